@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+// The five values the script declares as globals; named after those globals.
+struct ScriptParams {
+    std::string adslname;
+    std::string adslnum;
+    std::string adslvmip;
+    std::string adslface;
+    std::string lanip;
+};
+
+// The texts a fresh window starts with.
+ScriptParams DefaultScriptParams();
+
+enum class BalanceMode { Nth, Pcc };
+
+// Twelve lines, each ending in CR LF, UTF-8.
+using ScriptText = std::string;
+
+// Placeholder PPPoE login the router is set up with until the administrator
+// enters the provider's real one.
+inline constexpr std::string_view kPlaceholderPppoeLogin = "480917";
+
+struct PppoeLogin {
+    std::string user{kPlaceholderPppoeLogin};
+    std::string password{kPlaceholderPppoeLogin};
+};
+
+// Writes `value` as the body of a RouterOS string delimited by `quoteChar`, so
+// that nothing in it can end the string, start a substitution or a new command.
+std::string EscapeValue(std::string_view value, std::string_view quoteChar);
+
+// Builds the console script. Never fails: any bytes are accepted in any field.
+ScriptText BuildScript(const ScriptParams& params, std::string_view quoteChar,
+                       std::string_view listSep, BalanceMode mode, const PppoeLogin& login = {});
+
+} // namespace tolvane

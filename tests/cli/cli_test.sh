@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Drives tolvane-script as a user would and checks its exit codes and bytes.
+# Usage: cli_test.sh PATH/TO/tolvane-script FIXTURES_DIR
+set -u
+bin=$1
+fixtures=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+pass() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+# run ARGS...: runs the program, leaving its exit code, stdout and stderr in
+# $rc, $work/out and $work/err.
+run() {
+    "$bin" "$@" >"$work/out" 2>"$work/err" </dev/null
+    rc=$?
+}
+
+expect_rc() { [ "$rc" -eq "$1" ] && pass || fail "$2: exit $rc, wanted $1 ($(head -c 300 "$work/err"))"; }
+expect_same() { cmp -s "$1" "$2" && pass || fail "$3: bytes differ"; }
+expect_empty() { [ ! -s "$1" ] && pass || fail "$2: not empty: $(head -c 300 "$1")"; }
+crlf_lines() { grep -c $'\r$' "$1"; }
+
+# Reference scripts, byte for byte, on standard output.
+for mode in nth pcc; do
+    run --mode "$mode"
+    expect_rc 0 "--mode $mode"
+    expect_same "$work/out" "$fixtures/default_$mode.txt" "--mode $mode stdout"
+    expect_empty "$work/err" "--mode $mode stderr"
+done
+run --mode PCC --adslname ADSL- --adslnum 3 --adslvmip 10.10.10. --adslface WAN- \
+    --lanip 192.168.2.0/24 --pppoe-user 480917 --pppoe-password 480917
+expect_rc 0 "explicit defaults"
+expect_same "$work/out" "$fixtures/default_pcc.txt" "explicit defaults"
+
+run --version
+expect_rc 0 "--version"
+[ "$(cat "$work/out")" = "1.0.0.0" ] && pass || fail "--version printed: $(cat "$work/out")"
+run --help
+expect_rc 0 "--help"
+grep -q -- "--mode" "$work/out" && pass || fail "--help does not mention --mode"
+
+# Bad usage: exit 2, one line on stderr, nothing on stdout.
+usage_cases=(
+    ""
+    "--mode"
+    "--mode foo"
+    "--mode nth --bogus"
+    "--mode nth stray"
+    "--adslname x"
+)
+for args in "${usage_cases[@]}"; do
+    # shellcheck disable=SC2086
+    run $args
+    expect_rc 2 "usage [$args]"
+    expect_empty "$work/out" "usage [$args] stdout"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "usage [$args]: stderr is not one line: $(cat "$work/err")"
+done
+
+# Hostile values and raw bytes from the command line.
+run --mode nth --lanip $'x"\r\n/system reset-configuration\r\n:put "' --adslname $'\xff\xfe中'
+expect_rc 0 "hostile values"
+[ "$(crlf_lines "$work/out")" -eq 12 ] && [ "$(wc -l <"$work/out")" -eq 12 ] && pass ||
+    fail "hostile values: not twelve CR LF lines"
+grep -q -F ':global lanip "x\"\r\n/system reset-configuration\r\n:put \""' "$work/out" && pass ||
+    fail "hostile lanip not escaped: $(sed -n 5p "$work/out")"
+head -n 1 "$work/out" | grep -q -F $':global adslname "\xff\xfe中"' && pass ||
+    fail "raw bytes not kept: $(head -n 1 "$work/out" | od -c | head -3)"
+
+# --output writes the same bytes, replacing an existing file whole.
+printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"
+run --mode pcc -o "$work/script.rsc"
+expect_rc 0 "--output"
+expect_empty "$work/out" "--output stdout"
+expect_same "$work/script.rsc" "$fixtures/default_pcc.txt" "--output file"
+[ "$(ls -A "$work" | grep -c tmp)" -eq 0 ] && pass || fail "--output left a temporary file: $(ls -A "$work")"
+
+# A failed write: exit 1, a message, and nothing left behind.
+run --mode nth -o "$work/missing/dir/script.rsc"
+expect_rc 1 "--output into a missing folder"
+[ -s "$work/err" ] && pass || fail "--output failure printed no message"
+[ ! -e "$work/missing" ] && pass || fail "--output failure created something"
+mkdir "$work/adir"
+run --mode nth --output "$work/adir"
+expect_rc 1 "--output onto a folder"
+[ -z "$(ls -A "$work/adir")" ] && [ "$(ls -A "$work" | grep -c tmp)" -eq 0 ] && pass ||
+    fail "--output onto a folder left files: $(ls -A "$work" "$work/adir")"
+if [ -w /dev/full ]; then
+    "$bin" --mode nth >/dev/full 2>"$work/err"
+    rc=$?
+    expect_rc 1 "standard output full"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
