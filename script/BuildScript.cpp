@@ -210,7 +210,8 @@ void PutScript(Sink& sink, const ScriptParams& params, std::string_view quote, s
 } // namespace
 
 ScriptParams DefaultScriptParams() {
-    return {"ADSL-", "3", "10.10.10.", "WAN-", "192.168.2.0/24"};
+    return {defaults::kAdslname, defaults::kAdslnum, defaults::kAdslvmip, defaults::kAdslface,
+            defaults::kLanip};
 }
 
 std::string EscapeValue(std::string_view value, std::string_view quoteChar) {

@@ -14,7 +14,15 @@ struct ScriptParams {
     std::string lanip;
 };
 
-// The texts a fresh window starts with.
+// The values a fresh window starts with.
+namespace defaults {
+inline constexpr const char* kAdslname = "ADSL-";
+inline constexpr const char* kAdslnum = "3";
+inline constexpr const char* kAdslvmip = "10.10.10.";
+inline constexpr const char* kAdslface = "WAN-";
+inline constexpr const char* kLanip = "192.168.2.0/24";
+} // namespace defaults
+
 ScriptParams DefaultScriptParams();
 
 enum class BalanceMode { Nth, Pcc };

@@ -1,0 +1,19 @@
+// tolvane: the window.
+
+#include "Form1.h"
+#include "Platform.h"
+#include "tolvane/version.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_STRING));
+
+    tolvane::ui::Platform platform;
+    tolvane::ui::Form1 form(platform);
+    form.CentreOnScreen();
+    form.show();
+    return QApplication::exec();
+}

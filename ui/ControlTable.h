@@ -1,0 +1,47 @@
+#pragma once
+
+#include <Qt>
+
+#include <span>
+
+class QWidget;
+
+namespace tolvane::ui {
+
+enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea };
+
+struct FontSpec {
+    const char* family = nullptr; // nullptr: the window's own font
+    double points = 0;
+    bool bold = false;
+};
+
+// One control of the main window, in twips from the client area's top-left.
+struct ControlSpec {
+    const char* name;
+    ControlKind kind;
+    int left;
+    int top;
+    int width;
+    int height;
+    const char* text;
+    FontSpec font;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool shown = true;
+    int tabIndex = -1; // place in the tab order; -1 never takes the focus
+};
+
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int TwipsToPixels(int twips) {
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+inline constexpr int kClientWidthTwips = 9120;
+inline constexpr int kClientHeightTwips = 7050;
+
+std::span<const ControlSpec> MainWindowControls();
+
+// Makes every control of the table as a child of `form`, named after its row.
+void CreateControls(QWidget& form);
+
+} // namespace tolvane::ui

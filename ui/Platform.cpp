@@ -1,0 +1,39 @@
+#include "Platform.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#ifdef Q_OS_WIN
+#include "platform/ShellOpen.h"
+#else
+#include <QDesktopServices>
+#include <QUrl>
+#endif
+
+namespace tolvane::ui {
+
+void Platform::CopyToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void Platform::ShowInformation(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void Platform::OpenWebPage(QWidget* owner, const QString& address) {
+#ifdef Q_OS_WIN
+    ShellOpen(owner != nullptr ? reinterpret_cast<void*>(owner->winId()) : nullptr,
+              address.toStdWString());
+#else
+    (void)owner;
+    QDesktopServices::openUrl(QUrl(address));
+#endif
+}
+
+} // namespace tolvane::ui

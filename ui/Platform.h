@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tolvane::ui {
+
+// The calls the window makes outside itself. Tests replace single calls to
+// watch them, without a browser opening.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Empties the system clipboard, then puts `text` on it as plain text.
+    virtual void CopyToClipboard(const QString& text);
+
+    // A modal box with an information icon and a single OK; returns once the
+    // user has closed it.
+    virtual void ShowInformation(QWidget* owner, const QString& title, const QString& text);
+
+    // Asks the desktop to open `address`; the outcome is not reported.
+    virtual void OpenWebPage(QWidget* owner, const QString& address);
+};
+
+} // namespace tolvane::ui
