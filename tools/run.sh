@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset release
 cmake --build --preset release
-exec build/release/app/tolvane-script --mode nth "$@"
+exec build/release/app/tolvane "$@"
