@@ -15,3 +15,6 @@ foreach(var TOLVANE_AUTHOR TOLVANE_DONORS_1 TOLVANE_DONORS_2 TOLVANE_HOMEPAGE)
     string(REPLACE "\n" "\\n" escaped "${escaped}")
     set(${var}_LITERAL "\"${escaped}\"")
 endforeach()
+
+# Resource scripts write a quote inside a string as two quotes.
+string(REPLACE "\"" "\"\"" TOLVANE_AUTHOR_RC "${TOLVANE_AUTHOR}")
