@@ -1,7 +1,11 @@
 #include "BuildScript.h"
 
 #include <array>
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace tolvane {
 namespace {
@@ -54,8 +58,8 @@ constexpr std::string_view kRoutes =
     "dst-address=0.0.0.0/0 gateway=($adslvmip . $i) routing-mark=($i) scope=30 "
     "target-scope=10}";
 
-// Output goes through a sink twice: once to count the bytes, once to write
-// them, so the result is allocated exactly once.
+// Output goes through a sink twice: once to count the bytes, once to copy
+// them into a string of exactly that size, so the result is allocated once.
 struct ByteCounter {
     std::size_t size = 0;
     void Put(std::string_view s) { size += s.size(); }
@@ -63,47 +67,90 @@ struct ByteCounter {
 };
 
 struct ByteWriter {
-    std::string& out;
-    void Put(std::string_view s) { out.append(s); }
-    void Put(char c) { out.push_back(c); }
+    char* cursor;
+    void Put(std::string_view s) {
+        std::memcpy(cursor, s.data(), s.size());
+        cursor += s.size();
+    }
+    void Put(char c) { *cursor++ = c; }
 };
+
+template <class Emit> std::string Render(const Emit& emit) {
+    ByteCounter counter;
+    emit(counter);
+    std::string out(counter.size, '\0');
+    ByteWriter writer{out.data()};
+    emit(writer);
+    assert(writer.cursor == out.data() + out.size());
+    return out;
+}
 
 constexpr bool NeedsHexEscape(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
-template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::string_view quote) {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
-    std::size_t run = 0; // start of the bytes not yet written
-    std::size_t i = 0;
-    while (i < value.size()) {
-        const char c = value[i];
-        const auto u = static_cast<unsigned char>(c);
-        std::size_t width = 1;
-        if (!quote.empty() && value.substr(i).starts_with(quote)) {
-            width = quote.size();
-        } else if (c != '\\' && c != '$' && c != '?' && !NeedsHexEscape(u)) {
-            ++i;
-            continue;
+// How many bytes escaping adds to each byte the console would act on inside a
+// string, whatever the quote is: "\$" for "$", "\r" for CR, "\1B" for ESC.
+constexpr std::array<std::uint8_t, 256> kEscapeGrowth = [] {
+    std::array<std::uint8_t, 256> growth{};
+    for (int c = 0; c < 256; ++c) {
+        if (c == '\r' || c == '\n' || c == '\t' || c == '\\' || c == '$' || c == '?') {
+            growth[c] = 1;
+        } else if (NeedsHexEscape(static_cast<unsigned char>(c))) {
+            growth[c] = 2;
         }
-        sink.Put(value.substr(run, i - run));
-        sink.Put('\\');
-        if (width > 1 || !NeedsHexEscape(u)) {
-            sink.Put(value.substr(i, width));
-        } else if (c == '\r') {
-            sink.Put('r');
-        } else if (c == '\n') {
-            sink.Put('n');
-        } else if (c == '\t') {
-            sink.Put('t');
-        } else {
-            sink.Put(kHex[u >> 4]);
-            sink.Put(kHex[u & 0x0F]);
-        }
-        i += width;
-        run = i;
     }
-    sink.Put(value.substr(run));
+    return growth;
+}();
+
+template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::string_view quote) {
+    // A first byte no value can hold when there is no quote to escape.
+    const int quoteHead = quote.empty() ? -1 : static_cast<unsigned char>(quote.front());
+    if constexpr (std::is_same_v<Sink, ByteCounter>) {
+        std::size_t size = value.size();
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const auto u = static_cast<unsigned char>(value[i]);
+            if (u == quoteHead && value.substr(i).starts_with(quote)) {
+                ++size;
+                i += quote.size() - 1;
+            } else {
+                size += kEscapeGrowth[u];
+            }
+        }
+        sink.size += size;
+    } else {
+        constexpr std::string_view kHex = "0123456789ABCDEF";
+        std::size_t run = 0; // start of the bytes not yet written
+        std::size_t i = 0;
+        while (i < value.size()) {
+            const char c = value[i];
+            const auto u = static_cast<unsigned char>(c);
+            std::size_t width = 1;
+            if (u == quoteHead && value.substr(i).starts_with(quote)) {
+                width = quote.size();
+            } else if (kEscapeGrowth[u] == 0) {
+                ++i;
+                continue;
+            }
+            sink.Put(value.substr(run, i - run));
+            sink.Put('\\');
+            if (width > 1 || !NeedsHexEscape(u)) {
+                sink.Put(value.substr(i, width));
+            } else if (c == '\r') {
+                sink.Put('r');
+            } else if (c == '\n') {
+                sink.Put('n');
+            } else if (c == '\t') {
+                sink.Put('t');
+            } else {
+                sink.Put(kHex[u >> 4]);
+                sink.Put(kHex[u & 0x0F]);
+            }
+            i += width;
+            run = i;
+        }
+        sink.Put(value.substr(run));
+    }
 }
 
 template <class Sink> void PutQuoted(Sink& sink, std::string_view value, std::string_view quote) {
@@ -215,24 +262,12 @@ ScriptParams DefaultScriptParams() {
 }
 
 std::string EscapeValue(std::string_view value, std::string_view quoteChar) {
-    ByteCounter counter;
-    PutEscaped(counter, value, quoteChar);
-    std::string out;
-    out.reserve(counter.size);
-    ByteWriter writer{out};
-    PutEscaped(writer, value, quoteChar);
-    return out;
+    return Render([&](auto& sink) { PutEscaped(sink, value, quoteChar); });
 }
 
 ScriptText BuildScript(const ScriptParams& params, std::string_view quoteChar,
                        std::string_view listSep, BalanceMode mode, const PppoeLogin& login) {
-    ByteCounter counter;
-    PutScript(counter, params, quoteChar, listSep, mode, login);
-    ScriptText out;
-    out.reserve(counter.size);
-    ByteWriter writer{out};
-    PutScript(writer, params, quoteChar, listSep, mode, login);
-    return out;
+    return Render([&](auto& sink) { PutScript(sink, params, quoteChar, listSep, mode, login); });
 }
 
 } // namespace tolvane
