@@ -73,3 +73,8 @@ convert -size 320x320 xc:white -fill "$blue" -stroke none \
 
 # --- tolvane.ico: the same picture, one 24-bit BMP image ----------------------
 convert tolvane.png -alpha off -depth 8 rgb:- | python3 make-ico.py 40 40 tolvane.ico
+
+# The desktop menu's icon themes have no 40 px size: the same picture on a
+# 48 px white square.
+convert tolvane.png -background white -gravity center -extent 48x48 \
+    -alpha off "${png_opts[@]}" PNG24:tolvane-48.png

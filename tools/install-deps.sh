@@ -13,6 +13,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool xclip x11-utils imagemagick
+    # packaging checks
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Validates the desktop entry and metainfo, builds the Debian package from the
+# build tree, lists it, and runs the installed command-line program.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR
+set -u
+src=$1
+build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@" >"$work/log" 2>&1; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what"
+        cat "$work/log"
+    fi
+}
+
+check "desktop entry is valid" desktop-file-validate "$src/packaging/org.tolvane.Tolvane.desktop"
+check "metainfo is valid" appstreamcli validate --no-net "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
+
+check "cpack builds a .deb" cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake"
+deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+if [ -z "$deb" ]; then
+    echo "no .deb was made"
+    echo "$passed passed, $((failed + 1)) failed"
+    exit 1
+fi
+echo "== $(basename "$deb")"
+dpkg-deb -c "$deb" | awk '{print $NF}'
+dpkg-deb -f "$deb" Package Version Depends Recommends
+
+for path in ./usr/bin/tolvane ./usr/bin/tolvane-script \
+    ./usr/share/applications/org.tolvane.Tolvane.desktop \
+    ./usr/share/metainfo/org.tolvane.Tolvane.metainfo.xml \
+    ./usr/share/icons/hicolor/48x48/apps/org.tolvane.Tolvane.png; do
+    check "package holds $path" grep -qxF "$path" <(dpkg-deb -c "$deb" | awk '{print $NF}')
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+check "depends on the CJK font" grep -q "fonts-arphic-uming" <<<"$depends"
+check "depends on Qt Widgets" grep -q "libqt6widgets6" <<<"$depends"
+check "version is 1.0.0.0" test "$(dpkg-deb -f "$deb" Version)" = "1.0.0.0"
+
+dpkg-deb -x "$deb" "$work/root"
+check "installed tolvane-script prints the Nth script" \
+    cmp <("$work/root/usr/bin/tolvane-script" --mode nth) "$src/tests/script/fixtures/default_nth.txt"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
