@@ -1,6 +1,7 @@
 #include "ControlTable.h"
 
 #include "BuildScript.h"
+#include "OutputLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace tolvane::ui {
@@ -74,6 +76,8 @@ QWidget* MakeWidget(const ControlSpec& spec, QWidget& form) {
     case K::TextField: {
         auto* field = new QLineEdit(text, &form);
         field->setAlignment(spec.alignment);
+        // No cap of our own: Qt's default would cut a pasted value at 32767.
+        field->setMaxLength(std::numeric_limits<int>::max());
         return field;
     }
     case K::CheckBox: {
@@ -95,11 +99,8 @@ QWidget* MakeWidget(const ControlSpec& spec, QWidget& form) {
         frame->setWidgetResizable(true);
         frame->setFocusPolicy(Qt::NoFocus);
         frame->viewport()->setAutoFillBackground(false);
-        auto* label = new QLabel(text);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        auto* label = new OutputLabel(text);
         label->setAlignment(spec.alignment);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
         label->setObjectName(QString::fromUtf8(spec.name));
         frame->setWidget(label);
         // Transparent like every label; setWidget() turned filling on.

@@ -70,6 +70,7 @@ private slots:
     void generate();
     void generateReadsTheFieldsEachTime();
     void outputAreaScrollsAndShowsPlainText();
+    void megabyteValueIsKeptWhole();
     void clear();
     void copy();
     void about_data();
@@ -355,6 +356,24 @@ void Form1Test::outputAreaScrollsAndShowsPlainText() {
     QVERIFY(frame->verticalScrollBar()->maximum() > 0);
     QCOMPARE(frame->verticalScrollBar()->maximum() + frame->viewport()->height(), output->height());
     QVERIFY(output->height() >= output->heightForWidth(frame->viewport()->width()));
+}
+
+void Form1Test::megabyteValueIsKeptWhole() {
+    const QString big = QString(1 << 20, QLatin1Char('x')) + QStringLiteral("\"\n中");
+    auto* field = Get<QLineEdit>("Text5");
+    field->setText(big);
+    QCOMPARE(field->text(), big);
+    Get<QCheckBox>("Check2")->setChecked(true);
+    QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
+
+    tolvane::ScriptParams params = tolvane::DefaultScriptParams();
+    params.lanip = big.toStdString();
+    const QString expected =
+        QString::fromStdString(tolvane::BuildScript(params, "\"", ",", tolvane::BalanceMode::Pcc));
+    QCOMPARE(Output(), expected);
+    QVERIFY(!form_->grab().isNull()); // the huge line is drawn without trouble
+    QTest::mouseClick(Get<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
 void Form1Test::clear() {
