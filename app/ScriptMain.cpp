@@ -12,10 +12,15 @@
 #include <vector>
 
 #ifdef _WIN32
+// windows.h first: shellapi.h uses its types. NOMINMAX keeps std::max usable.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #endif
 
 namespace {
@@ -26,16 +31,18 @@ constexpr int kExitUsage = 2;
 // The program's arguments as UTF-8, whatever the platform hands to main.
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 #ifdef _WIN32
-    (void)argc;
-    (void)argv;
+    // main's argv is in the ANSI code page, which cannot hold every character.
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return {argv, argv + argc};
+    }
     std::vector<std::string> args;
     for (int i = 0; i < count; ++i) {
         const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
         std::string arg(static_cast<std::size_t>(std::max(size, 1)), '\0');
         WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
-        arg.resize(arg.size() - 1);
+        arg.resize(arg.size() - 1); // the terminating NUL
         args.push_back(std::move(arg));
     }
     LocalFree(wide);

@@ -15,6 +15,13 @@ packages=(
     xvfb xauth xdotool xclip x11-utils imagemagick
     # packaging checks
     dpkg-dev desktop-file-utils appstream
+    # format check
+    git clang-format
+    # fuzzing: clang with the libFuzzer runtime and FuzzedDataProvider.h
+    clang libclang-rt-14-dev
+    # Windows build, run under wine
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    wine wine64
 )
 
 missing=()

@@ -70,6 +70,88 @@ grep -q -F ':global lanip "x\"\r\n/system reset-configuration\r\n:put \""' "$wor
 head -n 1 "$work/out" | grep -q -F $':global adslname "\xff\xfe中"' && pass ||
     fail "raw bytes not kept: $(head -n 1 "$work/out" | od -c | head -3)"
 
+# header_is N VALUE_AS_WRITTEN LABEL: line N is the Nth global set to that
+# literal text, ending in CR LF.
+prefixes=(":global adslname " ":global adslnum " ":global adslvmip " ":global adslface " ":global lanip ")
+header_is() {
+    local line
+    line=$(sed -n "$1p" "$work/out")
+    [ "$line" = "${prefixes[$1 - 1]}\"$2\""$'\r' ] && pass ||
+        fail "$3: line $1 is $(printf '%q' "${line:0:200}")"
+}
+# twelve_lines LABEL: the output is twelve CR LF lines, no other CR or LF, and
+# the last seven lines are those of the reference script.
+twelve_lines() {
+    [ "$(tr -cd '\r' <"$work/out" | wc -c)" -eq 12 ] && [ "$(tr -cd '\n' <"$work/out" | wc -c)" -eq 12 ] &&
+        [ "$(crlf_lines "$work/out")" -eq 12 ] && pass || fail "$1: not twelve CR LF lines"
+    cmp -s <(tail -n 7 "$work/out") <(tail -n 7 "$fixtures/default_$2.txt") && pass ||
+        fail "$1: the script's body changed"
+}
+
+# Large values: Linux caps one argument at 128 KiB, so 120 KiB in each of the
+# five fields, different per field, ending in characters that are escaped.
+fields=(--adslname --adslnum --adslvmip --adslface --lanip)
+big_args=()
+big_values=()
+for i in 0 1 2 3 4; do
+    value=$(yes "$i-ADSL.10.10.10.WAN/24_" | tr -d '\n' | head -c 122880)
+    big_values+=("$value")
+    big_args+=("${fields[$i]}" "$value\"\$?\\"$'\t')
+done
+run --mode pcc "${big_args[@]}"
+expect_rc 0 "120 KiB values"
+twelve_lines "120 KiB values" pcc
+for i in 0 1 2 3 4; do
+    header_is $((i + 1)) "${big_values[$i]}\\\"\\\$\\?\\\\\\t" "120 KiB ${fields[$i]}"
+done
+
+# Every control byte argv can carry (all but NUL) is escaped, in every field.
+escape_of() {
+    case $1 in
+    9) printf '\\t' ;;
+    10) printf '\\n' ;;
+    13) printf '\\r' ;;
+    *) printf '\\%02X' "$1" ;;
+    esac
+}
+all_controls=""
+all_escaped=""
+for code in $(seq 1 31) 127; do
+    byte=$(printf "\\$(printf '%03o' "$code")")
+    [ "$code" -eq 10 ] && byte=$'\n' # $(...) would drop it
+    all_controls+=$byte
+    all_escaped+=$(escape_of "$code")
+    field=$((code % 5))
+    label=$(printf 'control byte 0x%02X in %s' "$code" "${fields[$field]}")
+    run --mode nth "${fields[$field]}" "a${byte}b${byte}"
+    expect_rc 0 "$label"
+    twelve_lines "$label" nth
+    header_is $((field + 1)) "a$(escape_of "$code")b$(escape_of "$code")" "$label"
+done
+run --mode nth --adslface "$all_controls"
+expect_rc 0 "all control bytes"
+twelve_lines "all control bytes" nth
+header_is 4 "$all_escaped" "all control bytes"
+
+# Bytes that are not UTF-8 are copied as they are.
+invalid_utf8=(
+    $'\x80'             # continuation byte alone
+    $'\xc0\xaf'         # overlong '/'
+    $'\xed\xa0\x80'     # UTF-16 surrogate
+    $'\xf4\x90\x80\x80' # past U+10FFFF
+    $'\xfe\xff'         # never valid
+    $'\xe4\xb8'         # '中' cut short
+    $'\xe4\xb8\xad\xf0\x9f\x98' # '中', then an emoji cut short at the end
+)
+for value in "${invalid_utf8[@]}"; do
+    label="invalid UTF-8 $(printf '%q' "$value")"
+    run --mode pcc --adslvmip "$value" --lanip "x${value}y"
+    expect_rc 0 "$label"
+    twelve_lines "$label" pcc
+    header_is 3 "$value" "$label"
+    header_is 5 "x${value}y" "$label"
+done
+
 # --output writes the same bytes, replacing an existing file whole.
 printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"
 run --mode pcc -o "$work/script.rsc"
