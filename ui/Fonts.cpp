@@ -4,21 +4,23 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tolvane::ui {
 
 void InstallSongFontSubstitutes() {
-    // SimSun's metrics first (AR PL UMing matches them), then any font that
-    // claims Simplified Chinese.
+    // SimSun's metrics first (AR PL UMing matches them), then other CJK fonts
+    // Debian ships.
     QStringList candidates = {
         QStringLiteral("SimSun"),           QStringLiteral("NSimSun"),
         QStringLiteral("AR PL UMing CN"),   QStringLiteral("AR PL UMing TW"),
         QStringLiteral("AR PL SungtiL GB"), QStringLiteral("Noto Serif CJK SC"),
         QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
     };
-    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
-        if (!candidates.contains(family)) {
-            candidates << family;
-        }
+    // Asking every family for its writing systems is slow; only do it when
+    // none of the known Song-style fonts is installed.
+    if (std::none_of(candidates.cbegin(), candidates.cend(), QFontDatabase::hasFamily)) {
+        candidates << QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     }
     for (const char* name : {"宋体", "新宋体"}) {
         const QString family = QString::fromUtf8(name);

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Drives the real window on its own X server with mouse clicks and keystrokes,
+# as a user would, and checks what lands on the clipboard.
+# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script
+set -u
+app=$1
+fixtures=$2
+cli=$3
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+for tool in Xvfb xdotool xclip timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+sentinel_pid=""
+
+stop() { # stop PID...: ends our own children, by id.
+    local pid
+    for pid in "$@"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+cleanup() {
+    stop "$app_pid" "$sentinel_pid" "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# poll TRIES COMMAND...: runs COMMAND every 50 ms until it succeeds, at most
+# TRIES times; gives up at once when COMMAND returns 2 (no point waiting).
+poll() {
+    local tries=$1 rc
+    shift
+    while [ "$tries" -gt 0 ]; do
+        "$@"
+        rc=$?
+        [ "$rc" -eq 0 ] && return 0
+        [ "$rc" -eq 2 ] && return 1
+        tries=$((tries - 1))
+        sleep 0.05
+    done
+    return 1
+}
+
+# The X server reports its display number on the descriptor once it accepts
+# connections, so there is nothing to guess or race for. -noreset: between
+# cases no client is left, and a server resetting then refuses new ones.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display_ready() {
+    kill -0 "$xvfb_pid" 2>/dev/null || return 2
+    local n
+    read -r n <"$work/display" 2>/dev/null && [ -n "$n" ]
+}
+if ! poll 200 display_ready; then
+    echo "FAIL: Xvfb did not start: $(head -c 500 "$work/xvfb.log")"
+    exit 1
+fi
+read -r display_number <"$work/display"
+export DISPLAY=":$display_number"
+# The real X11 platform, whatever the caller's environment asks for.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Controls in twips from the client area's top-left: left top width height.
+declare -A twips=(
+    [Text2]="4320 720 615 270"
+    [Text5]="4080 1320 1575 270"
+    [Check1]="360 1800 200 180"
+    [Check2]="1680 1800 200 180"
+    [Command1]="240 6000 2055 495"
+    [Command3]="2640 6000 1695 495"
+    [Command2]="4680 6000 2055 495"
+)
+px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel, rounded
+centre() {                         # centre NAME: prints "x y" in window pixels
+    local l t w h
+    read -r l t w h <<<"${twips[$1]}"
+    echo "$(($(px "$l") + $(px "$w") / 2)) $(($(px "$t") + $(px "$h") / 2))"
+}
+
+find_window() {
+    kill -0 "$app_pid" 2>/dev/null || return 2
+    win=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tolvane1\.0' 2>/dev/null | head -n 1)
+    [ -n "$win" ]
+}
+start_app() {
+    "$app" >"$work/app.log" 2>&1 </dev/null &
+    app_pid=$!
+    win=""
+    poll 200 find_window && return 0
+    echo "tolvane showed no window ($(kill -0 "$app_pid" 2>/dev/null && echo running || echo exited)): $(head -c 500 "$work/app.log")"
+    return 1
+}
+stop_app() {
+    stop "$app_pid"
+    app_pid=""
+}
+
+# The clipboard holds a known text before each case, so a copy that never
+# happens cannot pass for one that did. xclip -quiet stays in the foreground
+# and ends once the window takes the clipboard over.
+sentinel="tolvane-e2e-sentinel-$$"
+clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null; }
+holds_sentinel() { [ "$(clipboard)" = "$sentinel" ]; }
+set_sentinel() {
+    stop "$sentinel_pid"
+    printf '%s' "$sentinel" | xclip -quiet -selection clipboard -i >/dev/null 2>"$work/xclip.log" &
+    sentinel_pid=$!
+    poll 100 holds_sentinel
+}
+# Waits for the window's copy: the clipboard is owned again and holds
+# something other than the sentinel. Leaves the bytes in $work/clip.
+copied() {
+    clipboard >"$work/clip" && [ -s "$work/clip" ] && ! cmp -s "$work/clip" <(printf '%s' "$sentinel")
+}
+
+# act STEP...: runs the steps in as few xdotool runs as it can; each run
+# finishes before the next starts, so they reach the window in order. A step
+# clicks a control by name; NAME=VALUE clicks into a field, selects all of it
+# and types VALUE over it.
+act() {
+    local s x y args=()
+    for s in "$@"; do
+        read -r x y <<<"$(centre "${s%%=*}")"
+        args+=(mousemove --window "$win" "$x" "$y" click 1)
+        if [[ $s == *=* ]]; then
+            # type takes every argument after it as text, so it ends a run.
+            xdotool "${args[@]}" key ctrl+a type -- "${s#*=}" || return 1
+            args=()
+        fi
+    done
+    [ ${#args[@]} -eq 0 ] || xdotool "${args[@]}"
+}
+
+# The window's size and place: no window manager runs, so this is where the
+# program put itself.
+if start_app; then
+    WIDTH=0 HEIGHT=0 X=-99 Y=-99
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$WIDTH" -eq 608 ] && [ "$HEIGHT" -eq 470 ] && pass ||
+        fail "window is ${WIDTH}x$HEIGHT, wanted 608x470"
+    dx=$((X - (1280 - 608) / 2))
+    dy=$((Y - (1024 - 470) / 2))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && pass ||
+        fail "window at $X,$Y, wanted centred at 336,277"
+else
+    fail "start-up"
+fi
+stop_app
+
+# Expected clipboards that the fixtures do not hold.
+printf ' ' >"$work/blank"
+# A quote, a dollar and a backslash, which the window must escape as the
+# command line does.
+# shellcheck disable=SC1003,SC2016
+lanip='172.16.0.0/12"$x\'
+"$cli" --mode pcc --lanip "$lanip" >"$work/lanip" || fail "tolvane-script --lanip failed"
+"$cli" --mode nth --adslnum 5 >"$work/adslnum" || fail "tolvane-script --adslnum failed"
+
+# description | steps, each a control to click or NAME=VALUE to type | expected clipboard
+cases=(
+    "Nth|Check1 Command1 Command2|$fixtures/default_nth.txt"
+    "PCC|Check2 Command1 Command2|$fixtures/default_pcc.txt"
+    "PCC ticked after Nth|Check1 Check2 Command1 Command2|$fixtures/default_pcc.txt"
+    "Nth ticked after PCC unticks PCC|Check2 Check1 Command1 Command2|$fixtures/default_nth.txt"
+    "PCC unticks Nth, then PCC off: nothing to generate|Check1 Check2 Check2 Command1 Command2|$work/blank"
+    "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
+    "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
+    "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r desc steps expected <<<"$entry"
+    if ! set_sentinel; then
+        fail "$desc: could not put a text on the clipboard: $(head -c 300 "$work/xclip.log")"
+        continue
+    fi
+    if ! start_app; then
+        fail "$desc: start-up"
+        stop_app
+        continue
+    fi
+    read -r -a step_list <<<"$steps"
+    if ! act "${step_list[@]}"; then
+        fail "$desc: xdotool failed"
+    elif ! poll 100 copied; then
+        fail "$desc: nothing was copied; the clipboard holds: $(clipboard | head -c 80)"
+    elif cmp -s "$work/clip" "$expected"; then
+        pass
+    else
+        fail "$desc: clipboard differs from $(basename "$expected")"
+        diff <(tr -d '\r' <"$expected") <(tr -d '\r' <"$work/clip") | head -n 10
+        od -c "$work/clip" | tail -n 3
+    fi
+    stop_app
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
