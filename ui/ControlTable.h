@@ -10,14 +10,14 @@ namespace tolvane::ui {
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea };
 
-struct FontSpec {
+struct ControlFont {
     const char* family = nullptr; // nullptr: the window's own font
     double points = 0;
     bool bold = false;
 };
 
 // One control of the main window, in twips from the client area's top-left.
-struct ControlSpec {
+struct ControlRow {
     const char* name;
     ControlKind kind;
     int left;
@@ -25,7 +25,7 @@ struct ControlSpec {
     int width;
     int height;
     const char* text;
-    FontSpec font;
+    ControlFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool shown = true;
     int tabIndex = -1; // place in the tab order; -1 never takes the focus
@@ -39,7 +39,7 @@ constexpr int TwipsToPixels(int twips) {
 inline constexpr int kClientWidthTwips = 9120;
 inline constexpr int kClientHeightTwips = 7050;
 
-std::span<const ControlSpec> MainWindowControls();
+std::span<const ControlRow> MainWindowControls();
 
 // Makes every control of the table as a child of `form`, named after its row.
 void CreateControls(QWidget& form);
