@@ -28,7 +28,7 @@ using K = ControlKind;
 
 // clang-format off
 constexpr std::array kControls = {
-//  name        kind            left  top   width height text                       font                       alignment shown  tab
+//             name        kind          left   top  width height text                     font                     alignment shown tab
     ControlRow{"Label1",   K::Label,      2640,  120, 3885, 315, "Tolvane1.0",               {kNewSong, 15.75, true}, kCentred},
     ControlRow{"Label2",   K::Label,       180,  720, 1320, 240, "ADSL接口名",               {kSong, 12, true},       kCentred},
     ControlRow{"Text1",    K::TextField,  1560,  720,  855, 270, defaults::kAdslname,       {},                      kCentred, true,  0},
