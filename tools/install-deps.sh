@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tolvane needs to build, run and test.
+# Installs the Debian packages Tolvane needs. One list for everyone:
+#   install-deps.sh          what building and running the tool needs
+#   install-deps.sh --test   that, plus what the tests, benchmarks and checks need
 # Safe to run again: it installs only what is missing. Run as root or with sudo.
 set -euo pipefail
 
@@ -8,21 +10,29 @@ packages=(
     cmake ninja-build g++ pkg-config
     libcli11-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    libgtest-dev libbenchmark-dev
+    # the .deb: cpack asks dpkg-shlibdeps for the library dependencies
+    dpkg-dev
     # a Song-style font for the window's Chinese texts
     fonts-arphic-uming
-    # tests and benchmarks
-    libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool xclip x11-utils imagemagick
-    # packaging checks
-    dpkg-dev desktop-file-utils appstream
-    # format check
-    git clang-format
-    # fuzzing: clang with the libFuzzer runtime and FuzzedDataProvider.h
-    clang libclang-rt-14-dev
-    # Windows build, run under wine
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-    wine wine64
 )
+if [ "${1:-}" = "--test" ]; then
+    packages+=(
+        # the window driven on a virtual display, the clipboard read back
+        xvfb xauth xdotool xclip x11-utils
+        # packaging checks
+        desktop-file-utils appstream
+        # format check
+        git clang-format
+        # fuzzing: clang with the libFuzzer runtime and FuzzedDataProvider.h
+        clang libclang-rt-14-dev
+        # Windows build, run under wine
+        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+        wine wine64
+        # remaking the pictures in assets/
+        imagemagick
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,4 +44,4 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get install -y -qq "${missing[@]}"

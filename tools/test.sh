@@ -5,7 +5,7 @@
 # one failed; the last line counts the steps that passed and failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh || exit 1
+bash tools/install-deps.sh --test || exit 1
 
 passed=0
 failed=0
