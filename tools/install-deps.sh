@@ -11,8 +11,8 @@ packages=(
     libcli11-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
-    # the .deb: cpack asks dpkg-shlibdeps for the library dependencies
-    dpkg-dev
+    # the .deb: cpack asks file and dpkg-shlibdeps for the library dependencies
+    file dpkg-dev
     # a Song-style font for the window's Chinese texts
     fonts-arphic-uming
 )
