@@ -117,7 +117,7 @@ std::span<const ControlRow> MainWindowControls() {
     return kControls;
 }
 
-void CreateControls(QWidget& form) {
+void CreateControls(QWidget& form, QStyle& flatStyle) {
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const ControlRow& row : kControls) {
         QWidget* widget = MakeWidget(row, form);
@@ -134,6 +134,8 @@ void CreateControls(QWidget& form) {
         if (row.kind == K::Label) {
             // Sized to the text at its font; the left edge stays put.
             widget->resize(widget->sizeHint());
+        } else if (row.kind != K::OutputArea) {
+            widget->setStyle(&flatStyle);
         }
         if (row.tabIndex < 0) {
             widget->setFocusPolicy(Qt::NoFocus);

@@ -4,6 +4,7 @@
 
 #include <span>
 
+class QStyle;
 class QWidget;
 
 namespace tolvane::ui {
@@ -41,7 +42,8 @@ inline constexpr int kClientHeightTwips = 7050;
 
 std::span<const ControlRow> MainWindowControls();
 
-// Makes every control of the table as a child of `form`, named after its row.
-void CreateControls(QWidget& form);
+// Makes every control of the table as a child of `form`, named after its row;
+// fields, boxes and buttons are drawn with `flatStyle`.
+void CreateControls(QWidget& form, QStyle& flatStyle);
 
 } // namespace tolvane::ui

@@ -42,11 +42,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
     setFont(font);
     resize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
 
-    CreateControls(*this);
-    for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5", "Check1", "Check2",
-                             "Command1", "Command2", "Command3", "Command4"}) {
-        Control<QWidget>(name)->setStyle(flatStyle_);
-    }
+    CreateControls(*this, *flatStyle_);
     Text1 = Control<QLineEdit>("Text1");
     Text2 = Control<QLineEdit>("Text2");
     Text3 = Control<QLineEdit>("Text3");

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +77,7 @@ private slots:
     void about_data();
     void about();
     void pictureShowsThrough();
+    void fieldsBoxesAndButtonsAreFlat();
 
 private:
     template <class T> T* Get(const char* name) const {
@@ -475,6 +477,32 @@ void Form1Test::pictureShowsThrough() {
         }
     }
     QVERIFY(blue);
+}
+
+void Form1Test::fieldsBoxesAndButtonsAreFlat() {
+    // Flat: a one-pixel border of one colour on every side, where a bevel
+    // would be lighter at the top left than at the bottom right.
+    const QColor border = form_->palette().color(QPalette::WindowText);
+    for (const char* name : {"Text1", "Text3", "Text5", "Command1", "Command4", "Check1"}) {
+        auto* widget = Get<QWidget>(name);
+        QRect box = widget->rect();
+        if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(check);
+            box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        }
+        const QImage shot = widget->grab().toImage();
+        for (const QPoint& corner :
+             {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(),
+              QPoint(box.center().x(), box.top()), QPoint(box.center().x(), box.bottom())}) {
+            QVERIFY2(shot.pixelColor(corner) == border,
+                     qPrintable(QStringLiteral("%1 at %2,%3: %4")
+                                    .arg(QString::fromUtf8(name))
+                                    .arg(corner.x())
+                                    .arg(corner.y())
+                                    .arg(shot.pixelColor(corner).name())));
+        }
+    }
 }
 
 QTEST_MAIN(Form1Test)
