@@ -6,11 +6,7 @@ bin=$1
 fixtures=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-pass() { passed=$((passed + 1)); }
-fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # run ARGS...: runs the program, leaving its exit code, stdout and stderr in
 # $rc, $work/out and $work/err.
@@ -19,9 +15,6 @@ run() {
     rc=$?
 }
 
-expect_rc() { [ "$rc" -eq "$1" ] && pass || fail "$2: exit $rc, wanted $1 ($(head -c 300 "$work/err"))"; }
-expect_same() { cmp -s "$1" "$2" && pass || fail "$3: bytes differ"; }
-expect_empty() { [ ! -s "$1" ] && pass || fail "$2: not empty: $(head -c 300 "$1")"; }
 crlf_lines() { grep -c $'\r$' "$1"; }
 
 # Reference scripts, byte for byte, on standard output.
@@ -176,5 +169,4 @@ if [ -w /dev/full ]; then
     expect_rc 1 "standard output full"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

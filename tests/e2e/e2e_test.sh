@@ -7,10 +7,7 @@ app=$1
 fixtures=$2
 cli=$3
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 for tool in Xvfb xdotool xclip timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
@@ -208,5 +205,4 @@ for entry in "${cases[@]}"; do
     stop_app
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -7,19 +7,7 @@ src=$1
 build=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() { # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@" >"$work/log" 2>&1; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-        cat "$work/log"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 check "desktop entry is valid" desktop-file-validate "$src/packaging/org.tolvane.Tolvane.desktop"
 check "metainfo is valid" appstreamcli validate --no-net "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
@@ -27,9 +15,9 @@ check "metainfo is valid" appstreamcli validate --no-net "$src/packaging/org.tol
 check "cpack builds a .deb" cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake"
 deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
 if [ -z "$deb" ]; then
-    echo "no .deb was made"
-    echo "$passed passed, $((failed + 1)) failed"
-    exit 1
+    fail "no .deb was made"
+    finish
+    exit
 fi
 echo "== $(basename "$deb")"
 dpkg-deb -c "$deb" | awk '{print $NF}'
@@ -50,5 +38,4 @@ dpkg-deb -x "$deb" "$work/root"
 check "installed tolvane-script prints the Nth script" \
     cmp <("$work/root/usr/bin/tolvane-script" --mode nth) "$src/tests/script/fixtures/default_nth.txt"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

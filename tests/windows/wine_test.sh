@@ -43,10 +43,7 @@ fi
 # One server for all runs below instead of one per run; killed on exit.
 "$wineserver" -p </dev/null >/dev/null 2>&1
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # run ARGS...: runs the .exe, leaving exit code, stdout and stderr in $rc,
 # $work/out and $work/err. Bounded so a wine hang cannot stall the suite.
@@ -55,9 +52,6 @@ run() {
     rc=$?
 }
 
-expect_rc() { [ "$rc" -eq "$1" ] && pass || fail "$2: exit $rc, wanted $1 ($(head -c 300 "$work/err"))"; }
-expect_same() { cmp -s "$1" "$2" && pass || fail "$3: bytes differ: $(cmp "$1" "$2" 2>&1)"; }
-expect_empty() { [ ! -s "$1" ] && pass || fail "$2: not empty: $(head -c 300 "$1")"; }
 
 for mode in nth pcc; do
     run --mode "$mode"
@@ -130,5 +124,4 @@ for case in "${cases[@]}"; do
     expect_same "$work/out" "$work/ref-out" "$label stdout"
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
