@@ -6,6 +6,7 @@
 # alike.
 # Usage: startup_bench.sh [RUNS] [BUILD_DIR]   (defaults: 15, build/release)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/xvfb.sh"
 runs=${1:-15}
 build=${2:-build/release}
 tolvane="$build/app/tolvane"
@@ -33,19 +34,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    read -r display_number <"$work/display" 2>/dev/null && [ -n "$display_number" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-    sleep 0.05
-done
-export DISPLAY=":$display_number"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb "$work"
 
 # xev reports each top-level window's MapNotify as it happens, so nothing
 # polls and takes CPU from the program being timed.

@@ -8,6 +8,7 @@ fixtures=$2
 cli=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 for tool in Xvfb xdotool xclip timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
@@ -49,28 +50,10 @@ poll() {
     return 1
 }
 
-# The X server reports its display number on the descriptor once it accepts
-# connections, so there is nothing to guess or race for. -noreset: between
-# cases no client is left, and a server resetting then refuses new ones.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_ready() {
-    kill -0 "$xvfb_pid" 2>/dev/null || return 2
-    local n
-    read -r n <"$work/display" 2>/dev/null && [ -n "$n" ]
-}
-if ! poll 200 display_ready; then
-    echo "FAIL: Xvfb did not start: $(head -c 500 "$work/xvfb.log")"
+if ! start_xvfb "$work"; then
+    echo "FAIL: no X server"
     exit 1
 fi
-read -r display_number <"$work/display"
-export DISPLAY=":$display_number"
-# The real X11 platform, whatever the caller's environment asks for.
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Controls in twips from the client area's top-left: left top width height.
 declare -A twips=(
