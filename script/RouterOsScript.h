@@ -1,0 +1,77 @@
+#pragma once
+
+// The scripts for every RouterOS version, with the input checks the window and
+// tolvane-script share. BuildScript stays the raw 3.x generator that accepts
+// any bytes; GenerateScript is what a program offers its user.
+
+#include "BuildScript.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+enum class RouterOsVersion { V3, V6, V7 };
+
+inline constexpr int kMinLines = 1;
+inline constexpr int kMaxLines = 64;
+inline constexpr int kMinWeight = 1;
+inline constexpr int kMaxWeight = 16;
+
+// A line count as the window and tolvane-script accept it in every version:
+// an integer from kMinLines to kMaxLines, digits only.
+std::optional<int> ParseLineCount(std::string_view text);
+
+// Which input a problem is in, so a window can name it and focus its field.
+enum class InputField { Adslname, Adslnum, Adslvmip, Adslface, Lanip, Logins, Weights };
+
+enum class InputProblem {
+    NotALineCount,     // Adslnum: not an integer from kMinLines to kMaxLines
+    BadPrefix,         // Lanip: `value` is not an IPv4 prefix a.b.c.d/len
+    HostBitsSet,       // Lanip: `value` has bits set past its length
+    NoPrefix,          // Lanip: empty
+    EmptyName,         // Adslname, Adslface: empty
+    ControlCharacter,  // Adslname, Adslface: holds a control character
+    CountMismatch,     // Logins, Weights: not one per line
+    BadWeight,         // Weights: `value` is not an integer from kMinWeight to kMaxWeight
+    NotForThisVersion, // Logins, Weights: 3.x has one login for all lines and no weights
+};
+
+struct InputError {
+    InputField field;
+    InputProblem problem;
+    std::string value;   // the offending text (a prefix, a weight), when there is one
+    std::string message; // one English line naming the field; control characters escaped
+};
+
+struct ScriptRequest {
+    ScriptParams params = DefaultScriptParams();
+    BalanceMode mode = BalanceMode::Nth;
+    RouterOsVersion version = RouterOsVersion::V3;
+    // 3.x only: the window's hidden fields.
+    std::string quoteChar = "\"";
+    std::string listSep = ",";
+    // 3.x: empty, or one login shared by every line. 6.x/7.x: empty (the
+    // placeholder for every line), or one per line.
+    std::vector<PppoeLogin> logins;
+    // 6.x/7.x: empty (1 for every line), or one per line.
+    std::vector<int> weights;
+};
+
+struct ScriptResult {
+    ScriptText text;                 // empty when `error` is set
+    std::optional<InputError> error; // the first problem found
+};
+
+// The main script. 3.x: the line count is checked, then BuildScript writes the
+// twelve lines with any bytes in the other values. 6.x/7.x: every input is
+// checked, then flat export-style commands are written.
+ScriptResult GenerateScript(const ScriptRequest& request);
+
+// 6.x/7.x: removes exactly what GenerateScript added for the same request.
+// 3.x has no undo script: an error with NotForThisVersion.
+ScriptResult GenerateUndoScript(const ScriptRequest& request);
+
+} // namespace tolvane
