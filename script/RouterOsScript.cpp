@@ -1,0 +1,24 @@
+#include "RouterOsScript.h"
+
+namespace tolvane {
+
+std::optional<int> ParseLineCount(std::string_view text) {
+    // Digits only: no sign, blank or leading "+", which the router's :for would
+    // not read the way a user means them.
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    int count = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        count = count * 10 + (c - '0');
+    }
+    if (count < kMinLines || count > kMaxLines) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+} // namespace tolvane
