@@ -3,9 +3,9 @@
 namespace tolvane {
 
 std::optional<int> ParseLineCount(std::string_view text) {
-    // Digits only: no sign, blank or leading "+", which the router's :for would
-    // not read the way a user means them.
-    if (text.empty() || text.size() > 2) {
+    // Digits only, with no sign, blank or leading zero, which the router's
+    // :for might not read the way the user means them.
+    if (text.empty() || text.size() > 2 || text.front() == '0') {
         return std::nullopt;
     }
     int count = 0;
