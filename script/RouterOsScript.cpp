@@ -21,4 +21,17 @@ std::optional<int> ParseLineCount(std::string_view text) {
     return count;
 }
 
+ScriptResult GenerateScript(const ScriptRequest& request) {
+    // Interim: the 3.x path only, until the 6.x/7.x renderers land.
+    if (!ParseLineCount(request.params.adslnum)) {
+        return {{},
+                InputError{InputField::Adslnum, InputProblem::NotALineCount, request.params.adslnum,
+                           "--adslnum: not a line count"}};
+    }
+    return {BuildScript(request.params, request.quoteChar.empty() ? "\"" : request.quoteChar,
+                        request.listSep, request.mode,
+                        request.logins.empty() ? PppoeLogin{} : request.logins.front()),
+            std::nullopt};
+}
+
 } // namespace tolvane

@@ -1,7 +1,7 @@
 #include "Form1.h"
-#include "About.h"
 #include "BuildScript.h"
 #include "Platform.h"
+#include "Texts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using tolvane::ui::Form1;
@@ -49,6 +50,21 @@ public:
     }
 };
 
+QString AboutText() {
+    return QString::fromStdString(tolvane::form::AboutText());
+}
+
+// What a modal box showed, read before it was closed.
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qsizetype buttons = 0;
+    QMessageBox::StandardButtons standardButtons;
+    qsizetype pagesOpened = -1; // while the box was up
+};
+
 } // namespace
 
 class Form1Test : public QObject {
@@ -72,6 +88,8 @@ private slots:
     void generateReadsTheFieldsEachTime();
     void outputAreaScrollsAndShowsPlainText();
     void megabyteValueIsKeptWhole();
+    void refusedLineCount_data();
+    void refusedLineCount();
     void clear();
     void copy();
     void about_data();
@@ -89,6 +107,34 @@ private:
     }
     QString Output() const { return Get<QLabel>("Label10")->text(); }
 
+    // Runs `press`, which should bring up a modal box; the box is read and
+    // closed at once from a timer, so a wrong value fails the test after the
+    // box is gone instead of leaving it up for ever.
+    SeenBox PressAndCloseBox(const std::function<void()>& press, bool withOk = true) {
+        SeenBox seen;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen = {true,
+                        box->windowTitle(),
+                        box->text(),
+                        box->icon(),
+                        box->buttons().size(),
+                        box->standardButtons(),
+                        platform_.opened.size()};
+                if (withOk) {
+                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    return;
+                }
+            }
+            if (modal != nullptr) {
+                modal->close();
+            }
+        });
+        press();
+        return seen;
+    }
+
     RecordingPlatform platform_;
     std::unique_ptr<Form1> form_;
 };
@@ -103,6 +149,11 @@ void Form1Test::init() {
 
 void Form1Test::cleanup() {
     form_.reset();
+    QApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QVERIFY2(!window->isVisible(),
+                 qPrintable(window->objectName() + QStringLiteral(" is left")));
+    }
 }
 
 void Form1Test::window() {
@@ -322,11 +373,11 @@ void Form1Test::generateReadsTheFieldsEachTime() {
     Get<QCheckBox>("Check2")->setChecked(true);
     lan->clear();
     QTest::keyClicks(lan, QStringLiteral("10.0.0.0/8\"$?"));
-    Get<QLineEdit>("Text2")->setText(QString());
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("64"));
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
 
     tolvane::ScriptParams params = tolvane::DefaultScriptParams();
-    params.adslnum = "";
+    params.adslnum = "64";
     params.lanip = "10.0.0.0/8\"$?";
     const QString expected =
         QString::fromStdString(tolvane::BuildScript(params, "\"", ",", tolvane::BalanceMode::Pcc));
@@ -378,6 +429,29 @@ void Form1Test::megabyteValueIsKeptWhole() {
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
+void Form1Test::refusedLineCount_data() {
+    QTest::addColumn<QString>("count");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-5");
+    QTest::newRow("too many") << QStringLiteral("65");
+    QTest::newRow("not a number") << QStringLiteral("three");
+}
+
+void Form1Test::refusedLineCount() {
+    QFETCH(QString, count);
+    Get<QLineEdit>("Text2")->setText(count);
+    Get<QLineEdit>("Text5")->setFocus();
+    Get<QCheckBox>("Check1")->setChecked(true);
+    const SeenBox box =
+        PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QVERIFY2(box.text.contains(QStringLiteral("ADSL线路数")), qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" ")); // left as it was
+    QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
+}
+
 void Form1Test::clear() {
     Get<QCheckBox>("Check1")->setChecked(true);
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
@@ -416,33 +490,24 @@ void Form1Test::about() {
     QFETCH(bool, closeWithOk);
     auto* button = Get<QPushButton>("Command4");
     for (int press = 1; press <= 2; ++press) {
-        bool boxSeen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box != nullptr);
-            boxSeen = true;
-            QCOMPARE(box->windowTitle(), QStringLiteral("关于："));
-            QCOMPARE(box->text(), tolvane::ui::AboutText());
-            QCOMPARE(box->text().split(QStringLiteral("\r\n")).size(), 6);
-            QVERIFY(!box->text().endsWith(QStringLiteral("\r\n")));
-            QCOMPARE(box->icon(), QMessageBox::Information);
-            QCOMPARE(box->buttons().size(), 1);
-            QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-            QCOMPARE(platform_.opened.size(), press - 1); // not while the box is up
-            if (closeWithOk) {
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-            } else {
-                box->close();
-            }
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(boxSeen);
+        const SeenBox box =
+            PressAndCloseBox([&] { QTest::mouseClick(button, Qt::LeftButton); }, closeWithOk);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("关于："));
+        QCOMPARE(box.text, AboutText());
+        QCOMPARE(box.text.split(QStringLiteral("\r\n")).size(), 6);
+        QVERIFY(!box.text.endsWith(QStringLiteral("\r\n")));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(box.standardButtons, QMessageBox::Ok);
+        QCOMPARE(box.pagesOpened, press - 1); // not while the box is up
         QCOMPARE(platform_.opened.size(), press);
-        QCOMPARE(platform_.opened.last().address, tolvane::ui::HomePage());
+        QCOMPARE(platform_.opened.last().address,
+                 QString::fromStdString(tolvane::form::HomePage()));
         QCOMPARE(platform_.opened.last().owner, form_.get());
         QVERIFY(!platform_.opened.last().modalUp);
     }
-    const QStringList lines = tolvane::ui::AboutText().split(QStringLiteral("\r\n"));
+    const QStringList lines = AboutText().split(QStringLiteral("\r\n"));
     QCOMPARE(lines[1], QStringLiteral("感谢捐助："));
     QCOMPARE(lines[2].split(QLatin1Char(' ')).size(), 4);
     QCOMPARE(lines[3].split(QLatin1Char(' ')).size(), 3);

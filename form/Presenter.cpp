@@ -1,0 +1,143 @@
+#include "Presenter.h"
+
+#include "Texts.h"
+
+namespace tolvane::form {
+namespace {
+
+const char* FieldLabel(InputField field) {
+    switch (field) {
+    case InputField::Adslname:
+        return "ADSL接口名";
+    case InputField::Adslnum:
+        return "ADSL线路数";
+    case InputField::Adslvmip:
+        return "ADSL网关范围";
+    case InputField::Adslface:
+        return "外网接口名";
+    case InputField::Lanip:
+        return "内网IP段";
+    case InputField::Logins:
+    case InputField::Weights:
+        return "线路账号";
+    }
+    return "";
+}
+
+// The offending text as the router would read it, so that a control or
+// direction character in it cannot disguise the message.
+std::string Shown(const std::string& value) {
+    return "“" + EscapeValue(value, "\"") + "”";
+}
+
+} // namespace
+
+std::string InputErrorTitle() {
+    return "输入有误";
+}
+
+std::string DescribeInputError(const InputError& error) {
+    const std::string field = FieldLabel(error.field);
+    switch (error.problem) {
+    case InputProblem::NotALineCount:
+        return field + "必须是" + std::to_string(kMinLines) + "到" + std::to_string(kMaxLines) +
+               "之间的整数。";
+    case InputProblem::BadPrefix:
+        return field + "中的" + Shown(error.value) + "不是IPv4网段，应写成如192.168.2.0/24。";
+    case InputProblem::HostBitsSet:
+        return field + "中的" + Shown(error.value) +
+               "主机位不为0，应写成网段地址，如192.168.2.0/24。";
+    case InputProblem::NoPrefix:
+        return field + "不能为空，请填写一个或多个IPv4网段，如192.168.2.0/24。";
+    case InputProblem::EmptyName:
+        return field + "不能为空。";
+    case InputProblem::ControlCharacter:
+        return field + "不能含有控制字符。";
+    case InputProblem::CountMismatch:
+        return field + "的行数必须与ADSL线路数相同。";
+    case InputProblem::BadWeight:
+        return field + "中的权重" + Shown(error.value) + "必须是" + std::to_string(kMinWeight) +
+               "到" + std::to_string(kMaxWeight) + "之间的整数。";
+    case InputProblem::NotForThisVersion:
+        return "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。";
+    }
+    return error.message;
+}
+
+const char* ControlOf(InputField field) {
+    switch (field) {
+    case InputField::Adslname:
+        return "Text1";
+    case InputField::Adslnum:
+        return "Text2";
+    case InputField::Adslvmip:
+        return "Text3";
+    case InputField::Adslface:
+        return "Text4";
+    case InputField::Lanip:
+        return "Text5";
+    case InputField::Logins:
+    case InputField::Weights:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Presenter::Check1_Click() {
+    if (view_.Checked("Check2")) {
+        view_.SetChecked("Check2", false);
+    }
+}
+
+void Presenter::Check2_Click() {
+    if (view_.Checked("Check1")) {
+        view_.SetChecked("Check1", false);
+    }
+}
+
+bool Presenter::ShowScript(const ScriptRequest& request) {
+    const ScriptResult result = GenerateScript(request);
+    if (result.error) {
+        view_.ShowInformation(InputErrorTitle(), DescribeInputError(*result.error));
+        if (const char* control = ControlOf(result.error->field)) {
+            view_.Focus(control);
+        }
+        return false;
+    }
+    view_.SetText("Label10", result.text);
+    return true;
+}
+
+void Presenter::Command1_Click() {
+    // The fields are read once; both scripts use the same values.
+    ScriptRequest request;
+    request.params = {view_.Text("Text1"), view_.Text("Text2"), view_.Text("Text3"),
+                      view_.Text("Text4"), view_.Text("Text5")};
+    request.quoteChar = view_.Text("Text7");
+    request.listSep = view_.Text("Text8");
+    if (view_.Checked("Check1")) {
+        request.mode = BalanceMode::Nth;
+        if (!ShowScript(request)) {
+            return;
+        }
+    }
+    if (view_.Checked("Check2")) {
+        request.mode = BalanceMode::Pcc;
+        ShowScript(request);
+    }
+}
+
+void Presenter::Command3_Click() {
+    view_.SetText("Label10", " ");
+}
+
+void Presenter::Command2_Click() {
+    view_.CopyToClipboard(view_.Text("Label10"));
+}
+
+void Presenter::Command4_Click() {
+    view_.ShowInformation(AboutTitle(), AboutText());
+    view_.OpenWebPage(HomePage());
+}
+
+} // namespace tolvane::form
