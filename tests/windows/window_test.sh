@@ -74,6 +74,14 @@ if ! start_xvfb "$work"; then
 fi
 prepare_prefix "$work" || exit 1
 
+# set_dpi DPI: the scale of the prefix's screen, for the programs started next.
+set_dpi() {
+    timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+}
+# A run that stopped half-way may have left another scale behind.
+set_dpi 96 || fail "could not set the screen to 96 dpi"
+
 # winebrowser hands web addresses to xdg-open; this one writes them down.
 mkdir "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
@@ -206,6 +214,7 @@ if start_app; then
         fail "no X window named '$caption'"
     # The table's texts reach their controls, Chinese included.
     check "labels and buttons carry the table's texts" texts_shown
+    cp "$work/window" "$work/window-96"
 else
     fail "start-up"
 fi
@@ -312,7 +321,7 @@ see_through() {
         $3 - $1 > 40 { next }
         { n++; d += abs($1 - $4) + abs($2 - $5) + abs($3 - $6) }
         END {
-            if (n == 0 || d / n / 3 > 3) { printf "%s: background differs from the picture by %.1f on average\n", what, n ? d / n / 3 : -1; exit 1 }
+            if (n == 0 || d / n / 3 > 2) { printf "%s: background differs from the picture by %.1f on average\n", what, n ? d / n / 3 : -1; exit 1 }
         }'
 }
 # real_glyphs GEOMETRY NAME INK: the text in the area, in ink of colour INK
@@ -364,5 +373,31 @@ else
     fail "screenshot: start-up"
 fi
 stop_app
+
+# At 150 % the window is laid out from the same twips at 144 dpi: every
+# control one and a half times as far from the corner, and all but the
+# labels (sized to their text) one and a half times as large.
+if set_dpi 144 && start_app; then
+    read -r _ _ _ width height < <(grep '^client ' "$work/window")
+    [ "$width" = 912 ] && [ "$height" = 705 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x705"
+    check "144 dpi: controls at one and a half times their 96 dpi places" \
+        awk 'function off(a, b) { d = 2 * a - 3 * b; return d > 2 || d < -2 }
+             FNR == 1 { file++ }
+             $1 != "child" { next }
+             file == 1 { n1++; x[n1] = $3; y[n1] = $4; w[n1] = $5; h[n1] = $6; c[n1] = $2; next }
+             {
+                 n2++
+                 if ($2 != c[n2] || off($3, x[n2]) || off($4, y[n2]) ||
+                     ($2 != "Static" && (off($5, w[n2]) || off($6, h[n2])))) {
+                     print "at 144 dpi: " $0; bad = 1
+                 }
+             }
+             END { if (n1 != n2 || n1 == 0) { print n1 " controls at 96 dpi, " n2 " at 144"; bad = 1 } exit bad }' \
+        "$work/window-96" "$work/window"
+else
+    fail "144 dpi: start-up"
+fi
+stop_app
+set_dpi 96
 
 finish
