@@ -109,6 +109,24 @@ FontSet::~FontSet() {
     }
 }
 
+void FontSet::Prepare(std::span<const ControlRow> rows) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const ControlRow& row : rows) {
+        HGDIOBJ old = SelectObject(dc, For(row));
+        if (row.kind == ControlKind::Label) {
+            const std::wstring text = Widen(row.text);
+            RECT bounds{};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+                      DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        } else {
+            TEXTMETRICW metrics;
+            GetTextMetricsW(dc, &metrics);
+        }
+        SelectObject(dc, old);
+    }
+    DeleteDC(dc);
+}
+
 HFONT FontSet::For(const ControlRow& row) {
     const form::ControlFont& font = row.font.family != nullptr ? row.font : form::kWindowFont;
     for (const Entry& entry : fonts_) {

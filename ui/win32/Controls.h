@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <span>
 #include <vector>
 
 namespace tolvane::win32 {
@@ -26,8 +27,16 @@ public:
     FontSet& operator=(const FontSet&) = delete;
     ~FontSet();
 
+    int Dpi() const { return dpi_; }
+
     // The row's own font, or the window's when the row names none.
     HFONT For(const form::ControlRow& row);
+
+    // Makes the fonts of `rows` and has the system load them, measuring each
+    // label's text, so that placing the controls finds them ready. The first
+    // font a process uses costs most of a tenth of a second under wine; this
+    // lets a worker thread pay it while the controls are made.
+    void Prepare(std::span<const form::ControlRow> rows);
 
 private:
     struct Entry {

@@ -67,8 +67,16 @@ HBITMAP MakeCanvas(int dpi, HBITMAP picture) {
 
 } // namespace
 
-// The picture is decoded for the DPI the window is most likely to get.
-Form1::Form1() : picture_(TOLVANE_IDR_BACKGROUND, SystemDpi()) {
+// Fonts and picture are made on worker threads for the DPI the window is
+// most likely to get, while this thread makes the window and its controls.
+Form1::Form1()
+    : fontsAhead_(std::async(std::launch::async,
+                             [dpi = SystemDpi()] {
+                                 auto fonts = std::make_unique<FontSet>(dpi);
+                                 fonts->Prepare(form::MainWindowControls());
+                                 return fonts;
+                             })),
+      picture_(TOLVANE_IDR_BACKGROUND, SystemDpi()) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOutputArea(instance);
     WNDCLASSEXW windowClass{};
@@ -141,7 +149,13 @@ void Form1::CreateControls() {
 
 void Form1::Layout(int dpi) {
     dpi_ = dpi;
-    auto fonts = std::make_unique<FontSet>(dpi);
+    std::unique_ptr<FontSet> fonts;
+    if (fontsAhead_.valid()) {
+        fonts = fontsAhead_.get();
+    }
+    if (fonts == nullptr || fonts->Dpi() != dpi) {
+        fonts = std::make_unique<FontSet>(dpi);
+    }
     const auto rows = form::MainWindowControls();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PlaceControl(rows[i], controls_[i], fonts->For(rows[i]), dpi);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,7 @@ private:
     HWND focus_ = nullptr;       // kept while the window is inactive
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
+    std::future<std::unique_ptr<FontSet>> fontsAhead_;
     PictureLoader picture_;
     HBITMAP canvas_ = nullptr; // the picture on the window colour, client-sized
     HBRUSH canvasBrush_ = nullptr;
