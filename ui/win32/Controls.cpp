@@ -63,43 +63,55 @@ NativeControl NativeFor(const ControlRow& row) {
     return {L"STATIC", SS_LEFT};
 }
 
-SIZE TextSize(HWND control, HFONT font) {
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, text.data(), length + 1);
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, font);
-    RECT bounds{};
-    DrawTextW(dc, text.c_str(), length, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return {bounds.right, bounds.bottom};
+// The row's place in pixels at `dpi`. A label takes the size of its text,
+// keeping its left edge, like the Qt window's.
+RECT PlaceFor(const ControlRow& row, HFONT font, int dpi) {
+    using form::TwipsToPixels;
+    const int left = TwipsToPixels(row.left, dpi);
+    const int top = TwipsToPixels(row.top, dpi);
+    RECT place{left, top, left + TwipsToPixels(row.width, dpi),
+               top + TwipsToPixels(row.height, dpi)};
+    if (row.kind == ControlKind::Label) {
+        const std::wstring text = Widen(row.text);
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT bounds{};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+                  DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        place.right = left + bounds.right;
+        place.bottom = top + bounds.bottom;
+    }
+    return place;
 }
 
 } // namespace
 
-HWND CreateControl(const ControlRow& row, HWND parent, int id) {
+HWND CreateControl(const ControlRow& row, HWND parent, int id, HFONT font, int dpi) {
     const NativeControl native = NativeFor(row);
+    const RECT place = PlaceFor(row, font, dpi);
     const DWORD style = WS_CHILD | native.style | (row.shown ? WS_VISIBLE : 0) |
                         (row.tabIndex >= 0 ? WS_TABSTOP : 0);
     HWND control = CreateWindowExW(
-        native.exStyle, native.windowClass, Widen(row.text).c_str(), style, 0, 0, 0, 0, parent,
+        native.exStyle, native.windowClass, Widen(row.text).c_str(), style, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    if (control != nullptr && row.kind == ControlKind::TextField) {
+    if (control == nullptr) {
+        return nullptr;
+    }
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (row.kind == ControlKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
     }
     return control;
 }
 
 void PlaceControl(const ControlRow& row, HWND control, HFONT font, int dpi) {
-    using form::TwipsToPixels;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SIZE size{TwipsToPixels(row.width, dpi), TwipsToPixels(row.height, dpi)};
-    if (row.kind == ControlKind::Label) {
-        size = TextSize(control, font);
-    }
-    SetWindowPos(control, nullptr, TwipsToPixels(row.left, dpi), TwipsToPixels(row.top, dpi),
-                 size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place = PlaceFor(row, font, dpi);
+    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control, nullptr, TRUE);
 }
 
@@ -107,24 +119,6 @@ FontSet::~FontSet() {
     for (const Entry& entry : fonts_) {
         DeleteObject(entry.handle);
     }
-}
-
-void FontSet::Prepare(std::span<const ControlRow> rows) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    for (const ControlRow& row : rows) {
-        HGDIOBJ old = SelectObject(dc, For(row));
-        if (row.kind == ControlKind::Label) {
-            const std::wstring text = Widen(row.text);
-            RECT bounds{};
-            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
-                      DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        } else {
-            TEXTMETRICW metrics;
-            GetTextMetricsW(dc, &metrics);
-        }
-        SelectObject(dc, old);
-    }
-    DeleteDC(dc);
 }
 
 HFONT FontSet::For(const ControlRow& row) {

@@ -6,17 +6,16 @@
 
 #include <windows.h>
 
-#include <span>
 #include <vector>
 
 namespace tolvane::win32 {
 
-// Creates the control for `row`, hidden or shown as the table says, with no
-// size yet: PlaceControl sizes it for the window's DPI.
-HWND CreateControl(const form::ControlRow& row, HWND parent, int id);
+// Creates the control for `row` at its place for `dpi`, in `font`, hidden or
+// shown as the table says.
+HWND CreateControl(const form::ControlRow& row, HWND parent, int id, HFONT font, int dpi);
 
-// Puts the control at the row's place in pixels at `dpi`, in `font`. A label
-// takes the size of its text, keeping its left edge, like the Qt window's.
+// Moves the control to the row's place for `dpi` and gives it `font`, when
+// the window has moved to a monitor of another scale.
 void PlaceControl(const form::ControlRow& row, HWND control, HFONT font, int dpi);
 
 // The fonts of the table at one DPI, made once each; deleted with the set.
@@ -27,16 +26,8 @@ public:
     FontSet& operator=(const FontSet&) = delete;
     ~FontSet();
 
-    int Dpi() const { return dpi_; }
-
     // The row's own font, or the window's when the row names none.
     HFONT For(const form::ControlRow& row);
-
-    // Makes the fonts of `rows` and has the system load them, measuring each
-    // label's text, so that placing the controls finds them ready. The first
-    // font a process uses costs most of a tenth of a second under wine; this
-    // lets a worker thread pay it while the controls are made.
-    void Prepare(std::span<const form::ControlRow> rows);
 
 private:
     struct Entry {

@@ -2,6 +2,7 @@
 
 #include "Dpi.h"
 #include "OutputArea.h"
+#include "Picture.h"
 #include "ResourceIds.h"
 #include "ShellOpen.h"
 #include "Texts.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <numeric>
 
 namespace tolvane::win32 {
@@ -41,8 +43,14 @@ SIZE ClientSize(int dpi) {
 
 // The picture from the top-left corner, unscaled at 96 dpi; the window colour
 // past it.
-HBITMAP MakeCanvas(int dpi, HBITMAP picture) {
+HBITMAP MakeCanvas(int dpi) {
     const SIZE size = ClientSize(dpi);
+    HBITMAP picture = LoadPicture(TOLVANE_IDR_BACKGROUND, dpi);
+    BITMAP info{};
+    if (picture != nullptr && GetObjectW(picture, sizeof(info), &info) != 0 &&
+        info.bmWidth >= size.cx && info.bmHeight >= size.cy) {
+        return picture; // covers the whole client area as it is
+    }
     HDC screen = GetDC(nullptr);
     HBITMAP canvas = CreateCompatibleBitmap(screen, size.cx, size.cy);
     HDC dc = CreateCompatibleDC(screen);
@@ -50,8 +58,6 @@ HBITMAP MakeCanvas(int dpi, HBITMAP picture) {
     RECT all{0, 0, size.cx, size.cy};
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
     if (picture != nullptr) {
-        BITMAP info;
-        GetObjectW(picture, sizeof(info), &info);
         HDC source = CreateCompatibleDC(screen);
         HGDIOBJ oldPicture = SelectObject(source, picture);
         BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
@@ -67,16 +73,7 @@ HBITMAP MakeCanvas(int dpi, HBITMAP picture) {
 
 } // namespace
 
-// Fonts and picture are made on worker threads for the DPI the window is
-// most likely to get, while this thread makes the window and its controls.
-Form1::Form1()
-    : fontsAhead_(std::async(std::launch::async,
-                             [dpi = SystemDpi()] {
-                                 auto fonts = std::make_unique<FontSet>(dpi);
-                                 fonts->Prepare(form::MainWindowControls());
-                                 return fonts;
-                             })),
-      picture_(TOLVANE_IDR_BACKGROUND, SystemDpi()) {
+Form1::Form1() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOutputArea(instance);
     WNDCLASSEXW windowClass{};
@@ -109,9 +106,11 @@ bool Form1::Create(int showCommand) {
     if (window_ == nullptr) {
         return false;
     }
-    CreateControls();
     const int dpi = WindowDpi(window_);
-    Layout(dpi);
+    dpi_ = dpi;
+    fonts_ = std::make_unique<FontSet>(dpi);
+    CreateControls();
+    SetBackground(MakeCanvas(dpi));
 
     const SIZE size = WindowSizeFor(ClientSize(dpi), kFormStyle, kFormExStyle, dpi);
     MONITORINFO monitor{};
@@ -140,7 +139,8 @@ void Form1::CreateControls() {
     });
     controls_.assign(rows.size(), nullptr);
     for (const std::size_t i : order) {
-        controls_[i] = CreateControl(rows[i], window_, kFirstControlId + static_cast<int>(i));
+        controls_[i] = CreateControl(rows[i], window_, kFirstControlId + static_cast<int>(i),
+                                     fonts_->For(rows[i]), dpi_);
     }
     const auto first = std::find_if(order.begin(), order.end(),
                                     [&](std::size_t i) { return rows[i].tabIndex >= 0; });
@@ -149,24 +149,21 @@ void Form1::CreateControls() {
 
 void Form1::Layout(int dpi) {
     dpi_ = dpi;
-    std::unique_ptr<FontSet> fonts;
-    if (fontsAhead_.valid()) {
-        fonts = fontsAhead_.get();
-    }
-    if (fonts == nullptr || fonts->Dpi() != dpi) {
-        fonts = std::make_unique<FontSet>(dpi);
-    }
+    auto fonts = std::make_unique<FontSet>(dpi);
     const auto rows = form::MainWindowControls();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PlaceControl(rows[i], controls_[i], fonts->For(rows[i]), dpi);
     }
     fonts_ = std::move(fonts); // the old fonts are unused by now
+    SetBackground(MakeCanvas(dpi));
+    InvalidateRect(window_, nullptr, TRUE);
+}
 
+void Form1::SetBackground(HBITMAP canvas) {
     DeleteObject(canvasBrush_);
     DeleteObject(canvas_);
-    canvas_ = MakeCanvas(dpi, picture_.Take(dpi));
+    canvas_ = canvas;
     canvasBrush_ = CreatePatternBrush(canvas_);
-    InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Form1::PaintBackground(HDC dc) const {

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "Controls.h"
-#include "Picture.h"
 #include "Presenter.h"
 
 #include <windows.h>
 
-#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -38,9 +36,12 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The controls at their places for dpi_, in fonts_.
     void CreateControls();
-    // Fonts, picture and places for `dpi`.
+    // Fonts, picture and places for a new `dpi`.
     void Layout(int dpi);
+    // Takes `canvas` (the picture on the window colour) as the background.
+    void SetBackground(HBITMAP canvas);
     void PaintBackground(HDC dc) const;
     LRESULT ControlColour(HDC dc, HWND control);
     void OnClick(int id);
@@ -62,8 +63,6 @@ private:
     HWND focus_ = nullptr;       // kept while the window is inactive
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
-    std::future<std::unique_ptr<FontSet>> fontsAhead_;
-    PictureLoader picture_;
     HBITMAP canvas_ = nullptr; // the picture on the window colour, client-sized
     HBRUSH canvasBrush_ = nullptr;
     form::Presenter presenter_{*this};

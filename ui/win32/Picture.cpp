@@ -27,7 +27,8 @@ private:
 // COM for this thread, for as long as the scope lasts.
 class ComScope {
 public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ComScope()
+        : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
     ~ComScope() {
@@ -42,26 +43,6 @@ private:
 
 } // namespace
 
-PictureLoader::PictureLoader(int id, int dpi)
-    : id_(id), dpi_(dpi), ahead_(std::async(std::launch::async, LoadPicture, id, dpi)) {}
-
-PictureLoader::~PictureLoader() {
-    if (ahead_.valid()) {
-        DeleteObject(ahead_.get());
-    }
-}
-
-HBITMAP PictureLoader::Take(int dpi) {
-    if (ahead_.valid()) {
-        HBITMAP picture = ahead_.get();
-        if (dpi == dpi_) {
-            return picture;
-        }
-        DeleteObject(picture);
-    }
-    return LoadPicture(id_, dpi);
-}
-
 HBITMAP LoadPicture(int id, int dpi) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10)); // RT_RCDATA
@@ -70,8 +51,7 @@ HBITMAP LoadPicture(int id, int dpi) {
     if (bytes == nullptr) {
         return nullptr;
     }
-    // Free-threaded WIC objects only, and none outlives this call: any
-    // apartment will do, and whoever called keeps theirs.
+    // No WIC object outlives this call; a caller that had COM keeps it.
     const ComScope com;
 
     ComPtr<IWICImagingFactory> factory;
