@@ -5,8 +5,10 @@
 //   win-probe put TEXT     puts TEXT on the clipboard
 //   win-probe window TITLE the visible top-level window titled TITLE: its
 //                          client area on the screen, its frame, the work
-//                          area, then per child "child CLASS X Y W H TEXT",
-//                          in client pixels, with CR and LF in TEXT as \r \n
+//                          area, then per child "child CLASS X Y W H STATE
+//                          TEXT", in client pixels; STATE is "checked" for a
+//                          ticked box, "vscroll" while a vertical scroll bar
+//                          shows, or "-"; CR and LF in TEXT are \r and \n
 // Exits 2 when there is no such text or window.
 
 #include <windows.h>
@@ -91,12 +93,27 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
     const auto parent = reinterpret_cast<HWND>(param);
     wchar_t className[128];
     GetClassNameW(child, className, 128);
-    const int length = GetWindowTextLengthW(child);
+    // WM_GETTEXT itself: GetWindowText does not ask another process's
+    // controls, so it would miss what was typed into a field.
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(child, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(child, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 5000, &copied);
+    text.resize(static_cast<std::size_t>(copied));
+    std::string state;
+    DWORD_PTR check = 0;
+    if (std::wcscmp(className, L"Button") == 0 &&
+        SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &check) != 0 &&
+        check == BST_CHECKED) {
+        state = "checked";
+    }
+    if ((GetWindowLongW(child, GWL_STYLE) & WS_VSCROLL) != 0) {
+        state += state.empty() ? "vscroll" : ",vscroll";
+    }
     std::string shown;
-    for (const char c : Utf8(text.c_str(), length)) {
+    for (const char c : Utf8(text.c_str(), static_cast<int>(text.size()))) {
         shown += c == '\r'   ? std::string("\\r")
                  : c == '\n' ? std::string("\\n")
                              : std::string(1, c);
@@ -104,9 +121,10 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
     RECT rect;
     GetWindowRect(child, &rect);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    std::printf("child %s %ld %ld %ld %ld %s\n",
+    std::printf("child %s %ld %ld %ld %ld %s %s\n",
                 Utf8(className, static_cast<int>(wcslen(className))).c_str(), rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top, shown.c_str());
+                rect.right - rect.left, rect.bottom - rect.top, state.empty() ? "-" : state.c_str(),
+                shown.c_str());
     return TRUE;
 }
 

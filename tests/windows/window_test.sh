@@ -104,8 +104,19 @@ inspect() {
 child_text() {
     local shown=${2//$'\r'/\\r}
     shown=${shown//$'\n'/\\n}
-    awk -v class="$1" '$1 == "child" && $2 == class { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
+    awk -v class="$1" '$1 == "child" && $2 == class { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
         "$work/window" | grep -Fxq -- "$shown"
+}
+# control NAME: the inspected line of a control in the twips table below,
+# found by its place at 96 dpi: "child CLASS X Y W H STATE TEXT".
+control() {
+    local l t w h
+    read -r l t w h <<<"${twips[$1]}"
+    awk -v x="$(px "$l")" -v y="$(px "$t")" '$1 == "child" && $3 == x && $4 == y' "$work/window"
+}
+# output_state STATE: the output area's state is STATE ("vscroll" or "-").
+output_state() {
+    inspect "$caption" && [ "$(awk '$2 == "TolvaneOutputArea" { print $7 }' "$work/window")" = "$1" ]
 }
 # Where the client area is on the screen, from the last inspect.
 client_origin() { awk '$1 == "client" { print $2, $3 }' "$work/window"; }
@@ -131,7 +142,10 @@ stop_app() {
 
 # Controls in twips from the client area's top-left: left top width height.
 declare -A twips=(
+    [Text1]="1560 720 855 270"
     [Text2]="4320 720 615 270"
+    [Text3]="7080 720 1095 270"
+    [Text4]="1560 1320 855 270"
     [Text5]="4080 1320 1575 270"
     [Check1]="360 1800 200 180"
     [Check2]="1680 1800 200 180"
@@ -191,11 +205,16 @@ box_gone() { ! probe window "$1" >/dev/null; }
 # The expected scripts, from the Windows command-line program.
 # shellcheck disable=SC1003,SC2016
 lanip='172.16.0.0/12"$x\'
-timeout 120 "$wine" "$cli" --mode nth >"$work/nth" </dev/null &&
-    timeout 120 "$wine" "$cli" --mode pcc >"$work/pcc" </dev/null &&
-    timeout 120 "$wine" "$cli" --mode pcc --lanip "$lanip" >"$work/lanip" </dev/null &&
-    timeout 120 "$wine" "$cli" --mode nth --adslnum 5 >"$work/adslnum" </dev/null ||
-    fail "tolvane-script.exe failed"
+expect_script() { # expect_script NAME ARGS...: $work/NAME from tolvane-script.exe ARGS
+    local name=$1
+    shift
+    timeout 120 "$wine" "$cli" "$@" >"$work/$name" 2>"$work/cli.err" </dev/null ||
+        fail "tolvane-script.exe $*: exit $? ($(head -c 300 "$work/cli.err"))"
+}
+expect_script nth --mode nth
+expect_script pcc --mode pcc
+expect_script lanip --mode pcc --lanip "$lanip"
+expect_script adslnum --mode nth --adslnum 5
 printf ' ' >"$work/blank"
 
 # Size, title and place: the client area at 96 dpi, the frame centred on the
@@ -249,6 +268,37 @@ for entry in "${cases[@]}"; do
     fi
     stop_app
 done
+
+# Tab order: from the first field, Tab visits the other four fields, the four
+# commands and the two boxes, then comes round to the first field again.
+# Tabbing into a field selects its text, so a typed digit replaces it.
+if start_app; then
+    win=$(xdotool search --onlyvisible --name '^Tolvane1\.0' | head -n 1)
+    xdotool windowfocus --sync "$win" key --delay 30 Tab type 2
+    xdotool key --delay 30 Tab type 3
+    xdotool key --delay 30 Tab type 4
+    xdotool key --delay 30 Tab type 5
+    xdotool key --delay 30 Tab Tab Tab Tab Tab space Tab Tab type 1
+    tab_order() {
+        inspect "$caption" || return
+        local name want line
+        for name in Text1=1 Text2=2 Text3=3 Text4=4 Text5=5 Check1=checked; do
+            want=${name#*=}
+            line=$(control "${name%%=*}")
+            [[ " $line " == *" $want "* ]] || return 1
+        done
+        [[ " $(control Check2) " == *" - "* ]]
+    }
+    if poll 50 tab_order; then
+        pass
+    else
+        fail "Tab did not go round the table's tab order:"
+        grep -E '^child (Edit|Button)' "$work/window"
+    fi
+else
+    fail "tab order: start-up"
+fi
+stop_app
 
 # About: the box with its title and text; the page is opened once it closes.
 rm -f "$work/opened"
@@ -345,13 +395,15 @@ real_glyphs() {
             if (runs < 2 || same) { printf "%s: %d glyph runs, all alike: boxes, not characters\n", what, runs; exit 1 }
         }'
 }
-if start_app && act Check1 Command1; then
+# The output area shows its scroll bar only while the script is taller.
+if start_app && { output_state - || fail "scroll bar on the empty output area"; } && act Check1 Command1; then
+    poll 50 output_state vscroll && pass || fail "no scroll bar for a script taller than the output area"
     sleep 1
     import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png"
     [ -n "${TOLVANE_SCREENSHOT:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT"
     inspect "$caption"
     found=0
-    while read -r _ class x y w h text; do
+    while read -r _ class x y w h _ text; do
         [[ $text == *[![:ascii:]]* ]] || continue
         case $class in
         Static)
@@ -369,6 +421,8 @@ if start_app && act Check1 Command1; then
         esac
     done < <(grep '^child ' "$work/window")
     [ "$found" -ge 10 ] && pass || fail "only $found Chinese labels and buttons found"
+    act Command3
+    poll 50 output_state - && pass || fail "scroll bar left after Clear"
 else
     fail "screenshot: start-up"
 fi
