@@ -63,7 +63,7 @@ private:
     HWND focus_ = nullptr;       // kept while the window is inactive
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
-    HBITMAP canvas_ = nullptr; // the picture on the window colour, client-sized
+    HBITMAP canvas_ = nullptr; // the picture on the window colour, at least client-sized
     HBRUSH canvasBrush_ = nullptr;
     form::Presenter presenter_{*this};
 };
