@@ -286,5 +286,75 @@ TEST(GenerateScript, LoginsAndWeightsMustFitTheLines) {
     EXPECT_FALSE(GenerateScript(edges).error);
 }
 
+// Names and logins that would end a string, run a command, substitute, ask for
+// help or fool the eye on screen.
+TEST(GenerateScript, HostileNamesAndLoginsAreRefusedOrStayInsideTheirQuotes) {
+    const std::vector<std::string> hostile = {
+        "\"",
+        "\\",
+        "x\" disabled=yes comment=\"",
+        "x\"\r\n/system reset-configuration\r\n:put \"",
+        "x\n/system reset-configuration",
+        "$[/system reset-configuration]",
+        "$adslnum",
+        "?",
+        "a b",
+        "a=b",
+        "[find]",
+        "ends with backslash\\",
+        "\t\x01\x1b[2J\x7f",
+        std::string("a\0b", 3),
+        "\xe2\x80\xae"
+        "evil\xe2\x80\xa8/system reset",
+        "\xc2\x9b"
+        "31m",
+        "中文\xff\xfe",
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const auto reference =
+            ParseFlatScript(GenerateScript(Request(version, BalanceMode::Pcc, "2")).text);
+        for (const auto& value : hostile) {
+            for (const std::string field : {"adslname", "adslface", "user", "password"}) {
+                ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
+                if (field == "adslname") {
+                    request.params.adslname = value;
+                } else if (field == "adslface") {
+                    request.params.adslface = value;
+                } else {
+                    request.logins = {{"u", "p"}, {"u", "p"}};
+                    (field == "user" ? request.logins[1].user : request.logins[1].password) = value;
+                }
+                const ScriptResult result = GenerateScript(request);
+                if (result.error) {
+                    // Only a name prefix may be refused, and only for a control character.
+                    EXPECT_TRUE(field == "adslname" || field == "adslface") << field;
+                    EXPECT_EQ(result.error->problem, InputProblem::ControlCharacter) << field;
+                    continue;
+                }
+                const auto script = ParseFlatScript(result.text);
+                ASSERT_TRUE(script.errors.empty()) << field << ": " << script.errors.front();
+                EXPECT_EQ(script.commands.size(), reference.commands.size()) << field;
+                EXPECT_EQ(script.menus, reference.menus) << field;
+                EXPECT_EQ(script.comments, reference.comments) << field;
+                const auto clients = InMenu(script.commands, "/interface pppoe-client");
+                ASSERT_EQ(clients.size(), 2u);
+                const Command& second = clients[1];
+                const std::string expected =
+                    field == "adslname" || field == "adslface" ? value + "2" : value;
+                const std::string property = field == "adslname"   ? "name"
+                                             : field == "adslface" ? "interface"
+                                                                   : field;
+                EXPECT_EQ(second.Get(property), expected) << field;
+                for (std::size_t n = 0; n < script.commands.size(); ++n) {
+                    EXPECT_EQ(script.commands[n].verb, reference.commands[n].verb);
+                    EXPECT_EQ(script.commands[n].arguments.size(),
+                              reference.commands[n].arguments.size())
+                        << field << " command " << n;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tolvane
