@@ -176,8 +176,7 @@ void FuzzV6V7(tolvane::RouterOsVersion version, tolvane::BalanceMode mode,
         Require(script.menus == reference.menus, "menus changed", result.text);
         Require(script.comments == reference.comments, "comment lines changed", result.text);
         for (std::size_t n = 0; n < script.commands.size(); ++n) {
-            Require(script.commands[n].arguments.size() ==
-                        reference.commands[n].arguments.size(),
+            Require(script.commands[n].arguments.size() == reference.commands[n].arguments.size(),
                     "a command gained or lost an argument", result.text);
         }
         if (undo) {
