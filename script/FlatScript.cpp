@@ -57,7 +57,10 @@ constexpr emit::Quoting kQuoting{};
 std::string WeightList(const Config& config) {
     std::string list;
     for (const Line& line : config.lines) {
-        list += (list.empty() ? "" : ",") + std::to_string(line.weight);
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += std::to_string(line.weight);
     }
     return list;
 }
