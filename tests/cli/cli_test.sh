@@ -36,22 +36,80 @@ run --help
 expect_rc 0 "--help"
 grep -q -- "--mode" "$work/out" && pass || fail "--help does not mention --mode"
 
-# Bad usage: exit 2, one line on stderr, nothing on stdout.
-usage_cases=(
-    ""
-    "--mode"
-    "--mode foo"
-    "--mode nth --bogus"
-    "--mode nth stray"
-    "--adslname x"
+# Option parsing, one case per line: the exit code, then the text the one line
+# on stderr must hold (for 0: the first line of stdout), then the arguments,
+# separated by $S. A mistake exits 2 and prints nothing on stdout.
+S=$'\x1f'
+parse_cases=(
+    "2|--mode is required: nth or pcc|"
+    "2|--mode is required: nth or pcc|--adslname${S}x"
+    "2|--mode: 1 required TEXT:{nth,pcc} missing|--mode"
+    "2|--mode: foo not in {nth,pcc}|--mode${S}foo"
+    "2|--mode: n\\x1B[2Jth\\nx not in|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
+    "2|unknown option --mod|--mod${S}pcc"
+    "2|unknown option --mod|--mod=pcc"
+    "2|unknown option --bogus|--mode${S}nth${S}--bogus"
+    "2|unknown option -x|--mode${S}nth${S}-x"
+    "2|unexpected argument \"stray\"|--mode${S}nth${S}stray"
+    "2|unexpected argument \"--adslname\"|--mode${S}nth${S}--${S}--adslname"
+    "2|--adslname needs a value, not the option --adslface=x|--mode${S}nth${S}--adslname${S}--adslface=x"
+    "2|--pppoe-password needs a value, not the option --help|--mode${S}nth${S}--pppoe-password${S}--help"
+    "2|--lanip needs a value, not the option --mode|--lanip${S}--mode${S}nth"
+    "2|-o needs a value, not the option -x|--mode${S}nth${S}-o${S}-x"
+    "2|--adslname: 1 required TEXT missing|--mode${S}nth${S}--adslname"
+    "2|--adslname: At Most 1 required but received 2|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
+    "2|--output needs a file name; - is standard output|--mode${S}nth${S}-o${S}"
+    "2|--output needs a file name; - is standard output|--mode${S}nth${S}--output="
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"0\"|--mode${S}nth${S}--adslnum${S}0"
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"-5\"|--mode${S}nth${S}--adslnum=-5"
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"65\"|--mode${S}nth${S}--adslnum${S}65"
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"100000\"|--mode${S}pcc${S}--adslnum${S}100000"
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"3x\"|--mode${S}pcc${S}--adslnum${S}3x"
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \" 3\"|--mode${S}pcc${S}--adslnum${S} 3"
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"\"|--mode${S}pcc${S}--adslnum="
+    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"3\\r\\n/system reset-configuration\"|--mode${S}pcc${S}--adslnum${S}3"$'\r\n'"/system reset-configuration"
+    "0|:global adslname \"-x\"|--mode${S}nth${S}--adslname=-x"
+    "0|:global adslname \"\"|--mode${S}nth${S}--adslname="
+    "0|:global adslname \"\"|--mode${S}nth${S}--adslname${S}"
+    "0|:global adslname \"\"|--adslname=${S}--mode${S}nth"
+    "0|:global lanip \"-\"|--mode${S}nth${S}--lanip${S}-"
+    "0|:global adslname \"ADSL-\"|--mode${S}nth${S}-o${S}-"
+    "0|:global adslname \"ADSL-\"|--mode${S}nth${S}-o-"
+    "0|:global adslnum \"64\"|--mode${S}nth${S}--adslnum${S}64"
+    "0|:global adslnum \"1\"|--mode${S}nth${S}--adslnum=1"
 )
-for args in "${usage_cases[@]}"; do
-    # shellcheck disable=SC2086
-    run $args
-    expect_rc 2 "usage [$args]"
-    expect_empty "$work/out" "usage [$args] stdout"
-    [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "usage [$args]: stderr is not one line: $(cat "$work/err")"
+for case in "${parse_cases[@]}"; do
+    want_rc=${case%%|*}
+    rest=${case#*|}
+    want=${rest%%|*}
+    rest=${rest#*|}
+    args=()
+    if [ -n "$rest" ]; then
+        while [[ $rest == *"$S"* ]]; do
+            args+=("${rest%%"$S"*}")
+            rest=${rest#*"$S"}
+        done
+        args+=("$rest")
+    fi
+    label="parse [$(printf '%q ' "${args[@]}")]"
+    run "${args[@]}"
+    expect_rc "$want_rc" "$label"
+    if [ "$want_rc" -eq 0 ]; then
+        expect_empty "$work/err" "$label stderr"
+        grep -q -x -F "$want"$'\r' "$work/out" && pass || fail "$label: no line [$want] in stdout"
+    else
+        expect_empty "$work/out" "$label stdout"
+        [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "$label: stderr is not one line: $(cat "$work/err")"
+        grep -q -F -- "$want" "$work/err" && pass || fail "$label: stderr [$(cat "$work/err")] lacks [$want]"
+    fi
 done
+# -o - and --adslname= are the same as no -o and an empty value.
+run --mode pcc -o -
+expect_same "$work/out" "$fixtures/default_pcc.txt" "-o - writes standard output"
+run --mode nth --adslname=
+cp "$work/out" "$work/empty-attached"
+run --mode nth --adslname ""
+expect_same "$work/out" "$work/empty-attached" "--adslname= and --adslname ''"
 
 # Hostile values and raw bytes from the command line.
 run --mode nth --lanip $'x"\r\n/system reset-configuration\r\n:put "' --adslname $'\xff\xfe中'
@@ -66,6 +124,9 @@ head -n 1 "$work/out" | grep -q -F $':global adslname "\xff\xfe中"' && pass ||
 # header_is N VALUE_AS_WRITTEN LABEL: line N is the Nth global set to that
 # literal text, ending in CR LF.
 prefixes=(":global adslname " ":global adslnum " ":global adslvmip " ":global adslface " ":global lanip ")
+# The fields that take any bytes, and their lines (--adslnum is a count).
+fields=(--adslname --adslvmip --adslface --lanip)
+lines=(1 3 4 5)
 header_is() {
     local line
     line=$(sed -n "$1p" "$work/out")
@@ -82,11 +143,10 @@ twelve_lines() {
 }
 
 # Large values: Linux caps one argument at 128 KiB, so 120 KiB in each of the
-# five fields, different per field, ending in characters that are escaped.
-fields=(--adslname --adslnum --adslvmip --adslface --lanip)
+# four text fields, different per field, ending in characters that are escaped.
 big_args=()
 big_values=()
-for i in 0 1 2 3 4; do
+for i in 0 1 2 3; do
     value=$(yes "$i-ADSL.10.10.10.WAN/24_" | tr -d '\n' | head -c 122880)
     big_values+=("$value")
     big_args+=("${fields[$i]}" "$value\"\$?\\"$'\t')
@@ -94,8 +154,8 @@ done
 run --mode pcc "${big_args[@]}"
 expect_rc 0 "120 KiB values"
 twelve_lines "120 KiB values" pcc
-for i in 0 1 2 3 4; do
-    header_is $((i + 1)) "${big_values[$i]}\\\"\\\$\\?\\\\\\t" "120 KiB ${fields[$i]}"
+for i in 0 1 2 3; do
+    header_is "${lines[$i]}" "${big_values[$i]}\\\"\\\$\\?\\\\\\t" "120 KiB ${fields[$i]}"
 done
 
 # Every control byte argv can carry (all but NUL) is escaped, in every field.
@@ -114,12 +174,12 @@ for code in $(seq 1 31) 127; do
     [ "$code" -eq 10 ] && byte=$'\n' # $(...) would drop it
     all_controls+=$byte
     all_escaped+=$(escape_of "$code")
-    field=$((code % 5))
+    field=$((code % 4))
     label=$(printf 'control byte 0x%02X in %s' "$code" "${fields[$field]}")
     run --mode nth "${fields[$field]}" "a${byte}b${byte}"
     expect_rc 0 "$label"
     twelve_lines "$label" nth
-    header_is $((field + 1)) "a$(escape_of "$code")b$(escape_of "$code")" "$label"
+    header_is "${lines[$field]}" "a$(escape_of "$code")b$(escape_of "$code")" "$label"
 done
 run --mode nth --adslface "$all_controls"
 expect_rc 0 "all control bytes"

@@ -69,7 +69,8 @@ printf '1.0.0.0\r\n' >"$work/version"
 expect_same "$work/out" "$work/version" "--version"
 
 # --output: a new file under a non-ASCII name, then replacing it whole.
-target="$work/脚本 1.rsc"
+mkdir "$work/files"
+target="$work/files/脚本 1.rsc"
 run --mode nth -o "$target"
 expect_rc 0 "-o new file"
 expect_empty "$work/out" "-o new file stdout"
@@ -77,8 +78,8 @@ expect_same "$target" "$fixtures/default_nth.txt" "-o new file"
 run --mode pcc --output "$target"
 expect_rc 0 "-o existing file"
 expect_same "$target" "$fixtures/default_pcc.txt" "-o existing file"
-[ "$(find "$work" -name '*.tmp-*' | wc -l)" -eq 0 ] && pass ||
-    fail "-o left a temporary file: $(ls -A "$work")"
+[ "$(ls -A "$work/files")" = "脚本 1.rsc" ] && pass ||
+    fail "-o left a temporary file: $(ls -A "$work/files")"
 run --mode nth -o "$work/missing/x.rsc"
 expect_rc 1 "-o into a missing folder"
 [ -s "$work/err" ] && pass || fail "-o into a missing folder printed no message"
@@ -107,6 +108,13 @@ cases=(
     "--pppoe-user${S}me@isp${S}--pppoe-password${S}p \"w\"\\"
     "--mode${S}foo"
     "--bogus"
+    "--mod${S}nth"
+    "--adslname${S}--adslface=x"
+    "--pppoe-password${S}--help"
+    "--adslname="
+    "--adslnum${S}0"
+    "-o${S}"
+    "-o${S}-"
 )
 for case in "${cases[@]}"; do
     args=()
