@@ -46,6 +46,7 @@ parse_cases=(
     "2|--mode: 1 required TEXT:{nth,pcc} missing|--mode"
     "2|--mode: foo not in {nth,pcc}|--mode${S}foo"
     "2|--mode: n\\x1B[2Jth\\nx not in|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
+    "2|--mode: \\u202Eabc\\u2028x\\xFF\\u0085 not in|--mode${S}"$'\xe2\x80\xae'"abc"$'\xe2\x80\xa8'"x"$'\xff\xc2\x85'
     "2|unknown option --mod|--mod${S}pcc"
     "2|unknown option --mod|--mod=pcc"
     "2|unknown option --bogus|--mode${S}nth${S}--bogus"
