@@ -119,8 +119,8 @@ expect_rc 0 "hostile values"
     fail "hostile values: not twelve CR LF lines"
 grep -q -F ':global lanip "x\"\r\n/system reset-configuration\r\n:put \""' "$work/out" && pass ||
     fail "hostile lanip not escaped: $(sed -n 5p "$work/out")"
-head -n 1 "$work/out" | grep -q -F $':global adslname "\xff\xfe中"' && pass ||
-    fail "raw bytes not kept: $(head -n 1 "$work/out" | od -c | head -3)"
+head -n 1 "$work/out" | grep -q -F ':global adslname "\FF\FE中"' && pass ||
+    fail "bytes that are not UTF-8 not escaped: $(head -n 1 "$work/out" | od -c | head -3)"
 
 # header_is N VALUE_AS_WRITTEN LABEL: line N is the Nth global set to that
 # literal text, ending in CR LF.
@@ -187,23 +187,25 @@ expect_rc 0 "all control bytes"
 twelve_lines "all control bytes" nth
 header_is 4 "$all_escaped" "all control bytes"
 
-# Bytes that are not UTF-8 are copied as they are.
+# Bytes that are not UTF-8 are written as \XX, so the script is always UTF-8.
 invalid_utf8=(
-    $'\x80'             # continuation byte alone
-    $'\xc0\xaf'         # overlong '/'
-    $'\xed\xa0\x80'     # UTF-16 surrogate
-    $'\xf4\x90\x80\x80' # past U+10FFFF
-    $'\xfe\xff'         # never valid
-    $'\xe4\xb8'         # '中' cut short
-    $'\xe4\xb8\xad\xf0\x9f\x98' # '中', then an emoji cut short at the end
+    $'\x80' '\80'                                  # continuation byte alone
+    $'\xc0\xaf' '\C0\AF'                           # overlong '/'
+    $'\xed\xa0\x80' '\ED\A0\80'                    # UTF-16 surrogate
+    $'\xf4\x90\x80\x80' '\F4\90\80\80'             # past U+10FFFF
+    $'\xfe\xff' '\FE\FF'                           # never valid
+    $'\xe4\xb8' '\E4\B8'                           # '中' cut short
+    $'\xe4\xb8\xad\xf0\x9f\x98' '中\F0\9F\98'         # '中', then an emoji cut short at the end
 )
-for value in "${invalid_utf8[@]}"; do
+for ((n = 0; n < ${#invalid_utf8[@]}; n += 2)); do
+    value=${invalid_utf8[n]}
+    escaped=${invalid_utf8[n + 1]}
     label="invalid UTF-8 $(printf '%q' "$value")"
     run --mode pcc --adslvmip "$value" --lanip "x${value}y"
     expect_rc 0 "$label"
     twelve_lines "$label" pcc
-    header_is 3 "$value" "$label"
-    header_is 5 "x${value}y" "$label"
+    header_is 3 "$escaped" "$label"
+    header_is 5 "x${escaped}y" "$label"
 done
 
 # --output writes the same bytes, replacing an existing file whole.
