@@ -61,14 +61,14 @@ parse_cases=(
     "2|--adslname: At Most 1 required but received 2|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}-o${S}"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}--output="
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"0\"|--mode${S}nth${S}--adslnum${S}0"
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"-5\"|--mode${S}nth${S}--adslnum=-5"
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"65\"|--mode${S}nth${S}--adslnum${S}65"
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"100000\"|--mode${S}pcc${S}--adslnum${S}100000"
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"3x\"|--mode${S}pcc${S}--adslnum${S}3x"
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \" 3\"|--mode${S}pcc${S}--adslnum${S} 3"
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"\"|--mode${S}pcc${S}--adslnum="
-    "2|--adslnum (number of lines) must be an integer from 1 to 64, not \"3\\r\\n/system reset-configuration\"|--mode${S}pcc${S}--adslnum${S}3"$'\r\n'"/system reset-configuration"
+    "2|line count (adslnum): \"0\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum${S}0"
+    "2|line count (adslnum): \"-5\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum=-5"
+    "2|line count (adslnum): \"65\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum${S}65"
+    "2|line count (adslnum): \"100000\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S}100000"
+    "2|line count (adslnum): \"3x\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S}3x"
+    "2|line count (adslnum): \" 3\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S} 3"
+    "2|line count (adslnum): \"\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum="
+    "2|line count (adslnum): \"3\\r\\n/system reset-configuration\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S}3"$'\r\n'"/system reset-configuration"
     "0|:global adslname \"-x\"|--mode${S}nth${S}--adslname=-x"
     "0|:global adslname \"\"|--mode${S}nth${S}--adslname="
     "0|:global adslname \"\"|--mode${S}nth${S}--adslname${S}"
@@ -207,6 +207,115 @@ for ((n = 0; n < ${#invalid_utf8[@]}; n += 2)); do
     header_is 3 "$escaped" "$label"
     header_is 5 "x${escaped}y" "$label"
 done
+
+# RouterOS 6 and 7. A login file with a CR LF line, blanks and characters the
+# router would read as code; a file open to others; one with a single field.
+printf 'alice\tpa ss"1\r\n\nbob   $x[y]\n' >"$work/logins"
+chmod 600 "$work/logins"
+cp "$work/logins" "$work/open-logins"
+chmod 644 "$work/open-logins"
+printf 'alice\n' >"$work/short-logins"
+chmod 600 "$work/short-logins"
+L=$work/logins
+ros_usage_cases=(
+    "--weights needs --ros 6 or 7|--mode${S}nth${S}--weights${S}1,1,1"
+    "--weights needs --ros 6 or 7|--ros${S}3${S}--mode${S}nth${S}--weights=1,1,1"
+    "--logins needs --ros 6 or 7|--mode${S}nth${S}--logins${S}$L"
+    "--undo needs --ros 6 or 7|--ros${S}3${S}--undo"
+    "--ros: 5 not in {3,6,7}|--ros${S}5${S}--mode${S}nth"
+    "--ros needs a value, not the option --mode|--ros${S}--mode${S}nth"
+    "--mode is required: nth or pcc|--ros${S}7${S}--weights${S}1,1,1"
+    "--pppoe-user and --pppoe-password are for --ros 3|--ros${S}7${S}--mode${S}nth${S}--pppoe-password${S}x"
+    "--weights: \"x\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,x,1"
+    "--weights: \"\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,,1"
+    "--weights: \"99999999999\" is not a weight|--ros${S}6${S}--mode${S}nth${S}--weights${S}99999999999"
+    "weights: 17 is not a weight from 1 to 16|--ros${S}6${S}--mode${S}pcc${S}--weights${S}1,17,1"
+    "weights: 0 is not a weight from 1 to 16|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,1,1"
+    "weights: 2 given for 3 lines|--ros${S}6${S}--mode${S}nth${S}--weights${S}2,1"
+    "logins: 2 given for 3 lines|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$L"
+    "logins: 2 given for 1 line|--ros${S}7${S}--undo${S}--adslnum${S}1${S}--logins${S}$L"
+    "--logins: $work/open-logins has mode 0644|--ros${S}7${S}--mode${S}pcc${S}--adslnum${S}2${S}--logins${S}$work/open-logins"
+    "--logins: cannot open $work/none: No such file|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$work/none"
+    "--logins: line 1 of $work/short-logins is not a user and a password|--ros${S}6${S}--mode${S}nth${S}--adslnum${S}1${S}--logins${S}$work/short-logins"
+    "--logins needs a file name|--ros${S}6${S}--mode${S}nth${S}--logins="
+    "line count (adslnum): \"0\" is not a whole number|--ros${S}7${S}--mode${S}nth${S}--adslnum${S}0"
+    "line count (adslnum): \"65\" is not a whole number|--ros${S}6${S}--undo${S}--adslnum${S}65"
+    "LAN (lanip): \"10.0.0.1/24\" has host bits set|--ros${S}7${S}--mode${S}nth${S}--lanip${S}10.0.0.1/24"
+    "LAN (lanip)|--ros${S}6${S}--mode${S}pcc${S}--lanip${S}192.168.2.0"
+    "PPPoE interface prefix (adslname): empty|--ros${S}7${S}--mode${S}nth${S}--adslname="
+    "WAN interface prefix (adslface): \"a\\r\\nb\" holds a control character|--ros${S}6${S}--mode${S}nth${S}--adslface${S}a"$'\r\n'"b"
+)
+for case in "${ros_usage_cases[@]}"; do
+    want=${case%%|*}
+    rest=${case#*|}
+    args=()
+    while [[ $rest == *"$S"* ]]; do
+        args+=("${rest%%"$S"*}")
+        rest=${rest#*"$S"}
+    done
+    args+=("$rest")
+    label="ros [$(printf '%q ' "${args[@]}")]"
+    run "${args[@]}"
+    expect_rc 2 "$label"
+    expect_empty "$work/out" "$label stdout"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "$label: stderr is not one line: $(cat "$work/err")"
+    grep -q -F -- "$want" "$work/err" && pass || fail "$label: stderr [$(cat "$work/err")] lacks [$want]"
+done
+
+# only_crlf_lines LABEL: stdout is lines that all end in CR LF, with no other CR.
+only_crlf_lines() {
+    [ -s "$work/out" ] && [ "$(tr -cd '\r' <"$work/out" | wc -c)" -eq "$(wc -l <"$work/out")" ] &&
+        [ "$(crlf_lines "$work/out")" -eq "$(wc -l <"$work/out")" ] && [ "$(tail -c 2 "$work/out")" = $'\r' ] &&
+        pass || fail "$1: not CR LF lines"
+}
+
+# The generator's own 7.x sample, through the command line.
+run --ros 7 --mode pcc --adslnum 2 --weights 2,1
+expect_rc 0 "--ros 7 pcc 2,1"
+expect_same "$work/out" "$fixtures/v7_pcc_2_lines_weights_2_1.txt" "--ros 7 pcc 2,1"
+run --ros 3 --mode pcc
+expect_same "$work/out" "$fixtures/default_pcc.txt" "--ros 3"
+
+for ros in 6 7; do
+    for mode in nth pcc; do
+        label="--ros $ros --mode $mode"
+        run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1
+        expect_rc 0 "$label"
+        expect_empty "$work/err" "$label stderr"
+        only_crlf_lines "$label"
+        cp "$work/out" "$work/placeholder"
+        # Logins change the two PPPoE client lines and nothing else, and stay
+        # inside their quotes.
+        run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins "$L"
+        expect_rc 0 "$label --logins"
+        only_crlf_lines "$label --logins"
+        [ "$(wc -l <"$work/out")" -eq "$(wc -l <"$work/placeholder")" ] && pass ||
+            fail "$label --logins: the line count changed"
+        changed=$(diff "$work/placeholder" "$work/out" | grep -c '^>')
+        [ "$changed" -eq 2 ] && pass || fail "$label --logins: $changed lines changed, wanted 2"
+        grep -q -F 'user=alice password="pa ss\"1" ' "$work/out" && pass ||
+            fail "$label --logins: line 1's login is not quoted as written"
+        grep -q -F 'user=bob password="\$x[y]" ' "$work/out" && pass ||
+            fail "$label --logins: line 2's login is not quoted as written"
+        [ "$(grep -c '^add name=.* user=' "$work/out")" -eq 2 ] && pass ||
+            fail "$label --logins: not two PPPoE clients"
+        cp "$work/out" "$work/from-file"
+        "$bin" --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins - <"$L" >"$work/out" 2>"$work/err"
+        expect_same "$work/out" "$work/from-file" "$label --logins -"
+    done
+    # The undo script does not depend on the mode or the line count.
+    run --ros "$ros" --undo
+    expect_rc 0 "--ros $ros --undo"
+    only_crlf_lines "--ros $ros --undo"
+    grep -q -F 'remove [find comment~"^tolvane: "]' "$work/out" && pass ||
+        fail "--ros $ros --undo: removes nothing by the tag"
+    cp "$work/out" "$work/undo-$ros"
+    run --ros "$ros" --undo --mode pcc --adslnum 5 --weights 1,2,3,4,5
+    expect_same "$work/out" "$work/undo-$ros" "--ros $ros --undo with other values"
+done
+cmp -s "$work/undo-6" "$work/undo-7" && fail "the 6.x and 7.x undo scripts are the same" || pass
+run --help
+grep -q -F -- "--ros 3|6|7" "$work/out" && pass || fail "--help does not show the versions"
 
 # --output writes the same bytes, replacing an existing file whole.
 printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"
