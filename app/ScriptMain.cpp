@@ -139,6 +139,18 @@ std::vector<int> ParseWeights(const std::string& text) {
     }
 }
 
+std::FILE* OpenForReading(const std::string& utf8Path) {
+#ifdef _WIN32
+    // fopen takes the ANSI code page, which cannot name every file.
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, wide.data(), size);
+    return _wfopen(wide.c_str(), L"rb");
+#else
+    return std::fopen(utf8Path.c_str(), "rb");
+#endif
+}
+
 std::string ErrorText(int error) {
     return std::strerror(error);
 }
@@ -153,7 +165,7 @@ std::string ReadLoginsFile(const std::string& path) {
     constexpr std::size_t kLimit = 1 << 20;
     std::FILE* file = stdin;
     if (path != "-") {
-        file = std::fopen(path.c_str(), "rb");
+        file = OpenForReading(path);
         if (file == nullptr) {
             throw UsageError{"--logins: cannot open " + path + ": " + ErrorText(errno)};
         }

@@ -89,6 +89,8 @@ expect_rc 1 "-o into a missing folder"
 # the same UTF-8 the Linux build prints. One case per line, arguments
 # separated by $S.
 S=$'\x1f'
+printf '用户\tpa ss"1\r\nbob   $x[y]\n' >"$work/登录"
+chmod 600 "$work/登录"
 cases=(
     "--adslname${S}中文"
     "--adslname${S}中文-${S}--adslface${S}外网-${S}--lanip${S}内网"
@@ -115,6 +117,12 @@ cases=(
     "--adslnum${S}0"
     "-o${S}"
     "-o${S}-"
+    "--ros${S}6"
+    "--ros${S}7${S}--adslnum${S}3${S}--weights${S}2,1,1"
+    "--ros${S}7${S}--adslnum${S}2${S}--logins${S}$work/登录"
+    "--ros${S}6${S}--undo"
+    "--ros${S}3${S}--weights${S}1,1,1"
+    "--ros${S}7${S}--lanip${S}10.0.0.1/8"
 )
 for case in "${cases[@]}"; do
     args=()
