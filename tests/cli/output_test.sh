@@ -124,6 +124,22 @@ for user in "${users[@]}"; do
         listing_is "$d" theirs.rsc
     fi
 
+    if [ "$user" = nobody ]; then
+        # Root's file, writable by all: a replacement would be nobody's, so
+        # it is written in place and stays root's.
+        fresh not-mine
+        put shared.rsc 666
+        chown root:root "$d/shared.rsc"
+        inode=$(stat -c %i "$d/shared.rsc")
+        run -o shared.rsc
+        succeeds
+        holds "$d/shared.rsc" nth.rsc
+        owner_is "$d/shared.rsc" root:root
+        mode_is "$d/shared.rsc" 666
+        [ "$(stat -c %i "$d/shared.rsc")" = "$inode" ] && pass || fail "$label: not written in place"
+        listing_is "$d" shared.rsc
+    fi
+
     fresh symlink
     mkdir "$d/real"
     put real/target.rsc 640
