@@ -67,7 +67,7 @@ bool LooksLikeOption(const std::string& arg) {
     return arg.size() > 1 && arg.front() == '-';
 }
 
-// The option `arg` names when it is one of `app`'s and takes a value.
+// The option called `name` when it is one of `app`'s and takes a value.
 const CLI::Option* ValueOption(const CLI::App& app, const std::string& name) {
     const CLI::Option* option = app.get_option_no_throw(name);
     return option != nullptr && option->get_items_expected_max() > 0 ? option : nullptr;
@@ -107,8 +107,9 @@ std::vector<std::string> StrictArguments(const CLI::App& app, std::vector<std::s
             continue; // "-oFILE"
         }
         if (i + 1 < args.size() && LooksLikeOption(args[i + 1])) {
+            // The long name: "-o=x" would give "=x".
             throw UsageError{name + " needs a value, not the option " + args[i + 1] + "; write " +
-                             name + "=VALUE for a value that starts with -"};
+                             option->get_name() + "=VALUE for a value that starts with -"};
         }
         if (i + 1 < args.size()) {
             strict.push_back(args[++i]);

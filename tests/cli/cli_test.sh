@@ -56,7 +56,7 @@ parse_cases=(
     "2|--adslname needs a value, not the option --adslface=x|--mode${S}nth${S}--adslname${S}--adslface=x"
     "2|--pppoe-password needs a value, not the option --help|--mode${S}nth${S}--pppoe-password${S}--help"
     "2|--lanip needs a value, not the option --mode|--lanip${S}--mode${S}nth"
-    "2|-o needs a value, not the option -x|--mode${S}nth${S}-o${S}-x"
+    "2|-o needs a value, not the option -x; write --output=VALUE|--mode${S}nth${S}-o${S}-x"
     "2|--adslname: 1 required TEXT missing|--mode${S}nth${S}--adslname"
     "2|--adslname: At Most 1 required but received 2|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}-o${S}"
