@@ -3,6 +3,7 @@
 // What every renderer shares: where the bytes go, how a value is escaped, and
 // whole-line templates with named slots.
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tolvane::emit {
 
@@ -27,7 +29,13 @@ struct ByteCounter {
 struct ByteWriter {
     char* cursor;
     void Put(std::string_view s) {
-        if (!s.empty()) { // an empty view may hold a null pointer, which memcpy must not see
+        if (s.size() <= 8) {    // most pieces: a quote, a value, a short word
+            char* out = cursor; // a local, which the char stores cannot alias
+            for (const char c : s) {
+                *out++ = c;
+            }
+            cursor = out;
+        } else { // never with an empty view, whose null pointer memcpy must not see
             std::memcpy(cursor, s.data(), s.size());
             cursor += s.size();
         }
@@ -239,17 +247,48 @@ public:
     const Piece* begin() const { return pieces_.data(); }
     const Piece* end() const { return pieces_.data() + count_; }
 
+    // What sizing needs: the fixed text, how many quotes and separators, and
+    // the slots alone.
+    std::size_t TextLength() const { return textLength_; }
+    std::size_t Quotes() const { return quotes_; }
+    std::size_t Seps() const { return seps_; }
+    const std::string_view* SlotsBegin() const { return slots_.data(); }
+    const std::string_view* SlotsEnd() const { return slots_.data() + slotCount_; }
+
 private:
     static constexpr std::size_t kMaxPieces = 32;
+    static constexpr std::size_t kMaxSlots = 8;
     consteval void Add(Piece piece) {
         if (count_ == kMaxPieces) {
             throw "too many pieces in one template";
         }
         pieces_[count_++] = piece;
+        switch (piece.kind) {
+        case Kind::Text:
+            textLength_ += piece.text.size();
+            break;
+        case Kind::Quote:
+            ++quotes_;
+            break;
+        case Kind::Sep:
+            ++seps_;
+            break;
+        case Kind::Slot:
+            if (slotCount_ == kMaxSlots) {
+                throw "too many slots in one template";
+            }
+            slots_[slotCount_++] = piece.text;
+            break;
+        }
     }
 
     std::array<Piece, kMaxPieces> pieces_{};
     std::size_t count_ = 0;
+    std::size_t textLength_ = 0;
+    std::size_t quotes_ = 0;
+    std::size_t seps_ = 0;
+    std::array<std::string_view, kMaxSlots> slots_{};
+    std::size_t slotCount_ = 0;
 };
 
 // How a slot's value is written.
@@ -278,10 +317,33 @@ template <class Sink> void PutValue(Sink& sink, const Slot& slot, std::string_vi
     }
 }
 
+inline const Slot* FindSlot(std::initializer_list<Slot> slots, std::string_view name) {
+    for (const Slot& slot : slots) {
+        // Names are a few letters: compared inline rather than through memcmp.
+        if (slot.name.size() == name.size() &&
+            std::equal(name.begin(), name.end(), slot.name.begin())) {
+            return &slot;
+        }
+    }
+    assert(false && "every slot of a template is given a value");
+    return nullptr;
+}
+
 // Writes one line of `line` with its slots filled, and CR LF.
 template <class Sink>
 void PutLine(Sink& sink, const Template& line, const Quoting& quoting,
              std::initializer_list<Slot> slots = {}) {
+    if constexpr (std::is_same_v<Sink, ByteCounter>) {
+        // Sizing: the fixed parts are known, only the values need counting.
+        sink.size += line.TextLength() + line.Quotes() * quoting.quote.size() +
+                     line.Seps() * quoting.sep.size() + kCrLf.size();
+        for (auto name = line.SlotsBegin(); name != line.SlotsEnd(); ++name) {
+            if (const Slot* slot = FindSlot(slots, *name)) {
+                PutValue(sink, *slot, quoting.quote);
+            }
+        }
+        return;
+    }
     for (const Template::Piece& piece : line) {
         switch (piece.kind) {
         case Template::Kind::Text:
@@ -293,20 +355,11 @@ void PutLine(Sink& sink, const Template& line, const Quoting& quoting,
         case Template::Kind::Sep:
             sink.Put(quoting.sep);
             break;
-        case Template::Kind::Slot: {
-            const Slot* found = nullptr;
-            for (const Slot& slot : slots) {
-                if (slot.name == piece.text) {
-                    found = &slot;
-                    break;
-                }
-            }
-            assert(found != nullptr && "every slot of a template is given a value");
-            if (found != nullptr) {
-                PutValue(sink, *found, quoting.quote);
+        case Template::Kind::Slot:
+            if (const Slot* slot = FindSlot(slots, piece.text)) {
+                PutValue(sink, *slot, quoting.quote);
             }
             break;
-        }
         }
     }
     sink.Put(kCrLf);

@@ -44,7 +44,7 @@ constexpr Template kFastTrackNote{"# FastTrack skips mangle: a fast-tracked conn
 constexpr Template kFilterMenu{"/ip firewall filter"};
 constexpr Template kFastTrack{"set [find action=fasttrack-connection] connection-mark=no-mark"};
 
-constexpr Template kUndoHeader{"# tolvane: removes what the tolvane script for RouterOS <version> added, every item whose comment starts with \"tolvane: \""};
+constexpr Template kUndoHeader{"# tolvane undo for RouterOS <version>: removes every item whose comment starts with \"tolvane: \", those that name others first"};
 constexpr Template kFastTrackRestoreNote{"# FastTrack takes every connection again, as in the router's default configuration."};
 constexpr Template kFastTrackRestoreV6{"set [find action=fasttrack-connection] !connection-mark"};
 constexpr Template kFastTrackRestoreV7{"unset [find action=fasttrack-connection] connection-mark"};
@@ -57,7 +57,10 @@ constexpr emit::Quoting kQuoting{};
 std::string WeightList(const Config& config) {
     std::string list;
     for (const Line& line : config.lines) {
-        list += (list.empty() ? "" : ",") + std::to_string(line.weight);
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += std::to_string(line.weight);
     }
     return list;
 }

@@ -102,13 +102,27 @@ TEST(GenerateScript, V3RefusesWhatItCannotWrite) {
     EXPECT_EQ(undo.error->problem, InputProblem::NotForThisVersion);
 }
 
-// The script the README shows: 7.x, PCC, two lines weighted 2 and 1.
-TEST(GenerateScript, V7PccForTwoLinesWeightedTwoToOne) {
-    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
-    request.weights = {2, 1};
-    const ScriptResult result = GenerateScript(request);
-    ASSERT_FALSE(result.error) << result.error->message;
-    EXPECT_EQ(result.text, ReadFixture("v7_pcc_2_lines_weights_2_1.txt"));
+// Whole scripts as references: the one the README shows (7.x, PCC, two lines
+// weighted 2 and 1), and a 6.x nth one with names, logins, weights and two LAN
+// prefixes.
+TEST(GenerateScript, ScriptsMatchTheirReferenceFiles) {
+    ScriptRequest v7 = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    v7.weights = {2, 1};
+    ScriptRequest v6 = Request(RouterOsVersion::V6, BalanceMode::Nth, "3");
+    v6.params.adslname = "pppoe-out";
+    v6.params.adslface = "ether";
+    v6.params.lanip = "192.168.88.0/24, 10.1.0.0/16";
+    v6.logins = {{"first@isp", "s3cret"}, {"second@isp", "pa ss\"$"}, {"third", "x"}};
+    v6.weights = {3, 1, 2};
+    const std::vector<std::pair<ScriptRequest, std::string>> cases = {
+        {v7, "v7_pcc_2_lines_weights_2_1.txt"},
+        {v6, "v6_nth_3_lines_logins_weights_3_1_2.txt"},
+    };
+    for (const auto& [request, fixture] : cases) {
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error) << result.error->message;
+        EXPECT_EQ(result.text, ReadFixture(fixture));
+    }
 }
 
 TEST(GenerateScript, V6AndV7AreFlatTaggedCommandsInTheirOrder) {
