@@ -275,6 +275,13 @@ expect_rc 0 "--ros 7 pcc 2,1"
 expect_same "$work/out" "$fixtures/v7_pcc_2_lines_weights_2_1.txt" "--ros 7 pcc 2,1"
 run --ros 3 --mode pcc
 expect_same "$work/out" "$fixtures/default_pcc.txt" "--ros 3"
+# The 6.x sample, its logins from a file (blanks, a tab, a CR LF line).
+printf 'first@isp s3cret\r\nsecond@isp\tpa ss"$\n\nthird    x\n' >"$work/sample-logins"
+chmod 600 "$work/sample-logins"
+run --ros 6 --mode nth --adslnum 3 --adslname pppoe-out --adslface ether \
+    --lanip "192.168.88.0/24, 10.1.0.0/16" --weights 3,1,2 --logins "$work/sample-logins"
+expect_rc 0 "--ros 6 sample"
+expect_same "$work/out" "$fixtures/v6_nth_3_lines_logins_weights_3_1_2.txt" "--ros 6 sample"
 
 for ros in 6 7; do
     for mode in nth pcc; do
