@@ -34,4 +34,8 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
             std::nullopt};
 }
 
+ScriptResult GenerateUndoScript(const ScriptRequest&) {
+    return {{}, InputError{InputField::Adslnum, InputProblem::NotForThisVersion, {}, "interim"}};
+}
+
 } // namespace tolvane
