@@ -1,13 +1,14 @@
 #include "Form1.h"
 
-#include "About.h"
-#include "BuildScript.h"
-#include "ControlTable.h"
+#include "AccountsDialog.h"
+#include "ControlFactory.h"
 #include "FlatStyle.h"
 #include "Fonts.h"
 #include "Platform.h"
+#include "Texts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -24,6 +25,13 @@ static void InitResources() {
 }
 
 namespace tolvane::ui {
+namespace {
+
+QString ToQt(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
 
 Form1::Form1(Platform& platform, QWidget* parent)
     : QWidget(parent), platform_(platform), flatStyle_(new FlatStyle) {
@@ -33,33 +41,27 @@ Form1::Form1(Platform& platform, QWidget* parent)
     flatStyle_->setParent(this);
 
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(WindowCaption());
+    setWindowTitle(ToQt(form::WindowCaption()));
     setWindowIcon(QIcon(QStringLiteral(":/tolvane.png")));
     setBackgroundRole(QPalette::Window);
     // The window's own font, used by the fields, the boxes and the output area.
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(9);
+    QFont font(ToQt(form::kWindowFont.family));
+    font.setPointSizeF(form::kWindowFont.points);
     setFont(font);
-    resize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+    resize(form::TwipsToPixels(form::kClientWidthTwips),
+           form::TwipsToPixels(form::kClientHeightTwips));
 
     CreateControls(*this, *flatStyle_);
-    Text1 = Control<QLineEdit>("Text1");
-    Text2 = Control<QLineEdit>("Text2");
-    Text3 = Control<QLineEdit>("Text3");
-    Text4 = Control<QLineEdit>("Text4");
-    Text5 = Control<QLineEdit>("Text5");
-    Text7 = Control<QLineEdit>("Text7");
-    Text8 = Control<QLineEdit>("Text8");
-    Check1 = Control<QCheckBox>("Check1");
-    Check2 = Control<QCheckBox>("Check2");
-    Label10 = Control<QLabel>("Label10");
-
-    connect(Check1, &QCheckBox::clicked, this, &Form1::Check1_Click);
-    connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
+    connect(Control<QCheckBox>("Check1"), &QCheckBox::clicked, this, &Form1::Check1_Click);
+    connect(Control<QCheckBox>("Check2"), &QCheckBox::clicked, this, &Form1::Check2_Click);
     connect(Control<QPushButton>("Command1"), &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Control<QPushButton>("Command2"), &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Control<QPushButton>("Command3"), &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(Control<QPushButton>("Command4"), &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Control<QPushButton>("Command5"), &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Control<QPushButton>("Command6"), &QPushButton::clicked, this, &Form1::Command6_Click);
+    connect(Control<QComboBox>("Combo1"), &QComboBox::currentIndexChanged, this,
+            &Form1::Combo1_Click);
 }
 
 Form1::~Form1() = default;
@@ -87,42 +89,94 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void Form1::Check1_Click() {
-    if (Check2->isChecked()) {
-        Check2->setChecked(false);
-    }
+    presenter_.Check1_Click();
 }
 
 void Form1::Check2_Click() {
-    if (Check1->isChecked()) {
-        Check1->setChecked(false);
-    }
+    presenter_.Check2_Click();
 }
 
 void Form1::Command1_Click() {
-    const ScriptParams params{Text1->text().toStdString(), Text2->text().toStdString(),
-                              Text3->text().toStdString(), Text4->text().toStdString(),
-                              Text5->text().toStdString()};
-    const std::string quote = Text7->text().toStdString();
-    if (Check1->isChecked()) {
-        Label10->setText(QString::fromStdString(
-            BuildScript(params, quote, Text8->text().toStdString(), BalanceMode::Nth)));
-    }
-    if (Check2->isChecked()) {
-        Label10->setText(QString::fromStdString(BuildScript(params, quote, {}, BalanceMode::Pcc)));
-    }
-}
-
-void Form1::Command3_Click() {
-    Label10->setText(QStringLiteral(" "));
+    presenter_.Command1_Click();
 }
 
 void Form1::Command2_Click() {
-    platform_.CopyToClipboard(Label10->text());
+    presenter_.Command2_Click();
+}
+
+void Form1::Command3_Click() {
+    presenter_.Command3_Click();
 }
 
 void Form1::Command4_Click() {
-    platform_.ShowInformation(this, AboutTitle(), AboutText());
-    platform_.OpenWebPage(this, HomePage());
+    presenter_.Command4_Click();
+}
+
+void Form1::Command5_Click() {
+    presenter_.Command5_Click();
+}
+
+void Form1::Command6_Click() {
+    presenter_.Command6_Click();
+}
+
+void Form1::Combo1_Click() {
+    presenter_.Combo1_Click();
+}
+
+std::string Form1::Text(std::string_view control) const {
+    const QString name = ToQt(control);
+    if (const auto* field = findChild<QLineEdit*>(name)) {
+        return field->text().toStdString();
+    }
+    return Control<QLabel>(name.toUtf8().constData())->text().toStdString();
+}
+
+void Form1::SetText(std::string_view control, const std::string& text) {
+    auto* label = Control<QLabel>(std::string(control).c_str());
+    label->setText(QString::fromStdString(text));
+    if (label->parentWidget() == this) {
+        label->resize(label->sizeHint()); // labels stay sized to their text
+    }
+}
+
+bool Form1::Checked(std::string_view control) const {
+    return Control<QCheckBox>(std::string(control).c_str())->isChecked();
+}
+
+void Form1::SetChecked(std::string_view control, bool checked) {
+    Control<QCheckBox>(std::string(control).c_str())->setChecked(checked);
+}
+
+void Form1::Focus(std::string_view control) {
+    Control<QWidget>(std::string(control).c_str())->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::SetEnabled(std::string_view control, bool enabled) {
+    Control<QWidget>(std::string(control).c_str())->setEnabled(enabled);
+}
+
+int Form1::Selection(std::string_view control) const {
+    return Control<QComboBox>(std::string(control).c_str())->currentIndex();
+}
+
+bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
+    if (accounts_ == nullptr) {
+        accounts_ = new AccountsDialog(this);
+    }
+    return accounts_->Edit(rows);
+}
+
+void Form1::CopyToClipboard(const std::string& text) {
+    platform_.CopyToClipboard(QString::fromStdString(text));
+}
+
+void Form1::ShowInformation(const std::string& title, const std::string& text) {
+    platform_.ShowInformation(this, QString::fromStdString(title), QString::fromStdString(text));
+}
+
+void Form1::OpenWebPage(const std::string& address) {
+    platform_.OpenWebPage(this, QString::fromStdString(address));
 }
 
 } // namespace tolvane::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Presenter.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -9,12 +11,13 @@ class QLineEdit;
 
 namespace tolvane::ui {
 
+class AccountsDialog;
 class FlatStyle;
 class Platform;
 
-// The main window: five fields, two mode boxes, the output area and four
-// buttons. All state lives in the controls.
-class Form1 : public QWidget {
+// The main window: the control table made into widgets, with the shared
+// presenter doing what each command does. All state lives in the controls.
+class Form1 : public QWidget, private form::FormView {
 public:
     explicit Form1(Platform& platform, QWidget* parent = nullptr);
     ~Form1() override;
@@ -28,6 +31,9 @@ public:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Combo1_Click();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,19 +41,24 @@ protected:
 private:
     template <class T> T* Control(const char* name) const;
 
+    // form::FormView
+    std::string Text(std::string_view control) const override;
+    void SetText(std::string_view control, const std::string& text) override;
+    bool Checked(std::string_view control) const override;
+    void SetChecked(std::string_view control, bool checked) override;
+    void Focus(std::string_view control) override;
+    void SetEnabled(std::string_view control, bool enabled) override;
+    int Selection(std::string_view control) const override;
+    bool EditAccounts(std::vector<form::AccountRow>& rows) override;
+    void CopyToClipboard(const std::string& text) override;
+    void ShowInformation(const std::string& title, const std::string& text) override;
+    void OpenWebPage(const std::string& address) override;
+
     Platform& platform_;
+    form::Presenter presenter_{*this};
     QPixmap background_;
     FlatStyle* flatStyle_;
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QLineEdit* Text3;
-    QLineEdit* Text4;
-    QLineEdit* Text5;
-    QLineEdit* Text7;
-    QLineEdit* Text8;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QLabel* Label10;
+    AccountsDialog* accounts_ = nullptr; // made on first use
 };
 
 } // namespace tolvane::ui

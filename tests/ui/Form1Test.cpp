@@ -1,10 +1,14 @@
 #include "Form1.h"
-#include "About.h"
 #include "BuildScript.h"
 #include "Platform.h"
+#include "RouterOsScript.h"
+#include "Texts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,10 +19,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using tolvane::ui::Form1;
@@ -49,6 +55,21 @@ public:
     }
 };
 
+QString AboutText() {
+    return QString::fromStdString(tolvane::form::AboutText());
+}
+
+// What a modal box showed, read before it was closed.
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qsizetype buttons = 0;
+    QMessageBox::StandardButtons standardButtons;
+    qsizetype pagesOpened = -1; // while the box was up
+};
+
 } // namespace
 
 class Form1Test : public QObject {
@@ -72,6 +93,14 @@ private slots:
     void generateReadsTheFieldsEachTime();
     void outputAreaScrollsAndShowsPlainText();
     void megabyteValueIsKeptWhole();
+    void versionSwitch();
+    void accountsDialog();
+    void generateWithAccountsAndWeights();
+    void refusedInput_data();
+    void refusedInput();
+    void undoScript();
+    void refusedLineCount_data();
+    void refusedLineCount();
     void clear();
     void copy();
     void about_data();
@@ -89,6 +118,65 @@ private:
     }
     QString Output() const { return Get<QLabel>("Label10")->text(); }
 
+    // Runs `press` with `handle` called on the modal window it brings up;
+    // whatever `handle` leaves open is closed, so nothing can hang.
+    void PressWithModal(const std::function<void()>& press,
+                        const std::function<void(QWidget*)>& handle) {
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) {
+                return;
+            }
+            handle(modal);
+            if (QApplication::activeModalWidget() == modal) {
+                modal->close();
+            }
+        });
+        press();
+    }
+    void ChooseVersion(int item) {
+        auto* list = Get<QComboBox>("Combo1");
+        list->setFocus();
+        while (list->currentIndex() != item) {
+            QTest::keyClick(list, list->currentIndex() < item ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+    void Click(const char* button) { QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton); }
+    // Clicks `button`, which must not bring up a box; one that comes anyway
+    // is closed and fails the test.
+    void ClickWithoutBox(const char* button) {
+        const SeenBox box = PressAndCloseBox([&] { Click(button); });
+        QVERIFY2(!box.seen, qPrintable(box.text));
+    }
+
+    // Runs `press`, which should bring up a modal box; the box is read and
+    // closed at once from a timer, so a wrong value fails the test after the
+    // box is gone instead of leaving it up for ever.
+    SeenBox PressAndCloseBox(const std::function<void()>& press, bool withOk = true) {
+        SeenBox seen;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen = {true,
+                        box->windowTitle(),
+                        box->text(),
+                        box->icon(),
+                        box->buttons().size(),
+                        box->standardButtons(),
+                        platform_.opened.size()};
+                if (withOk) {
+                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    return;
+                }
+            }
+            if (modal != nullptr) {
+                modal->close();
+            }
+        });
+        press();
+        return seen;
+    }
+
     RecordingPlatform platform_;
     std::unique_ptr<Form1> form_;
 };
@@ -103,6 +191,11 @@ void Form1Test::init() {
 
 void Form1Test::cleanup() {
     form_.reset();
+    QApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QVERIFY2(!window->isVisible(),
+                 qPrintable(window->objectName() + QStringLiteral(" is left")));
+    }
 }
 
 void Form1Test::window() {
@@ -121,6 +214,7 @@ void Form1Test::controls_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("enabled");
 
     const QString song = QStringLiteral("宋体");
     const QString newSong = QStringLiteral("新宋体");
@@ -132,6 +226,7 @@ void Form1Test::controls_data() {
         double points;
         bool bold;
         bool shown;
+        bool enabled = true;
     };
     const Row rows[] = {
         {"Label1", {176, 8, 0, 0}, "Tolvane1.0", newSong, 15.75, true, true},
@@ -157,11 +252,15 @@ void Form1Test::controls_data() {
         {"Command4", {472, 400, 121, 33}, "关于本程序", song, 10.5, false, true},
         {"Text7", {0, 440, 7, 18}, "\"", {}, 9, false, false},
         {"Text8", {8, 440, 7, 18}, ",", {}, 9, false, false},
+        {"Label14", {392, 88, 0, 0}, "RouterOS版本", song, 12, true, true},
+        {"Combo1", {496, 87, 96, 20}, "3.x", {}, 9, false, true},
+        {"Command5", {192, 118, 90, 23}, "线路账号…", song, 10.5, false, true, false},
+        {"Command6", {288, 118, 80, 23}, "撤销脚本", song, 10.5, false, true, false},
     };
     for (const Row& row : rows) {
         QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.geometry
                                 << QString::fromUtf8(row.text) << row.family << row.points
-                                << row.bold << row.shown;
+                                << row.bold << row.shown << row.enabled;
     }
 }
 
@@ -173,6 +272,7 @@ void Form1Test::controls() {
     QFETCH(double, points);
     QFETCH(bool, bold);
     QFETCH(bool, shown);
+    QFETCH(bool, enabled);
 
     auto* widget = form_->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
@@ -189,7 +289,11 @@ void Form1Test::controls() {
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QCOMPARE(button->text(), text);
         QCOMPARE(button->geometry(), geometry);
-        QVERIFY(button->isEnabled());
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QCOMPARE(list->currentText(), text);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(2), QStringLiteral("7.x"));
+        QCOMPARE(list->geometry(), geometry);
     } else {
         QFAIL("unexpected kind of control");
     }
@@ -197,11 +301,12 @@ void Form1Test::controls() {
     QCOMPARE(widget->font().pointSizeF(), points);
     QCOMPARE(widget->font().bold(), bold);
     QCOMPARE(widget->isVisible(), shown);
+    QCOMPARE(widget->isEnabled(), enabled);
 }
 
 void Form1Test::labelsAreSizedToTheirText() {
     const auto labels = form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 10); // all but the output area
+    QCOMPARE(labels.size(), 11); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
         const int textWidth = metrics.horizontalAdvance(label->text());
@@ -241,7 +346,7 @@ void Form1Test::tabOrder() {
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     Get<QLineEdit>("Text1")->setFocus();
     QStringList visited;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != nullptr);
         visited << focused->objectName();
@@ -249,7 +354,7 @@ void Form1Test::tabOrder() {
     }
     QCOMPARE(visited,
              QStringList({"Text1", "Text2", "Text3", "Text4", "Text5", "Command1", "Command3",
-                          "Command2", "Command4", "Check1", "Check2", "Text1"}));
+                          "Command2", "Command4", "Check1", "Check2", "Combo1", "Text1"}));
 }
 
 void Form1Test::startState() {
@@ -322,11 +427,11 @@ void Form1Test::generateReadsTheFieldsEachTime() {
     Get<QCheckBox>("Check2")->setChecked(true);
     lan->clear();
     QTest::keyClicks(lan, QStringLiteral("10.0.0.0/8\"$?"));
-    Get<QLineEdit>("Text2")->setText(QString());
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("64"));
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
 
     tolvane::ScriptParams params = tolvane::DefaultScriptParams();
-    params.adslnum = "";
+    params.adslnum = "64";
     params.lanip = "10.0.0.0/8\"$?";
     const QString expected =
         QString::fromStdString(tolvane::BuildScript(params, "\"", ",", tolvane::BalanceMode::Pcc));
@@ -378,6 +483,216 @@ void Form1Test::megabyteValueIsKeptWhole() {
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
+void Form1Test::versionSwitch() {
+    auto* note = Get<QLabel>("Label13");
+    const QString original = note->text();
+    for (int item : {2, 1}) {
+        ChooseVersion(item);
+        QCOMPARE(note->text(), item == 2 ? QStringLiteral("适用于RouterOS 7.x版本.")
+                                         : QStringLiteral("适用于RouterOS 6.x版本."));
+        QCOMPARE(note->size(), note->sizeHint());
+        for (const char* name : {"Text3", "Label4", "Label5"}) {
+            QVERIFY2(!Get<QWidget>(name)->isEnabled(), name);
+        }
+        for (const char* name : {"Command5", "Command6"}) {
+            QVERIFY2(Get<QWidget>(name)->isEnabled(), name);
+        }
+        QCOMPARE(Get<QLineEdit>("Text3")->text(), QStringLiteral("10.10.10."));
+    }
+    // Back at 3.x the window is as it started and writes the same bytes.
+    ChooseVersion(0);
+    QCOMPARE(note->text(), original);
+    for (const char* name : {"Text3", "Label4", "Label5"}) {
+        QVERIFY2(Get<QWidget>(name)->isEnabled(), name);
+    }
+    QVERIFY(!Get<QWidget>("Command5")->isEnabled());
+    QVERIFY(!Get<QWidget>("Command6")->isEnabled());
+    Get<QCheckBox>("Check1")->setChecked(true);
+    ClickWithoutBox("Command1");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(Output(), Fixture("default_nth.txt"));
+}
+
+void Form1Test::accountsDialog() {
+    QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) == nullptr);
+    ChooseVersion(2);
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("2"));
+
+    struct Seen {
+        QStringList users;
+        QStringList lines;
+        QList<QLineEdit::EchoMode> echo;
+        QList<QLineEdit::EchoMode> echoShown;
+        QList<int> weights;
+    };
+    // Reads the dialog's rows, then plays the user with `edit` and presses
+    // OK (or Cancel).
+    auto open = [&](const std::function<void(QWidget*)>& edit, bool ok) {
+        Seen seen;
+        PressWithModal(
+            [&] { Click("Command5"); },
+            [&](QWidget* dialog) {
+                for (int i = 1;
+                     auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i));
+                     ++i) {
+                    seen.users << user->text();
+                    auto* password =
+                        dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i));
+                    seen.echo << password->echoMode();
+                    seen.weights
+                        << dialog->findChild<QSpinBox*>(QStringLiteral("weight%1").arg(i))->value();
+                }
+                for (auto* label : dialog->findChildren<QLabel*>()) {
+                    if (label->text().startsWith(QStringLiteral("ADSL-"))) {
+                        seen.lines << label->text();
+                    }
+                }
+                auto* show = dialog->findChild<QCheckBox*>(QStringLiteral("showPasswords"));
+                show->click();
+                seen.echoShown
+                    << dialog->findChild<QLineEdit*>(QStringLiteral("password1"))->echoMode();
+                show->click();
+                edit(dialog);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+        return seen;
+    };
+
+    Seen first = open(
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("user2"))->setText(QStringLiteral("bob"));
+            dialog->findChild<QSpinBox*>(QStringLiteral("weight2"))->setValue(5);
+        },
+        true);
+    QCOMPARE(first.users, QStringList({"480917", "480917"}));
+    QCOMPARE(first.lines, QStringList({"ADSL-1", "ADSL-2"}));
+    QCOMPARE(first.echo, QList<QLineEdit::EchoMode>({QLineEdit::Password, QLineEdit::Password}));
+    QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
+    QCOMPARE(first.weights, QList<int>({1, 1}));
+    QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) != nullptr);
+
+    // Cancel keeps nothing; shrinking hides a row and growing shows it again.
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("1"));
+    open(
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("user1"))->setText(QStringLiteral("lost"));
+        },
+        false);
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    const Seen grown = open([](QWidget*) {}, true);
+    QCOMPARE(grown.users, QStringList({"480917", "bob", "480917"}));
+    QCOMPARE(grown.weights, QList<int>({1, 5, 1}));
+}
+
+void Form1Test::generateWithAccountsAndWeights() {
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [](QWidget* dialog) {
+            const char* users[] = {"alice", "bob", "carol"};
+            for (int i = 1; i <= 3; ++i) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i))
+                    ->setText(QString::fromUtf8(users[i - 1]));
+                dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i))
+                    ->setText(QStringLiteral("pw\"%1 $x").arg(i));
+            }
+            dialog->findChild<QSpinBox*>(QStringLiteral("weight1"))->setValue(2);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V7;
+    request.mode = tolvane::BalanceMode::Pcc;
+    request.logins = {{"alice", "pw\"1 $x"}, {"bob", "pw\"2 $x"}, {"carol", "pw\"3 $x"}};
+    request.weights = {2, 1, 1};
+    const tolvane::ScriptResult expected = tolvane::GenerateScript(request);
+    QVERIFY(!expected.error);
+    QCOMPARE(Output().toStdString(), expected.text);
+    Click("Command2");
+    QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), expected.text);
+}
+
+void Form1Test::refusedInput_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("host bits") << 2 << "Text5"
+                               << "192.168.2.1/24"
+                               << "内网IP段";
+    QTest::newRow("not a prefix") << 1 << "Text5"
+                                  << "192.168.2.0"
+                                  << "内网IP段";
+    QTest::newRow("empty name") << 2 << "Text4"
+                                << ""
+                                << "外网接口名";
+    QTest::newRow("count") << 1 << "Text2"
+                           << "65"
+                           << "ADSL线路数";
+}
+
+void Form1Test::refusedInput() {
+    QFETCH(int, version);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, named);
+    ChooseVersion(version);
+    Get<QLineEdit>(field.toUtf8().constData())->setText(value);
+    Get<QCheckBox>("Check2")->setChecked(true);
+    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" "));
+    QCOMPARE(form_->focusWidget(), Get<QWidget>(field.toUtf8().constData()));
+}
+
+void Form1Test::undoScript() {
+    ChooseVersion(1);
+    ClickWithoutBox("Command6");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V6;
+    request.logins.resize(3);
+    request.weights = {1, 1, 1};
+    const tolvane::ScriptResult expected = tolvane::GenerateUndoScript(request);
+    QVERIFY(!expected.error);
+    QCOMPARE(Output().toStdString(), expected.text);
+}
+
+void Form1Test::refusedLineCount_data() {
+    QTest::addColumn<QString>("count");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-5");
+    QTest::newRow("too many") << QStringLiteral("65");
+    QTest::newRow("not a number") << QStringLiteral("three");
+}
+
+void Form1Test::refusedLineCount() {
+    QFETCH(QString, count);
+    Get<QLineEdit>("Text2")->setText(count);
+    Get<QLineEdit>("Text5")->setFocus();
+    Get<QCheckBox>("Check1")->setChecked(true);
+    const SeenBox box =
+        PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QVERIFY2(box.text.contains(QStringLiteral("ADSL线路数")), qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" ")); // left as it was
+    QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
+}
+
 void Form1Test::clear() {
     Get<QCheckBox>("Check1")->setChecked(true);
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
@@ -416,33 +731,24 @@ void Form1Test::about() {
     QFETCH(bool, closeWithOk);
     auto* button = Get<QPushButton>("Command4");
     for (int press = 1; press <= 2; ++press) {
-        bool boxSeen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box != nullptr);
-            boxSeen = true;
-            QCOMPARE(box->windowTitle(), QStringLiteral("关于："));
-            QCOMPARE(box->text(), tolvane::ui::AboutText());
-            QCOMPARE(box->text().split(QStringLiteral("\r\n")).size(), 6);
-            QVERIFY(!box->text().endsWith(QStringLiteral("\r\n")));
-            QCOMPARE(box->icon(), QMessageBox::Information);
-            QCOMPARE(box->buttons().size(), 1);
-            QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-            QCOMPARE(platform_.opened.size(), press - 1); // not while the box is up
-            if (closeWithOk) {
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-            } else {
-                box->close();
-            }
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(boxSeen);
+        const SeenBox box =
+            PressAndCloseBox([&] { QTest::mouseClick(button, Qt::LeftButton); }, closeWithOk);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("关于："));
+        QCOMPARE(box.text, AboutText());
+        QCOMPARE(box.text.split(QStringLiteral("\r\n")).size(), 6);
+        QVERIFY(!box.text.endsWith(QStringLiteral("\r\n")));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(box.standardButtons, QMessageBox::Ok);
+        QCOMPARE(box.pagesOpened, press - 1); // not while the box is up
         QCOMPARE(platform_.opened.size(), press);
-        QCOMPARE(platform_.opened.last().address, tolvane::ui::HomePage());
+        QCOMPARE(platform_.opened.last().address,
+                 QString::fromStdString(tolvane::form::HomePage()));
         QCOMPARE(platform_.opened.last().owner, form_.get());
         QVERIFY(!platform_.opened.last().modalUp);
     }
-    const QStringList lines = tolvane::ui::AboutText().split(QStringLiteral("\r\n"));
+    const QStringList lines = AboutText().split(QStringLiteral("\r\n"));
     QCOMPARE(lines[1], QStringLiteral("感谢捐助："));
     QCOMPARE(lines[2].split(QLatin1Char(' ')).size(), 4);
     QCOMPARE(lines[3].split(QLatin1Char(' ')).size(), 3);

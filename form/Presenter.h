@@ -1,0 +1,90 @@
+#pragma once
+
+// What the window's commands and boxes do, on a narrow view of the controls,
+// so the Qt and the Win32 window behave alike and are tested once.
+
+#include "RouterOsScript.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane::form {
+
+// One row of the line accounts dialog.
+struct AccountRow {
+    std::string line; // the line's PPPoE interface, shown read-only
+    std::string user{kPlaceholderPppoeLogin};
+    std::string password{kPlaceholderPppoeLogin};
+    int weight = 1;
+
+    bool operator==(const AccountRow&) const = default;
+};
+
+// The controls are named as in the control table. Texts are UTF-8.
+class FormView {
+public:
+    virtual ~FormView() = default;
+
+    virtual std::string Text(std::string_view control) const = 0;
+    virtual void SetText(std::string_view control, const std::string& text) = 0;
+    virtual bool Checked(std::string_view control) const = 0;
+    virtual void SetChecked(std::string_view control, bool checked) = 0;
+    virtual void Focus(std::string_view control) = 0;
+    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+    // The index of a drop-down list's chosen item.
+    virtual int Selection(std::string_view control) const = 0;
+
+    // The modal line accounts dialog on `rows`; true, with `rows` as edited,
+    // when the user pressed OK.
+    virtual bool EditAccounts(std::vector<AccountRow>& rows) = 0;
+
+    // Empties the clipboard, then puts `text` on it as plain text.
+    virtual void CopyToClipboard(const std::string& text) = 0;
+    // A modal box with an information icon and one OK; returns once closed.
+    virtual void ShowInformation(const std::string& title, const std::string& text) = 0;
+    // Asks the system to open `address`; the outcome is not reported.
+    virtual void OpenWebPage(const std::string& address) = 0;
+};
+
+// The version each item of Combo1 stands for.
+RouterOsVersion VersionAt(int index);
+// Label13's note for a version.
+std::string VersionNote(RouterOsVersion version);
+
+// The title of the box that says what is wrong with the input.
+std::string InputErrorTitle();
+// What is wrong with the input, in the window's language, naming the field.
+std::string DescribeInputError(const InputError& error);
+// The control that holds the input `field`; nullptr when no field does.
+const char* ControlOf(InputField field);
+
+class Presenter {
+public:
+    explicit Presenter(FormView& view) : view_(view) {}
+
+    void Check1_Click();
+    void Check2_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Combo1_Click();
+
+private:
+    // The fields, the chosen version and, for 6.x/7.x, the line accounts.
+    ScriptRequest ReadRequest() const;
+    // Says what is wrong and focuses the field that holds it.
+    void Refuse(const InputError& error);
+    // Puts the script for `request` in the output area, or says what is wrong
+    // and focuses that field, leaving the output as it was. False on refusal.
+    bool ShowScript(const ScriptRequest& request);
+
+    FormView& view_;
+    // Kept for this run only; more rows than lines when the count shrank.
+    std::vector<AccountRow> accounts_;
+};
+
+} // namespace tolvane::form

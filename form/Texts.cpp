@@ -1,0 +1,25 @@
+#include "Texts.h"
+
+#include "tolvane/credits.h"
+
+namespace tolvane::form {
+
+std::string WindowCaption() {
+    return std::string("Tolvane1.0  作者：") + TOLVANE_AUTHOR;
+}
+
+std::string AboutTitle() {
+    return "关于：";
+}
+
+std::string AboutText() {
+    return std::string("作者：") + TOLVANE_AUTHOR + "\r\n" + "感谢捐助：" + "\r\n" +
+           TOLVANE_DONORS_1 + "\r\n" + TOLVANE_DONORS_2 + "\r\n" + "（排名不分先后）" + "\r\n" +
+           "程序编写日期：2010/09/08";
+}
+
+std::string HomePage() {
+    return TOLVANE_HOMEPAGE;
+}
+
+} // namespace tolvane::form

@@ -1,0 +1,136 @@
+#include "ControlFactory.h"
+
+#include "OutputLabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace tolvane::ui {
+namespace {
+
+using form::ControlKind;
+using form::ControlRow;
+using K = ControlKind;
+
+Qt::Alignment ToQt(form::Align align) {
+    switch (align) {
+    case form::Align::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case form::Align::Centre:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case form::Align::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case form::Align::TopLeft:
+        return Qt::AlignLeft | Qt::AlignTop;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QRect PixelRect(const ControlRow& row) {
+    using form::TwipsToPixels;
+    return {TwipsToPixels(row.left), TwipsToPixels(row.top), TwipsToPixels(row.width),
+            TwipsToPixels(row.height)};
+}
+
+QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
+    case K::Label: {
+        auto* label = new QLabel(text, &form);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(ToQt(row.align));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText,
+                         QColor(form::kLabelRed, form::kLabelGreen, form::kLabelBlue));
+        label->setPalette(palette);
+        return label;
+    }
+    case K::TextField: {
+        auto* field = new QLineEdit(text, &form);
+        field->setAlignment(ToQt(row.align));
+        // No cap of our own: Qt's default would cut a pasted value at 32767.
+        field->setMaxLength(std::numeric_limits<int>::max());
+        return field;
+    }
+    case K::CheckBox: {
+        auto* box = new QCheckBox(text, &form);
+        box->setBackgroundRole(QPalette::Window);
+        box->setAutoFillBackground(true);
+        return box;
+    }
+    case K::Button:
+        return new QPushButton(text, &form);
+    case K::DropDownList: {
+        auto* list = new QComboBox(&form);
+        list->addItems(text.split(QLatin1Char('\n')));
+        return list;
+    }
+    case K::OutputArea: {
+        // A read-only label in a frame that scrolls when the script is taller
+        // than the area; the frame carries the sunken border.
+        auto* frame = new QScrollArea(&form);
+        frame->setObjectName(QString::fromUtf8(row.name) + QStringLiteral("Frame"));
+        frame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        frame->setWidgetResizable(true);
+        frame->setFocusPolicy(Qt::NoFocus);
+        frame->viewport()->setAutoFillBackground(false);
+        auto* label = new OutputLabel(text);
+        label->setAlignment(ToQt(row.align));
+        label->setObjectName(QString::fromUtf8(row.name));
+        frame->setWidget(label);
+        // Transparent like every label; setWidget() turned filling on.
+        label->setAutoFillBackground(false);
+        return frame;
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+void CreateControls(QWidget& form, QStyle& flatStyle) {
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlRow& row : form::MainWindowControls()) {
+        QWidget* widget = MakeWidget(row, form);
+        if (widget->objectName().isEmpty()) {
+            widget->setObjectName(QString::fromUtf8(row.name));
+        }
+        if (row.font.family != nullptr) {
+            QFont font(QString::fromUtf8(row.font.family));
+            font.setPointSizeF(row.font.points);
+            font.setBold(row.font.bold);
+            widget->setFont(font);
+        }
+        widget->setGeometry(PixelRect(row));
+        if (row.kind == K::Label) {
+            // Sized to the text at its font; the left edge stays put.
+            widget->resize(widget->sizeHint());
+        } else if (row.kind != K::OutputArea) {
+            widget->setStyle(&flatStyle);
+        }
+        if (row.tabIndex < 0) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        } else {
+            tabOrder.emplace_back(row.tabIndex, widget);
+        }
+        widget->setEnabled(row.enabled);
+        widget->setVisible(row.shown);
+    }
+    std::sort(tabOrder.begin(), tabOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    }
+}
+
+} // namespace tolvane::ui
