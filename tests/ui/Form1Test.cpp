@@ -92,6 +92,7 @@ private slots:
     void generate();
     void generateReadsTheFieldsEachTime();
     void outputAreaScrollsAndShowsPlainText();
+    void outputCannotBeMadeToLie();
     void megabyteValueIsKeptWhole();
     void versionSwitch();
     void accountsDialog();
@@ -463,6 +464,24 @@ void Form1Test::outputAreaScrollsAndShowsPlainText() {
     QVERIFY(frame->verticalScrollBar()->maximum() > 0);
     QCOMPARE(frame->verticalScrollBar()->maximum() + frame->viewport()->height(), output->height());
     QVERIFY(output->height() >= output->heightForWidth(frame->viewport()->width()));
+}
+
+void Form1Test::outputCannotBeMadeToLie() {
+    // A direction override would mirror every later line on screen, and a
+    // line separator would draw a line that is not in the script.
+    const QString override = QString(QChar(0x202E));
+    const QString separator = QString(QChar(0x2028));
+    Get<QLineEdit>("Text1")->setText(QStringLiteral("ADSL-") + override);
+    Get<QLineEdit>("Text5")->setText(QStringLiteral("192.168.2.0/24") + separator +
+                                     QStringLiteral("/system reset-configuration"));
+    Get<QCheckBox>("Check1")->setChecked(true);
+    ClickWithoutBox("Command1");
+    const QString shown = Output();
+    QVERIFY(shown.startsWith(QStringLiteral(":global adslname")));
+    QVERIFY(!shown.contains(override));
+    QVERIFY(!shown.contains(separator));
+    QVERIFY(shown.contains(QStringLiteral("\\E2\\80\\AE")));
+    QCOMPARE(shown.count(QStringLiteral("\r\n")), 12);
 }
 
 void Form1Test::megabyteValueIsKeptWhole() {
