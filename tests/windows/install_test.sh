@@ -88,6 +88,10 @@ start_window() {
     fi
     pass
     window_pid=$(xdotool getwindowpid "$id")
+    if [ -z "$window_pid" ]; then
+        fail "the window has no pid"
+        return
+    fi
     # The window belongs to the installed copy, not to the build's.
     tr '\0' '\n' <"/proc/$window_pid/cmdline" | grep -qiF "${dir##*/}\\tolvane.exe" && pass ||
         fail "the window runs $(tr '\0' ' ' <"/proc/$window_pid/cmdline")"
