@@ -24,6 +24,10 @@ int WindowDpi(HWND window) {
             return static_cast<int>(dpi);
         }
     }
+    return SystemDpi();
+}
+
+int SystemDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);

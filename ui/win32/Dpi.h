@@ -8,6 +8,9 @@ namespace tolvane::win32 {
 // later, the system's before that.
 int WindowDpi(HWND window);
 
+// The dots per inch of the primary monitor, as the program started.
+int SystemDpi();
+
 // The outer size of a window with `style` whose client area is `client`.
 SIZE WindowSizeFor(SIZE client, DWORD style, DWORD exStyle, int dpi);
 

@@ -2,11 +2,12 @@
 
 #include "Dpi.h"
 #include "OutputArea.h"
-#include "Picture.h"
 #include "ResourceIds.h"
 #include "ShellOpen.h"
 #include "Texts.h"
 #include "Utf16.h"
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <climits>
@@ -40,7 +41,7 @@ SIZE ClientSize(int dpi) {
 
 // The picture from the top-left corner, unscaled at 96 dpi; the window colour
 // past it.
-HBITMAP MakeCanvas(int dpi) {
+HBITMAP MakeCanvas(int dpi, HBITMAP picture) {
     const SIZE size = ClientSize(dpi);
     HDC screen = GetDC(nullptr);
     HBITMAP canvas = CreateCompatibleBitmap(screen, size.cx, size.cy);
@@ -48,7 +49,7 @@ HBITMAP MakeCanvas(int dpi) {
     HGDIOBJ oldCanvas = SelectObject(dc, canvas);
     RECT all{0, 0, size.cx, size.cy};
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    if (HBITMAP picture = LoadPicture(TOLVANE_IDR_BACKGROUND, dpi)) {
+    if (picture != nullptr) {
         BITMAP info;
         GetObjectW(picture, sizeof(info), &info);
         HDC source = CreateCompatibleDC(screen);
@@ -66,7 +67,8 @@ HBITMAP MakeCanvas(int dpi) {
 
 } // namespace
 
-Form1::Form1() {
+// The picture is decoded for the DPI the window is most likely to get.
+Form1::Form1() : picture_(TOLVANE_IDR_BACKGROUND, SystemDpi()) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOutputArea(instance);
     WNDCLASSEXW windowClass{};
@@ -148,7 +150,7 @@ void Form1::Layout(int dpi) {
 
     DeleteObject(canvasBrush_);
     DeleteObject(canvas_);
-    canvas_ = MakeCanvas(dpi);
+    canvas_ = MakeCanvas(dpi, picture_.Take(dpi));
     canvasBrush_ = CreatePatternBrush(canvas_);
     InvalidateRect(window_, nullptr, TRUE);
 }
@@ -356,6 +358,11 @@ void Form1::ShowInformation(const std::string& title, const std::string& text) {
 }
 
 void Form1::OpenWebPage(const std::string& address) {
+    // The shell may hand the address to COM objects; once is enough, and it
+    // stays for the rest of the run.
+    static const HRESULT com =
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    (void)com;
     ui::ShellOpen(window_, Widen(address));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Picture.h"
 #include "Presenter.h"
 
 #include <windows.h>
@@ -60,6 +61,7 @@ private:
     HWND focus_ = nullptr;       // kept while the window is inactive
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
+    PictureLoader picture_;
     HBITMAP canvas_ = nullptr; // the picture on the window colour, client-sized
     HBRUSH canvasBrush_ = nullptr;
     form::Presenter presenter_{*this};

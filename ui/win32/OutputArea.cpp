@@ -12,7 +12,13 @@ namespace {
 constexpr UINT kTextFormat =
     DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
 
+// Characters shown of one line. A script line is a few hundred; only a pasted
+// monster value gets near this, and wrapping all of it on every paint would
+// stall the window. Copying still takes the whole text.
+constexpr std::size_t kMaxShownPerLine = 4096;
+
 struct State {
+    std::wstring shown; // the window text as drawn
     HFONT font = nullptr;
     int textHeight = 0; // at the current width
     int lineHeight = 16;
@@ -30,6 +36,32 @@ std::wstring TextOf(HWND window) {
             GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1)));
     }
     return text;
+}
+
+// Each over-long line cut short with an ellipsis; CR LF, CR and LF end lines.
+std::wstring Shown(const std::wstring& text) {
+    std::wstring shown;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring::npos) {
+            end = text.size();
+        }
+        std::size_t cut = std::min(end, start + kMaxShownPerLine);
+        if (cut < end && IS_LOW_SURROGATE(text[cut])) {
+            --cut; // keep surrogate pairs whole
+        }
+        shown.append(text, start, cut - start);
+        if (cut < end) {
+            shown += L'\u2026';
+        }
+        if (end == text.size()) {
+            break;
+        }
+        shown += L"\r\n";
+        start = end + (text.compare(end, 2, L"\r\n") == 0 ? 2 : 1);
+    }
+    return shown;
 }
 
 int ClientHeight(HWND window) {
@@ -56,7 +88,7 @@ void ScrollTo(HWND window, State& state, int top) {
 void Measure(HWND window, State& state) {
     RECT client;
     GetClientRect(window, &client);
-    const std::wstring text = TextOf(window);
+    const std::wstring& text = state.shown;
     HDC dc = GetDC(window);
     HGDIOBJ old =
         SelectObject(dc, state.font != nullptr ? state.font : GetStockObject(SYSTEM_FONT));
@@ -92,7 +124,7 @@ void Paint(HWND window, const State& state) {
                                                        reinterpret_cast<LPARAM>(window)));
     FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc, TRANSPARENT);
-    const std::wstring text = TextOf(window);
+    const std::wstring& text = state.shown;
     HGDIOBJ old =
         SelectObject(dc, state.font != nullptr ? state.font : GetStockObject(SYSTEM_FONT));
     RECT area{0, -state.top, client.right, state.textHeight - state.top};
@@ -141,6 +173,9 @@ LRESULT CALLBACK OutputAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_NCCREATE:
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new State));
         break;
+    case WM_CREATE:
+        state->shown = Shown(TextOf(window)); // the creation text came without WM_SETTEXT
+        break;
     case WM_NCDESTROY:
         delete state;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -148,6 +183,7 @@ LRESULT CALLBACK OutputAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         if (state != nullptr) {
+            state->shown = Shown(TextOf(window));
             state->top = 0; // a new script is read from its start
             Measure(window, *state);
         }

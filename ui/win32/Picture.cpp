@@ -24,7 +24,43 @@ private:
     T* p_ = nullptr;
 };
 
+// COM for this thread, for as long as the scope lasts.
+class ComScope {
+public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(result_)) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    HRESULT result_;
+};
+
 } // namespace
+
+PictureLoader::PictureLoader(int id, int dpi)
+    : id_(id), dpi_(dpi), ahead_(std::async(std::launch::async, LoadPicture, id, dpi)) {}
+
+PictureLoader::~PictureLoader() {
+    if (ahead_.valid()) {
+        DeleteObject(ahead_.get());
+    }
+}
+
+HBITMAP PictureLoader::Take(int dpi) {
+    if (ahead_.valid()) {
+        HBITMAP picture = ahead_.get();
+        if (dpi == dpi_) {
+            return picture;
+        }
+        DeleteObject(picture);
+    }
+    return LoadPicture(id_, dpi);
+}
 
 HBITMAP LoadPicture(int id, int dpi) {
     HMODULE module = GetModuleHandleW(nullptr);
@@ -34,6 +70,9 @@ HBITMAP LoadPicture(int id, int dpi) {
     if (bytes == nullptr) {
         return nullptr;
     }
+    // Free-threaded WIC objects only, and none outlives this call: any
+    // apartment will do, and whoever called keeps theirs.
+    const ComScope com;
 
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICStream> stream;
