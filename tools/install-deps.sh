@@ -31,6 +31,8 @@ if [ "${1:-}" = "--test" ]; then
         # Windows build, run under wine
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
         wine wine64
+        # the Windows installer, and the portable zip's listing
+        nsis unzip
         # remaking the pictures in assets/
         imagemagick
     )

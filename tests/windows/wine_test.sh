@@ -20,28 +20,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 
-wineserver=${wine%/*}/wineserver64
-[ -x "$wineserver" ] || wineserver=${wine%/*}/wineserver
-
 work=$(mktemp -d)
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 
-# A prefix is made once per build folder; the first boot takes a while.
-if [ ! -f "$WINEPREFIX/.tolvane-booted" ]; then
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    start=$SECONDS
-    if ! timeout 600 "$wine" wineboot --init </dev/null >"$work/boot.log" 2>&1; then
-        echo "FAIL: wineboot did not finish: $(tail -n 5 "$work/boot.log")"
-        exit 1
-    fi
-    "$wineserver" -w
-    touch "$WINEPREFIX/.tolvane-booted"
-    echo "wine prefix created in $((SECONDS - start)) s"
-fi
-
-# One server for all runs below instead of one per run; killed on exit.
-"$wineserver" -p </dev/null >/dev/null 2>&1
+source "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
+prepare_prefix "$work" || exit 1
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 

@@ -1,0 +1,149 @@
+// win-probe: what the window tests ask of the Windows side, run in the same
+// wine prefix as the program under test. Wine turns CR LF into LF on the way
+// to the X clipboard, so only a reader in the prefix sees the exact text.
+//   win-probe clipboard    the clipboard's CF_UNICODETEXT as UTF-8 bytes
+//   win-probe put TEXT     puts TEXT on the clipboard
+//   win-probe window TITLE the visible top-level window titled TITLE: its
+//                          client area on the screen, its frame, the work
+//                          area, then per child "child CLASS X Y W H TEXT",
+//                          in client pixels, with CR and LF in TEXT as \r \n
+// Exits 2 when there is no such text or window.
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+void Write(const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+bool OpenClipboardSoon() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (OpenClipboard(nullptr)) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+int PrintClipboard() {
+    if (!OpenClipboardSoon()) {
+        return 1;
+    }
+    int rc = 2;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            Write(Utf8(text, static_cast<int>(wcslen(text))));
+            GlobalUnlock(data);
+            rc = 0;
+        }
+    }
+    CloseClipboard();
+    return rc;
+}
+
+int PutClipboard(const wchar_t* text) {
+    const SIZE_T bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr || !OpenClipboardSoon()) {
+        return 1;
+    }
+    std::memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    return put ? 0 : 1;
+}
+
+struct Search {
+    const wchar_t* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    wchar_t title[512];
+    const int length = GetWindowTextW(window, title, 512);
+    if (IsWindowVisible(window) && length >= 0 && std::wcscmp(title, search->title) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
+    const auto parent = reinterpret_cast<HWND>(param);
+    wchar_t className[128];
+    GetClassNameW(child, className, 128);
+    const int length = GetWindowTextLengthW(child);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(child, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    std::string shown;
+    for (const char c : Utf8(text.c_str(), length)) {
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n")
+                             : std::string(1, c);
+    }
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    std::printf("child %s %ld %ld %ld %ld %s\n",
+                Utf8(className, static_cast<int>(wcslen(className))).c_str(), rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, shown.c_str());
+    return TRUE;
+}
+
+int PrintWindow(const wchar_t* title) {
+    Search search{title, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        return 2;
+    }
+    RECT client;
+    GetClientRect(search.found, &client);
+    POINT origin{0, 0};
+    ClientToScreen(search.found, &origin);
+    RECT frame;
+    GetWindowRect(search.found, &frame);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    std::printf("frame %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
+    std::printf("work %ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
+    EnumChildWindows(search.found, PrintChild, reinterpret_cast<LPARAM>(search.found));
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY); // the bytes as they are, CR LF included
+    if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0) {
+        return PrintClipboard();
+    }
+    if (argc == 3 && std::wcscmp(argv[1], L"put") == 0) {
+        return PutClipboard(argv[2]);
+    }
+    if (argc == 3 && std::wcscmp(argv[1], L"window") == 0) {
+        return PrintWindow(argv[2]);
+    }
+    std::fputs("usage: win-probe clipboard | put TEXT | window TITLE\n", stderr);
+    return 64;
+}

@@ -1,0 +1,403 @@
+#!/usr/bin/env bash
+# Drives the Windows window under wine on its own X server, as a user would:
+# clicks at the control table's places, keystrokes, the About box and the
+# input-error box, and checks what lands on the Windows clipboard, what the
+# shell is asked to open and what the window looks like.
+# Usage: window_test.sh TOLVANE_EXE WIN_PROBE_EXE TOLVANE_SCRIPT_EXE WINE64 WINEPREFIX
+#                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE
+set -u
+app=$1
+probe_exe=$2
+cli=$3
+wine=$4
+export WINEPREFIX=$5
+picture=$6
+author=$7
+donors_1=$8
+donors_2=$9
+homepage=${10}
+
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/checks.sh"
+source "$here/../support/xvfb.sh"
+source "$here/wine_prefix.sh"
+
+for tool in Xvfb xdotool import convert timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
+done
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+wineserver=""
+
+stop() { # stop PID...: ends our own children, by id.
+    local pid
+    for pid in "$@"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+cleanup() {
+    stop "$app_pid"
+    [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# poll TRIES COMMAND...: runs COMMAND every 100 ms until it succeeds, at most
+# TRIES times; gives up at once when COMMAND returns 2 (no point waiting).
+poll() {
+    local tries=$1 rc
+    shift
+    while [ "$tries" -gt 0 ]; do
+        "$@"
+        rc=$?
+        [ "$rc" -eq 0 ] && return 0
+        [ "$rc" -eq 2 ] && return 1
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+if ! start_xvfb "$work"; then
+    echo "FAIL: no X server"
+    exit 1
+fi
+prepare_prefix "$work" || exit 1
+
+# set_dpi DPI: the scale of the prefix's screen, for the programs started next.
+set_dpi() {
+    timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+}
+# A run that stopped half-way may have left another scale behind.
+set_dpi 96 || fail "could not set the screen to 96 dpi"
+
+# winebrowser hands web addresses to xdg-open; this one writes them down.
+mkdir "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+probe() { timeout 30 "$wine" "$probe_exe" "$@" </dev/null 2>/dev/null; }
+
+caption="Tolvane1.0  作者：$author"
+about_title="关于："
+about_text="作者：$author"$'\r\n'"感谢捐助："$'\r\n'"$donors_1"$'\r\n'"$donors_2"$'\r\n'"（排名不分先后）"$'\r\n'"程序编写日期：2010/09/08"
+
+# inspect TITLE: the window's description from inside the prefix, in
+# $work/window (see win_probe.cpp); 2 when the program has gone.
+inspect() {
+    kill -0 "$app_pid" 2>/dev/null || return 2
+    probe window "$1" >"$work/window" || return 1
+}
+# child_text CLASS TEXT: whether a child of the inspected window shows TEXT.
+child_text() {
+    local shown=${2//$'\r'/\\r}
+    shown=${shown//$'\n'/\\n}
+    awk -v class="$1" '$1 == "child" && $2 == class { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
+        "$work/window" | grep -Fxq -- "$shown"
+}
+# Where the client area is on the screen, from the last inspect.
+client_origin() { awk '$1 == "client" { print $2, $3 }' "$work/window"; }
+
+texts_shown() {
+    local text
+    for text in ADSL接口名 外网接口名 NTH负载 暂时只支持3X,在330版本上测试通过. 点击开始生成脚本 关于本程序; do
+        child_text Static "$text" || child_text Button "$text" || { echo "no control shows $text"; return 1; }
+    done
+}
+
+start_app() {
+    "$wine" "$app" >"$work/app.log" 2>&1 </dev/null &
+    app_pid=$!
+    poll 300 inspect "$caption" && read -r client_x client_y <<<"$(client_origin)" && return 0
+    echo "tolvane.exe showed no window ($(kill -0 "$app_pid" 2>/dev/null && echo running || echo exited)): $(head -c 500 "$work/app.log")"
+    return 1
+}
+stop_app() {
+    stop "$app_pid"
+    app_pid=""
+}
+
+# Controls in twips from the client area's top-left: left top width height.
+declare -A twips=(
+    [Text2]="4320 720 615 270"
+    [Text5]="4080 1320 1575 270"
+    [Check1]="360 1800 200 180"
+    [Check2]="1680 1800 200 180"
+    [Command1]="240 6000 2055 495"
+    [Command3]="2640 6000 1695 495"
+    [Command2]="4680 6000 2055 495"
+    [Command4]="7080 6000 1815 495"
+)
+px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel at 96 dpi, rounded
+centre() {                         # centre NAME: prints "x y" on the screen
+    local l t w h
+    read -r l t w h <<<"${twips[$1]}"
+    echo "$((client_x + $(px "$l") + $(px "$w") / 2)) $((client_y + $(px "$t") + $(px "$h") / 2))"
+}
+
+# act STEP...: a step clicks a control by name; NAME=VALUE clicks into a
+# field and types VALUE over its text. One xdotool run per typed value, so
+# the events reach the window in order.
+act() {
+    local s x y args=()
+    for s in "$@"; do
+        read -r x y <<<"$(centre "${s%%=*}")"
+        args+=(mousemove "$x" "$y" click 1)
+        if [[ $s == *=* ]]; then
+            xdotool "${args[@]}" key End shift+Home type -- "${s#*=}" || return 1
+            args=()
+        fi
+    done
+    [ ${#args[@]} -eq 0 ] || xdotool "${args[@]}"
+}
+
+# The clipboard holds a known text before each case, so a copy that never
+# happens cannot pass for one that did.
+sentinel="tolvane-wine-sentinel-$$"
+set_sentinel() { probe put "$sentinel"; }
+# copied [OLD]: the clipboard holds something other than OLD (the sentinel by
+# default); its bytes are left in $work/clip.
+copied() { probe clipboard >"$work/clip" && [ "$(cat "$work/clip")" != "${1:-$sentinel}" ]; }
+expect_clip() { # expect_clip FILE DESCRIPTION
+    if cmp -s "$work/clip" "$1"; then
+        pass
+    else
+        fail "$2: clipboard differs from $(basename "$1")"
+        diff <(tr -d '\r' <"$1") <(tr -d '\r' <"$work/clip") | head -n 6
+        od -c "$work/clip" | tail -n 3
+    fi
+}
+
+# box_shown TITLE: a top-level X window of that exact name is shown, and its
+# id is in $box.
+box_shown() {
+    box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$box" ]
+}
+box_gone() { ! probe window "$1" >/dev/null; }
+
+# The expected scripts, from the Windows command-line program.
+# shellcheck disable=SC1003,SC2016
+lanip='172.16.0.0/12"$x\'
+timeout 120 "$wine" "$cli" --mode nth >"$work/nth" </dev/null &&
+    timeout 120 "$wine" "$cli" --mode pcc >"$work/pcc" </dev/null &&
+    timeout 120 "$wine" "$cli" --mode pcc --lanip "$lanip" >"$work/lanip" </dev/null &&
+    timeout 120 "$wine" "$cli" --mode nth --adslnum 5 >"$work/adslnum" </dev/null ||
+    fail "tolvane-script.exe failed"
+printf ' ' >"$work/blank"
+
+# Size, title and place: the client area at 96 dpi, the frame centred on the
+# work area, the caption as Windows and X see it.
+if start_app; then
+    read -r _ _ _ width height < <(grep '^client ' "$work/window")
+    [ "$width" = 608 ] && [ "$height" = 470 ] && pass || fail "client area is ${width}x$height, wanted 608x470"
+    read -r _ fl ft fr fb < <(grep '^frame ' "$work/window")
+    read -r _ wl wt wr wb < <(grep '^work ' "$work/window")
+    dx=$(((fl + fr) - (wl + wr)))
+    dy=$(((ft + fb) - (wt + wb)))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && pass ||
+        fail "frame $fl,$ft-$fr,$fb is not centred on the work area $wl,$wt-$wr,$wb"
+    win=$(xdotool search --onlyvisible --name '^Tolvane1\.0' | head -n 1)
+    [ -n "$win" ] && [ "$(xdotool getwindowname "$win")" = "$caption" ] && pass ||
+        fail "no X window named '$caption'"
+    # The table's texts reach their controls, Chinese included.
+    check "labels and buttons carry the table's texts" texts_shown
+    cp "$work/window" "$work/window-96"
+else
+    fail "start-up"
+fi
+stop_app
+
+# description | steps, each a control to click or NAME=VALUE to type | expected clipboard
+cases=(
+    "Nth|Check1 Command1 Command2|$work/nth"
+    "PCC|Check2 Command1 Command2|$work/pcc"
+    "PCC ticked after Nth|Check1 Check2 Command1 Command2|$work/pcc"
+    "Nth ticked after PCC unticks PCC|Check2 Check1 Command1 Command2|$work/nth"
+    "PCC unticks Nth, then PCC off: nothing to generate|Check1 Check2 Check2 Command1 Command2|$work/blank"
+    "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
+    "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
+    "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r desc steps expected <<<"$entry"
+    set_sentinel || { fail "$desc: could not put a text on the clipboard"; continue; }
+    if ! start_app; then
+        fail "$desc: start-up"
+        stop_app
+        continue
+    fi
+    read -r -a step_list <<<"$steps"
+    if ! act "${step_list[@]}"; then
+        fail "$desc: xdotool failed"
+    elif ! poll 50 copied; then
+        fail "$desc: nothing was copied; the clipboard holds: $(head -c 80 "$work/clip")"
+    else
+        expect_clip "$expected" "$desc"
+    fi
+    stop_app
+done
+
+# About: the box with its title and text; the page is opened once it closes.
+rm -f "$work/opened"
+if start_app && act Command4 && poll 100 box_shown "$about_title"; then
+    pass
+    if poll 50 inspect "$about_title" && child_text Static "$about_text"; then
+        pass
+    else
+        fail "About box does not show the About text:"
+        cat "$work/window"
+    fi
+    [ ! -e "$work/opened" ] && pass || fail "page opened before the About box was closed"
+    xdotool windowfocus --sync "$box" key Return
+    poll 50 box_gone "$about_title" && pass || fail "Return did not close the About box"
+    if poll 100 test -s "$work/opened"; then
+        [ "$(cat "$work/opened")" = "$homepage" ] && pass ||
+            fail "opened '$(cat "$work/opened")', wanted '$homepage'"
+    else
+        fail "no page was opened after the About box"
+    fi
+else
+    fail "no About box titled '$about_title'"
+fi
+stop_app
+
+# A refused line count: the box says which field is wrong, the output keeps
+# the last script, and the field has the focus so a retyped value lands there.
+error_title="输入有误"
+set_sentinel
+if start_app && act Check1 Command1 Text2=0 Command1 && poll 100 box_shown "$error_title"; then
+    pass
+    if poll 50 inspect "$error_title" && grep -q '^child Static .*ADSL线路数' "$work/window"; then
+        pass
+    else
+        fail "input error box does not name the line count:"
+        cat "$work/window"
+    fi
+    xdotool windowfocus --sync "$box" key Return
+    poll 50 box_gone "$error_title" || fail "Return did not close the input error box"
+    xdotool key End shift+Home type 5
+    act Command2
+    if poll 50 copied; then
+        expect_clip "$work/nth" "refused line count: output kept"
+    else
+        fail "refused line count: nothing was copied"
+    fi
+    act Command1 Command2
+    if poll 50 copied "$(cat "$work/nth")"; then
+        expect_clip "$work/adslnum" "refused line count: retyped into the focused field"
+    else
+        fail "refused line count: the retyped count did not reach Text2"
+    fi
+else
+    fail "no input error box for a line count of 0"
+fi
+stop_app
+
+# The picture. Under each label the background picture shows (its pixels,
+# give or take the JPEG decoders' rounding), the text is blue, and Chinese is
+# drawn with real glyphs: a font without them draws one box or mark per
+# character, all alike, where real characters differ.
+pixels() { # pixels IMAGE GEOMETRY: "r g b" per pixel, row by row
+    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        sed -nE 's/^[0-9]+,[0-9]+: *\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/p'
+}
+# see_through GEOMETRY NAME: the pixels that are not blue ink match the picture.
+see_through() {
+    paste -d' ' <(pixels "$work/shot.png" "$1") <(pixels "$picture" "$1") | awk -v what="$2" '
+        function abs(v) { return v < 0 ? -v : v }
+        $3 - $1 > 40 { next }
+        { n++; d += abs($1 - $4) + abs($2 - $5) + abs($3 - $6) }
+        END {
+            if (n == 0 || d / n / 3 > 2) { printf "%s: background differs from the picture by %.1f on average\n", what, n ? d / n / 3 : -1; exit 1 }
+        }'
+}
+# real_glyphs GEOMETRY NAME INK: the text in the area, in ink of colour INK
+# (blue or dark), falls into runs of inked columns that are not all alike.
+real_glyphs() {
+    local w=${1%%x*}
+    pixels "$work/shot.png" "$1" | awk -v w="$w" -v what="$2" -v ink="$3" '
+        {
+            x = (NR - 1) % w
+            inked = ink == "blue" ? ($3 > 150 && $1 < 110 && $2 < 110) : ($1 + $2 + $3 < 600)
+            if (inked) { count[x]++; total++; if (ink == "blue") blue++ }
+        }
+        END {
+            runs = 0; same = 1
+            for (x = 0; x <= w; x++) {
+                if (count[x] > 0) { if (!open) { runs++; open = 1; width[runs] = 0; mass[runs] = 0 } width[runs]++; mass[runs] += count[x] }
+                else open = 0
+            }
+            for (r = 2; r <= runs; r++) if (width[r] != width[1] || mass[r] != mass[1]) same = 0
+            if (total < 40) { printf "%s: hardly any %s text drawn (%d pixels)\n", what, ink, total; exit 1 }
+            if (runs < 2 || same) { printf "%s: %d glyph runs, all alike: boxes, not characters\n", what, runs; exit 1 }
+        }'
+}
+if start_app && act Check1 Command1; then
+    sleep 1
+    import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png"
+    [ -n "${TOLVANE_SCREENSHOT:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT"
+    inspect "$caption"
+    found=0
+    while read -r _ class x y w h text; do
+        [[ $text == *[![:ascii:]]* ]] || continue
+        case $class in
+        Static)
+            found=$((found + 1))
+            check "label '$text' shows the picture" see_through "${w}x$h+$x+$y" "$text"
+            # Latin letters would differ from each other even next to boxes.
+            [[ $text == *[[:ascii:]]* ]] ||
+                check "label '$text' is drawn in blue Chinese glyphs" real_glyphs "${w}x$h+$x+$y" "$text" blue
+            ;;
+        Button)
+            found=$((found + 1))
+            # Inside the border, which is dark too.
+            check "button '$text' is drawn in Chinese glyphs" real_glyphs "$((w - 8))x$((h - 8))+$((x + 4))+$((y + 4))" "$text" dark
+            ;;
+        esac
+    done < <(grep '^child ' "$work/window")
+    [ "$found" -ge 10 ] && pass || fail "only $found Chinese labels and buttons found"
+else
+    fail "screenshot: start-up"
+fi
+stop_app
+
+# At 150 % the window is laid out from the same twips at 144 dpi: every
+# control one and a half times as far from the corner, and all but the
+# labels (sized to their text) one and a half times as large.
+if set_dpi 144 && start_app; then
+    read -r _ _ _ width height < <(grep '^client ' "$work/window")
+    [ "$width" = 912 ] && [ "$height" = 705 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x705"
+    check "144 dpi: controls at one and a half times their 96 dpi places" \
+        awk 'function off(a, b) { d = 2 * a - 3 * b; return d > 2 || d < -2 }
+             FNR == 1 { file++ }
+             $1 != "child" { next }
+             file == 1 { n1++; x[n1] = $3; y[n1] = $4; w[n1] = $5; h[n1] = $6; c[n1] = $2; next }
+             {
+                 n2++
+                 if ($2 != c[n2] || off($3, x[n2]) || off($4, y[n2]) ||
+                     ($2 != "Static" && (off($5, w[n2]) || off($6, h[n2])))) {
+                     print "at 144 dpi: " $0; bad = 1
+                 }
+             }
+             END { if (n1 != n2 || n1 == 0) { print n1 " controls at 96 dpi, " n2 " at 144"; bad = 1 } exit bad }' \
+        "$work/window-96" "$work/window"
+else
+    fail "144 dpi: start-up"
+fi
+stop_app
+set_dpi 96
+
+finish
