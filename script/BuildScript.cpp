@@ -31,19 +31,23 @@ constexpr Template kRoutes{":for i from 1 to $adslnum do={/ip route add comment=
 template <class Sink>
 void PutScript(Sink& sink, const ScriptParams& params, const Quoting& q, BalanceMode mode,
                const PppoeLogin& login) {
-    emit::PutLine(sink, kGlobalAdslname, q, {{"adslname", params.adslname, Form::Quoted}});
-    emit::PutLine(sink, kGlobalAdslnum, q, {{"adslnum", params.adslnum, Form::Quoted}});
-    emit::PutLine(sink, kGlobalAdslvmip, q, {{"adslvmip", params.adslvmip, Form::Quoted}});
-    emit::PutLine(sink, kGlobalAdslface, q, {{"adslface", params.adslface, Form::Quoted}});
-    emit::PutLine(sink, kGlobalLanip, q, {{"lanip", params.lanip, Form::Quoted}});
-    emit::PutLine(sink, kProfiles, q);
-    emit::PutLine(sink, kClients, q,
-                  {{"password", login.password, Form::Word}, {"user", login.user, Form::Word}});
-    emit::PutLine(sink, mode == BalanceMode::Nth ? kMarkNth : kMarkPcc, q);
-    emit::PutLine(sink, kRouteMarks, q);
-    emit::PutLine(sink, kNat, q);
-    emit::PutLine(sink, kDefaultNat, q);
-    emit::PutLine(sink, kRoutes, q);
+    emit::PutLine<kGlobalAdslname>(sink, q, {{"adslname", params.adslname, Form::Quoted}});
+    emit::PutLine<kGlobalAdslnum>(sink, q, {{"adslnum", params.adslnum, Form::Quoted}});
+    emit::PutLine<kGlobalAdslvmip>(sink, q, {{"adslvmip", params.adslvmip, Form::Quoted}});
+    emit::PutLine<kGlobalAdslface>(sink, q, {{"adslface", params.adslface, Form::Quoted}});
+    emit::PutLine<kGlobalLanip>(sink, q, {{"lanip", params.lanip, Form::Quoted}});
+    emit::PutLine<kProfiles>(sink, q);
+    emit::PutLine<kClients>(
+        sink, q, {{"password", login.password, Form::Word}, {"user", login.user, Form::Word}});
+    if (mode == BalanceMode::Nth) {
+        emit::PutLine<kMarkNth>(sink, q);
+    } else {
+        emit::PutLine<kMarkPcc>(sink, q);
+    }
+    emit::PutLine<kRouteMarks>(sink, q);
+    emit::PutLine<kNat>(sink, q);
+    emit::PutLine<kDefaultNat>(sink, q);
+    emit::PutLine<kRoutes>(sink, q);
 }
 
 } // namespace

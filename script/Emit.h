@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace tolvane::emit {
 
@@ -29,8 +30,10 @@ struct ByteCounter {
 struct ByteWriter {
     char* cursor;
     void Put(std::string_view s) {
-        if (s.size() <= 8) {    // most pieces: a quote, a value, a short word
-            char* out = cursor; // a local, which the char stores cannot alias
+        if (s.size() == 1) { // a quote or a separator, most often
+            *cursor++ = s.front();
+        } else if (s.size() <= 8) { // a value, a short word
+            char* out = cursor;     // a local, which the char stores cannot alias
             for (const char c : s) {
                 *out++ = c;
             }
@@ -210,75 +213,72 @@ constexpr bool IsPlainToken(std::string_view value) {
 // A template is one command as the router reads it with the default quote and
 // list separator: every `"` in it is written as the quote and every `,` as the
 // list separator, and <name> is a slot the caller fills. It is split into
-// pieces at compile time, so writing a line costs no parsing.
+// pieces at compile time, so writing a line costs no parsing and its fixed
+// text is copied with lengths known to the compiler.
 
 class Template {
 public:
-    enum class Kind : std::uint8_t { Text, Quote, Sep, Slot };
+    // A run of fixed text, then what follows it.
+    enum class Then : std::uint8_t { Nothing, Quote, Sep, Slot };
     struct Piece {
-        Kind kind = Kind::Text;
-        std::string_view text; // the text, or the slot's name
+        std::string_view text;
+        Then then = Then::Nothing;
+        std::string_view slot; // the slot's name, when `then` is Slot
     };
 
     consteval Template(const char* line) {
         const std::string_view text(line);
         std::size_t i = 0;
         while (i < text.size()) {
-            const char c = text[i];
-            if (c == '"' || c == ',') {
-                Add({c == '"' ? Kind::Quote : Kind::Sep, {}});
-                ++i;
-            } else if (c == '<') {
-                const std::size_t end = text.find('>', i);
-                if (end == std::string_view::npos || end == i + 1) {
-                    throw "a slot is not closed by '>' or has no name";
+            const std::size_t end = std::min(text.find_first_of("\",<", i), text.size());
+            Piece piece{text.substr(i, end - i), Then::Nothing, {}};
+            i = end;
+            if (i < text.size()) {
+                const char c = text[i];
+                if (c == '<') {
+                    const std::size_t close = text.find('>', i);
+                    if (close == std::string_view::npos || close == i + 1) {
+                        throw "a slot is not closed by '>' or has no name";
+                    }
+                    piece.then = Then::Slot;
+                    piece.slot = text.substr(i + 1, close - i - 1);
+                    i = close + 1;
+                } else {
+                    piece.then = c == '"' ? Then::Quote : Then::Sep;
+                    ++i;
                 }
-                Add({Kind::Slot, text.substr(i + 1, end - i - 1)});
-                i = end + 1;
-            } else {
-                const std::size_t end = text.find_first_of("\",<", i);
-                const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-                Add({Kind::Text, text.substr(i, stop - i)});
-                i = stop;
             }
+            Add(piece);
         }
     }
 
-    const Piece* begin() const { return pieces_.data(); }
-    const Piece* end() const { return pieces_.data() + count_; }
+    constexpr std::size_t Count() const { return count_; }
+    constexpr const Piece& operator[](std::size_t i) const { return pieces_[i]; }
 
     // What sizing needs: the fixed text, how many quotes and separators, and
     // the slots alone.
-    std::size_t TextLength() const { return textLength_; }
-    std::size_t Quotes() const { return quotes_; }
-    std::size_t Seps() const { return seps_; }
+    constexpr std::size_t TextLength() const { return textLength_; }
+    constexpr std::size_t Quotes() const { return quotes_; }
+    constexpr std::size_t Seps() const { return seps_; }
     const std::string_view* SlotsBegin() const { return slots_.data(); }
     const std::string_view* SlotsEnd() const { return slots_.data() + slotCount_; }
 
 private:
-    static constexpr std::size_t kMaxPieces = 32;
+    static constexpr std::size_t kMaxPieces = 24;
     static constexpr std::size_t kMaxSlots = 8;
     consteval void Add(Piece piece) {
         if (count_ == kMaxPieces) {
             throw "too many pieces in one template";
         }
         pieces_[count_++] = piece;
-        switch (piece.kind) {
-        case Kind::Text:
-            textLength_ += piece.text.size();
-            break;
-        case Kind::Quote:
-            ++quotes_;
-            break;
-        case Kind::Sep:
-            ++seps_;
-            break;
-        case Kind::Slot:
+        textLength_ += piece.text.size();
+        quotes_ += piece.then == Then::Quote ? 1 : 0;
+        seps_ += piece.then == Then::Sep ? 1 : 0;
+        if (piece.then == Then::Slot) {
             if (slotCount_ == kMaxSlots) {
                 throw "too many slots in one template";
             }
-            slots_[slotCount_++] = piece.text;
-            break;
+            slots_[slotCount_++] = piece.slot;
         }
     }
 
@@ -319,9 +319,15 @@ template <class Sink> void PutValue(Sink& sink, const Slot& slot, std::string_vi
 
 inline const Slot* FindSlot(std::initializer_list<Slot> slots, std::string_view name) {
     for (const Slot& slot : slots) {
-        // Names are a few letters: compared inline rather than through memcmp.
-        if (slot.name.size() == name.size() &&
-            std::equal(name.begin(), name.end(), slot.name.begin())) {
+        if (slot.name.size() != name.size()) {
+            continue;
+        }
+        // Names are a few letters: compared here rather than through memcmp.
+        std::size_t k = 0;
+        while (k < name.size() && slot.name[k] == name[k]) {
+            ++k;
+        }
+        if (k == name.size()) {
             return &slot;
         }
     }
@@ -329,10 +335,32 @@ inline const Slot* FindSlot(std::initializer_list<Slot> slots, std::string_view 
     return nullptr;
 }
 
+// Writes one piece of a template; the piece is known at compile time, so its
+// text is copied with a fixed length.
+template <const Template& line, std::size_t i, class Sink>
+void PutPiece(Sink& sink, const Quoting& quoting, std::initializer_list<Slot> slots) {
+    constexpr const Template::Piece& piece = line[i];
+    sink.Put(piece.text);
+    if constexpr (piece.then == Template::Then::Quote) {
+        sink.Put(quoting.quote);
+    } else if constexpr (piece.then == Template::Then::Sep) {
+        sink.Put(quoting.sep);
+    } else if constexpr (piece.then == Template::Then::Slot) {
+        if (const Slot* slot = FindSlot(slots, piece.slot)) {
+            PutValue(sink, *slot, quoting.quote);
+        }
+    }
+}
+
+template <const Template& line, class Sink, std::size_t... i>
+void PutPieces(Sink& sink, const Quoting& quoting, std::initializer_list<Slot> slots,
+               std::index_sequence<i...>) {
+    (PutPiece<line, i>(sink, quoting, slots), ...);
+}
+
 // Writes one line of `line` with its slots filled, and CR LF.
-template <class Sink>
-void PutLine(Sink& sink, const Template& line, const Quoting& quoting,
-             std::initializer_list<Slot> slots = {}) {
+template <const Template& line, class Sink>
+void PutLine(Sink& sink, const Quoting& quoting, std::initializer_list<Slot> slots = {}) {
     if constexpr (std::is_same_v<Sink, ByteCounter>) {
         // Sizing: the fixed parts are known, only the values need counting.
         sink.size += line.TextLength() + line.Quotes() * quoting.quote.size() +
@@ -342,27 +370,10 @@ void PutLine(Sink& sink, const Template& line, const Quoting& quoting,
                 PutValue(sink, *slot, quoting.quote);
             }
         }
-        return;
+    } else {
+        PutPieces<line>(sink, quoting, slots, std::make_index_sequence<line.Count()>{});
+        sink.Put(kCrLf);
     }
-    for (const Template::Piece& piece : line) {
-        switch (piece.kind) {
-        case Template::Kind::Text:
-            sink.Put(piece.text);
-            break;
-        case Template::Kind::Quote:
-            sink.Put(quoting.quote);
-            break;
-        case Template::Kind::Sep:
-            sink.Put(quoting.sep);
-            break;
-        case Template::Kind::Slot:
-            if (const Slot* slot = FindSlot(slots, piece.text)) {
-                PutValue(sink, *slot, quoting.quote);
-            }
-            break;
-        }
-    }
-    sink.Put(kCrLf);
 }
 
 // A sink that appends, for scripts written in one pass.

@@ -66,48 +66,48 @@ std::string WeightList(const Config& config) {
 }
 
 void PutHeader(emit::StringSink& out, const Config& config, std::string_view version) {
-    emit::PutLine(out, kHeader, kQuoting,
-                  {{"count", std::to_string(config.lines.size())},
-                   {"version", version},
-                   {"mode", config.mode == BalanceMode::Nth ? "nth" : "PCC"},
-                   {"weights", WeightList(config)}});
+    emit::PutLine<kHeader>(out, kQuoting,
+                           {{"count", std::to_string(config.lines.size())},
+                            {"version", version},
+                            {"mode", config.mode == BalanceMode::Nth ? "nth" : "PCC"},
+                            {"weights", WeightList(config)}});
 }
 
 void PutTables(emit::StringSink& out, const Config& config) {
-    emit::PutLine(out, kTablesMenu, kQuoting);
+    emit::PutLine<kTablesMenu>(out, kQuoting);
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, kTable, kQuoting, {{"mark", line.mark}, {"i", i}});
+        emit::PutLine<kTable>(out, kQuoting, {{"mark", line.mark}, {"i", i}});
     }
 }
 
 void PutClients(emit::StringSink& out, const Config& config) {
-    emit::PutLine(out, kClientsMenu, kQuoting);
+    emit::PutLine<kClientsMenu>(out, kQuoting);
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, kClient, kQuoting,
-                      {{"pppoe", line.pppoe, Form::Word},
-                       {"wan", line.wan, Form::Word},
-                       {"user", line.user, Form::Word},
-                       {"password", line.password, Form::Word},
-                       {"i", i}});
+        emit::PutLine<kClient>(out, kQuoting,
+                               {{"pppoe", line.pppoe, Form::Word},
+                                {"wan", line.wan, Form::Word},
+                                {"user", line.user, Form::Word},
+                                {"password", line.password, Form::Word},
+                                {"i", i}});
     }
 }
 
 void PutLan(emit::StringSink& out, const Config& config) {
-    emit::PutLine(out, kLanMenu, kQuoting);
+    emit::PutLine<kLanMenu>(out, kQuoting);
     for (const std::string& prefix : config.lan) {
-        emit::PutLine(out, kLanPrefix, kQuoting, {{"prefix", prefix}});
+        emit::PutLine<kLanPrefix>(out, kQuoting, {{"prefix", prefix}});
     }
 }
 
 void PutMangle(emit::StringSink& out, const Config& config) {
-    emit::PutLine(out, kMangleMenu, kQuoting);
-    emit::PutLine(out, kLanToLan, kQuoting);
+    emit::PutLine<kMangleMenu>(out, kQuoting);
+    emit::PutLine<kLanToLan>(out, kQuoting);
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, kArrival, kQuoting,
-                      {{"pppoe", line.pppoe, Form::Word}, {"mark", line.mark}, {"i", i}});
+        emit::PutLine<kArrival>(out, kQuoting,
+                                {{"pppoe", line.pppoe, Form::Word}, {"mark", line.mark}, {"i", i}});
     }
     // Every share rule sees every new LAN connection, so their nth counters
     // stay in step and each connection gets exactly one mark.
@@ -117,61 +117,67 @@ void PutMangle(emit::StringSink& out, const Config& config) {
         const std::string i = std::to_string(line.index);
         if (config.mode == BalanceMode::Nth) {
             const std::string k = std::to_string(share + 1);
-            emit::PutLine(out, kShareNth, kQuoting,
-                          {{"every", every}, {"k", k}, {"mark", line.mark}, {"i", i}});
+            emit::PutLine<kShareNth>(out, kQuoting,
+                                     {{"every", every}, {"k", k}, {"mark", line.mark}, {"i", i}});
         } else {
             const std::string r = std::to_string(share);
-            emit::PutLine(out, kSharePcc, kQuoting,
-                          {{"every", every}, {"r", r}, {"mark", line.mark}, {"i", i}});
+            emit::PutLine<kSharePcc>(out, kQuoting,
+                                     {{"every", every}, {"r", r}, {"mark", line.mark}, {"i", i}});
         }
     }
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, kLanRouting, kQuoting, {{"mark", line.mark}, {"i", i}});
+        emit::PutLine<kLanRouting>(out, kQuoting, {{"mark", line.mark}, {"i", i}});
     }
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, kRouterRouting, kQuoting, {{"mark", line.mark}, {"i", i}});
+        emit::PutLine<kRouterRouting>(out, kQuoting, {{"mark", line.mark}, {"i", i}});
     }
 }
 
 void PutNat(emit::StringSink& out, const Config& config) {
-    emit::PutLine(out, kNatMenu, kQuoting);
+    emit::PutLine<kNatMenu>(out, kQuoting);
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, kMasquerade, kQuoting, {{"pppoe", line.pppoe, Form::Word}, {"i", i}});
+        emit::PutLine<kMasquerade>(out, kQuoting, {{"pppoe", line.pppoe, Form::Word}, {"i", i}});
     }
 }
 
-void PutRoutes(emit::StringSink& out, const Config& config, const Template& route) {
-    emit::PutLine(out, kRoutesMenu, kQuoting);
+template <const Template& route> void PutRoutes(emit::StringSink& out, const Config& config) {
+    emit::PutLine<kRoutesMenu>(out, kQuoting);
     for (const Line& line : config.lines) {
         const std::string i = std::to_string(line.index);
-        emit::PutLine(out, route, kQuoting,
-                      {{"pppoe", line.pppoe, Form::Word}, {"mark", line.mark}, {"i", i}});
+        emit::PutLine<route>(out, kQuoting,
+                             {{"pppoe", line.pppoe, Form::Word}, {"mark", line.mark}, {"i", i}});
     }
 }
 
 void PutFastTrack(emit::StringSink& out) {
-    emit::PutLine(out, kFastTrackNote, kQuoting);
-    emit::PutLine(out, kFilterMenu, kQuoting);
-    emit::PutLine(out, kFastTrack, kQuoting);
+    emit::PutLine<kFastTrackNote>(out, kQuoting);
+    emit::PutLine<kFilterMenu>(out, kQuoting);
+    emit::PutLine<kFastTrack>(out, kQuoting);
 }
 
 // Removes the tagged items of each menu, the items that name others first.
-void PutUndo(emit::StringSink& out, std::string_view version, const Template& restoreFastTrack,
-             bool tables) {
-    emit::PutLine(out, kUndoHeader, kQuoting, {{"version", version}});
-    emit::PutLine(out, kFastTrackRestoreNote, kQuoting);
-    emit::PutLine(out, kFilterMenu, kQuoting);
-    emit::PutLine(out, restoreFastTrack, kQuoting);
-    for (const Template* menu : {&kRoutesMenu, &kMangleMenu, &kNatMenu, &kLanMenu, &kClientsMenu}) {
-        emit::PutLine(out, *menu, kQuoting);
-        emit::PutLine(out, kRemoveTagged, kQuoting);
-    }
+template <const Template& restoreFastTrack>
+void PutUndo(emit::StringSink& out, std::string_view version, bool tables) {
+    emit::PutLine<kUndoHeader>(out, kQuoting, {{"version", version}});
+    emit::PutLine<kFastTrackRestoreNote>(out, kQuoting);
+    emit::PutLine<kFilterMenu>(out, kQuoting);
+    emit::PutLine<restoreFastTrack>(out, kQuoting);
+    emit::PutLine<kRoutesMenu>(out, kQuoting);
+    emit::PutLine<kRemoveTagged>(out, kQuoting);
+    emit::PutLine<kMangleMenu>(out, kQuoting);
+    emit::PutLine<kRemoveTagged>(out, kQuoting);
+    emit::PutLine<kNatMenu>(out, kQuoting);
+    emit::PutLine<kRemoveTagged>(out, kQuoting);
+    emit::PutLine<kLanMenu>(out, kQuoting);
+    emit::PutLine<kRemoveTagged>(out, kQuoting);
+    emit::PutLine<kClientsMenu>(out, kQuoting);
+    emit::PutLine<kRemoveTagged>(out, kQuoting);
     if (tables) {
-        emit::PutLine(out, kTablesMenu, kQuoting);
-        emit::PutLine(out, kRemoveTagged, kQuoting);
+        emit::PutLine<kTablesMenu>(out, kQuoting);
+        emit::PutLine<kRemoveTagged>(out, kQuoting);
     }
 }
 
@@ -195,7 +201,7 @@ std::string RenderV6(const Config& config) {
     PutLan(out, config);
     PutMangle(out, config);
     PutNat(out, config);
-    PutRoutes(out, config, kRouteV6);
+    PutRoutes<kRouteV6>(out, config);
     PutFastTrack(out);
     return text;
 }
@@ -209,7 +215,7 @@ std::string RenderV7(const Config& config) {
     PutLan(out, config);
     PutMangle(out, config);
     PutNat(out, config);
-    PutRoutes(out, config, kRouteV7);
+    PutRoutes<kRouteV7>(out, config);
     PutFastTrack(out);
     return text;
 }
@@ -217,14 +223,14 @@ std::string RenderV7(const Config& config) {
 std::string RenderUndoV6(const Config&) {
     std::string text;
     emit::StringSink out{text};
-    PutUndo(out, "6.x", kFastTrackRestoreV6, false);
+    PutUndo<kFastTrackRestoreV6>(out, "6.x", false);
     return text;
 }
 
 std::string RenderUndoV7(const Config&) {
     std::string text;
     emit::StringSink out{text};
-    PutUndo(out, "7.x", kFastTrackRestoreV7, true);
+    PutUndo<kFastTrackRestoreV7>(out, "7.x", true);
     return text;
 }
 

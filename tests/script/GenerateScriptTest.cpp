@@ -125,6 +125,17 @@ TEST(GenerateScript, ScriptsMatchTheirReferenceFiles) {
     }
 }
 
+// The README shows the 7.x reference script; it must stay the one we write.
+TEST(GenerateScript, TheReadmeShowsTheScriptAsWritten) {
+    std::ifstream in(TOLVANE_README, std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    std::string sample = ReadFixture("v7_pcc_2_lines_weights_2_1.txt");
+    std::erase(sample, '\r');
+    EXPECT_NE(readme.str().find("```text\n" + sample + "```\n"), std::string::npos);
+}
+
 TEST(GenerateScript, V6AndV7AreFlatTaggedCommandsInTheirOrder) {
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
