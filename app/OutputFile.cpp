@@ -1,61 +1,433 @@
 #include "OutputFile.h"
 
+#include "TerminalText.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tolvane {
 namespace {
 
-std::string Describe(const std::filesystem::path& path, const char* what, int error) {
-    std::string message = std::string(what) + " " + path.string();
-    if (error != 0) {
-        message += ": " + std::generic_category().message(error);
+// The folder holding `path`, as the system calls take it ("." when the path
+// names none).
+std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    if (slash == std::string::npos) {
+        return ".";
     }
-    return message;
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    std::random_device random;
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string suffix = ".tmp-";
-    for (int i = 0; i < 12; ++i) {
-        suffix.push_back(kDigits[random() % kDigits.size()]);
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder == ".") {
+        return name;
     }
-    std::filesystem::path temporary = target;
-    temporary += suffix;
-    return temporary;
+    const char last = folder.back();
+    return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
+// How a message shows a folder: with its slash, "ro/".
+std::string FolderShown(const std::string& folder) {
+    const char last = folder.back();
+    return last == '/' || last == '\\' ? folder : folder + "/";
+}
+
+// A short name, so that a name near the file system's limit still leaves room.
+std::string TemporaryName() {
+    static std::random_device random;
+    constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuv";
+    std::string name = ".tolvane-";
+    for (int i = 0; i < 6; ++i) {
+        name.push_back(kDigits[random() % kDigits.size()]);
+    }
+    return name;
 }
 
 } // namespace
 
-std::string ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
-    const std::filesystem::path temporary = TemporaryBeside(target);
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return Describe(target, "cannot write", errno);
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            const int error = errno;
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return Describe(target, "cannot write", error);
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Failed(const std::string& step, const std::string& path, DWORD error) {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) {
+        reason = "error " + std::to_string(error);
+    }
+    return "cannot " + step + " " + ShowEscaped(path) + ": " + reason;
+}
+
+} // namespace
+
+// Windows keeps the simple path: a new file beside the target, flushed and
+// moved over it.
+std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
+    const std::string folder = FolderOf(path);
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = JoinPath(folder, TemporaryName());
+        file = CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            return Failed("create a temporary file in", FolderShown(folder), GetLastError());
         }
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return Describe(target, "cannot replace", renamed.value());
+    if (file == INVALID_HANDLE_VALUE) {
+        return Failed("create a temporary file in", FolderShown(folder), ERROR_FILE_EXISTS);
+    }
+    const auto discard = [&](const char* step, DWORD error) {
+        CloseHandle(file);
+        DeleteFileW(Wide(temporary).c_str());
+        return Failed(step, FolderShown(folder), error);
+    };
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
+            return discard("write a temporary file in", GetLastError());
+        }
+        bytes.remove_prefix(written);
+    }
+    if (!FlushFileBuffers(file)) {
+        return discard("flush a temporary file in", GetLastError());
+    }
+    CloseHandle(file);
+    if (!MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(Wide(temporary).c_str());
+        return Failed("replace", path, error);
     }
     return {};
 }
+
+#else
+
+namespace {
+
+std::string Failed(const std::string& step, const std::string& path, int error) {
+    return "cannot " + step + " " + ShowEscaped(path) + ": " + std::strerror(error);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Truncates and writes the file where it is, as a shell's `>` does.
+std::string WriteInPlace(const std::string& path, std::string_view bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return Failed("open", path, errno);
+    }
+    if (const int error = WriteAll(fd, bytes)) {
+        close(fd);
+        return Failed("write", path, error);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fsync(fd) != 0) {
+        const int error = errno;
+        close(fd);
+        return Failed("flush", path, error);
+    }
+    if (close(fd) != 0) {
+        return Failed("write", path, errno);
+    }
+    return {};
+}
+
+struct Resolved {
+    std::string path;
+    // Reached through a /proc link to an open file (/dev/stdout, /dev/fd/1):
+    // its target is no path to put a file beside.
+    bool throughProc = false;
+    // One of this process's own descriptors, which is written as it is.
+    int openFd = -1;
+};
+
+// Whether `link` is in /proc, and which of our descriptors it is, if one.
+bool IsProcLink(const std::string& link, Resolved& resolved) {
+    char real[PATH_MAX];
+    if (realpath(FolderOf(link).c_str(), real) == nullptr || std::strncmp(real, "/proc/", 6) != 0) {
+        return false;
+    }
+    const std::string name = link.substr(link.rfind('/') + 1);
+    const bool digits = !name.empty() && name.size() < 9 &&
+                        name.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && real == "/proc/" + std::to_string(getpid()) + "/fd") {
+        resolved.openFd = std::stoi(name);
+    }
+    return true;
+}
+
+// Writes to a descriptor the process was started with, as `-o -` does.
+std::string WriteToDescriptor(int fd, const std::string& path, std::string_view bytes) {
+    if (const int error = WriteAll(fd, bytes)) {
+        return Failed("write", path, error);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fsync(fd) != 0 && errno != EINVAL) {
+        return Failed("flush", path, errno);
+    }
+    return {};
+}
+
+// Follows `path` while it is a symbolic link, as open() would, so that the
+// temporary file goes beside the file itself and the link stays a link.
+// Returns 0 or an errno value.
+int Resolve(const std::string& path, Resolved& resolved) {
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        struct stat status {};
+        if (lstat(current.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                return errno;
+            }
+            resolved.path = current; // a dangling link: its target is created
+            return 0;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            resolved.path = current;
+            return 0;
+        }
+        if (hops == 40) {
+            return ELOOP;
+        }
+        if (IsProcLink(current, resolved)) {
+            resolved.path = path;
+            resolved.throughProc = true;
+            return 0;
+        }
+        std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return errno;
+        }
+        if (static_cast<std::size_t>(length) >= target.size()) {
+            return ENAMETOOLONG; // changed while read; not worth a retry
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? target : JoinPath(FolderOf(current), target);
+    }
+}
+
+struct Temporary {
+    int fd = -1;
+    std::string name; // empty while it is unnamed (O_TMPFILE)
+};
+
+// Returns 0 or an errno value.
+int CreateTemporary(const std::string& folder, Temporary& temporary) {
+#ifdef O_TMPFILE
+    temporary.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (temporary.fd >= 0) {
+        return 0;
+    }
+    // Only a file system or kernel without O_TMPFILE falls back to a name.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return errno;
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary.name = JoinPath(folder, TemporaryName());
+        temporary.fd = open(temporary.name.c_str(),
+                            O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (temporary.fd >= 0) {
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
+// Gives an unnamed temporary file a short name of its own in `folder`, from
+// which rename() can replace the target. Returns 0 or an errno value.
+int NameTemporary(const std::string& folder, Temporary& temporary) {
+    const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = JoinPath(folder, TemporaryName());
+        int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {
+#ifdef AT_EMPTY_PATH
+            // No /proc: the direct way, which needs privilege.
+            linked = linkat(temporary.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+#endif
+        }
+        if (linked == 0) {
+            temporary.name = name;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
+enum class Outcome { Done, Failed, WriteInPlace };
+
+// Replaces the regular file `target` (or creates it when `existing` is null)
+// through a temporary file beside it. WriteInPlace when the folder is not
+// writable or the owner cannot be kept but the file itself may still be.
+Outcome Replace(const std::string& target, const struct stat* existing, std::string_view bytes,
+                std::string& message) {
+    const std::string folder = FolderOf(target);
+    const std::string shown = FolderShown(folder);
+    Temporary temporary;
+    if (const int error = CreateTemporary(folder, temporary)) {
+        if (existing != nullptr && (error == EACCES || error == EPERM)) {
+            return Outcome::WriteInPlace;
+        }
+        message = Failed("create a temporary file in", shown, error);
+        return Outcome::Failed;
+    }
+    const auto discard = [&](const char* step, int error) {
+        close(temporary.fd);
+        if (!temporary.name.empty()) {
+            unlink(temporary.name.c_str());
+        }
+        if (step != nullptr) {
+            message = Failed(step, shown, error);
+        }
+        return step != nullptr ? Outcome::Failed : Outcome::WriteInPlace;
+    };
+    if (existing != nullptr) {
+        struct stat mine {};
+        fstat(temporary.fd, &mine);
+        const bool sameOwner = mine.st_uid == existing->st_uid && mine.st_gid == existing->st_gid;
+        if (!sameOwner && fchown(temporary.fd, existing->st_uid, existing->st_gid) != 0) {
+            // Another owner or group would change who may read the file.
+            return discard(nullptr, 0);
+        }
+        if (fchmod(temporary.fd, existing->st_mode & 07777) != 0) {
+            return discard("set the mode of a temporary file in", errno);
+        }
+    }
+    if (const int error = WriteAll(temporary.fd, bytes)) {
+        return discard("write a temporary file in", error);
+    }
+    if (fsync(temporary.fd) != 0) {
+        return discard("flush a temporary file in", errno);
+    }
+    if (temporary.name.empty()) {
+        if (const int error = NameTemporary(folder, temporary)) {
+            return discard("name a temporary file in", error);
+        }
+    }
+    if (close(temporary.fd) != 0) {
+        const int error = errno;
+        unlink(temporary.name.c_str());
+        message = Failed("write a temporary file in", shown, error);
+        return Outcome::Failed;
+    }
+    if (rename(temporary.name.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.name.c_str());
+        message = Failed("replace", target, error);
+        return Outcome::Failed;
+    }
+    // The rename itself is durable only once the folder is flushed.
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        const int flushed = fsync(directory);
+        const int error = errno;
+        close(directory);
+        if (flushed != 0 && error != EINVAL) {
+            message = Failed("flush the folder", shown, error);
+            return Outcome::Failed;
+        }
+    }
+    return Outcome::Done;
+}
+
+} // namespace
+
+std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
+    struct stat status {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        return Failed("open", path, errno);
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        return Failed("write to", path, EISDIR);
+    }
+    Resolved resolved;
+    if (const int error = Resolve(path, resolved)) {
+        return Failed("follow the link", path, error);
+    }
+    if (resolved.openFd >= 0) {
+        return WriteToDescriptor(resolved.openFd, path, bytes);
+    }
+    if (resolved.throughProc || (exists && !S_ISREG(status.st_mode))) {
+        return WriteInPlace(path, bytes); // never replace a FIFO or a device
+    }
+    if (exists) {
+        // What `>` would refuse; root passes, as it does there.
+        if (faccessat(AT_FDCWD, resolved.path.c_str(), W_OK, AT_EACCESS) != 0) {
+            return Failed("replace", resolved.path, errno);
+        }
+        if (status.st_nlink > 1) {
+            return WriteInPlace(resolved.path, bytes); // keeps every hard link
+        }
+    }
+    std::string message;
+    switch (Replace(resolved.path, exists ? &status : nullptr, bytes, message)) {
+    case Outcome::Done:
+        return {};
+    case Outcome::WriteInPlace:
+        return WriteInPlace(resolved.path, bytes);
+    case Outcome::Failed:
+        break;
+    }
+    return message;
+}
+
+#endif
 
 } // namespace tolvane

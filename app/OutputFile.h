@@ -1,14 +1,26 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tolvane {
 
-// Replaces `target` with `bytes` as a whole: the bytes go to a new file beside
-// it that is renamed over it, so a failed write leaves no partial file.
-// Returns an empty string on success, else a message saying what failed.
-std::string ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+// Writes `bytes` to the file named `path` (UTF-8) the way a careful editor
+// saves:
+// - a symbolic link is followed and the file it names is written;
+// - what exists and is not a regular file (a FIFO, a device, /dev/stdout) is
+//   written in place, and so is a regular file reached through /proc's links
+//   to open files;
+// - a regular file is replaced whole: the bytes go to a temporary file beside
+//   it (unnamed where the file system allows, so a killed run leaves nothing),
+//   which is flushed to disk and renamed over it, keeping its mode and owner;
+// - a regular file that cannot be replaced so without breaking a hard link,
+//   losing its owner or group, or because its folder is not writable is
+//   written in place, as a shell's `>` would;
+// - a file the user could not write with `>` is refused;
+// - a new file is created with mode 0600: it may hold passwords.
+// Returns an empty string on success, else one line naming the step and the
+// path that failed, escaped for a terminal.
+std::string WriteOutputFile(const std::string& path, std::string_view bytes);
 
 } // namespace tolvane

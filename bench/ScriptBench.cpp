@@ -1,4 +1,5 @@
 #include "BuildScript.h"
+#include "RouterOsScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,19 @@ void BM_CopyStringOfScriptLength(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyStringOfScriptLength);
+
+// The 7.x script for the default three lines, checks included.
+void BM_GenerateScriptV7(benchmark::State& state) {
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V7;
+    request.mode = tolvane::BalanceMode::Pcc;
+    request.weights = {2, 1, 1};
+    for (auto _ : state) {
+        auto result = tolvane::GenerateScript(request);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_GenerateScriptV7);
 
 // A megabyte in every field: how escaping scales with hostile input.
 void BM_BuildScriptLargeValues(benchmark::State& state) {

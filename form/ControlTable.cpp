@@ -15,7 +15,7 @@ using A = Align;
 
 // clang-format off
 constexpr std::array kControls = {
-//             name        kind          left   top  width height text                     font                     align     shown tab
+//             name        kind          left   top  width height text                     font                     align     shown tab enabled
     ControlRow{"Label1",   K::Label,      2640,  120, 3885, 315, "Tolvane1.0",               {kNewSong, 15.75, true}, A::Centre},
     ControlRow{"Label2",   K::Label,       180,  720, 1320, 240, "ADSL接口名",               {kSong, 12, true},       A::Centre},
     ControlRow{"Text1",    K::TextField,  1560,  720,  855, 270, defaults::kAdslname,       {},                      A::Centre, true,  0},
@@ -38,6 +38,11 @@ constexpr std::array kControls = {
     ControlRow{"Command3", K::Button,     2640, 6000, 1695, 495, "清空结果",                 {kSong, 10.5, false},    A::Centre, true,  6},
     ControlRow{"Command2", K::Button,     4680, 6000, 2055, 495, "复制脚本到剪切板",         {kSong, 10.5, false},    A::Centre, true,  7},
     ControlRow{"Command4", K::Button,     7080, 6000, 1815, 495, "关于本程序",               {kSong, 10.5, false},    A::Centre, true,  8},
+    // The RouterOS version, the line accounts and the undo script.
+    ControlRow{"Label14",  K::Label,      5880, 1320, 1440, 240, "RouterOS版本",             {kSong, 12, true},       A::Left},
+    ControlRow{"Combo1",   K::DropDownList, 7440, 1305, 1440, 300, "3.x\n6.x\n7.x",          {},                      A::Left,   true, 11},
+    ControlRow{"Command5", K::Button,     2880, 1770, 1350, 345, "线路账号…",                {kSong, 10.5, false},    A::Centre, true, 12, false},
+    ControlRow{"Command6", K::Button,     4320, 1770, 1200, 345, "撤销脚本",                 {kSong, 10.5, false},    A::Centre, true, 13, false},
     ControlRow{"Text7",    K::TextField,     0, 6600,  105, 270, "\"",                       {},                      A::Left,   false},
     ControlRow{"Text8",    K::TextField,   120, 6600,  105, 270, ",",                        {},                      A::Left,   false},
 };

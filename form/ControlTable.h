@@ -8,7 +8,7 @@
 
 namespace tolvane::form {
 
-enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea };
+enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList };
 
 enum class Align { Left, Centre, Right, TopLeft };
 
@@ -25,11 +25,12 @@ struct ControlRow {
     int top;
     int width;
     int height;
-    const char* text; // UTF-8
+    const char* text; // UTF-8; a drop-down list's items, separated by '\n'
     ControlFont font;
     Align align = Align::Left;
     bool shown = true;
     int tabIndex = -1; // place in the tab order; -1 never takes the focus
+    bool enabled = true;
 };
 
 inline constexpr int kTwipsPerPixel = 15; // at 96 dpi

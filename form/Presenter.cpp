@@ -2,6 +2,8 @@
 
 #include "Texts.h"
 
+#include <algorithm>
+
 namespace tolvane::form {
 namespace {
 
@@ -31,6 +33,29 @@ std::string Shown(const std::string& value) {
 }
 
 } // namespace
+
+RouterOsVersion VersionAt(int index) {
+    switch (index) {
+    case 1:
+        return RouterOsVersion::V6;
+    case 2:
+        return RouterOsVersion::V7;
+    default:
+        return RouterOsVersion::V3;
+    }
+}
+
+std::string VersionNote(RouterOsVersion version) {
+    switch (version) {
+    case RouterOsVersion::V3:
+        return "暂时只支持3X,在330版本上测试通过.";
+    case RouterOsVersion::V6:
+        return "适用于RouterOS 6.x版本.";
+    case RouterOsVersion::V7:
+        return "适用于RouterOS 7.x版本.";
+    }
+    return {};
+}
 
 std::string InputErrorTitle() {
     return "输入有误";
@@ -95,26 +120,46 @@ void Presenter::Check2_Click() {
     }
 }
 
+void Presenter::Refuse(const InputError& error) {
+    view_.ShowInformation(InputErrorTitle(), DescribeInputError(error));
+    if (const char* control = ControlOf(error.field)) {
+        view_.Focus(control);
+    }
+}
+
 bool Presenter::ShowScript(const ScriptRequest& request) {
     const ScriptResult result = GenerateScript(request);
     if (result.error) {
-        view_.ShowInformation(InputErrorTitle(), DescribeInputError(*result.error));
-        if (const char* control = ControlOf(result.error->field)) {
-            view_.Focus(control);
-        }
+        Refuse(*result.error);
         return false;
     }
     view_.SetText("Label10", result.text);
     return true;
 }
 
-void Presenter::Command1_Click() {
-    // The fields are read once; both scripts use the same values.
+ScriptRequest Presenter::ReadRequest() const {
+    // The fields are read once; every script of one click uses the same values.
     ScriptRequest request;
     request.params = {view_.Text("Text1"), view_.Text("Text2"), view_.Text("Text3"),
                       view_.Text("Text4"), view_.Text("Text5")};
     request.quoteChar = view_.Text("Text7");
     request.listSep = view_.Text("Text8");
+    request.version = VersionAt(view_.Selection("Combo1"));
+    const std::optional<int> lines = ParseLineCount(request.params.adslnum);
+    if (request.version != RouterOsVersion::V3 && lines) {
+        // Lines whose accounts were never edited keep the placeholder login.
+        for (int i = 0; i < *lines; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            const AccountRow row = index < accounts_.size() ? accounts_[index] : AccountRow{};
+            request.logins.push_back({row.user, row.password});
+            request.weights.push_back(row.weight);
+        }
+    }
+    return request;
+}
+
+void Presenter::Command1_Click() {
+    ScriptRequest request = ReadRequest();
     if (view_.Checked("Check1")) {
         request.mode = BalanceMode::Nth;
         if (!ShowScript(request)) {
@@ -138,6 +183,50 @@ void Presenter::Command2_Click() {
 void Presenter::Command4_Click() {
     view_.ShowInformation(AboutTitle(), AboutText());
     view_.OpenWebPage(HomePage());
+}
+
+void Presenter::Command5_Click() {
+    const std::string count = view_.Text("Text2");
+    const std::optional<int> lines = ParseLineCount(count);
+    if (!lines) {
+        Refuse({InputField::Adslnum, InputProblem::NotALineCount, count, {}});
+        return;
+    }
+    const auto shown = static_cast<std::size_t>(*lines);
+    if (accounts_.size() < shown) {
+        accounts_.resize(shown);
+    }
+    std::vector<AccountRow> rows(accounts_.begin(), accounts_.begin() + *lines);
+    const std::string prefix = view_.Text("Text1");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].line = prefix + std::to_string(i + 1);
+    }
+    if (view_.EditAccounts(rows)) {
+        std::copy(rows.begin(), rows.end(), accounts_.begin());
+    }
+}
+
+void Presenter::Command6_Click() {
+    const ScriptResult result = GenerateUndoScript(ReadRequest());
+    if (result.error) {
+        Refuse(*result.error);
+        return;
+    }
+    view_.SetText("Label10", result.text);
+}
+
+void Presenter::Combo1_Click() {
+    const RouterOsVersion version = VersionAt(view_.Selection("Combo1"));
+    const bool v3 = version == RouterOsVersion::V3;
+    view_.SetText("Label13", VersionNote(version));
+    // The gateway range means something to the 3.x script alone.
+    for (const char* control : {"Text3", "Label4", "Label5"}) {
+        view_.SetEnabled(control, v3);
+    }
+    // 3.x has one login for every line and no undo script.
+    for (const char* control : {"Command5", "Command6"}) {
+        view_.SetEnabled(control, !v3);
+    }
 }
 
 } // namespace tolvane::form

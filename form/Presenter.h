@@ -7,8 +7,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane::form {
+
+// One row of the line accounts dialog.
+struct AccountRow {
+    std::string line; // the line's PPPoE interface, shown read-only
+    std::string user{kPlaceholderPppoeLogin};
+    std::string password{kPlaceholderPppoeLogin};
+    int weight = 1;
+
+    bool operator==(const AccountRow&) const = default;
+};
 
 // The controls are named as in the control table. Texts are UTF-8.
 class FormView {
@@ -20,6 +31,13 @@ public:
     virtual bool Checked(std::string_view control) const = 0;
     virtual void SetChecked(std::string_view control, bool checked) = 0;
     virtual void Focus(std::string_view control) = 0;
+    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+    // The index of a drop-down list's chosen item.
+    virtual int Selection(std::string_view control) const = 0;
+
+    // The modal line accounts dialog on `rows`; true, with `rows` as edited,
+    // when the user pressed OK.
+    virtual bool EditAccounts(std::vector<AccountRow>& rows) = 0;
 
     // Empties the clipboard, then puts `text` on it as plain text.
     virtual void CopyToClipboard(const std::string& text) = 0;
@@ -28,6 +46,11 @@ public:
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
 };
+
+// The version each item of Combo1 stands for.
+RouterOsVersion VersionAt(int index);
+// Label13's note for a version.
+std::string VersionNote(RouterOsVersion version);
 
 // The title of the box that says what is wrong with the input.
 std::string InputErrorTitle();
@@ -46,13 +69,22 @@ public:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Combo1_Click();
 
 private:
+    // The fields, the chosen version and, for 6.x/7.x, the line accounts.
+    ScriptRequest ReadRequest() const;
+    // Says what is wrong and focuses the field that holds it.
+    void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
     // and focuses that field, leaving the output as it was. False on refusal.
     bool ShowScript(const ScriptRequest& request);
 
     FormView& view_;
+    // Kept for this run only; more rows than lines when the count shrank.
+    std::vector<AccountRow> accounts_;
 };
 
 } // namespace tolvane::form

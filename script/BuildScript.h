@@ -40,7 +40,11 @@ struct PppoeLogin {
 };
 
 // Writes `value` as the body of a RouterOS string delimited by `quoteChar`, so
-// that nothing in it can end the string, start a substitution or a new command.
+// that nothing in it can end the string, start a substitution or a new command,
+// and nothing in it can make the text on screen differ from what the router
+// runs: bytes that are not valid UTF-8, C0 and C1 controls and the bidirectional
+// and line-separator code points are written as \XX bytes, so the result is
+// always valid UTF-8. An empty `quoteChar` means `"`.
 std::string EscapeValue(std::string_view value, std::string_view quoteChar);
 
 // Builds the console script. Never fails: any bytes are accepted in any field.

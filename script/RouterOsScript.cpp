@@ -1,6 +1,230 @@
 #include "RouterOsScript.h"
 
+#include "ScriptModel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 namespace tolvane {
+namespace {
+
+// What a message calls each field: its name in the window and the option that
+// sets it.
+std::string_view FieldName(InputField field) {
+    switch (field) {
+    case InputField::Adslname:
+        return "PPPoE interface prefix (adslname)";
+    case InputField::Adslnum:
+        return "line count (adslnum)";
+    case InputField::Adslvmip:
+        return "gateway prefix (adslvmip)";
+    case InputField::Adslface:
+        return "WAN interface prefix (adslface)";
+    case InputField::Lanip:
+        return "LAN (lanip)";
+    case InputField::Logins:
+        return "logins";
+    case InputField::Weights:
+        return "weights";
+    }
+    return "input";
+}
+
+// A value as a message shows it: quoted, with anything that would act on a
+// terminal escaped by the scripts' own rule.
+std::string Shown(std::string_view value) {
+    return "\"" + EscapeValue(value, "\"") + "\"";
+}
+
+InputError Problem(InputField field, InputProblem problem, std::string value,
+                   std::string_view what) {
+    std::string message(FieldName(field));
+    message += ": ";
+    message += what;
+    return {field, problem, std::move(value), std::move(message)};
+}
+
+InputError LineCountProblem(std::string_view text) {
+    return Problem(InputField::Adslnum, InputProblem::NotALineCount, std::string(text),
+                   Shown(text) + " is not a whole number from " + std::to_string(kMinLines) +
+                       " to " + std::to_string(kMaxLines));
+}
+
+// --- IPv4 prefixes -----------------------------------------------------------
+
+// Decimal digits only, no leading zero, at most `max`.
+std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t max) {
+    if (text.empty() || text.size() > 3 || (text.size() > 1 && text.front() == '0')) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return value <= max ? std::optional(value) : std::nullopt;
+}
+
+struct Prefix {
+    std::uint32_t address = 0;
+    int length = 0;
+};
+
+std::optional<Prefix> ParsePrefix(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto length = ParseDecimal(text.substr(slash + 1), 32);
+    std::string_view rest = text.substr(0, slash);
+    Prefix prefix;
+    for (int octet = 0; octet < 4; ++octet) {
+        const std::size_t dot = octet < 3 ? rest.find('.') : rest.size();
+        if (dot == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const auto value = ParseDecimal(rest.substr(0, dot), 255);
+        if (!value) {
+            return std::nullopt;
+        }
+        prefix.address = prefix.address << 8 | *value;
+        rest.remove_prefix(octet < 3 ? dot + 1 : dot);
+    }
+    if (!length) {
+        return std::nullopt;
+    }
+    prefix.length = static_cast<int>(*length);
+    return prefix;
+}
+
+std::string FormatAddress(std::uint32_t address) {
+    return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
+           std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+std::uint32_t Mask(int length) {
+    return length == 0 ? 0 : ~std::uint32_t{0} << (32 - length);
+}
+
+// The LAN field: prefixes separated by commas or blanks, each written back
+// the way it was read.
+std::optional<InputError> ReadLan(std::string_view field, std::vector<std::string>& lan) {
+    constexpr std::string_view kSeparators = ", \t";
+    std::size_t start = field.find_first_not_of(kSeparators);
+    while (start != std::string_view::npos) {
+        const std::size_t end = std::min(field.find_first_of(kSeparators, start), field.size());
+        const std::string_view text = field.substr(start, end - start);
+        const auto prefix = ParsePrefix(text);
+        if (!prefix) {
+            return Problem(InputField::Lanip, InputProblem::BadPrefix, std::string(text),
+                           Shown(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
+        }
+        const std::uint32_t network = prefix->address & Mask(prefix->length);
+        if (network != prefix->address) {
+            return Problem(InputField::Lanip, InputProblem::HostBitsSet, std::string(text),
+                           Shown(text) + " has host bits set; the network is " +
+                               FormatAddress(network) + "/" + std::to_string(prefix->length));
+        }
+        const std::string canonical = FormatAddress(network) + "/" + std::to_string(prefix->length);
+        // The router refuses the same address twice in one list.
+        if (std::find(lan.begin(), lan.end(), canonical) == lan.end()) {
+            lan.push_back(canonical);
+        }
+        start = field.find_first_not_of(kSeparators, end);
+    }
+    if (lan.empty()) {
+        return Problem(InputField::Lanip, InputProblem::NoPrefix, {},
+                       "no IPv4 prefix; give one such as 192.168.2.0/24");
+    }
+    return std::nullopt;
+}
+
+// C0 controls, DEL and the C1 controls (U+0080..U+009F as UTF-8).
+bool HasControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const bool c1 = u == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (u < 0x20 || u == 0x7F || c1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<InputError> CheckNamePrefix(InputField field, std::string_view text) {
+    if (text.empty()) {
+        return Problem(field, InputProblem::EmptyName, {},
+                       field == InputField::Adslname ? "empty; give one such as ADSL-"
+                                                     : "empty; give one such as WAN-");
+    }
+    if (HasControlCharacter(text)) {
+        return Problem(field, InputProblem::ControlCharacter, std::string(text),
+                       Shown(text) + " holds a control character");
+    }
+    return std::nullopt;
+}
+
+std::optional<InputError> CountProblem(InputField field, std::size_t given, int lines) {
+    return Problem(field, InputProblem::CountMismatch, std::to_string(given),
+                   std::to_string(given) + " given for " + std::to_string(lines) +
+                       (lines == 1 ? " line" : " lines") + "; give one per line");
+}
+
+// Checks a 6.x/7.x request and builds its configuration; the first problem
+// found, in the order of the window's fields, stops it.
+std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
+    const ScriptParams& params = request.params;
+    config.version = request.version;
+    config.mode = request.mode;
+    if (auto error = CheckNamePrefix(InputField::Adslname, params.adslname)) {
+        return error;
+    }
+    const auto count = ParseLineCount(params.adslnum);
+    if (!count) {
+        return LineCountProblem(params.adslnum);
+    }
+    if (auto error = CheckNamePrefix(InputField::Adslface, params.adslface)) {
+        return error;
+    }
+    if (auto error = ReadLan(params.lanip, config.lan)) {
+        return error;
+    }
+    const auto lines = static_cast<std::size_t>(*count);
+    if (!request.logins.empty() && request.logins.size() != lines) {
+        return CountProblem(InputField::Logins, request.logins.size(), *count);
+    }
+    if (!request.weights.empty() && request.weights.size() != lines) {
+        return CountProblem(InputField::Weights, request.weights.size(), *count);
+    }
+    for (const int weight : request.weights) {
+        if (weight < kMinWeight || weight > kMaxWeight) {
+            return Problem(InputField::Weights, InputProblem::BadWeight, std::to_string(weight),
+                           std::to_string(weight) + " is not a weight from " +
+                               std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight));
+        }
+    }
+
+    for (std::size_t n = 0; n < lines; ++n) {
+        const std::string i = std::to_string(n + 1);
+        const PppoeLogin login = request.logins.empty() ? PppoeLogin{} : request.logins[n];
+        const int weight = request.weights.empty() ? 1 : request.weights[n];
+        config.lines.push_back({static_cast<int>(n + 1), params.adslname + i, params.adslface + i,
+                                login.user, login.password, weight, "tolvane-line-" + i});
+        config.totalWeight += weight;
+    }
+    return std::nullopt;
+}
+
+ScriptResult Failed(InputError error) {
+    return {{}, std::move(error)};
+}
+
+} // namespace
 
 std::optional<int> ParseLineCount(std::string_view text) {
     // Digits only, with no sign, blank or leading zero, which the router's
@@ -22,15 +246,42 @@ std::optional<int> ParseLineCount(std::string_view text) {
 }
 
 ScriptResult GenerateScript(const ScriptRequest& request) {
-    // Interim: the 3.x path only, until the 6.x/7.x renderers land.
-    if (!ParseLineCount(request.params.adslnum)) {
-        return {{},
-                InputError{InputField::Adslnum, InputProblem::NotALineCount, request.params.adslnum,
-                           "--adslnum: not a line count"}};
+    if (request.version == RouterOsVersion::V3) {
+        if (!ParseLineCount(request.params.adslnum)) {
+            return Failed(LineCountProblem(request.params.adslnum));
+        }
+        if (!request.weights.empty()) {
+            return Failed(Problem(InputField::Weights, InputProblem::NotForThisVersion, {},
+                                  "RouterOS 3.x scripts have no weights"));
+        }
+        if (request.logins.size() > 1) {
+            return Failed(Problem(InputField::Logins, InputProblem::NotForThisVersion, {},
+                                  "RouterOS 3.x scripts take one login for every line"));
+        }
+        return {BuildScript(request.params, request.quoteChar, request.listSep, request.mode,
+                            request.logins.empty() ? PppoeLogin{} : request.logins.front()),
+                std::nullopt};
     }
-    return {BuildScript(request.params, request.quoteChar.empty() ? "\"" : request.quoteChar,
-                        request.listSep, request.mode,
-                        request.logins.empty() ? PppoeLogin{} : request.logins.front()),
+    model::Config config;
+    if (auto error = BuildConfig(request, config)) {
+        return Failed(std::move(*error));
+    }
+    return {request.version == RouterOsVersion::V6 ? model::RenderV6(config)
+                                                   : model::RenderV7(config),
+            std::nullopt};
+}
+
+ScriptResult GenerateUndoScript(const ScriptRequest& request) {
+    if (request.version == RouterOsVersion::V3) {
+        return Failed(Problem(InputField::Adslnum, InputProblem::NotForThisVersion, {},
+                              "RouterOS 3.x scripts have no undo script"));
+    }
+    model::Config config;
+    if (auto error = BuildConfig(request, config)) {
+        return Failed(std::move(*error));
+    }
+    return {request.version == RouterOsVersion::V6 ? model::RenderUndoV6(config)
+                                                   : model::RenderUndoV7(config),
             std::nullopt};
 }
 

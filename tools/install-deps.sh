@@ -26,9 +26,13 @@ if [ "${1:-}" = "--test" ]; then
         git clang-format
         # fuzzing: clang with the libFuzzer runtime and FuzzedDataProvider.h
         clang libclang-rt-14-dev
+        # the -o test holds a run in fsync with strace to kill it there
+        strace
         # Windows build, run under wine
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
         wine wine64
+        # the Windows installer, and the portable zip's listing
+        nsis unzip
         # remaking the pictures in assets/
         imagemagick
     )

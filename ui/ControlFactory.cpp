@@ -3,6 +3,7 @@
 #include "OutputLabel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,11 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
     }
     case K::Button:
         return new QPushButton(text, &form);
+    case K::DropDownList: {
+        auto* list = new QComboBox(&form);
+        list->addItems(text.split(QLatin1Char('\n')));
+        return list;
+    }
     case K::OutputArea: {
         // A read-only label in a frame that scrolls when the script is taller
         // than the area; the frame carries the sunken border.
@@ -117,6 +123,7 @@ void CreateControls(QWidget& form, QStyle& flatStyle) {
         } else {
             tabOrder.emplace_back(row.tabIndex, widget);
         }
+        widget->setEnabled(row.enabled);
         widget->setVisible(row.shown);
     }
     std::sort(tabOrder.begin(), tabOrder.end(),

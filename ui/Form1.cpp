@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "AccountsDialog.h"
 #include "ControlFactory.h"
 #include "FlatStyle.h"
 #include "Fonts.h"
@@ -7,6 +8,7 @@
 #include "Texts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -56,6 +58,10 @@ Form1::Form1(Platform& platform, QWidget* parent)
     connect(Control<QPushButton>("Command2"), &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Control<QPushButton>("Command3"), &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(Control<QPushButton>("Command4"), &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Control<QPushButton>("Command5"), &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Control<QPushButton>("Command6"), &QPushButton::clicked, this, &Form1::Command6_Click);
+    connect(Control<QComboBox>("Combo1"), &QComboBox::currentIndexChanged, this,
+            &Form1::Combo1_Click);
 }
 
 Form1::~Form1() = default;
@@ -106,6 +112,18 @@ void Form1::Command4_Click() {
     presenter_.Command4_Click();
 }
 
+void Form1::Command5_Click() {
+    presenter_.Command5_Click();
+}
+
+void Form1::Command6_Click() {
+    presenter_.Command6_Click();
+}
+
+void Form1::Combo1_Click() {
+    presenter_.Combo1_Click();
+}
+
 std::string Form1::Text(std::string_view control) const {
     const QString name = ToQt(control);
     if (const auto* field = findChild<QLineEdit*>(name)) {
@@ -115,7 +133,11 @@ std::string Form1::Text(std::string_view control) const {
 }
 
 void Form1::SetText(std::string_view control, const std::string& text) {
-    Control<QLabel>(std::string(control).c_str())->setText(QString::fromStdString(text));
+    auto* label = Control<QLabel>(std::string(control).c_str());
+    label->setText(QString::fromStdString(text));
+    if (label->parentWidget() == this) {
+        label->resize(label->sizeHint()); // labels stay sized to their text
+    }
 }
 
 bool Form1::Checked(std::string_view control) const {
@@ -128,6 +150,21 @@ void Form1::SetChecked(std::string_view control, bool checked) {
 
 void Form1::Focus(std::string_view control) {
     Control<QWidget>(std::string(control).c_str())->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::SetEnabled(std::string_view control, bool enabled) {
+    Control<QWidget>(std::string(control).c_str())->setEnabled(enabled);
+}
+
+int Form1::Selection(std::string_view control) const {
+    return Control<QComboBox>(std::string(control).c_str())->currentIndex();
+}
+
+bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
+    if (accounts_ == nullptr) {
+        accounts_ = new AccountsDialog(this);
+    }
+    return accounts_->Edit(rows);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {

@@ -11,6 +11,7 @@ class QLineEdit;
 
 namespace tolvane::ui {
 
+class AccountsDialog;
 class FlatStyle;
 class Platform;
 
@@ -30,6 +31,9 @@ public:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Combo1_Click();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +47,9 @@ private:
     bool Checked(std::string_view control) const override;
     void SetChecked(std::string_view control, bool checked) override;
     void Focus(std::string_view control) override;
+    void SetEnabled(std::string_view control, bool enabled) override;
+    int Selection(std::string_view control) const override;
+    bool EditAccounts(std::vector<form::AccountRow>& rows) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
@@ -51,6 +58,7 @@ private:
     form::Presenter presenter_{*this};
     QPixmap background_;
     FlatStyle* flatStyle_;
+    AccountsDialog* accounts_ = nullptr; // made on first use
 };
 
 } // namespace tolvane::ui

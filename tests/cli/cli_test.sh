@@ -36,22 +36,81 @@ run --help
 expect_rc 0 "--help"
 grep -q -- "--mode" "$work/out" && pass || fail "--help does not mention --mode"
 
-# Bad usage: exit 2, one line on stderr, nothing on stdout.
-usage_cases=(
-    ""
-    "--mode"
-    "--mode foo"
-    "--mode nth --bogus"
-    "--mode nth stray"
-    "--adslname x"
+# Option parsing, one case per line: the exit code, then the text the one line
+# on stderr must hold (for 0: the first line of stdout), then the arguments,
+# separated by $S. A mistake exits 2 and prints nothing on stdout.
+S=$'\x1f'
+parse_cases=(
+    "2|--mode is required: nth or pcc|"
+    "2|--mode is required: nth or pcc|--adslname${S}x"
+    "2|--mode: 1 required TEXT:{nth,pcc} missing|--mode"
+    "2|--mode: foo not in {nth,pcc}|--mode${S}foo"
+    "2|--mode: n\\x1B[2Jth\\nx not in|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
+    "2|--mode: \\u202Eabc\\u2028x\\xFF\\u0085 not in|--mode${S}"$'\xe2\x80\xae'"abc"$'\xe2\x80\xa8'"x"$'\xff\xc2\x85'
+    "2|unknown option --mod|--mod${S}pcc"
+    "2|unknown option --mod|--mod=pcc"
+    "2|unknown option --bogus|--mode${S}nth${S}--bogus"
+    "2|unknown option -x|--mode${S}nth${S}-x"
+    "2|unexpected argument \"stray\"|--mode${S}nth${S}stray"
+    "2|unexpected argument \"--adslname\"|--mode${S}nth${S}--${S}--adslname"
+    "2|--adslname needs a value, not the option --adslface=x|--mode${S}nth${S}--adslname${S}--adslface=x"
+    "2|--pppoe-password needs a value, not the option --help|--mode${S}nth${S}--pppoe-password${S}--help"
+    "2|--lanip needs a value, not the option --mode|--lanip${S}--mode${S}nth"
+    "2|-o needs a value, not the option -x; write --output=VALUE|--mode${S}nth${S}-o${S}-x"
+    "2|--adslname: 1 required TEXT missing|--mode${S}nth${S}--adslname"
+    "2|--adslname: At Most 1 required but received 2|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
+    "2|--output needs a file name; - is standard output|--mode${S}nth${S}-o${S}"
+    "2|--output needs a file name; - is standard output|--mode${S}nth${S}--output="
+    "2|line count (adslnum): \"0\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum${S}0"
+    "2|line count (adslnum): \"-5\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum=-5"
+    "2|line count (adslnum): \"65\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum${S}65"
+    "2|line count (adslnum): \"100000\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S}100000"
+    "2|line count (adslnum): \"3x\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S}3x"
+    "2|line count (adslnum): \" 3\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S} 3"
+    "2|line count (adslnum): \"\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum="
+    "2|line count (adslnum): \"3\\r\\n/system reset-configuration\" is not a whole number from 1 to 64|--mode${S}pcc${S}--adslnum${S}3"$'\r\n'"/system reset-configuration"
+    "0|:global adslname \"-x\"|--mode${S}nth${S}--adslname=-x"
+    "0|:global adslname \"\"|--mode${S}nth${S}--adslname="
+    "0|:global adslname \"\"|--mode${S}nth${S}--adslname${S}"
+    "0|:global adslname \"\"|--adslname=${S}--mode${S}nth"
+    "0|:global lanip \"-\"|--mode${S}nth${S}--lanip${S}-"
+    "0|:global adslname \"ADSL-\"|--mode${S}nth${S}-o${S}-"
+    "0|:global adslname \"ADSL-\"|--mode${S}nth${S}-o-"
+    "0|:global adslnum \"64\"|--mode${S}nth${S}--adslnum${S}64"
+    "0|:global adslnum \"1\"|--mode${S}nth${S}--adslnum=1"
 )
-for args in "${usage_cases[@]}"; do
-    # shellcheck disable=SC2086
-    run $args
-    expect_rc 2 "usage [$args]"
-    expect_empty "$work/out" "usage [$args] stdout"
-    [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "usage [$args]: stderr is not one line: $(cat "$work/err")"
+for case in "${parse_cases[@]}"; do
+    want_rc=${case%%|*}
+    rest=${case#*|}
+    want=${rest%%|*}
+    rest=${rest#*|}
+    args=()
+    if [ -n "$rest" ]; then
+        while [[ $rest == *"$S"* ]]; do
+            args+=("${rest%%"$S"*}")
+            rest=${rest#*"$S"}
+        done
+        args+=("$rest")
+    fi
+    label="parse [$(printf '%q ' "${args[@]}")]"
+    run "${args[@]}"
+    expect_rc "$want_rc" "$label"
+    if [ "$want_rc" -eq 0 ]; then
+        expect_empty "$work/err" "$label stderr"
+        grep -q -x -F "$want"$'\r' "$work/out" && pass || fail "$label: no line [$want] in stdout"
+    else
+        expect_empty "$work/out" "$label stdout"
+        [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "$label: stderr is not one line: $(cat "$work/err")"
+        grep -q -F -- "$want" "$work/err" && pass || fail "$label: stderr [$(cat "$work/err")] lacks [$want]"
+    fi
 done
+# -o - and --adslname= are the same as no -o and an empty value.
+run --mode pcc -o -
+expect_same "$work/out" "$fixtures/default_pcc.txt" "-o - writes standard output"
+run --mode nth --adslname=
+cp "$work/out" "$work/empty-attached"
+run --mode nth --adslname ""
+expect_same "$work/out" "$work/empty-attached" "--adslname= and --adslname ''"
 
 # Hostile values and raw bytes from the command line.
 run --mode nth --lanip $'x"\r\n/system reset-configuration\r\n:put "' --adslname $'\xff\xfe中'
@@ -60,12 +119,15 @@ expect_rc 0 "hostile values"
     fail "hostile values: not twelve CR LF lines"
 grep -q -F ':global lanip "x\"\r\n/system reset-configuration\r\n:put \""' "$work/out" && pass ||
     fail "hostile lanip not escaped: $(sed -n 5p "$work/out")"
-head -n 1 "$work/out" | grep -q -F $':global adslname "\xff\xfe中"' && pass ||
-    fail "raw bytes not kept: $(head -n 1 "$work/out" | od -c | head -3)"
+head -n 1 "$work/out" | grep -q -F ':global adslname "\FF\FE中"' && pass ||
+    fail "bytes that are not UTF-8 not escaped: $(head -n 1 "$work/out" | od -c | head -3)"
 
 # header_is N VALUE_AS_WRITTEN LABEL: line N is the Nth global set to that
 # literal text, ending in CR LF.
 prefixes=(":global adslname " ":global adslnum " ":global adslvmip " ":global adslface " ":global lanip ")
+# The fields that take any bytes, and their lines (--adslnum is a count).
+fields=(--adslname --adslvmip --adslface --lanip)
+lines=(1 3 4 5)
 header_is() {
     local line
     line=$(sed -n "$1p" "$work/out")
@@ -82,11 +144,10 @@ twelve_lines() {
 }
 
 # Large values: Linux caps one argument at 128 KiB, so 120 KiB in each of the
-# five fields, different per field, ending in characters that are escaped.
-fields=(--adslname --adslnum --adslvmip --adslface --lanip)
+# four text fields, different per field, ending in characters that are escaped.
 big_args=()
 big_values=()
-for i in 0 1 2 3 4; do
+for i in 0 1 2 3; do
     value=$(yes "$i-ADSL.10.10.10.WAN/24_" | tr -d '\n' | head -c 122880)
     big_values+=("$value")
     big_args+=("${fields[$i]}" "$value\"\$?\\"$'\t')
@@ -94,8 +155,8 @@ done
 run --mode pcc "${big_args[@]}"
 expect_rc 0 "120 KiB values"
 twelve_lines "120 KiB values" pcc
-for i in 0 1 2 3 4; do
-    header_is $((i + 1)) "${big_values[$i]}\\\"\\\$\\?\\\\\\t" "120 KiB ${fields[$i]}"
+for i in 0 1 2 3; do
+    header_is "${lines[$i]}" "${big_values[$i]}\\\"\\\$\\?\\\\\\t" "120 KiB ${fields[$i]}"
 done
 
 # Every control byte argv can carry (all but NUL) is escaped, in every field.
@@ -114,36 +175,154 @@ for code in $(seq 1 31) 127; do
     [ "$code" -eq 10 ] && byte=$'\n' # $(...) would drop it
     all_controls+=$byte
     all_escaped+=$(escape_of "$code")
-    field=$((code % 5))
+    field=$((code % 4))
     label=$(printf 'control byte 0x%02X in %s' "$code" "${fields[$field]}")
     run --mode nth "${fields[$field]}" "a${byte}b${byte}"
     expect_rc 0 "$label"
     twelve_lines "$label" nth
-    header_is $((field + 1)) "a$(escape_of "$code")b$(escape_of "$code")" "$label"
+    header_is "${lines[$field]}" "a$(escape_of "$code")b$(escape_of "$code")" "$label"
 done
 run --mode nth --adslface "$all_controls"
 expect_rc 0 "all control bytes"
 twelve_lines "all control bytes" nth
 header_is 4 "$all_escaped" "all control bytes"
 
-# Bytes that are not UTF-8 are copied as they are.
+# Bytes that are not UTF-8 are written as \XX, so the script is always UTF-8.
 invalid_utf8=(
-    $'\x80'             # continuation byte alone
-    $'\xc0\xaf'         # overlong '/'
-    $'\xed\xa0\x80'     # UTF-16 surrogate
-    $'\xf4\x90\x80\x80' # past U+10FFFF
-    $'\xfe\xff'         # never valid
-    $'\xe4\xb8'         # '中' cut short
-    $'\xe4\xb8\xad\xf0\x9f\x98' # '中', then an emoji cut short at the end
+    $'\x80' '\80'                                  # continuation byte alone
+    $'\xc0\xaf' '\C0\AF'                           # overlong '/'
+    $'\xed\xa0\x80' '\ED\A0\80'                    # UTF-16 surrogate
+    $'\xf4\x90\x80\x80' '\F4\90\80\80'             # past U+10FFFF
+    $'\xfe\xff' '\FE\FF'                           # never valid
+    $'\xe4\xb8' '\E4\B8'                           # '中' cut short
+    $'\xe4\xb8\xad\xf0\x9f\x98' '中\F0\9F\98'         # '中', then an emoji cut short at the end
 )
-for value in "${invalid_utf8[@]}"; do
+for ((n = 0; n < ${#invalid_utf8[@]}; n += 2)); do
+    value=${invalid_utf8[n]}
+    escaped=${invalid_utf8[n + 1]}
     label="invalid UTF-8 $(printf '%q' "$value")"
     run --mode pcc --adslvmip "$value" --lanip "x${value}y"
     expect_rc 0 "$label"
     twelve_lines "$label" pcc
-    header_is 3 "$value" "$label"
-    header_is 5 "x${value}y" "$label"
+    header_is 3 "$escaped" "$label"
+    header_is 5 "x${escaped}y" "$label"
 done
+
+# RouterOS 6 and 7. A login file with a CR LF line, blanks and characters the
+# router would read as code; a file open to others; one with a single field.
+printf 'alice\tpa ss"1\r\n\nbob   $x[y]\n' >"$work/logins"
+chmod 600 "$work/logins"
+cp "$work/logins" "$work/open-logins"
+chmod 644 "$work/open-logins"
+printf 'alice\n' >"$work/short-logins"
+chmod 600 "$work/short-logins"
+L=$work/logins
+ros_usage_cases=(
+    "--weights needs --ros 6 or 7|--mode${S}nth${S}--weights${S}1,1,1"
+    "--weights needs --ros 6 or 7|--ros${S}3${S}--mode${S}nth${S}--weights=1,1,1"
+    "--logins needs --ros 6 or 7|--mode${S}nth${S}--logins${S}$L"
+    "--undo needs --ros 6 or 7|--ros${S}3${S}--undo"
+    "--ros: 5 not in {3,6,7}|--ros${S}5${S}--mode${S}nth"
+    "--ros needs a value, not the option --mode|--ros${S}--mode${S}nth"
+    "--mode is required: nth or pcc|--ros${S}7${S}--weights${S}1,1,1"
+    "--pppoe-user and --pppoe-password are for --ros 3|--ros${S}7${S}--mode${S}nth${S}--pppoe-password${S}x"
+    "--weights: \"x\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,x,1"
+    "--weights: \"\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,,1"
+    "--weights: \"99999999999\" is not a weight|--ros${S}6${S}--mode${S}nth${S}--weights${S}99999999999"
+    "weights: 17 is not a weight from 1 to 16|--ros${S}6${S}--mode${S}pcc${S}--weights${S}1,17,1"
+    "weights: 0 is not a weight from 1 to 16|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,1,1"
+    "weights: 2 given for 3 lines|--ros${S}6${S}--mode${S}nth${S}--weights${S}2,1"
+    "logins: 2 given for 3 lines|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$L"
+    "logins: 2 given for 1 line|--ros${S}7${S}--undo${S}--adslnum${S}1${S}--logins${S}$L"
+    "--logins: $work/open-logins has mode 0644|--ros${S}7${S}--mode${S}pcc${S}--adslnum${S}2${S}--logins${S}$work/open-logins"
+    "--logins: cannot open $work/none: No such file|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$work/none"
+    "--logins: line 1 of $work/short-logins is not a user and a password|--ros${S}6${S}--mode${S}nth${S}--adslnum${S}1${S}--logins${S}$work/short-logins"
+    "--logins needs a file name|--ros${S}6${S}--mode${S}nth${S}--logins="
+    "line count (adslnum): \"0\" is not a whole number|--ros${S}7${S}--mode${S}nth${S}--adslnum${S}0"
+    "line count (adslnum): \"65\" is not a whole number|--ros${S}6${S}--undo${S}--adslnum${S}65"
+    "LAN (lanip): \"10.0.0.1/24\" has host bits set|--ros${S}7${S}--mode${S}nth${S}--lanip${S}10.0.0.1/24"
+    "LAN (lanip)|--ros${S}6${S}--mode${S}pcc${S}--lanip${S}192.168.2.0"
+    "PPPoE interface prefix (adslname): empty|--ros${S}7${S}--mode${S}nth${S}--adslname="
+    "WAN interface prefix (adslface): \"a\\r\\nb\" holds a control character|--ros${S}6${S}--mode${S}nth${S}--adslface${S}a"$'\r\n'"b"
+)
+for case in "${ros_usage_cases[@]}"; do
+    want=${case%%|*}
+    rest=${case#*|}
+    args=()
+    while [[ $rest == *"$S"* ]]; do
+        args+=("${rest%%"$S"*}")
+        rest=${rest#*"$S"}
+    done
+    args+=("$rest")
+    label="ros [$(printf '%q ' "${args[@]}")]"
+    run "${args[@]}"
+    expect_rc 2 "$label"
+    expect_empty "$work/out" "$label stdout"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "$label: stderr is not one line: $(cat "$work/err")"
+    grep -q -F -- "$want" "$work/err" && pass || fail "$label: stderr [$(cat "$work/err")] lacks [$want]"
+done
+
+# only_crlf_lines LABEL: stdout is lines that all end in CR LF, with no other CR.
+only_crlf_lines() {
+    [ -s "$work/out" ] && [ "$(tr -cd '\r' <"$work/out" | wc -c)" -eq "$(wc -l <"$work/out")" ] &&
+        [ "$(crlf_lines "$work/out")" -eq "$(wc -l <"$work/out")" ] && [ "$(tail -c 2 "$work/out")" = $'\r' ] &&
+        pass || fail "$1: not CR LF lines"
+}
+
+# The generator's own 7.x sample, through the command line.
+run --ros 7 --mode pcc --adslnum 2 --weights 2,1
+expect_rc 0 "--ros 7 pcc 2,1"
+expect_same "$work/out" "$fixtures/v7_pcc_2_lines_weights_2_1.txt" "--ros 7 pcc 2,1"
+run --ros 3 --mode pcc
+expect_same "$work/out" "$fixtures/default_pcc.txt" "--ros 3"
+# The 6.x sample, its logins from a file (blanks, a tab, a CR LF line).
+printf 'first@isp s3cret\r\nsecond@isp\tpa ss"$\n\nthird    x\n' >"$work/sample-logins"
+chmod 600 "$work/sample-logins"
+run --ros 6 --mode nth --adslnum 3 --adslname pppoe-out --adslface ether \
+    --lanip "192.168.88.0/24, 10.1.0.0/16" --weights 3,1,2 --logins "$work/sample-logins"
+expect_rc 0 "--ros 6 sample"
+expect_same "$work/out" "$fixtures/v6_nth_3_lines_logins_weights_3_1_2.txt" "--ros 6 sample"
+
+for ros in 6 7; do
+    for mode in nth pcc; do
+        label="--ros $ros --mode $mode"
+        run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1
+        expect_rc 0 "$label"
+        expect_empty "$work/err" "$label stderr"
+        only_crlf_lines "$label"
+        cp "$work/out" "$work/placeholder"
+        # Logins change the two PPPoE client lines and nothing else, and stay
+        # inside their quotes.
+        run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins "$L"
+        expect_rc 0 "$label --logins"
+        only_crlf_lines "$label --logins"
+        [ "$(wc -l <"$work/out")" -eq "$(wc -l <"$work/placeholder")" ] && pass ||
+            fail "$label --logins: the line count changed"
+        changed=$(diff "$work/placeholder" "$work/out" | grep -c '^>')
+        [ "$changed" -eq 2 ] && pass || fail "$label --logins: $changed lines changed, wanted 2"
+        grep -q -F 'user=alice password="pa ss\"1" ' "$work/out" && pass ||
+            fail "$label --logins: line 1's login is not quoted as written"
+        grep -q -F 'user=bob password="\$x[y]" ' "$work/out" && pass ||
+            fail "$label --logins: line 2's login is not quoted as written"
+        [ "$(grep -c '^add name=.* user=' "$work/out")" -eq 2 ] && pass ||
+            fail "$label --logins: not two PPPoE clients"
+        cp "$work/out" "$work/from-file"
+        "$bin" --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins - <"$L" >"$work/out" 2>"$work/err"
+        expect_same "$work/out" "$work/from-file" "$label --logins -"
+    done
+    # The undo script does not depend on the mode or the line count.
+    run --ros "$ros" --undo
+    expect_rc 0 "--ros $ros --undo"
+    only_crlf_lines "--ros $ros --undo"
+    grep -q -F 'remove [find comment~"^tolvane: "]' "$work/out" && pass ||
+        fail "--ros $ros --undo: removes nothing by the tag"
+    cp "$work/out" "$work/undo-$ros"
+    run --ros "$ros" --undo --mode pcc --adslnum 5 --weights 1,2,3,4,5
+    expect_same "$work/out" "$work/undo-$ros" "--ros $ros --undo with other values"
+done
+cmp -s "$work/undo-6" "$work/undo-7" && fail "the 6.x and 7.x undo scripts are the same" || pass
+run --help
+grep -q -F -- "--ros 3|6|7" "$work/out" && pass || fail "--help does not show the versions"
 
 # --output writes the same bytes, replacing an existing file whole.
 printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"

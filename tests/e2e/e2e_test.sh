@@ -64,6 +64,7 @@ declare -A twips=(
     [Command1]="240 6000 2055 495"
     [Command3]="2640 6000 1695 495"
     [Command2]="4680 6000 2055 495"
+    [Combo1]="7440 1305 1440 300"
 )
 px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel, rounded
 centre() {                         # centre NAME: prints "x y" in window pixels
@@ -111,10 +112,14 @@ copied() {
 # act STEP...: runs the steps in as few xdotool runs as it can; each run
 # finishes before the next starts, so they reach the window in order. A step
 # clicks a control by name; NAME=VALUE clicks into a field, selects all of it
-# and types VALUE over it.
+# and types VALUE over it; +KEY presses KEY where the focus is.
 act() {
     local s x y args=()
     for s in "$@"; do
+        if [[ $s == +* ]]; then
+            args+=(key "${s#+}")
+            continue
+        fi
         read -r x y <<<"$(centre "${s%%=*}")"
         args+=(mousemove --window "$win" "$x" "$y" click 1)
         if [[ $s == *=* ]]; then
@@ -150,6 +155,7 @@ printf ' ' >"$work/blank"
 lanip='172.16.0.0/12"$x\'
 "$cli" --mode pcc --lanip "$lanip" >"$work/lanip" || fail "tolvane-script --lanip failed"
 "$cli" --mode nth --adslnum 5 >"$work/adslnum" || fail "tolvane-script --adslnum failed"
+"$cli" --ros 7 --mode pcc >"$work/ros7" || fail "tolvane-script --ros 7 failed"
 
 # description | steps, each a control to click or NAME=VALUE to type | expected clipboard
 cases=(
@@ -161,6 +167,7 @@ cases=(
     "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
     "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
     "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
+    "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,12 @@ public:
                 texts[row.name] = row.text;
             } else if (row.kind == ControlKind::CheckBox) {
                 boxes[row.name] = false;
+            } else if (row.kind == ControlKind::DropDownList) {
+                selections[row.name] = 0;
+            }
+            enabled[row.name] = row.enabled;
+            if (row.kind == ControlKind::Label) {
+                texts[row.name] = row.text;
             }
         }
     }
@@ -49,6 +56,18 @@ public:
     void Focus(std::string_view control) override {
         log.push_back("focus " + std::string(control));
     }
+    void SetEnabled(std::string_view control, bool on) override {
+        enabled.at(std::string(control)) = on;
+    }
+    int Selection(std::string_view control) const override {
+        return selections.at(std::string(control));
+    }
+    // Records the rows the dialog was opened on; `edit`, when set, plays the
+    // user, and its answer is OK or Cancel.
+    bool EditAccounts(std::vector<AccountRow>& rows) override {
+        dialogs.push_back(rows);
+        return edit ? edit(rows) : false;
+    }
     void CopyToClipboard(const std::string& text) override { log.push_back("copy " + text); }
     void ShowInformation(const std::string& title, const std::string& text) override {
         log.push_back("inform " + title + "|" + text);
@@ -57,6 +76,10 @@ public:
 
     std::map<std::string, std::string> texts;
     std::map<std::string, bool> boxes;
+    std::map<std::string, bool> enabled;
+    std::map<std::string, int> selections;
+    std::vector<std::vector<AccountRow>> dialogs;
+    std::function<bool(std::vector<AccountRow>&)> edit;
     std::vector<std::string> log;
 };
 
@@ -173,6 +196,129 @@ TEST_F(PresenterTest, AboutShowsTheCreditsThenOpensThePageEachTime) {
     EXPECT_EQ(lines[1], "感谢捐助：");
     EXPECT_EQ(lines[4], "（排名不分先后）");
     EXPECT_EQ(lines[5], "程序编写日期：2010/09/08");
+}
+
+TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
+    struct Case {
+        int item;
+        std::string note;
+        bool gateway; // Text3, Label4, Label5
+        bool perLine; // Command5, Command6
+    };
+    const Case cases[] = {
+        {1, "适用于RouterOS 6.x版本.", false, true},
+        {2, "适用于RouterOS 7.x版本.", false, true},
+        {0, "暂时只支持3X,在330版本上测试通过.", true, false},
+    };
+    EXPECT_FALSE(view.enabled["Command5"]); // as the window starts
+    EXPECT_FALSE(view.enabled["Command6"]);
+    for (const Case& c : cases) {
+        view.selections["Combo1"] = c.item;
+        presenter.Combo1_Click();
+        EXPECT_EQ(view.texts["Label13"], c.note);
+        for (const char* control : {"Text3", "Label4", "Label5"}) {
+            EXPECT_EQ(view.enabled[control], c.gateway) << control << " " << c.item;
+        }
+        for (const char* control : {"Command5", "Command6"}) {
+            EXPECT_EQ(view.enabled[control], c.perLine) << control << " " << c.item;
+        }
+    }
+    EXPECT_EQ(view.texts["Text3"], "10.10.10."); // disabled, not cleared
+}
+
+TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
+    view.selections["Combo1"] = 2;
+    view.edit = [](std::vector<AccountRow>& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].user = "user" + std::to_string(i + 1);
+            rows[i].weight = static_cast<int>(i) + 2;
+        }
+        return true;
+    };
+    presenter.Command5_Click(); // three lines
+    ASSERT_EQ(view.dialogs.size(), 1u);
+    EXPECT_EQ(view.dialogs[0], (std::vector<AccountRow>{{"ADSL-1"}, {"ADSL-2"}, {"ADSL-3"}}));
+
+    view.edit = nullptr; // the next dialog is cancelled: nothing changes
+    view.texts["Text1"] = "pppoe-";
+    view.texts["Text2"] = "2";
+    presenter.Command5_Click();
+    view.texts["Text2"] = "4";
+    presenter.Command5_Click();
+    ASSERT_EQ(view.dialogs.size(), 3u);
+    EXPECT_EQ(view.dialogs[1], (std::vector<AccountRow>{{"pppoe-1", "user1", "480917", 2},
+                                                        {"pppoe-2", "user2", "480917", 3}}));
+    // Shrinking hid the third row without losing it; growing adds a default.
+    EXPECT_EQ(view.dialogs[2], (std::vector<AccountRow>{{"pppoe-1", "user1", "480917", 2},
+                                                        {"pppoe-2", "user2", "480917", 3},
+                                                        {"pppoe-3", "user3", "480917", 4},
+                                                        {"pppoe-4"}}));
+    EXPECT_TRUE(view.log.empty());
+
+    view.texts["Text2"] = "0"; // no dialog for a count that is not one
+    presenter.Command5_Click();
+    EXPECT_EQ(view.dialogs.size(), 3u);
+    ASSERT_EQ(view.log.size(), 2u);
+    EXPECT_EQ(view.log[1], "focus Text2");
+}
+
+TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
+    view.selections["Combo1"] = 2;
+    view.boxes["Check2"] = true;
+    view.edit = [](std::vector<AccountRow>& rows) {
+        rows[0] = {rows[0].line, "alice", "pa ss\"word", 2};
+        return true;
+    };
+    view.texts["Text2"] = "2";
+    presenter.Command5_Click();
+    view.texts["Text2"] = "3";
+    presenter.Command1_Click();
+
+    ScriptRequest request;
+    request.version = RouterOsVersion::V7;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = "3";
+    request.logins = {{"alice", "pa ss\"word"}, {}, {}};
+    request.weights = {2, 1, 1};
+    const ScriptResult expected = GenerateScript(request);
+    ASSERT_FALSE(expected.error) << expected.error->message;
+    EXPECT_EQ(view.texts["Label10"], expected.text);
+
+    presenter.Command6_Click();
+    EXPECT_EQ(view.texts["Label10"], GenerateUndoScript(request).text);
+    EXPECT_TRUE(view.log.empty());
+}
+
+TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
+    struct Case {
+        int item;
+        std::string control;
+        std::string value;
+        std::string focus;
+        std::string named;
+    };
+    const Case cases[] = {
+        {2, "Text5", "192.168.2.1/24", "Text5", "内网IP段"},
+        {1, "Text5", "192.168.2.0/33", "Text5", "内网IP段"},
+        {2, "Text5", "", "Text5", "内网IP段"},
+        {2, "Text1", "", "Text1", "ADSL接口名"},
+        {1, "Text4", "WAN\x01", "Text4", "外网接口名"},
+        {2, "Text2", "65", "Text2", "ADSL线路数"},
+        {0, "Text2", "0", "Text2", "ADSL线路数"},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.selections["Combo1"] = c.item;
+        fresh.boxes["Check1"] = true;
+        fresh.texts[c.control] = c.value;
+        fresh.texts["Label10"] = "kept";
+        p.Command1_Click();
+        ASSERT_EQ(fresh.log.size(), 2u) << c.control << "=" << c.value;
+        EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
+        EXPECT_EQ(fresh.log[1], "focus " + c.focus);
+        EXPECT_EQ(fresh.texts["Label10"], "kept");
+    }
 }
 
 TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,13 +199,112 @@ TEST(EscapeValue, EscapesOnlyWhatTheConsoleWouldInterpret) {
         {"\\$?", "\"", "\\\\\\$\\?"},
         {"\r\n\t", "\"", "\\r\\n\\t"},
         {std::string("\0\x01\x1f\x7f", 4), "\"", "\\00\\01\\1F\\7F"},
-        {"\x80\xff", "\"", "\x80\xff"},
         {"", "\"", ""},
-        {"a\"b", "", "a\"b"},
+        // An empty quote is the default one, never no quoting at all.
+        {"a\"b", "", "a\\\"b"},
+        // Bytes that are not UTF-8, C1 controls and the code points that
+        // reorder or break lines on screen are written as their bytes.
+        {"\x80\xff", "\"", "\\80\\FF"},
+        {"\xc3\xa9\xc3", "\"", "\xc3\xa9\\C3"},
+        {"\xe4\xb8", "\"", "\\E4\\B8"},
+        {"\xc0\xaf\xed\xa0\x80", "\"", "\\C0\\AF\\ED\\A0\\80"}, // overlong, surrogate
+        {"\xf4\x90\x80\x80", "\"", "\\F4\\90\\80\\80"},         // past U+10FFFF
+        {"\xc2\x85|\xc2\x9f|\xc2\xa0", "\"", "\\C2\\85|\\C2\\9F|\xc2\xa0"},
+        {"a\u202eb\u2028c", "\"", "a\\E2\\80\\AEb\\E2\\80\\A8c"},
+        {"\u200e\u200f\u202a\u2066\u2069\u2029", "\"",
+         "\\E2\\80\\8E\\E2\\80\\8F\\E2\\80\\AA\\E2\\81\\A6\\E2\\81\\A9\\E2\\80\\A9"},
+        {"\u200d\u2027\u202f\u2065\u206a\U0001F600", "\"",
+         "\u200d\u2027\u202f\u2065\u206a\U0001F600"}, // their neighbours stay
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EscapeValue(c.value, c.quote), c.escaped) << c.value;
     }
+}
+
+TEST(EscapeValue, EmptyValueAndEmptyQuote) {
+    // A default string_view holds a null pointer, which must never reach memcpy.
+    EXPECT_EQ(EscapeValue(std::string_view{}, "\""), "");
+    EXPECT_EQ(EscapeValue(std::string_view{}, std::string_view{}), "");
+    EXPECT_EQ(BuildScript(DefaultScriptParams(), "", kComma, BalanceMode::Pcc),
+              ReadFixture("default_pcc.txt"));
+    const auto lines = SplitCrLf(BuildScript(WithField(0, "x\"\r\n/system reset-configuration"), "",
+                                             kComma, BalanceMode::Nth));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], ":global adslname \"x\\\"\\r\\n/system reset-configuration\"");
+}
+
+// The reader the other tests trust: it must refuse what would show on screen
+// as something else than it holds, and read the escapes the generator writes.
+TEST(ReadRouterOsString, RefusesWhatWouldMisleadAReader) {
+    using tolvane::testing::ReadRouterOsString;
+    struct Case {
+        std::string literal;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"\"plain 中文 \xf0\x9f\x98\x80\"", "plain 中文 \xf0\x9f\x98\x80"},
+        {"\"\\E2\\80\\AE\\80\\C2\\85\"", "\u202e\x80\xc2\x85"},
+        {"\"a\\\"b\\$\\?\\\\\\r\\n\\t\"", "a\"b$?\\\r\n\t"},
+        {"\"a\u202eb\"", std::nullopt},
+        {"\"a\u2028b\"", std::nullopt},
+        {"\"a\u2066b\"", std::nullopt},
+        {"\"a\u200fb\"", std::nullopt},
+        {"\"a\xc2\x9f"
+         "b\"",
+         std::nullopt},
+        {"\"a\xff"
+         "b\"",
+         std::nullopt},
+        {"\"a\xe2\x80\"", std::nullopt},
+        {"\"a\xc0\xaf"
+         "b\"",
+         std::nullopt},
+        {"\"a\x1b[2Jb\"", std::nullopt},
+        {"\"a\tb\"", std::nullopt},
+        {"\"a\"b\"", std::nullopt},
+        {"\"a$b\"", std::nullopt},
+        {"\"open", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadRouterOsString(c.literal, kQuote), c.value) << c.literal;
+    }
+}
+
+// Every code point a value can hold comes back exactly, and the script shows
+// none of them raw when it could mislead: the output is valid UTF-8 with no
+// bidirectional or line-separator code point.
+TEST(BuildScript, EveryCodePointReadsBackAndNoneMisleads) {
+    std::string everything;
+    for (char32_t cp = 0; cp <= 0x10FFFF; cp += (cp < 0x3000 ? 1 : 97)) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            continue;
+        }
+        if (cp < 0x80) {
+            everything += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            everything += static_cast<char>(0xC0 | cp >> 6);
+            everything += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            everything += static_cast<char>(0xE0 | cp >> 12);
+            everything += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            everything += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            everything += static_cast<char>(0xF0 | cp >> 18);
+            everything += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            everything += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            everything += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        everything += static_cast<char>(byte); // lone bytes, none of them UTF-8 here
+        everything += 'x';
+    }
+    const auto lines =
+        SplitCrLf(BuildScript(WithField(3, everything), kQuote, kComma, BalanceMode::Pcc));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(tolvane::testing::ReadRouterOsString(
+                  std::string_view(lines[3]).substr(kPrefixes[3].size()), kQuote),
+              everything);
 }
 
 TEST(BuildScript, PppoeLoginIsASettingQuotedWhenNotAPlainToken) {

@@ -6,9 +6,39 @@
 
 namespace tolvane::testing {
 
+// Length of the well-formed UTF-8 sequence at text[i] (a byte >= 0x80) that
+// shows on screen as what it is, or 0: not UTF-8, a C1 control, or a code point
+// that reorders or breaks the lines around it (U+200E, U+200F, U+2028..U+202E,
+// U+2066..U+2069).
+inline std::size_t HonestUtf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() - i < length) {
+        return 0;
+    }
+    char32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = cp << 6 | (byte(k) & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    const bool hidden = cp <= 0x9F || cp == 0x200E || cp == 0x200F ||
+                        (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    return hidden ? 0 : length;
+}
+
 // Reads a RouterOS string literal the way the router's console does: `text`
 // must be exactly one literal, opened and closed by `quote`. Returns its value,
-// or nothing when the literal is malformed or something follows it.
+// or nothing when the literal is malformed or something follows it. Stricter
+// than the router in one way: the literal itself must show on screen as what
+// it holds, so a raw control, a byte that is not UTF-8 or a bidirectional or
+// line-separator code point in it is refused; as \XX bytes they are read.
 inline std::optional<std::string> ReadRouterOsString(std::string_view text,
                                                      std::string_view quote) {
     if (quote.empty() || !text.starts_with(quote)) {
@@ -35,6 +65,18 @@ inline std::optional<std::string> ReadRouterOsString(std::string_view text,
         const char c = text[i];
         if (c == '\r' || c == '\n' || c == '$' || c == '?') {
             return std::nullopt; // ends the line, substitutes or asks for help
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return std::nullopt; // a raw control
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::size_t length = HonestUtf8Length(text, i);
+            if (length == 0) {
+                return std::nullopt;
+            }
+            value.append(text.substr(i, length));
+            i += length;
+            continue;
         }
         if (c != '\\') {
             value.push_back(c);

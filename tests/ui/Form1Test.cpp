@@ -1,10 +1,14 @@
 #include "Form1.h"
 #include "BuildScript.h"
 #include "Platform.h"
+#include "RouterOsScript.h"
 #include "Texts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
@@ -87,7 +92,14 @@ private slots:
     void generate();
     void generateReadsTheFieldsEachTime();
     void outputAreaScrollsAndShowsPlainText();
+    void outputCannotBeMadeToLie();
     void megabyteValueIsKeptWhole();
+    void versionSwitch();
+    void accountsDialog();
+    void generateWithAccountsAndWeights();
+    void refusedInput_data();
+    void refusedInput();
+    void undoScript();
     void refusedLineCount_data();
     void refusedLineCount();
     void clear();
@@ -106,6 +118,37 @@ private:
         return control;
     }
     QString Output() const { return Get<QLabel>("Label10")->text(); }
+
+    // Runs `press` with `handle` called on the modal window it brings up;
+    // whatever `handle` leaves open is closed, so nothing can hang.
+    void PressWithModal(const std::function<void()>& press,
+                        const std::function<void(QWidget*)>& handle) {
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) {
+                return;
+            }
+            handle(modal);
+            if (QApplication::activeModalWidget() == modal) {
+                modal->close();
+            }
+        });
+        press();
+    }
+    void ChooseVersion(int item) {
+        auto* list = Get<QComboBox>("Combo1");
+        list->setFocus();
+        while (list->currentIndex() != item) {
+            QTest::keyClick(list, list->currentIndex() < item ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+    void Click(const char* button) { QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton); }
+    // Clicks `button`, which must not bring up a box; one that comes anyway
+    // is closed and fails the test.
+    void ClickWithoutBox(const char* button) {
+        const SeenBox box = PressAndCloseBox([&] { Click(button); });
+        QVERIFY2(!box.seen, qPrintable(box.text));
+    }
 
     // Runs `press`, which should bring up a modal box; the box is read and
     // closed at once from a timer, so a wrong value fails the test after the
@@ -172,6 +215,7 @@ void Form1Test::controls_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("enabled");
 
     const QString song = QStringLiteral("宋体");
     const QString newSong = QStringLiteral("新宋体");
@@ -183,6 +227,7 @@ void Form1Test::controls_data() {
         double points;
         bool bold;
         bool shown;
+        bool enabled = true;
     };
     const Row rows[] = {
         {"Label1", {176, 8, 0, 0}, "Tolvane1.0", newSong, 15.75, true, true},
@@ -208,11 +253,15 @@ void Form1Test::controls_data() {
         {"Command4", {472, 400, 121, 33}, "关于本程序", song, 10.5, false, true},
         {"Text7", {0, 440, 7, 18}, "\"", {}, 9, false, false},
         {"Text8", {8, 440, 7, 18}, ",", {}, 9, false, false},
+        {"Label14", {392, 88, 0, 0}, "RouterOS版本", song, 12, true, true},
+        {"Combo1", {496, 87, 96, 20}, "3.x", {}, 9, false, true},
+        {"Command5", {192, 118, 90, 23}, "线路账号…", song, 10.5, false, true, false},
+        {"Command6", {288, 118, 80, 23}, "撤销脚本", song, 10.5, false, true, false},
     };
     for (const Row& row : rows) {
         QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.geometry
                                 << QString::fromUtf8(row.text) << row.family << row.points
-                                << row.bold << row.shown;
+                                << row.bold << row.shown << row.enabled;
     }
 }
 
@@ -224,6 +273,7 @@ void Form1Test::controls() {
     QFETCH(double, points);
     QFETCH(bool, bold);
     QFETCH(bool, shown);
+    QFETCH(bool, enabled);
 
     auto* widget = form_->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
@@ -240,7 +290,11 @@ void Form1Test::controls() {
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QCOMPARE(button->text(), text);
         QCOMPARE(button->geometry(), geometry);
-        QVERIFY(button->isEnabled());
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QCOMPARE(list->currentText(), text);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(2), QStringLiteral("7.x"));
+        QCOMPARE(list->geometry(), geometry);
     } else {
         QFAIL("unexpected kind of control");
     }
@@ -248,11 +302,12 @@ void Form1Test::controls() {
     QCOMPARE(widget->font().pointSizeF(), points);
     QCOMPARE(widget->font().bold(), bold);
     QCOMPARE(widget->isVisible(), shown);
+    QCOMPARE(widget->isEnabled(), enabled);
 }
 
 void Form1Test::labelsAreSizedToTheirText() {
     const auto labels = form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 10); // all but the output area
+    QCOMPARE(labels.size(), 11); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
         const int textWidth = metrics.horizontalAdvance(label->text());
@@ -292,7 +347,7 @@ void Form1Test::tabOrder() {
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     Get<QLineEdit>("Text1")->setFocus();
     QStringList visited;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != nullptr);
         visited << focused->objectName();
@@ -300,7 +355,7 @@ void Form1Test::tabOrder() {
     }
     QCOMPARE(visited,
              QStringList({"Text1", "Text2", "Text3", "Text4", "Text5", "Command1", "Command3",
-                          "Command2", "Command4", "Check1", "Check2", "Text1"}));
+                          "Command2", "Command4", "Check1", "Check2", "Combo1", "Text1"}));
 }
 
 void Form1Test::startState() {
@@ -411,6 +466,24 @@ void Form1Test::outputAreaScrollsAndShowsPlainText() {
     QVERIFY(output->height() >= output->heightForWidth(frame->viewport()->width()));
 }
 
+void Form1Test::outputCannotBeMadeToLie() {
+    // A direction override would mirror every later line on screen, and a
+    // line separator would draw a line that is not in the script.
+    const QString override = QString(QChar(0x202E));
+    const QString separator = QString(QChar(0x2028));
+    Get<QLineEdit>("Text1")->setText(QStringLiteral("ADSL-") + override);
+    Get<QLineEdit>("Text5")->setText(QStringLiteral("192.168.2.0/24") + separator +
+                                     QStringLiteral("/system reset-configuration"));
+    Get<QCheckBox>("Check1")->setChecked(true);
+    ClickWithoutBox("Command1");
+    const QString shown = Output();
+    QVERIFY(shown.startsWith(QStringLiteral(":global adslname")));
+    QVERIFY(!shown.contains(override));
+    QVERIFY(!shown.contains(separator));
+    QVERIFY(shown.contains(QStringLiteral("\\E2\\80\\AE")));
+    QCOMPARE(shown.count(QStringLiteral("\r\n")), 12);
+}
+
 void Form1Test::megabyteValueIsKeptWhole() {
     const QString big = QString(1 << 20, QLatin1Char('x')) + QStringLiteral("\"\n中");
     auto* field = Get<QLineEdit>("Text5");
@@ -427,6 +500,193 @@ void Form1Test::megabyteValueIsKeptWhole() {
     QVERIFY(!form_->grab().isNull()); // the huge line is drawn without trouble
     QTest::mouseClick(Get<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void Form1Test::versionSwitch() {
+    auto* note = Get<QLabel>("Label13");
+    const QString original = note->text();
+    for (int item : {2, 1}) {
+        ChooseVersion(item);
+        QCOMPARE(note->text(), item == 2 ? QStringLiteral("适用于RouterOS 7.x版本.")
+                                         : QStringLiteral("适用于RouterOS 6.x版本."));
+        QCOMPARE(note->size(), note->sizeHint());
+        for (const char* name : {"Text3", "Label4", "Label5"}) {
+            QVERIFY2(!Get<QWidget>(name)->isEnabled(), name);
+        }
+        for (const char* name : {"Command5", "Command6"}) {
+            QVERIFY2(Get<QWidget>(name)->isEnabled(), name);
+        }
+        QCOMPARE(Get<QLineEdit>("Text3")->text(), QStringLiteral("10.10.10."));
+    }
+    // Back at 3.x the window is as it started and writes the same bytes.
+    ChooseVersion(0);
+    QCOMPARE(note->text(), original);
+    for (const char* name : {"Text3", "Label4", "Label5"}) {
+        QVERIFY2(Get<QWidget>(name)->isEnabled(), name);
+    }
+    QVERIFY(!Get<QWidget>("Command5")->isEnabled());
+    QVERIFY(!Get<QWidget>("Command6")->isEnabled());
+    Get<QCheckBox>("Check1")->setChecked(true);
+    ClickWithoutBox("Command1");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(Output(), Fixture("default_nth.txt"));
+}
+
+void Form1Test::accountsDialog() {
+    QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) == nullptr);
+    ChooseVersion(2);
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("2"));
+
+    struct Seen {
+        QStringList users;
+        QStringList lines;
+        QList<QLineEdit::EchoMode> echo;
+        QList<QLineEdit::EchoMode> echoShown;
+        QList<int> weights;
+    };
+    // Reads the dialog's rows, then plays the user with `edit` and presses
+    // OK (or Cancel).
+    auto open = [&](const std::function<void(QWidget*)>& edit, bool ok) {
+        Seen seen;
+        PressWithModal(
+            [&] { Click("Command5"); },
+            [&](QWidget* dialog) {
+                for (int i = 1;
+                     auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i));
+                     ++i) {
+                    seen.users << user->text();
+                    auto* password =
+                        dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i));
+                    seen.echo << password->echoMode();
+                    seen.weights
+                        << dialog->findChild<QSpinBox*>(QStringLiteral("weight%1").arg(i))->value();
+                }
+                for (auto* label : dialog->findChildren<QLabel*>()) {
+                    if (label->text().startsWith(QStringLiteral("ADSL-"))) {
+                        seen.lines << label->text();
+                    }
+                }
+                auto* show = dialog->findChild<QCheckBox*>(QStringLiteral("showPasswords"));
+                show->click();
+                seen.echoShown
+                    << dialog->findChild<QLineEdit*>(QStringLiteral("password1"))->echoMode();
+                show->click();
+                edit(dialog);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+        return seen;
+    };
+
+    Seen first = open(
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("user2"))->setText(QStringLiteral("bob"));
+            dialog->findChild<QSpinBox*>(QStringLiteral("weight2"))->setValue(5);
+        },
+        true);
+    QCOMPARE(first.users, QStringList({"480917", "480917"}));
+    QCOMPARE(first.lines, QStringList({"ADSL-1", "ADSL-2"}));
+    QCOMPARE(first.echo, QList<QLineEdit::EchoMode>({QLineEdit::Password, QLineEdit::Password}));
+    QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
+    QCOMPARE(first.weights, QList<int>({1, 1}));
+    QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) != nullptr);
+
+    // Cancel keeps nothing; shrinking hides a row and growing shows it again.
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("1"));
+    open(
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("user1"))->setText(QStringLiteral("lost"));
+        },
+        false);
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    const Seen grown = open([](QWidget*) {}, true);
+    QCOMPARE(grown.users, QStringList({"480917", "bob", "480917"}));
+    QCOMPARE(grown.weights, QList<int>({1, 5, 1}));
+}
+
+void Form1Test::generateWithAccountsAndWeights() {
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [](QWidget* dialog) {
+            const char* users[] = {"alice", "bob", "carol"};
+            for (int i = 1; i <= 3; ++i) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i))
+                    ->setText(QString::fromUtf8(users[i - 1]));
+                dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i))
+                    ->setText(QStringLiteral("pw\"%1 $x").arg(i));
+            }
+            dialog->findChild<QSpinBox*>(QStringLiteral("weight1"))->setValue(2);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V7;
+    request.mode = tolvane::BalanceMode::Pcc;
+    request.logins = {{"alice", "pw\"1 $x"}, {"bob", "pw\"2 $x"}, {"carol", "pw\"3 $x"}};
+    request.weights = {2, 1, 1};
+    const tolvane::ScriptResult expected = tolvane::GenerateScript(request);
+    QVERIFY(!expected.error);
+    QCOMPARE(Output().toStdString(), expected.text);
+    Click("Command2");
+    QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), expected.text);
+}
+
+void Form1Test::refusedInput_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("host bits") << 2 << "Text5"
+                               << "192.168.2.1/24"
+                               << "内网IP段";
+    QTest::newRow("not a prefix") << 1 << "Text5"
+                                  << "192.168.2.0"
+                                  << "内网IP段";
+    QTest::newRow("empty name") << 2 << "Text4"
+                                << ""
+                                << "外网接口名";
+    QTest::newRow("count") << 1 << "Text2"
+                           << "65"
+                           << "ADSL线路数";
+}
+
+void Form1Test::refusedInput() {
+    QFETCH(int, version);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, named);
+    ChooseVersion(version);
+    Get<QLineEdit>(field.toUtf8().constData())->setText(value);
+    Get<QCheckBox>("Check2")->setChecked(true);
+    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" "));
+    QCOMPARE(form_->focusWidget(), Get<QWidget>(field.toUtf8().constData()));
+}
+
+void Form1Test::undoScript() {
+    ChooseVersion(1);
+    ClickWithoutBox("Command6");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V6;
+    request.logins.resize(3);
+    request.weights = {1, 1, 1};
+    const tolvane::ScriptResult expected = tolvane::GenerateUndoScript(request);
+    QVERIFY(!expected.error);
+    QCOMPARE(Output().toStdString(), expected.text);
 }
 
 void Form1Test::refusedLineCount_data() {

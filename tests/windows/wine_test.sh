@@ -52,7 +52,8 @@ printf '1.0.0.0\r\n' >"$work/version"
 expect_same "$work/out" "$work/version" "--version"
 
 # --output: a new file under a non-ASCII name, then replacing it whole.
-target="$work/脚本 1.rsc"
+mkdir "$work/files"
+target="$work/files/脚本 1.rsc"
 run --mode nth -o "$target"
 expect_rc 0 "-o new file"
 expect_empty "$work/out" "-o new file stdout"
@@ -60,8 +61,8 @@ expect_same "$target" "$fixtures/default_nth.txt" "-o new file"
 run --mode pcc --output "$target"
 expect_rc 0 "-o existing file"
 expect_same "$target" "$fixtures/default_pcc.txt" "-o existing file"
-[ "$(find "$work" -name '*.tmp-*' | wc -l)" -eq 0 ] && pass ||
-    fail "-o left a temporary file: $(ls -A "$work")"
+[ "$(ls -A "$work/files")" = "脚本 1.rsc" ] && pass ||
+    fail "-o left a temporary file: $(ls -A "$work/files")"
 run --mode nth -o "$work/missing/x.rsc"
 expect_rc 1 "-o into a missing folder"
 [ -s "$work/err" ] && pass || fail "-o into a missing folder printed no message"
@@ -71,6 +72,8 @@ expect_rc 1 "-o into a missing folder"
 # the same UTF-8 the Linux build prints. One case per line, arguments
 # separated by $S.
 S=$'\x1f'
+printf '用户\tpa ss"1\r\nbob   $x[y]\n' >"$work/登录"
+chmod 600 "$work/登录"
 cases=(
     "--adslname${S}中文"
     "--adslname${S}中文-${S}--adslface${S}外网-${S}--lanip${S}内网"
@@ -90,6 +93,19 @@ cases=(
     "--pppoe-user${S}me@isp${S}--pppoe-password${S}p \"w\"\\"
     "--mode${S}foo"
     "--bogus"
+    "--mod${S}nth"
+    "--adslname${S}--adslface=x"
+    "--pppoe-password${S}--help"
+    "--adslname="
+    "--adslnum${S}0"
+    "-o${S}"
+    "-o${S}-"
+    "--ros${S}6"
+    "--ros${S}7${S}--adslnum${S}3${S}--weights${S}2,1,1"
+    "--ros${S}7${S}--adslnum${S}2${S}--logins${S}$work/登录"
+    "--ros${S}6${S}--undo"
+    "--ros${S}3${S}--weights${S}1,1,1"
+    "--ros${S}7${S}--lanip${S}10.0.0.1/8"
 )
 for case in "${cases[@]}"; do
     args=()

@@ -1,0 +1,40 @@
+#pragma once
+
+// The 6.x/7.x configuration as the scripts describe it, after the input has
+// been checked, and the renderers that write it.
+
+#include "RouterOsScript.h"
+
+#include <string>
+#include <vector>
+
+namespace tolvane::model {
+
+struct Line {
+    int index = 0;     // 1..N
+    std::string pppoe; // the PPPoE client: adslname + index
+    std::string wan;   // the interface it dials on: adslface + index
+    std::string user;  // the line's PPPoE login
+    std::string password;
+    int weight = 1;   // its share of new LAN connections
+    std::string mark; // its connection mark, routing mark and (7.x) routing table
+};
+
+struct Config {
+    RouterOsVersion version = RouterOsVersion::V7;
+    BalanceMode mode = BalanceMode::Nth;
+    std::vector<Line> lines;
+    std::vector<std::string> lan; // IPv4 prefixes, as a.b.c.d/len with no host bits
+    int totalWeight = 0;          // W, the sum of the weights
+
+    // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
+    // line 2 the next weight-2, and so on.
+    const Line& OwnerOfShare(int k) const;
+};
+
+std::string RenderV6(const Config& config);
+std::string RenderV7(const Config& config);
+std::string RenderUndoV6(const Config& config);
+std::string RenderUndoV7(const Config& config);
+
+} // namespace tolvane::model
