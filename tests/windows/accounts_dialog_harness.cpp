@@ -54,6 +54,9 @@ int wmain(int argc, wchar_t** argv) {
         rows.push_back({prefix + n, "user" + n, "pw" + n, (i - 1) % 16 + 1});
     }
 
+    // As the window's manifest declares, so the system DPI reaches the dialog.
+    SetProcessDPIAware();
+
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);

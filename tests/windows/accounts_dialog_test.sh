@@ -56,6 +56,14 @@ start_xvfb "$work" || exit 1
 "$wineserver" -p </dev/null >/dev/null 2>&1
 mkdir -p "$shots"
 
+# set_dpi DPI: the prefix's screen DPI for the programs started after.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1 || fail "could not set the DPI to $1"
+}
+# A run cut short may have left the prefix at another DPI.
+set_dpi 96
+
 # open_dialog ARGS...: starts the harness with ARGS and waits for its dialog,
 # focused; sets $dialog. Returns 1 when no dialog shows.
 open_dialog() {
@@ -228,6 +236,34 @@ if open_dialog 20; then
     [ "$n" -gt 150 ] && pass || fail "typing into row 20 did not show ($n pixels): not scrolled"
     { echo ok; rows 20; } | sed '$s/^user20/WWWWWWWWWW/' >"$work/want"
     expect_same "$work/out" "$work/want" "20 rows, last reached by Tab"
+fi
+
+# At 150 % the dialog is laid out half as large again, text and all.
+# size: the dialog's client size as WIDTHxHEIGHT, in $size.
+size() { size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p'); }
+if open_dialog 3 电信; then
+    size
+    at96=$size
+    keys Escape
+    close_harness
+    set_dpi 144
+    if open_dialog 3 电信; then
+        size
+        at144=$size
+        import -window "$dialog" "$shots/accounts-dialog-144dpi.png"
+        keys Escape
+        close_harness
+        # Rounding of each scaled size leaves a few pixels either way.
+        if awk -v a="$at96" -v b="$at144" 'BEGIN {
+                split(a, s, "x"); split(b, l, "x")
+                dw = 2 * l[1] - 3 * s[1]; dh = 2 * l[2] - 3 * s[2]
+                exit !(dw * dw <= 64 && dh * dh <= 64 && s[1] > 0) }'; then
+            pass
+        else
+            fail "at 144 dpi the dialog is $at144, at 96 dpi $at96: not 1.5 times"
+        fi
+    fi
+    set_dpi 96
 fi
 
 finish
