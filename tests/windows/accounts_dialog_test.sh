@@ -106,6 +106,9 @@ shot() {
     import -window "$dialog" "$work/$1.png"
 }
 
+# size: the dialog's client size as WIDTHxHEIGHT, in $size.
+size() { size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p'); }
+
 # differing A B: how many pixels differ between screenshots A and B.
 differing() {
     compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{ printf "%d", $1 }'
@@ -238,9 +241,22 @@ if open_dialog 20; then
     expect_same "$work/out" "$work/want" "20 rows, last reached by Tab"
 fi
 
+# The mouse wheel over the rows scrolls them, wherever the focus is: over
+# row 3's line name and then its user name, at 96 dpi. (Under wine the wheel
+# is lost over an edit's 2-pixel border.)
+for at in "40 96" "200 96"; do
+    open_dialog 20 || continue
+    xdotool mousemove --window "$dialog" $at
+    shot wheel-before
+    xdotool click 5
+    shot wheel-after
+    keys Escape
+    close_harness
+    n=$(differing wheel-before wheel-after)
+    [ "$n" -gt 1000 ] && pass || fail "the wheel at $at did not scroll the rows ($n pixels)"
+done
+
 # At 150 % the dialog is laid out half as large again, text and all.
-# size: the dialog's client size as WIDTHxHEIGHT, in $size.
-size() { size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p'); }
 if open_dialog 3 电信; then
     size
     at96=$size

@@ -237,6 +237,16 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(pane, message, wParam, lParam);
 }
 
+// Edits keep the wheel to themselves under wine, even single-line ones: over a
+// row it scrolls the rows instead.
+LRESULT CALLBACK PassWheelOn(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR) {
+    if (message == WM_MOUSEWHEEL) {
+        return SendMessageW(GetParent(field), message, wParam, lParam);
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
 void RegisterPaneClass() {
     static const ATOM registered = [] {
         WNDCLASSEXW windowClass{};
@@ -263,8 +273,8 @@ void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
     AddControl(dialog.pane, L"STATIC", Wide(account.line),
                SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell(kLine), id + kLine,
                dialog.font);
-    AddControl(dialog.pane, L"EDIT", Wide(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
-               WS_EX_CLIENTEDGE, cell(kUser), id + kUser, dialog.font);
+    HWND user = AddControl(dialog.pane, L"EDIT", Wide(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
+                           WS_EX_CLIENTEDGE, cell(kUser), id + kUser, dialog.font);
     HWND password = AddControl(dialog.pane, L"EDIT", Wide(account.password),
                                WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE,
                                cell(kPassword), id + kPassword, dialog.font);
@@ -284,6 +294,9 @@ void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
     SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
     SendMessageW(arrows, UDM_SETRANGE32, kMinWeight, kMaxWeight);
     SendMessageW(arrows, UDM_SETPOS32, 0, weight);
+    for (HWND edit : {user, password, field}) {
+        SetWindowSubclass(edit, PassWheelOn, 0, 0);
+    }
 }
 
 // Creates the controls, sizes the dialog to them and centres it on its owner.
