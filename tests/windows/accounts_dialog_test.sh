@@ -13,7 +13,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool import compare identify; do
     if ! command -v "$tool" >/dev/null; then
         echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"
         exit 1
@@ -109,9 +109,18 @@ shot() {
 # size: the dialog's client size as WIDTHxHEIGHT, in $size.
 size() { size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p'); }
 
-# differing A B: how many pixels differ between screenshots A and B.
+# differing A B: how many pixels differ between screenshots A and B; -1 when
+# they cannot be compared (missing, or of different sizes).
 differing() {
-    compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{ printf "%d", $1 }'
+    local a b
+    a=$(identify -format %wx%h "$work/$1.png" 2>/dev/null)
+    b=$(identify -format %wx%h "$work/$2.png" 2>/dev/null)
+    if [ -z "$a" ] || [ "$a" != "$b" ]; then
+        echo -1
+        return
+    fi
+    compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 |
+        awk '$1 ~ /^[0-9.e+]+$/ { printf "%d", $1; next } { printf "-1"; exit }'
 }
 
 # rows COUNT: what the harness prints when its COUNT rows come back unchanged,
@@ -206,7 +215,8 @@ fi
 height() {
     height=""
     open_dialog "$1" || return
-    height=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    size
+    height=${size#*x}
     keys Return
     close_harness
 }
@@ -218,7 +228,8 @@ h20=$height
 [ -n "$h5" ] && [ -n "$h20" ] && [ "$h20" -gt "$h5" ] && pass ||
     fail "20 rows should take more room than 5: heights '$h5' and '$h20'"
 if open_dialog 64; then
-    h64=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    size
+    h64=${size#*x}
     keys Return
     close_harness
     [ "$h64" = "$h20" ] && pass || fail "64 rows should scroll in the height of 20: $h64 and $h20"
