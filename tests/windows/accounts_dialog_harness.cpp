@@ -1,0 +1,83 @@
+// Opens the line accounts dialog over a window of its own and prints what it
+// gave back, for the wine test.
+// Usage: accounts_dialog_harness COUNT [LINE_PREFIX]
+// Row i (from 1) starts as line LINE_PREFIX<i>, user user<i>, password pw<i>,
+// weight (i - 1) % 16 + 1. Prints UTF-8 lines ending in LF: "ok" or "cancel";
+// "owner O,A" with the owner window's state while the dialog was open (O) and
+// after (A), each "enabled", "disabled" or "unseen"; then each row as
+// "user<TAB>password<TAB>weight".
+
+#include "AccountsDialog.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND owner = nullptr;
+const char* ownerWhileOpen = "unseen";
+
+std::string Utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.pop_back();
+    return utf8;
+}
+
+// Runs inside the dialog's own message loop.
+void CALLBACK LookAtOwner(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(nullptr, L"线路账号");
+    if (dialog != nullptr && IsWindowVisible(dialog) && GetWindow(dialog, GW_OWNER) == owner) {
+        ownerWhileOpen = IsWindowEnabled(owner) ? "enabled" : "disabled";
+        KillTimer(nullptr, timer);
+    }
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fputs("usage: accounts_dialog_harness COUNT [LINE_PREFIX]\n", stderr);
+        return 2;
+    }
+    const int count = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
+    const std::string prefix = argc > 2 ? Utf8(argv[2]) : "pppoe-out";
+    std::vector<tolvane::form::AccountRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({prefix + n, "user" + n, "pw" + n, (i - 1) % 16 + 1});
+    }
+
+    // As the window's manifest declares, so the system DPI reaches the dialog.
+    SetProcessDPIAware();
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"AccountsHarness";
+    RegisterClassW(&windowClass);
+    owner = CreateWindowExW(0, windowClass.lpszClassName, L"accounts harness", WS_OVERLAPPEDWINDOW,
+                            0, 0, 640, 480, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ShowWindow(owner, SW_SHOW);
+    SetTimer(nullptr, 0, 100, LookAtOwner);
+
+    const bool accepted = tolvane::win32::EditAccounts(owner, rows);
+
+    std::string out = accepted ? "ok\n" : "cancel\n";
+    out += std::string("owner ") + ownerWhileOpen + "," +
+           (IsWindowEnabled(owner) ? "enabled" : "disabled") + "\n";
+    for (const auto& row : rows) {
+        out += row.user + "\t" + row.password + "\t" + std::to_string(row.weight) + "\n";
+    }
+    DestroyWindow(owner);
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}

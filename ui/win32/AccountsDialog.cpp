@@ -1,0 +1,475 @@
+#include "AccountsDialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+namespace tolvane::win32 {
+namespace {
+
+// Sizes at 96 dpi, in pixels; scaled to the owner's DPI.
+constexpr int kMargin = 10;
+constexpr int kGap = 6;
+constexpr int kHeadingHeight = 18;
+constexpr int kRowHeight = 26;
+constexpr int kFieldHeight = 22;
+constexpr int kColumnWidths[] = {120, 130, 130, 60}; // the weight's with its arrows
+constexpr int kCheckBoxWidth = 100;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 24;
+constexpr int kMaxVisibleRows = 10;
+constexpr int kFontPoints = 9;
+
+// A row's controls have the ids kFirstRowId + row * kIdsPerRow + column.
+enum Column : int { kLine, kUser, kPassword, kWeight, kArrows, kIdsPerRow };
+constexpr int kFirstRowId = 1000;
+constexpr int kShowPasswordsId = 100;
+constexpr int kPaneId = 101;
+
+constexpr const wchar_t* kHeadings[] = {L"线路", L"用户名", L"密码", L"权重"};
+constexpr wchar_t kTitle[] = L"线路账号";
+constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
+    text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
+    return text;
+}
+
+int ClampWeight(int weight) {
+    return std::clamp(weight, kMinWeight, kMaxWeight);
+}
+
+// ES_NUMBER stops typed letters, not pasted ones, and allows 0 and 99; a
+// field with no number keeps the weight it had.
+int ReadWeight(HWND field, int former) {
+    const std::wstring text = WindowText(field);
+    if (text.empty()) {
+        return former;
+    }
+    int value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return former;
+        }
+        value = std::min(value * 10 + (c - L'0'), kMaxWeight + 1);
+    }
+    return ClampWeight(value);
+}
+
+UINT DpiOf(HWND window) {
+    // GetDpiForWindow exists from Windows 10 1607 on; before, one DPI holds for all.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow =
+        reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (window != nullptr && getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
+            return dpi;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+struct Dialog {
+    std::vector<form::AccountRow>& rows;
+    int dpi;
+    HFONT font;
+    HWND pane = nullptr;
+    int rowHeight = 0;
+    int scroll = 0; // how far the rows are scrolled up, in pixels
+    WPARAM mask = '*';
+
+    int Scale(int pixels) const { return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI); }
+    HWND Field(std::size_t row, Column column) const {
+        return GetDlgItem(pane, kFirstRowId + static_cast<int>(row) * kIdsPerRow + column);
+    }
+};
+
+HWND AddControl(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                DWORD exStyle, RECT at, int id, HFONT font) {
+    HWND control = CreateWindowExW(
+        exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, at.left, at.top,
+        at.right - at.left, at.bottom - at.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    // Left in the default GUI font, Chinese would show as boxes under wine.
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+}
+
+RECT At(int left, int top, int width, int height) {
+    return {left, top, left + width, top + height};
+}
+
+// Where a window of `size` starts to be centred on [low, high), kept inside
+// the work area [workLow, workHigh) as far as it fits.
+int Centred(LONG low, LONG high, int size, LONG workLow, LONG workHigh) {
+    const LONG start = (low + high - size) / 2;
+    return static_cast<int>(std::max(workLow, std::min(start, workHigh - size)));
+}
+
+int PageHeight(const Dialog& dialog) {
+    RECT page;
+    GetClientRect(dialog.pane, &page);
+    return static_cast<int>(page.bottom);
+}
+
+void ScrollRowsTo(Dialog& dialog, int position) {
+    const int content = static_cast<int>(dialog.rows.size()) * dialog.rowHeight;
+    position = std::clamp(position, 0, std::max(0, content - PageHeight(dialog)));
+    if (position == dialog.scroll) {
+        return;
+    }
+    ScrollWindowEx(dialog.pane, 0, dialog.scroll - position, nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    dialog.scroll = position;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = position;
+    SetScrollInfo(dialog.pane, SB_VERT, &info, TRUE);
+}
+
+void ShowRow(Dialog& dialog, int row) {
+    const int top = row * dialog.rowHeight;
+    const int page = PageHeight(dialog);
+    if (top < dialog.scroll) {
+        ScrollRowsTo(dialog, top);
+    } else if (top + dialog.rowHeight > dialog.scroll + page) {
+        ScrollRowsTo(dialog, top + dialog.rowHeight - page);
+    }
+}
+
+// The rows live in this child window, so they scroll under the headings while
+// the check box and buttons stay put. WS_EX_CONTROLPARENT lets Tab enter it.
+LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    if (dialog == nullptr) {
+        return DefWindowProcW(pane, message, wParam, lParam);
+    }
+    switch (message) {
+    case WM_VSCROLL: {
+        // The weight arrows report here too, with their own handle.
+        if (lParam != 0) {
+            return 0;
+        }
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(pane, SB_VERT, &info);
+        int position = dialog->scroll;
+        switch (LOWORD(wParam)) {
+        case SB_TOP:
+            position = 0;
+            break;
+        case SB_BOTTOM:
+            position = info.nMax;
+            break;
+        case SB_LINEUP:
+            position -= dialog->rowHeight;
+            break;
+        case SB_LINEDOWN:
+            position += dialog->rowHeight;
+            break;
+        case SB_PAGEUP:
+            position -= static_cast<int>(info.nPage);
+            break;
+        case SB_PAGEDOWN:
+            position += static_cast<int>(info.nPage);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+        default:
+            break;
+        }
+        ScrollRowsTo(*dialog, position);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+        ScrollRowsTo(*dialog, dialog->scroll - GET_WHEEL_DELTA_WPARAM(wParam) * 3 *
+                                                   dialog->rowHeight / WHEEL_DELTA);
+        return 0;
+    case WM_COMMAND:
+        // A field reached by Tab or a click is brought into view.
+        if (HIWORD(wParam) == EN_SETFOCUS && LOWORD(wParam) >= kFirstRowId) {
+            ShowRow(*dialog, (LOWORD(wParam) - kFirstRowId) / kIdsPerRow);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(pane, message, wParam, lParam);
+}
+
+// Edits keep the wheel to themselves under wine, even single-line ones: over a
+// row it scrolls the rows instead.
+LRESULT CALLBACK PassWheelOn(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR) {
+    if (message == WM_MOUSEWHEEL) {
+        return SendMessageW(GetParent(field), message, wParam, lParam);
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+void RegisterPaneClass() {
+    static const ATOM registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = PaneProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = kPaneClass;
+        return RegisterClassExW(&windowClass);
+    }();
+    static_cast<void>(registered);
+}
+
+void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
+    const form::AccountRow& account = dialog.rows[row];
+    const int top = static_cast<int>(row) * dialog.rowHeight +
+                    (dialog.rowHeight - dialog.Scale(kFieldHeight)) / 2;
+    const int height = dialog.Scale(kFieldHeight);
+    const int id = kFirstRowId + static_cast<int>(row) * kIdsPerRow;
+    const auto cell = [&](Column column) {
+        return At(columnLeft[column], top, dialog.Scale(kColumnWidths[column]), height);
+    };
+    AddControl(dialog.pane, L"STATIC", Wide(account.line),
+               SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell(kLine), id + kLine,
+               dialog.font);
+    HWND user = AddControl(dialog.pane, L"EDIT", Wide(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
+                           WS_EX_CLIENTEDGE, cell(kUser), id + kUser, dialog.font);
+    HWND password = AddControl(dialog.pane, L"EDIT", Wide(account.password),
+                               WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE,
+                               cell(kPassword), id + kPassword, dialog.font);
+    dialog.mask = SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0);
+
+    const int weight = ClampWeight(account.weight);
+    HWND field = AddControl(dialog.pane, L"EDIT", std::to_wstring(weight),
+                            WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                            cell(kWeight), id + kWeight, dialog.font);
+    SendMessageW(field, EM_SETLIMITTEXT, 2, 0);
+    // UDS_ALIGNRIGHT takes the arrows' width from the field's cell.
+    HWND arrows = CreateWindowExW(
+        0, UPDOWN_CLASSW, nullptr,
+        WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+        0, 0, 0, 0, dialog.pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + kArrows)),
+        GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
+    SendMessageW(arrows, UDM_SETRANGE32, kMinWeight, kMaxWeight);
+    SendMessageW(arrows, UDM_SETPOS32, 0, weight);
+    for (HWND edit : {user, password, field}) {
+        SetWindowSubclass(edit, PassWheelOn, 0, 0);
+    }
+}
+
+// Creates the controls, sizes the dialog to them and centres it on its owner.
+void Populate(HWND window, Dialog& dialog) {
+    dialog.rowHeight = dialog.Scale(kRowHeight);
+    const int margin = dialog.Scale(kMargin);
+    const int gap = dialog.Scale(kGap);
+    const int edgeX = GetSystemMetrics(SM_CXEDGE);
+    const int edgeY = GetSystemMetrics(SM_CYEDGE);
+
+    int columnLeft[std::size(kColumnWidths)];
+    int rowWidth = 0;
+    for (std::size_t column = 0; column < std::size(kColumnWidths); ++column) {
+        columnLeft[column] = rowWidth;
+        rowWidth += dialog.Scale(kColumnWidths[column]) + gap;
+    }
+    rowWidth -= gap;
+    // Room for the scroll bar is kept whether it shows or not.
+    const int paneWidth = rowWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * edgeX;
+    const int shownRows = std::clamp(static_cast<int>(dialog.rows.size()), 1, kMaxVisibleRows);
+    const int pageHeight = shownRows * dialog.rowHeight;
+
+    int top = margin;
+    for (std::size_t column = 0; column < std::size(kHeadings); ++column) {
+        AddControl(window, L"STATIC", kHeadings[column], SS_LEFT | SS_NOPREFIX, 0,
+                   At(margin + edgeX + columnLeft[column], top, dialog.Scale(kColumnWidths[column]),
+                      dialog.Scale(kHeadingHeight)),
+                   -1, dialog.font);
+    }
+    top += dialog.Scale(kHeadingHeight);
+
+    dialog.pane = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE, kPaneClass, nullptr,
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, margin, top,
+                                  paneWidth, pageHeight + 2 * edgeY, window,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPaneId)),
+                                  GetModuleHandleW(nullptr), &dialog);
+    for (std::size_t row = 0; row < dialog.rows.size(); ++row) {
+        AddRow(dialog, row, columnLeft);
+    }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = std::max(0, static_cast<int>(dialog.rows.size()) * dialog.rowHeight - 1);
+    info.nPage = static_cast<UINT>(pageHeight);
+    SetScrollInfo(dialog.pane, SB_VERT, &info, TRUE);
+    top += pageHeight + 2 * edgeY + gap;
+
+    const int buttonWidth = dialog.Scale(kButtonWidth);
+    const int buttonHeight = dialog.Scale(kButtonHeight);
+    const int right = margin + paneWidth;
+    AddControl(window, L"BUTTON", L"显示密码", WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+               At(margin, top, dialog.Scale(kCheckBoxWidth), buttonHeight), kShowPasswordsId,
+               dialog.font);
+    AddControl(window, L"BUTTON", L"确定", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+               At(right - 2 * buttonWidth - gap, top, buttonWidth, buttonHeight), IDOK,
+               dialog.font);
+    AddControl(window, L"BUTTON", L"取消", WS_TABSTOP | BS_PUSHBUTTON, 0,
+               At(right - buttonWidth, top, buttonWidth, buttonHeight), IDCANCEL, dialog.font);
+
+    RECT frame{0, 0, right + margin, top + buttonHeight + margin};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HWND owner = GetWindow(window, GW_OWNER);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner ? owner : window, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT around = monitor.rcWork;
+    if (owner != nullptr) {
+        GetWindowRect(owner, &around);
+    }
+    const RECT& work = monitor.rcWork;
+    const int left = Centred(around.left, around.right, width, work.left, work.right);
+    const int y = Centred(around.top, around.bottom, height, work.top, work.bottom);
+    SetWindowPos(window, nullptr, left, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShowPasswords(const Dialog& dialog, bool shown) {
+    for (std::size_t row = 0; row < dialog.rows.size(); ++row) {
+        HWND field = dialog.Field(row, kPassword);
+        SendMessageW(field, EM_SETPASSWORDCHAR, shown ? 0 : dialog.mask, 0);
+        InvalidateRect(field, nullptr, TRUE);
+    }
+}
+
+void Accept(Dialog& dialog) {
+    std::vector<form::AccountRow> edited = dialog.rows;
+    for (std::size_t row = 0; row < edited.size(); ++row) {
+        edited[row].user = Utf8(WindowText(dialog.Field(row, kUser)));
+        edited[row].password = Utf8(WindowText(dialog.Field(row, kPassword)));
+        edited[row].weight =
+            ReadWeight(dialog.Field(row, kWeight), ClampWeight(edited[row].weight));
+    }
+    dialog.rows = std::move(edited);
+}
+
+INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        dialog = reinterpret_cast<Dialog*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        Populate(window, *dialog);
+        if (dialog->rows.empty()) {
+            return TRUE;
+        }
+        {
+            // Like the default focus, with the text selected to be typed over.
+            HWND first = dialog->Field(0, kUser);
+            SetFocus(first);
+            SendMessageW(first, EM_SETSEL, 0, -1);
+        }
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            Accept(*dialog);
+            EndDialog(window, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(window, IDCANCEL);
+            return TRUE;
+        case kShowPasswordsId:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                ShowPasswords(*dialog, IsDlgButtonChecked(window, kShowPasswordsId) == BST_CHECKED);
+            }
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(window, IDCANCEL);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// An empty dialog frame: the controls depend on the rows and are made in
+// WM_INITDIALOG, sized in pixels rather than dialog units.
+struct Template {
+    DLGTEMPLATE frame;
+    WORD menu;
+    WORD windowClass;
+    wchar_t title[std::size(kTitle)];
+};
+static_assert(offsetof(Template, menu) == sizeof(DLGTEMPLATE), "DLGTEMPLATE is packed");
+
+} // namespace
+
+bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+    RegisterPaneClass();
+    if (owner != nullptr) {
+        owner = GetAncestor(owner, GA_ROOT);
+    }
+
+    // DialogBoxIndirect wants the template on a DWORD boundary.
+    alignas(DWORD) Template dialogTemplate{};
+    dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    std::copy(std::begin(kTitle), std::end(kTitle), dialogTemplate.title);
+
+    Dialog dialog{rows, static_cast<int>(DpiOf(owner)), nullptr};
+    dialog.font = CreateFontW(-MulDiv(kFontPoints, dialog.dpi, 72), 0, 0, 0, FW_NORMAL, FALSE,
+                              FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+    const INT_PTR result =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.frame, owner, DialogProc,
+                                reinterpret_cast<LPARAM>(&dialog));
+    DeleteObject(dialog.font);
+    return result == IDOK;
+}
+
+} // namespace tolvane::win32
