@@ -34,7 +34,11 @@ std::string_view FieldName(InputField field) {
 // A value as a message shows it: quoted, with anything that would act on a
 // terminal escaped by the scripts' own rule.
 std::string Shown(std::string_view value) {
-    return "\"" + EscapeValue(value, "\"") + "\"";
+    // Appended rather than "\"" + ..., which g++ 12 wrongly warns about.
+    std::string shown = "\"";
+    shown += EscapeValue(value, "\"");
+    shown += '"';
+    return shown;
 }
 
 InputError Problem(InputField field, InputProblem problem, std::string value,

@@ -153,6 +153,8 @@ declare -A twips=(
     [Command3]="2640 6000 1695 495"
     [Command2]="4680 6000 2055 495"
     [Command4]="7080 6000 1815 495"
+    [Combo1]="7440 1305 1440 300"
+    [Command5]="2880 1770 1350 345"
 )
 px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel at 96 dpi, rounded
 centre() {                         # centre NAME: prints "x y" on the screen
@@ -162,11 +164,15 @@ centre() {                         # centre NAME: prints "x y" on the screen
 }
 
 # act STEP...: a step clicks a control by name; NAME=VALUE clicks into a
-# field and types VALUE over its text. One xdotool run per typed value, so
-# the events reach the window in order.
+# field and types VALUE over its text; +KEY presses KEY where the focus is.
+# One xdotool run per typed value, so the events reach the window in order.
 act() {
     local s x y args=()
     for s in "$@"; do
+        if [[ $s == +* ]]; then
+            args+=(key --delay 60 "${s#+}")
+            continue
+        fi
         read -r x y <<<"$(centre "${s%%=*}")"
         args+=(mousemove "$x" "$y" click 1)
         if [[ $s == *=* ]]; then
@@ -215,6 +221,12 @@ expect_script nth --mode nth
 expect_script pcc --mode pcc
 expect_script lanip --mode pcc --lanip "$lanip"
 expect_script adslnum --mode nth --adslnum 5
+expect_script ros7 --ros 7 --mode pcc
+# Three accounts with weights 2,1,1, as the dialog below enters them.
+printf 'alice\tpw1\nbob\tpw2\ncarol\tp w3\n' >"$work/logins"
+timeout 120 "$wine" "$cli" --ros 7 --mode pcc --weights 2,1,1 --logins - <"$work/logins" \
+    >"$work/accounts" 2>"$work/cli.err" ||
+    fail "tolvane-script.exe --logins -: exit $? ($(head -c 300 "$work/cli.err"))"
 printf ' ' >"$work/blank"
 
 # Size, title and place: the client area at 96 dpi, the frame centred on the
@@ -249,6 +261,7 @@ cases=(
     "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
     "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
     "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
+    "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"
@@ -278,7 +291,7 @@ if start_app; then
     xdotool key --delay 30 Tab type 3
     xdotool key --delay 30 Tab type 4
     xdotool key --delay 30 Tab type 5
-    xdotool key --delay 30 Tab Tab Tab Tab Tab space Tab Tab type 1
+    xdotool key --delay 30 Tab Tab Tab Tab Tab space Tab Tab Tab type 1
     tab_order() {
         inspect "$caption" || return
         local name want line
@@ -297,6 +310,30 @@ if start_app; then
     fi
 else
     fail "tab order: start-up"
+fi
+stop_app
+
+# 7.x with an account and a weight per line, entered in the accounts dialog:
+# the clipboard holds what the command-line program writes for them.
+set_sentinel
+if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
+    xdotool windowfocus --sync "$box" type --delay 60 alice
+    xdotool key --delay 60 Tab type --delay 60 pw1
+    xdotool key --delay 60 Tab type --delay 60 2
+    xdotool key --delay 60 Tab type --delay 60 bob
+    xdotool key --delay 60 Tab type --delay 60 pw2
+    xdotool key --delay 60 Tab Tab type --delay 60 carol
+    xdotool key --delay 60 Tab type --delay 60 "p w3"
+    xdotool key --delay 60 Return
+    poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
+    act Check2 Command1 Command2
+    if poll 50 copied; then
+        expect_clip "$work/accounts" "7.x with accounts and weights 2,1,1"
+    else
+        fail "7.x with accounts: nothing was copied"
+    fi
+else
+    fail "7.x: no accounts dialog titled 线路账号"
 fi
 stop_app
 
@@ -430,7 +467,8 @@ stop_app
 
 # At 150 % the window is laid out from the same twips at 144 dpi: every
 # control one and a half times as far from the corner, and all but the
-# labels (sized to their text) one and a half times as large.
+# labels (sized to their text) one and a half times as large; a drop-down
+# list's height is the system's, from its font.
 if set_dpi 144 && start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
     [ "$width" = 912 ] && [ "$height" = 705 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x705"
@@ -442,7 +480,8 @@ if set_dpi 144 && start_app; then
              {
                  n2++
                  if ($2 != c[n2] || off($3, x[n2]) || off($4, y[n2]) ||
-                     ($2 != "Static" && (off($5, w[n2]) || off($6, h[n2])))) {
+                     ($2 != "Static" && off($5, w[n2])) ||
+                     ($2 != "Static" && $2 != "ComboBox" && off($6, h[n2]))) {
                      print "at 144 dpi: " $0; bad = 1
                  }
              }

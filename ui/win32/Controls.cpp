@@ -3,6 +3,7 @@
 #include "OutputArea.h"
 #include "Utf16.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -59,20 +60,28 @@ NativeControl NativeFor(const ControlRow& row) {
         return {L"BUTTON", BS_PUSHBUTTON | BS_FLAT};
     case ControlKind::OutputArea:
         return {kOutputAreaClass, WS_VSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::DropDownList:
+        return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
     }
     return {L"STATIC", SS_LEFT};
 }
 
-// The row's place in pixels at `dpi`. A label takes the size of its text,
+// Items of a drop-down list the window makes room for below it.
+constexpr int kListItemsShown = 6;
+
+// The row's place in pixels at `dpi`. A label takes the size of its `text`,
 // keeping its left edge, like the Qt window's.
-RECT PlaceFor(const ControlRow& row, HFONT font, int dpi) {
+RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int dpi) {
     using form::TwipsToPixels;
     const int left = TwipsToPixels(row.left, dpi);
     const int top = TwipsToPixels(row.top, dpi);
     RECT place{left, top, left + TwipsToPixels(row.width, dpi),
                top + TwipsToPixels(row.height, dpi)};
+    if (row.kind == ControlKind::DropDownList) {
+        // A drop-down list's height includes its opened list.
+        place.bottom = top + TwipsToPixels(row.height, dpi) * (kListItemsShown + 1);
+    }
     if (row.kind == ControlKind::Label) {
-        const std::wstring text = Widen(row.text);
         HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, font);
         RECT bounds{};
@@ -86,15 +95,27 @@ RECT PlaceFor(const ControlRow& row, HFONT font, int dpi) {
     return place;
 }
 
+std::wstring WindowText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)), L'\0');
+    if (!text.empty()) {
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(control, text.data(), static_cast<int>(text.size()) + 1)));
+    }
+    return text;
+}
+
 } // namespace
 
 HWND CreateControl(const ControlRow& row, HWND parent, int id, HFONT font, int dpi) {
     const NativeControl native = NativeFor(row);
-    const RECT place = PlaceFor(row, font, dpi);
+    const bool list = row.kind == ControlKind::DropDownList;
+    // A drop-down list's text is its items, one a line.
+    const std::wstring text = list ? std::wstring() : Widen(row.text);
+    const RECT place = PlaceFor(row, text, font, dpi);
     const DWORD style = WS_CHILD | native.style | (row.shown ? WS_VISIBLE : 0) |
-                        (row.tabIndex >= 0 ? WS_TABSTOP : 0);
+                        (row.tabIndex >= 0 ? WS_TABSTOP : 0) | (row.enabled ? 0 : WS_DISABLED);
     HWND control = CreateWindowExW(
-        native.exStyle, native.windowClass, Widen(row.text).c_str(), style, place.left, place.top,
+        native.exStyle, native.windowClass, text.c_str(), style, place.left, place.top,
         place.right - place.left, place.bottom - place.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (control == nullptr) {
@@ -104,12 +125,22 @@ HWND CreateControl(const ControlRow& row, HWND parent, int id, HFONT font, int d
     if (row.kind == ControlKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
     }
+    if (list) {
+        const std::wstring items = Widen(row.text);
+        for (std::size_t start = 0; start <= items.size();) {
+            const std::size_t end = std::min(items.find(L'\n', start), items.size());
+            SendMessageW(control, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(items.substr(start, end - start).c_str()));
+            start = end + 1;
+        }
+        SendMessageW(control, CB_SETCURSEL, 0, 0);
+    }
     return control;
 }
 
 void PlaceControl(const ControlRow& row, HWND control, HFONT font, int dpi) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    const RECT place = PlaceFor(row, font, dpi);
+    const RECT place = PlaceFor(row, WindowText(control), font, dpi);
     SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control, nullptr, TRUE);

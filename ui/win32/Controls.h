@@ -15,7 +15,8 @@ namespace tolvane::win32 {
 HWND CreateControl(const form::ControlRow& row, HWND parent, int id, HFONT font, int dpi);
 
 // Moves the control to the row's place for `dpi` and gives it `font`, when
-// the window has moved to a monitor of another scale.
+// the window has moved to a monitor of another scale or a label's text has
+// changed.
 void PlaceControl(const form::ControlRow& row, HWND control, HFONT font, int dpi);
 
 // The fonts of the table at one DPI, made once each; deleted with the set.

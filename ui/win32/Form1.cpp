@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "AccountsDialog.h"
 #include "Dpi.h"
 #include "OutputArea.h"
 #include "Picture.h"
@@ -25,15 +26,23 @@ constexpr DWORD kFormStyle =
 constexpr DWORD kFormExStyle = 0;
 constexpr int kFirstControlId = 1000;
 
-struct ClickHandler {
+struct Handler {
     const char* control;
-    void (Form1::*click)();
+    WORD notification;
+    void (Form1::*handle)();
 };
 
-constexpr ClickHandler kClickHandlers[] = {
-    {"Check1", &Form1::Check1_Click},     {"Check2", &Form1::Check2_Click},
-    {"Command1", &Form1::Command1_Click}, {"Command2", &Form1::Command2_Click},
-    {"Command3", &Form1::Command3_Click}, {"Command4", &Form1::Command4_Click},
+// A drop-down list's Click is a change of its chosen item.
+constexpr Handler kHandlers[] = {
+    {"Check1", BN_CLICKED, &Form1::Check1_Click},
+    {"Check2", BN_CLICKED, &Form1::Check2_Click},
+    {"Command1", BN_CLICKED, &Form1::Command1_Click},
+    {"Command2", BN_CLICKED, &Form1::Command2_Click},
+    {"Command3", BN_CLICKED, &Form1::Command3_Click},
+    {"Command4", BN_CLICKED, &Form1::Command4_Click},
+    {"Command5", BN_CLICKED, &Form1::Command5_Click},
+    {"Command6", BN_CLICKED, &Form1::Command6_Click},
+    {"Combo1", CBN_SELCHANGE, &Form1::Combo1_Click},
 };
 
 SIZE ClientSize(int dpi) {
@@ -212,15 +221,16 @@ HWND Form1::Control(std::string_view name) const {
     return nullptr;
 }
 
-void Form1::OnClick(int id) {
+void Form1::OnCommand(int id, WORD notification) {
     const auto rows = form::MainWindowControls();
     const auto index = static_cast<std::size_t>(id - kFirstControlId);
     if (id < kFirstControlId || index >= rows.size()) {
         return;
     }
-    for (const ClickHandler& handler : kClickHandlers) {
-        if (std::strcmp(handler.control, rows[index].name) == 0) {
-            (this->*handler.click)();
+    for (const Handler& handler : kHandlers) {
+        if (handler.notification == notification &&
+            std::strcmp(handler.control, rows[index].name) == 0) {
+            (this->*handler.handle)();
             return;
         }
     }
@@ -242,8 +252,8 @@ LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
-            OnClick(LOWORD(wParam));
+        if (lParam != 0) {
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
         }
         return 0;
     case WM_CTLCOLORSTATIC:
@@ -316,6 +326,18 @@ void Form1::Command4_Click() {
     presenter_.Command4_Click();
 }
 
+void Form1::Command5_Click() {
+    presenter_.Command5_Click();
+}
+
+void Form1::Command6_Click() {
+    presenter_.Command6_Click();
+}
+
+void Form1::Combo1_Click() {
+    presenter_.Combo1_Click();
+}
+
 std::string Form1::Text(std::string_view control) const {
     HWND handle = Control(control);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)), L'\0');
@@ -327,7 +349,17 @@ std::string Form1::Text(std::string_view control) const {
 }
 
 void Form1::SetText(std::string_view control, const std::string& text) {
-    SetWindowTextW(Control(control), Widen(text).c_str());
+    HWND handle = Control(control);
+    SetWindowTextW(handle, Widen(text).c_str());
+    const form::ControlRow* row = RowOf(handle);
+    if (row != nullptr && row->kind == form::ControlKind::Label) {
+        // Sized to the new text; the picture comes back where the old was.
+        RECT old;
+        GetWindowRect(handle, &old);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&old), 2);
+        PlaceControl(*row, handle, fonts_->For(*row), dpi_);
+        InvalidateRect(window_, &old, TRUE);
+    }
 }
 
 bool Form1::Checked(std::string_view control) const {
@@ -340,6 +372,20 @@ void Form1::SetChecked(std::string_view control, bool checked) {
 
 void Form1::Focus(std::string_view control) {
     SetFocus(Control(control));
+}
+
+void Form1::SetEnabled(std::string_view control, bool enabled) {
+    HWND handle = Control(control);
+    EnableWindow(handle, enabled ? TRUE : FALSE);
+    InvalidateRect(handle, nullptr, TRUE);
+}
+
+int Form1::Selection(std::string_view control) const {
+    return static_cast<int>(SendMessageW(Control(control), CB_GETCURSEL, 0, 0));
+}
+
+bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
+    return win32::EditAccounts(window_, rows);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {

@@ -31,6 +31,9 @@ public:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Combo1_Click();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,7 +47,8 @@ private:
     void SetBackground(HBITMAP canvas);
     void PaintBackground(HDC dc) const;
     LRESULT ControlColour(HDC dc, HWND control);
-    void OnClick(int id);
+    // Runs the handler bound to control `id`'s `notification`, if any.
+    void OnCommand(int id, WORD notification);
     const form::ControlRow* RowOf(HWND control) const;
     HWND Control(std::string_view name) const;
 
@@ -54,6 +58,9 @@ private:
     bool Checked(std::string_view control) const override;
     void SetChecked(std::string_view control, bool checked) override;
     void Focus(std::string_view control) override;
+    void SetEnabled(std::string_view control, bool enabled) override;
+    int Selection(std::string_view control) const override;
+    bool EditAccounts(std::vector<form::AccountRow>& rows) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
