@@ -39,8 +39,8 @@ constexpr std::array kControls = {
     ControlRow{"Command2", K::Button,     4680, 6000, 2055, 495, "复制脚本到剪切板",         {kSong, 10.5, false},    A::Centre, true,  7},
     ControlRow{"Command4", K::Button,     7080, 6000, 1815, 495, "关于本程序",               {kSong, 10.5, false},    A::Centre, true,  8},
     // The RouterOS version, the line accounts and the undo script.
-    ControlRow{"Label14",  K::Label,      5880, 1320, 1440, 240, "RouterOS版本",             {kSong, 12, true},       A::Left},
-    ControlRow{"Combo1",   K::DropDownList, 7440, 1305, 1440, 300, "3.x\n6.x\n7.x",          {},                      A::Left,   true, 11},
+    ControlRow{"Label14",  K::Label,      5760, 1320, 1560, 240, "RouterOS版本",             {kSong, 12, true},       A::Left},
+    ControlRow{"Combo1",   K::DropDownList, 7560, 1305, 1320, 300, "3.x\n6.x\n7.x",          {},                      A::Left,   true, 11},
     ControlRow{"Command5", K::Button,     2880, 1770, 1350, 345, "线路账号…",                {kSong, 10.5, false},    A::Centre, true, 12, false},
     ControlRow{"Command6", K::Button,     4320, 1770, 1200, 345, "撤销脚本",                 {kSong, 10.5, false},    A::Centre, true, 13, false},
     ControlRow{"Text7",    K::TextField,     0, 6600,  105, 270, "\"",                       {},                      A::Left,   false},

@@ -64,7 +64,7 @@ declare -A twips=(
     [Command1]="240 6000 2055 495"
     [Command3]="2640 6000 1695 495"
     [Command2]="4680 6000 2055 495"
-    [Combo1]="7440 1305 1440 300"
+    [Combo1]="7560 1305 1320 300"
 )
 px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel, rounded
 centre() {                         # centre NAME: prints "x y" in window pixels

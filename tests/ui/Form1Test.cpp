@@ -253,8 +253,8 @@ void Form1Test::controls_data() {
         {"Command4", {472, 400, 121, 33}, "关于本程序", song, 10.5, false, true},
         {"Text7", {0, 440, 7, 18}, "\"", {}, 9, false, false},
         {"Text8", {8, 440, 7, 18}, ",", {}, 9, false, false},
-        {"Label14", {392, 88, 0, 0}, "RouterOS版本", song, 12, true, true},
-        {"Combo1", {496, 87, 96, 20}, "3.x", {}, 9, false, true},
+        {"Label14", {384, 88, 0, 0}, "RouterOS版本", song, 12, true, true},
+        {"Combo1", {504, 87, 88, 20}, "3.x", {}, 9, false, true},
         {"Command5", {192, 118, 90, 23}, "线路账号…", song, 10.5, false, true, false},
         {"Command6", {288, 118, 80, 23}, "撤销脚本", song, 10.5, false, true, false},
     };

@@ -153,8 +153,9 @@ declare -A twips=(
     [Command3]="2640 6000 1695 495"
     [Command2]="4680 6000 2055 495"
     [Command4]="7080 6000 1815 495"
-    [Combo1]="7440 1305 1440 300"
+    [Combo1]="7560 1305 1320 300"
     [Command5]="2880 1770 1350 345"
+    [Command6]="4320 1770 1200 345"
 )
 px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel at 96 dpi, rounded
 centre() {                         # centre NAME: prints "x y" on the screen
@@ -222,6 +223,7 @@ expect_script pcc --mode pcc
 expect_script lanip --mode pcc --lanip "$lanip"
 expect_script adslnum --mode nth --adslnum 5
 expect_script ros7 --ros 7 --mode pcc
+expect_script undo6 --ros 6 --undo
 # Three accounts with weights 2,1,1, as the dialog below enters them.
 printf 'alice\tpw1\nbob\tpw2\ncarol\tp w3\n' >"$work/logins"
 timeout 120 "$wine" "$cli" --ros 7 --mode pcc --weights 2,1,1 --logins - <"$work/logins" \
@@ -262,6 +264,7 @@ cases=(
     "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
     "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
     "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
+    "6.x undo script|Combo1 +Escape +Down Command6 Command2|$work/undo6"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"
