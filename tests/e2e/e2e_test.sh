@@ -8,6 +8,7 @@ fixtures=$2
 cli=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/procs.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 for tool in Xvfb xdotool xclip timeout; do
@@ -19,14 +20,6 @@ xvfb_pid=""
 app_pid=""
 sentinel_pid=""
 
-stop() { # stop PID...: ends our own children, by id.
-    local pid
-    for pid in "$@"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-}
 cleanup() {
     stop "$app_pid" "$sentinel_pid" "$xvfb_pid"
     rm -rf "$work"
@@ -34,21 +27,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# poll TRIES COMMAND...: runs COMMAND every 50 ms until it succeeds, at most
-# TRIES times; gives up at once when COMMAND returns 2 (no point waiting).
-poll() {
-    local tries=$1 rc
-    shift
-    while [ "$tries" -gt 0 ]; do
-        "$@"
-        rc=$?
-        [ "$rc" -eq 0 ] && return 0
-        [ "$rc" -eq 2 ] && return 1
-        tries=$((tries - 1))
-        sleep 0.05
-    done
-    return 1
-}
 
 if ! start_xvfb "$work"; then
     echo "FAIL: no X server"

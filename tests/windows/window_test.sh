@@ -19,6 +19,7 @@ homepage=${10}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/checks.sh"
+source "$here/../support/procs.sh"
 source "$here/../support/xvfb.sh"
 source "$here/wine_prefix.sh"
 
@@ -35,14 +36,6 @@ xvfb_pid=""
 app_pid=""
 wineserver=""
 
-stop() { # stop PID...: ends our own children, by id.
-    local pid
-    for pid in "$@"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-}
 cleanup() {
     stop "$app_pid"
     [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null
@@ -52,21 +45,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# poll TRIES COMMAND...: runs COMMAND every 100 ms until it succeeds, at most
-# TRIES times; gives up at once when COMMAND returns 2 (no point waiting).
-poll() {
-    local tries=$1 rc
-    shift
-    while [ "$tries" -gt 0 ]; do
-        "$@"
-        rc=$?
-        [ "$rc" -eq 0 ] && return 0
-        [ "$rc" -eq 2 ] && return 1
-        tries=$((tries - 1))
-        sleep 0.1
-    done
-    return 1
-}
+# Wine answers slower than a native window: 100 ms between tries.
+poll_seconds=0.1
 
 if ! start_xvfb "$work"; then
     echo "FAIL: no X server"
