@@ -237,14 +237,21 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(pane, message, wParam, lParam);
 }
 
+// Where each field keeps the procedure PassWheelOn hands everything else to:
+// the EDIT class's own, or the up-down control's for its buddy.
+constexpr const wchar_t* kEditProcProperty = L"TolvaneEditProc";
+
 // Edits keep the wheel to themselves under wine, even single-line ones: over a
 // row it scrolls the rows instead.
-LRESULT CALLBACK PassWheelOn(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                             DWORD_PTR) {
+LRESULT CALLBACK PassWheelOn(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSEWHEEL) {
         return SendMessageW(GetParent(field), message, wParam, lParam);
     }
-    return DefSubclassProc(field, message, wParam, lParam);
+    const auto proc = reinterpret_cast<WNDPROC>(GetPropW(field, kEditProcProperty));
+    if (message == WM_NCDESTROY) {
+        RemovePropW(field, kEditProcProperty);
+    }
+    return CallWindowProcW(proc, field, message, wParam, lParam);
 }
 
 void RegisterPaneClass() {
@@ -295,7 +302,10 @@ void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
     SendMessageW(arrows, UDM_SETRANGE32, kMinWeight, kMaxWeight);
     SendMessageW(arrows, UDM_SETPOS32, 0, weight);
     for (HWND edit : {user, password, field}) {
-        SetWindowSubclass(edit, PassWheelOn, 0, 0);
+        // Plain subclassing, so comctl32 need not be loaded with the program.
+        const LONG_PTR proc =
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassWheelOn));
+        SetPropW(edit, kEditProcProperty, reinterpret_cast<HANDLE>(proc));
     }
 }
 
@@ -446,11 +456,27 @@ struct Template {
 };
 static_assert(offsetof(Template, menu) == sizeof(DLGTEMPLATE), "DLGTEMPLATE is packed");
 
+// The up-down control lives in comctl32, loaded here on first use rather than
+// linked: loading it when the program starts costs the main window tens of
+// milliseconds it does not need.
+void LoadUpDownClass() {
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    static const InitFunction init = [] {
+        HMODULE library = LoadLibraryW(L"comctl32.dll");
+        return library != nullptr ? reinterpret_cast<InitFunction>(reinterpret_cast<void*>(
+                                        GetProcAddress(library, "InitCommonControlsEx")))
+                                  : nullptr;
+    }();
+    if (init != nullptr) {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
+        init(&controls);
+    }
+}
+
 } // namespace
 
 bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
-    InitCommonControlsEx(&controls);
+    LoadUpDownClass();
     RegisterPaneClass();
     if (owner != nullptr) {
         owner = GetAncestor(owner, GA_ROOT);
