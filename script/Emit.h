@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "Utf8.h"
+
 namespace tolvane::emit {
 
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -83,54 +85,6 @@ constexpr std::array<AsciiEscape, 128> kAsciiEscape = [] {
     return table;
 }();
 
-// Length of the valid UTF-8 sequence that starts value[i] (a byte >= 0x80),
-// or 0 when there is none: no overlong forms, surrogates or code points past
-// U+10FFFF.
-constexpr std::size_t Utf8SequenceLength(std::string_view value, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(value[i + k]); };
-    const unsigned char lead = at(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80; // the range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (value.size() - i < length || at(1) < low || at(1) > high) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if (at(k) < 0x80 || at(k) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// C1 controls, and the bidirectional and line-breaking code points that would
-// make a preview show other lines than the router runs.
-constexpr bool IsDeceptive(std::string_view sequence) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(sequence[k]); };
-    if (sequence.size() == 2) {
-        return at(0) == 0xC2 && at(1) <= 0x9F; // U+0080..U+009F
-    }
-    if (sequence.size() != 3 || at(0) != 0xE2) {
-        return false;
-    }
-    const unsigned cp = 0x2000u | (static_cast<unsigned>(at(1) & 0x3F) << 6) | (at(2) & 0x3Fu);
-    return cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
-}
-
 template <class Sink> void PutHexBytes(Sink& sink, std::string_view bytes) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
     for (const char c : bytes) {
@@ -172,8 +126,8 @@ template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::s
             }
             ++i;
         } else {
-            const std::size_t length = Utf8SequenceLength(value, i);
-            if (length != 0 && !IsDeceptive(value.substr(i, length))) {
+            const std::size_t length = utf8::SequenceLength(value, i);
+            if (length != 0 && !utf8::MovesText(utf8::CodePoint(value.substr(i, length)))) {
                 i += length;
                 continue;
             }

@@ -233,20 +233,11 @@ ScriptResult Failed(InputError error) {
 std::optional<int> ParseLineCount(std::string_view text) {
     // Digits only, with no sign, blank or leading zero, which the router's
     // :for might not read the way the user means them.
-    if (text.empty() || text.size() > 2 || text.front() == '0') {
+    const auto count = ParseDecimal(text, kMaxLines);
+    if (!count || *count < kMinLines) {
         return std::nullopt;
     }
-    int count = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        count = count * 10 + (c - '0');
-    }
-    if (count < kMinLines || count > kMaxLines) {
-        return std::nullopt;
-    }
-    return count;
+    return static_cast<int>(*count);
 }
 
 ScriptResult GenerateScript(const ScriptRequest& request) {

@@ -66,8 +66,8 @@ Form1::Form1(Platform& platform, QWidget* parent)
 
 Form1::~Form1() = default;
 
-template <class T> T* Form1::Control(const char* name) const {
-    T* control = findChild<T*>(QString::fromUtf8(name));
+template <class T> T* Form1::Control(std::string_view name) const {
+    T* control = findChild<T*>(ToQt(name));
     Q_ASSERT(control != nullptr);
     return control;
 }
@@ -125,15 +125,14 @@ void Form1::Combo1_Click() {
 }
 
 std::string Form1::Text(std::string_view control) const {
-    const QString name = ToQt(control);
-    if (const auto* field = findChild<QLineEdit*>(name)) {
+    if (const auto* field = findChild<QLineEdit*>(ToQt(control))) {
         return field->text().toStdString();
     }
-    return Control<QLabel>(name.toUtf8().constData())->text().toStdString();
+    return Control<QLabel>(control)->text().toStdString();
 }
 
 void Form1::SetText(std::string_view control, const std::string& text) {
-    auto* label = Control<QLabel>(std::string(control).c_str());
+    auto* label = Control<QLabel>(control);
     label->setText(QString::fromStdString(text));
     if (label->parentWidget() == this) {
         label->resize(label->sizeHint()); // labels stay sized to their text
@@ -141,23 +140,23 @@ void Form1::SetText(std::string_view control, const std::string& text) {
 }
 
 bool Form1::Checked(std::string_view control) const {
-    return Control<QCheckBox>(std::string(control).c_str())->isChecked();
+    return Control<QCheckBox>(control)->isChecked();
 }
 
 void Form1::SetChecked(std::string_view control, bool checked) {
-    Control<QCheckBox>(std::string(control).c_str())->setChecked(checked);
+    Control<QCheckBox>(control)->setChecked(checked);
 }
 
 void Form1::Focus(std::string_view control) {
-    Control<QWidget>(std::string(control).c_str())->setFocus(Qt::OtherFocusReason);
+    Control<QWidget>(control)->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::SetEnabled(std::string_view control, bool enabled) {
-    Control<QWidget>(std::string(control).c_str())->setEnabled(enabled);
+    Control<QWidget>(control)->setEnabled(enabled);
 }
 
 int Form1::Selection(std::string_view control) const {
-    return Control<QComboBox>(std::string(control).c_str())->currentIndex();
+    return Control<QComboBox>(control)->currentIndex();
 }
 
 bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {

@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    template <class T> T* Control(const char* name) const;
+    template <class T> T* Control(std::string_view name) const;
 
     // form::FormView
     std::string Text(std::string_view control) const override;
