@@ -182,7 +182,13 @@ void FuzzV6V7(tolvane::RouterOsVersion version, tolvane::BalanceMode mode,
         if (undo) {
             continue;
         }
-        for (int i = 1; i <= lines; ++i) {
+        // A random count that reads as one may differ from `lines`; with no
+        // weights or logins to disagree, the script has that many lines.
+        const int written = tolvane::ParseLineCount(request.params.adslnum).value_or(0);
+        Require(written >= 1, "a script for a count that is not one", result.text);
+        Require(ClientOfLine(script, static_cast<std::size_t>(written) + 1) == nullptr,
+                "more PPPoE clients than lines", result.text);
+        for (int i = 1; i <= written; ++i) {
             const auto* client = ClientOfLine(script, static_cast<std::size_t>(i));
             Require(client != nullptr, "a line has no PPPoE client", result.text);
             const std::string index = std::to_string(i);
