@@ -21,7 +21,13 @@ const char* FieldLabel(InputField field) {
         return "内网IP段";
     case InputField::Logins:
     case InputField::Weights:
+    case InputField::WanInterfaces:
+    case InputField::PppoeNames:
+    case InputField::WanList:
+    case InputField::Probes:
         return "线路账号";
+    case InputField::Direct:
+        return "直连网段";
     }
     return "";
 }
@@ -103,6 +109,11 @@ const char* ControlOf(InputField field) {
         return "Text5";
     case InputField::Logins:
     case InputField::Weights:
+    case InputField::WanInterfaces:
+    case InputField::PppoeNames:
+    case InputField::WanList:
+    case InputField::Direct:
+    case InputField::Probes:
         return nullptr;
     }
     return nullptr;

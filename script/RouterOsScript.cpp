@@ -27,6 +27,16 @@ std::string_view FieldName(InputField field) {
         return "logins";
     case InputField::Weights:
         return "weights";
+    case InputField::WanInterfaces:
+        return "WAN interfaces";
+    case InputField::PppoeNames:
+        return "PPPoE names";
+    case InputField::WanList:
+        return "WAN interface list";
+    case InputField::Direct:
+        return "direct destinations";
+    case InputField::Probes:
+        return "probe hosts";
     }
     return "input";
 }

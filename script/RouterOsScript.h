@@ -25,7 +25,20 @@ inline constexpr int kMaxWeight = 16;
 std::optional<int> ParseLineCount(std::string_view text);
 
 // Which input a problem is in, so a window can name it and focus its field.
-enum class InputField { Adslname, Adslnum, Adslvmip, Adslface, Lanip, Logins, Weights };
+enum class InputField {
+    Adslname,
+    Adslnum,
+    Adslvmip,
+    Adslface,
+    Lanip,
+    Logins,
+    Weights,
+    WanInterfaces, // the per-line WAN interfaces
+    PppoeNames,    // the per-line PPPoE client names
+    WanList,       // the interface list the lines join
+    Direct,        // destinations that are never balanced
+    Probes,        // the per-line probe hosts
+};
 
 enum class InputProblem {
     NotALineCount,     // Adslnum: not an integer from kMinLines to kMaxLines
@@ -58,6 +71,20 @@ struct ScriptRequest {
     std::vector<PppoeLogin> logins;
     // 6.x/7.x: empty (1 for every line), or one per line.
     std::vector<int> weights;
+    // 6.x/7.x: empty (adslface + the line's number for every line), or one
+    // WAN interface per line.
+    std::vector<std::string> wanInterfaces;
+    // 6.x/7.x: empty (adslname + the line's number), or one PPPoE client name
+    // per line.
+    std::vector<std::string> pppoeNames;
+    // 6.x/7.x: the interface list the PPPoE clients join, so that the firewall
+    // treats them as WAN; empty: they join none.
+    std::string wanList = "WAN";
+    // 6.x/7.x: destinations never balanced besides the LAN and the private
+    // ranges: IPv4 prefixes separated by commas or blanks.
+    std::string direct;
+    // 6.x/7.x: empty, or one probe host per line for recursive failover.
+    std::vector<std::string> probes;
 };
 
 struct ScriptResult {
