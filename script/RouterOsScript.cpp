@@ -276,6 +276,26 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
             std::nullopt};
 }
 
+FootprintResult DescribeScript(const ScriptRequest& request) {
+    if (request.version == RouterOsVersion::V3) {
+        return {{},
+                Problem(InputField::Adslnum, InputProblem::NotForThisVersion, {},
+                        "RouterOS 3.x scripts are not described item by item")};
+    }
+    model::Config config;
+    if (auto error = BuildConfig(request, config)) {
+        return {{}, std::move(*error)};
+    }
+    ScriptFootprint footprint;
+    for (const model::Line& line : config.lines) {
+        footprint.lines.push_back(
+            {line.pppoe, line.wan, request.version == RouterOsVersion::V7 ? line.mark : ""});
+    }
+    footprint.addressLists = {"tolvane-lan"};
+    footprint.lan = config.lan;
+    return {std::move(footprint), std::nullopt};
+}
+
 ScriptResult GenerateUndoScript(const ScriptRequest& request) {
     if (request.version == RouterOsVersion::V3) {
         return Failed(Problem(InputField::Adslnum, InputProblem::NotForThisVersion, {},

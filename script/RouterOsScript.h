@@ -97,6 +97,28 @@ struct ScriptResult {
 // checked, then flat export-style commands are written.
 ScriptResult GenerateScript(const ScriptRequest& request);
 
+// What a 6.x/7.x script adds, by name, so that a router's own configuration
+// can be checked against it before the script is pasted.
+struct ScriptFootprint {
+    struct Line {
+        std::string pppoe; // the PPPoE client it adds
+        std::string wan;   // the interface that client dials on
+        std::string table; // 7.x: the routing table it adds; 6.x: empty
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> addressLists; // the address lists it fills
+    std::string wanList;                   // the interface list the lines join; empty: none
+    std::vector<std::string> lan;          // the LAN prefixes, as a.b.c.d/len
+};
+
+struct FootprintResult {
+    ScriptFootprint footprint;       // empty when `error` is set
+    std::optional<InputError> error; // the first problem found, as GenerateScript finds it
+};
+
+// 6.x/7.x: the footprint of GenerateScript(request). 3.x: NotForThisVersion.
+FootprintResult DescribeScript(const ScriptRequest& request);
+
 // 6.x/7.x: removes exactly what GenerateScript added for the same request.
 // 3.x has no undo script: an error with NotForThisVersion.
 ScriptResult GenerateUndoScript(const ScriptRequest& request);
