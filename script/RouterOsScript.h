@@ -50,10 +50,10 @@ enum class InputProblem {
     CountMismatch,     // Logins, Weights: not one per line
     BadWeight,         // Weights: `value` is not an integer from kMinWeight to kMaxWeight
     NotForThisVersion, // Logins, Weights: 3.x has one login for all lines and no weights
-    ReservedRange,     // Lanip, Direct: `value` overlaps 0.0.0.0/8, loopback, multicast or 240.0.0.0/4
-    SameInterface,     // WanInterfaces, Adslface: two lines on the interface `value`
-    SameName,          // PppoeNames, Adslname: two lines with the PPPoE name `value`
-    NameIsInterface,   // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
+    ReservedRange, // Lanip, Direct: `value` overlaps 0.0.0.0/8, loopback, multicast or 240.0.0.0/4
+    SameInterface, // WanInterfaces, Adslface: two lines on the interface `value`
+    SameName,      // PppoeNames, Adslname: two lines with the PPPoE name `value`
+    NameIsInterface, // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
 };
 
 struct InputError {

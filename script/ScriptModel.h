@@ -29,7 +29,7 @@ struct Config {
     // admin's own, each once.
     std::vector<std::string> internal;
     std::string wanList; // the interface list the lines join; empty: none
-    int totalWeight = 0;          // W, the sum of the weights
+    int totalWeight = 0; // W, the sum of the weights
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.
