@@ -12,6 +12,7 @@
 
 namespace tolvane {
 
+using output_file::FolderOf;
 using output_file::FolderShown;
 using output_file::JoinPath;
 using output_file::TemporaryName;
