@@ -206,7 +206,7 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
     }
 }
 
-TEST(HelpText, NamesEveryOptionOnce) {
+TEST(HelpText, StartsALineWithEveryOption) {
     const std::string help = HelpText();
     for (const char* option :
          {"-h,--help",       "--version",        "--mode nth|pcc",   "--ros 3|6|7 [3]",
