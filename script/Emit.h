@@ -287,7 +287,7 @@ template <SlotName name> struct SlotRef {
 
 // "pppoe"_slot = Word(line.pppoe) fills the slot <pppoe>.
 namespace literals {
-template <SlotName name> consteval SlotRef<name> operator""_slot() {
+template <SlotName name> constexpr SlotRef<name> operator""_slot() {
     return {};
 }
 } // namespace literals
