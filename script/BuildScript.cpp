@@ -30,7 +30,7 @@ constexpr Template kDefaultNat{"/ip firewall nat add action=masquerade chain=src
 constexpr Template kRoutes{":for i from 1 to $adslnum do={/ip route add comment=($i) disabled=no dst-address=0.0.0.0/0 gateway=($adslvmip . $i) routing-mark=($i) scope=30 target-scope=10}"};
 // clang-format on
 
-void PutScript(std::string& out, const ScriptParams& params, const Quoting& q, BalanceMode mode,
+void PutScript(emit::Writer& out, const ScriptParams& params, const Quoting& q, BalanceMode mode,
                const PppoeLogin& login) {
     emit::PutLine<kGlobalAdslname>(out, q, "adslname"_slot = Quoted(params.adslname));
     emit::PutLine<kGlobalAdslnum>(out, q, "adslnum"_slot = Quoted(params.adslnum));
@@ -69,12 +69,11 @@ ScriptText BuildScript(const ScriptParams& params, std::string_view quoteChar,
                        std::string_view listSep, BalanceMode mode, const PppoeLogin& login) {
     const Quoting quoting{emit::QuoteOrDefault(quoteChar), listSep};
     // The fixed text is about 1.6 kB; values are mostly copied as they are.
-    std::string out;
-    out.reserve(2048 + params.adslname.size() + params.adslnum.size() + params.adslvmip.size() +
-                params.adslface.size() + params.lanip.size() + login.user.size() +
-                login.password.size());
-    PutScript(out, params, quoting, mode, login);
-    return out;
+    const std::size_t guess = 2048 + params.adslname.size() + params.adslnum.size() +
+                              params.adslvmip.size() + params.adslface.size() +
+                              params.lanip.size() + login.user.size() + login.password.size();
+    return emit::WriteScript(
+        guess, [&](emit::Writer& out) { PutScript(out, params, quoting, mode, login); });
 }
 
 } // namespace tolvane

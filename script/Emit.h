@@ -1,15 +1,17 @@
 #pragma once
 
 // What every renderer shares: how a value is escaped, and whole-line templates
-// with named slots, appended to one string in one pass.
+// with named slots, written in one pass into one string.
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "Utf8.h"
@@ -120,6 +122,16 @@ constexpr bool IsPlainToken(std::string_view value) {
         }
     }
     return true;
+}
+
+// `value` as Form::Word writes it, for a name written many times.
+inline std::string AsWord(std::string_view value) {
+    if (IsPlainToken(value)) {
+        return std::string(value);
+    }
+    std::string word;
+    AppendQuoted(word, value, "\"");
+    return word;
 }
 
 // --- Whole-line templates --------------------------------------------------
@@ -297,67 +309,132 @@ struct Quoting {
     std::string_view sep = ",";
 };
 
-inline void AppendValue(std::string& out, const Value& value, std::string_view quote) {
+// Where the lines go: through a buffer into the script's string, so that a
+// template's fixed text is copied with lengths known when building and the
+// string is appended to in large pieces. Every write is bounds-checked.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { Flush(); }
+
+    void Put(std::string_view text) {
+        if (text.size() > buffer_.size() - size_) {
+            Flush();
+            if (text.size() > buffer_.size()) {
+                out_.append(text);
+                return;
+            }
+        }
+        if (!text.empty()) { // memcpy must not see an empty view's null pointer
+            std::memcpy(buffer_.data() + size_, text.data(), text.size());
+            size_ += text.size();
+        }
+    }
+    void PutNumber(long long number) {
+        if (buffer_.size() - size_ < kMaxDigits) {
+            Flush();
+        }
+        char* const at = buffer_.data() + size_;
+        size_ += static_cast<std::size_t>(std::to_chars(at, at + kMaxDigits, number).ptr - at);
+    }
+    // The script so far, for text escaped a byte at a time.
+    std::string& Script() {
+        Flush();
+        return out_;
+    }
+
+private:
+    void Flush() {
+        out_.append(buffer_.data(), size_);
+        size_ = 0;
+    }
+
+    static constexpr std::size_t kMaxDigits = 20;
+    std::string& out_;
+    std::size_t size_ = 0;
+    std::array<char, 4096> buffer_{};
+};
+
+// A script: `write` puts its lines, into a string with `guess` bytes reserved.
+template <class Write> std::string WriteScript(std::size_t guess, Write write) {
+    std::string text;
+    text.reserve(guess);
+    {
+        Writer out(text);
+        write(out);
+    } // flushed
+    return text;
+}
+
+inline void PutValue(Writer& out, const Value& value, std::string_view quote) {
     if (value.isNumber) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value.number).ptr;
-        out.append(digits, end);
+        out.PutNumber(value.number);
     } else if (value.form == Form::Raw || (value.form == Form::Word && IsPlainToken(value.text))) {
-        out.append(value.text);
+        out.Put(value.text);
     } else if (value.form == Form::Escaped) {
-        AppendEscaped(out, value.text, quote);
+        AppendEscaped(out.Script(), value.text, quote);
     } else {
-        AppendQuoted(out, value.text, quote);
+        AppendQuoted(out.Script(), value.text, quote);
     }
 }
 
-// Appends one line of `line` with its slots filled, and CR LF.
+// The slots a caller fills, by name, in the order given.
+template <SlotName... names>
+inline constexpr std::array<std::string_view, sizeof...(names)> kGiven{names.View()...};
+
+template <const Template& line, SlotName... names, std::size_t... i>
+void PutPieces(Writer& out, const Quoting& quoting,
+               const std::array<const Value*, sizeof...(names)>& values,
+               std::index_sequence<i...>) {
+    const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
+        constexpr const Template::Piece& piece = line[k];
+        out.Put(piece.text);
+        if constexpr (piece.then == Template::Then::Quote) {
+            out.Put(quoting.quote);
+        } else if constexpr (piece.then == Template::Then::Sep) {
+            out.Put(quoting.sep);
+        } else if constexpr (piece.then == Template::Then::Slot) {
+            constexpr std::size_t slot = Template::IndexOf(piece.slot, kGiven<names...>);
+            PutValue(out, *values[slot], quoting.quote);
+        }
+    };
+    (put(std::integral_constant<std::size_t, i>{}), ...);
+}
+
+template <const Template& line, SlotName... names, std::size_t... i>
+void PutRuns(Writer& out, const std::array<const Value*, sizeof...(names)>& values,
+             std::index_sequence<i...>) {
+    const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
+        constexpr const Template::Piece& run = line.Run(k);
+        out.Put(run.text);
+        if constexpr (run.then == Template::Then::Slot) {
+            constexpr std::size_t slot = Template::IndexOf(run.slot, kGiven<names...>);
+            PutValue(out, *values[slot], "\"");
+        }
+    };
+    (put(std::integral_constant<std::size_t, i>{}), ...);
+}
+
+// Writes one line of `line` with its slots filled, and CR LF.
 template <const Template& line, SlotName... names>
-void PutLine(std::string& out, const Quoting& quoting, const Arg<names>&... args) {
-    constexpr std::array<std::string_view, sizeof...(names)> given{names.View()...};
-    static_assert(line.FilledBy(given), "every slot of the template, and no other, is filled once");
-    const std::array<const Value*, sizeof...(names)> values{&args.value...};
-    [&]<std::size_t... i>(std::index_sequence<i...>) {
-        (
-            [&] {
-                constexpr const Template::Piece& piece = line[i];
-                out.append(piece.text);
-                if constexpr (piece.then == Template::Then::Quote) {
-                    out.append(quoting.quote);
-                } else if constexpr (piece.then == Template::Then::Sep) {
-                    out.append(quoting.sep);
-                } else if constexpr (piece.then == Template::Then::Slot) {
-                    constexpr std::size_t k = Template::IndexOf(piece.slot, given);
-                    AppendValue(out, *std::get<k>(values), quoting.quote);
-                }
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<line.Count()>{});
-    out.append(kCrLf);
+void PutLine(Writer& out, const Quoting& quoting, const Arg<names>&... args) {
+    static_assert(line.FilledBy(kGiven<names...>),
+                  "every slot of the template, and no other, is filled once");
+    PutPieces<line, names...>(out, quoting, {&args.value...},
+                              std::make_index_sequence<line.Count()>{});
+    out.Put(kCrLf);
 }
 
 // The same with the console's own quote and list separator, as the 6.x and
-// 7.x scripts always have.
+// 7.x scripts always have: the text between two slots is copied as it stands.
 template <const Template& line, SlotName... names>
-void PutLine(std::string& out, const Arg<names>&... args) {
-    constexpr std::array<std::string_view, sizeof...(names)> given{names.View()...};
-    static_assert(line.FilledBy(given), "every slot of the template, and no other, is filled once");
-    const std::array<const Value*, sizeof...(names)> values{&args.value...};
-    [&]<std::size_t... i>(std::index_sequence<i...>) {
-        (
-            [&] {
-                constexpr const Template::Piece& run = line.Run(i);
-                out.append(run.text);
-                if constexpr (run.then == Template::Then::Slot) {
-                    constexpr std::size_t k = Template::IndexOf(run.slot, given);
-                    AppendValue(out, *std::get<k>(values), "\"");
-                }
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<line.RunCount()>{});
-    out.append(kCrLf);
+void PutLine(Writer& out, const Arg<names>&... args) {
+    static_assert(line.FilledBy(kGiven<names...>),
+                  "every slot of the template, and no other, is filled once");
+    PutRuns<line, names...>(out, {&args.value...}, std::make_index_sequence<line.RunCount()>{});
+    out.Put(kCrLf);
 }
 
 } // namespace tolvane::emit

@@ -14,6 +14,7 @@
 #include "ScriptModel.h"
 
 #include <string>
+#include <vector>
 
 namespace tolvane::model {
 namespace {
@@ -88,7 +89,7 @@ constexpr std::string_view kTaggedMenus[] = {
 };
 
 template <const Template& line, emit::SlotName... names>
-void Put(std::string& out, const emit::Arg<names>&... args) {
+void Put(emit::Writer& out, const emit::Arg<names>&... args) {
     emit::PutLine<line>(out, args...);
 }
 
@@ -118,7 +119,7 @@ std::size_t SizeGuess(const Config& config) {
            lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24);
 }
 
-void PutHeader(std::string& out, const Config& config, std::string_view version) {
+void PutHeader(emit::Writer& out, const Config& config, std::string_view version) {
     const std::string weights = WeightList(config);
     Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
                  "mode"_slot = config.mode == BalanceMode::Nth ? "nth" : "PCC",
@@ -127,7 +128,7 @@ void PutHeader(std::string& out, const Config& config, std::string_view version)
     Put<kFastTrackNote>(out);
 }
 
-void PutChecks(std::string& out, const Config& config, bool tables) {
+void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const Line& line : config.lines) {
         Put<kCheckWan>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index,
                        "wanText"_slot = Escaped(line.wan));
@@ -155,14 +156,14 @@ void PutChecks(std::string& out, const Config& config, bool tables) {
     }
 }
 
-void PutTables(std::string& out, const Config& config) {
+void PutTables(emit::Writer& out, const Config& config) {
     Put<kTablesMenu>(out);
     for (const Line& line : config.lines) {
         Put<kTable>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
 }
 
-void PutClients(std::string& out, const Config& config) {
+void PutClients(emit::Writer& out, const Config& config) {
     Put<kClientsMenu>(out);
     for (const Line& line : config.lines) {
         Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
@@ -173,7 +174,7 @@ void PutClients(std::string& out, const Config& config) {
 
 // The firewall's WAN rules (input, and forward's "drop all from WAN not
 // DSTNATed") and the default masquerade work on this list.
-void PutMembers(std::string& out, const Config& config) {
+void PutMembers(emit::Writer& out, const Config& config) {
     if (config.wanList.empty()) {
         return;
     }
@@ -184,7 +185,7 @@ void PutMembers(std::string& out, const Config& config) {
     }
 }
 
-void PutLists(std::string& out, const Config& config) {
+void PutLists(emit::Writer& out, const Config& config) {
     Put<kListsMenu>(out);
     for (const std::string& prefix : config.lan) {
         Put<kLanPrefix>(out, "prefix"_slot = prefix);
@@ -194,7 +195,7 @@ void PutLists(std::string& out, const Config& config) {
     }
 }
 
-void PutMangle(std::string& out, const Config& config) {
+void PutMangle(emit::Writer& out, const Config& config) {
     Put<kMangleMenu>(out);
     // LAN connections to internal destinations keep the main table, where the
     // connected routes, VPNs and other VLANs are.
@@ -223,7 +224,7 @@ void PutMangle(std::string& out, const Config& config) {
     }
 }
 
-void PutNat(std::string& out, const Config& config) {
+void PutNat(emit::Writer& out, const Config& config) {
     Put<kNatMenu>(out);
     for (const Line& line : config.lines) {
         Put<kMasquerade>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index);
@@ -231,25 +232,26 @@ void PutNat(std::string& out, const Config& config) {
 }
 
 template <const Template& route, const Template& backup>
-void PutRoutes(std::string& out, const Config& config) {
+void PutRoutes(emit::Writer& out, const Config& config) {
     Put<kRoutesMenu>(out);
+    // N² routes: each gateway is made a word once, not once per table.
+    std::vector<std::string> gateways;
+    for (const Line& line : config.lines) {
+        gateways.push_back(emit::AsWord(line.pppoe));
+    }
     const std::size_t count = config.lines.size();
     for (std::size_t n = 0; n < count; ++n) {
         const Line& line = config.lines[n];
-        Put<route>(out, "pppoe"_slot = Word(line.pppoe), "mark"_slot = line.mark,
-                   "i"_slot = line.index);
+        Put<route>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark, "i"_slot = line.index);
         for (std::size_t step = 1; step < count; ++step) {
-            const Line& other = config.lines[(n + step) % count];
-            Put<backup>(out, "pppoe"_slot = Word(other.pppoe), "distance"_slot = step + 1,
-                        "mark"_slot = line.mark, "i"_slot = line.index);
+            Put<backup>(out, "pppoe"_slot = gateways[(n + step) % count],
+                        "distance"_slot = step + 1, "mark"_slot = line.mark, "i"_slot = line.index);
         }
     }
 }
 
 template <const Template& route, const Template& backup>
-std::string Render(const Config& config, std::string_view version, bool tables) {
-    std::string out;
-    out.reserve(SizeGuess(config));
+void PutScript(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
     PutHeader(out, config, version);
     Put<kBlockOpen>(out);
     PutChecks(out, config, tables);
@@ -264,15 +266,12 @@ std::string Render(const Config& config, std::string_view version, bool tables) 
     PutRoutes<route, backup>(out, config);
     Put<kKeepOffFastTrack>(out);
     Put<kBlockClose>(out);
-    return out;
 }
 
 // Removes the tagged items of each menu, the items that name others first. On
 // a router the script never ran on, every selection is empty and nothing
 // changes.
-std::string RenderUndo(std::string_view version, bool tables) {
-    std::string out;
-    out.reserve(1024);
+void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
     Put<kUndoHeader>(out, "version"_slot = version);
     for (const std::string_view menu : kTaggedMenus) {
         if (tables || menu != "/routing table") {
@@ -280,7 +279,6 @@ std::string RenderUndo(std::string_view version, bool tables) {
             Put<kRemoveTagged>(out);
         }
     }
-    return out;
 }
 
 } // namespace
@@ -296,19 +294,23 @@ const Line& Config::OwnerOfShare(int k) const {
 }
 
 std::string RenderV6(const Config& config) {
-    return Render<kRouteV6, kBackupV6>(config, "6.x", false);
+    return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
+        PutScript<kRouteV6, kBackupV6>(out, config, "6.x", false);
+    });
 }
 
 std::string RenderV7(const Config& config) {
-    return Render<kRouteV7, kBackupV7>(config, "7.x", true);
+    return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
+        PutScript<kRouteV7, kBackupV7>(out, config, "7.x", true);
+    });
 }
 
 std::string RenderUndoV6(const Config&) {
-    return RenderUndo("6.x", false);
+    return emit::WriteScript(1024, [](emit::Writer& out) { PutUndo(out, "6.x", false); });
 }
 
 std::string RenderUndoV7(const Config&) {
-    return RenderUndo("7.x", true);
+    return emit::WriteScript(1024, [](emit::Writer& out) { PutUndo(out, "7.x", true); });
 }
 
 } // namespace tolvane::model

@@ -11,7 +11,7 @@ using namespace tolvane::emit::literals;
 
 constexpr Template kLine{"add name=<name> comment=\"tolvane: line <i>\""};
 
-void Put(std::string& out) {
+void Put(Writer& out) {
 #if defined(CASE_Filled)
     PutLine<kLine>(out, "name"_slot = Word("x"), "i"_slot = 1);
 #elif defined(CASE_Misspelt)
