@@ -7,7 +7,7 @@
 // after (A), each "enabled", "disabled" or "unseen"; then each row as
 // "user<TAB>password<TAB>weight".
 
-#include "AccountsDialog.h"
+#include "ui/win32/AccountsDialog.h"
 
 #include <fcntl.h>
 #include <io.h>
