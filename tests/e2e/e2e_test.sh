@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Drives the real window on its own X server with mouse clicks and keystrokes,
 # as a user would, and checks what lands on the clipboard.
-# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script
+# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script PATH/TO/control-layout
 set -u
 app=$1
 fixtures=$2
 cli=$3
+control_layout=$4
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/procs.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/layout.sh"
 
 for tool in Xvfb xdotool xclip timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
@@ -33,23 +35,8 @@ if ! start_xvfb "$work"; then
     exit 1
 fi
 
-# Controls in twips from the client area's top-left: left top width height.
-declare -A twips=(
-    [Text2]="4320 720 615 270"
-    [Text5]="4080 1320 1575 270"
-    [Check1]="360 1800 200 180"
-    [Check2]="1680 1800 200 180"
-    [Command1]="240 6000 2055 495"
-    [Command3]="2640 6000 1695 495"
-    [Command2]="4680 6000 2055 495"
-    [Combo1]="7560 1305 1320 300"
-)
-px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel, rounded
-centre() {                         # centre NAME: prints "x y" in window pixels
-    local l t w h
-    read -r l t w h <<<"${twips[$1]}"
-    echo "$(($(px "$l") + $(px "$w") / 2)) $(($(px "$t") + $(px "$h") / 2))"
-}
+# The controls' places, from the control table.
+load_layout "$control_layout" || exit 1
 
 find_window() {
     kill -0 "$app_pid" 2>/dev/null || return 2
@@ -92,13 +79,14 @@ copied() {
 # clicks a control by name; NAME=VALUE clicks into a field, selects all of it
 # and types VALUE over it; +KEY presses KEY where the focus is.
 act() {
-    local s x y args=()
+    local s at x y args=()
     for s in "$@"; do
         if [[ $s == +* ]]; then
             args+=(key "${s#+}")
             continue
         fi
-        read -r x y <<<"$(centre "${s%%=*}")"
+        at=$(layout_centre "${s%%=*}") || return 1
+        read -r x y <<<"$at"
         args+=(mousemove --window "$win" "$x" "$y" click 1)
         if [[ $s == *=* ]]; then
             # type takes every argument after it as text, so it ends a run.

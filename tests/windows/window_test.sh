@@ -4,7 +4,7 @@
 # input-error box, and checks what lands on the Windows clipboard, what the
 # shell is asked to open and what the window looks like.
 # Usage: window_test.sh TOLVANE_EXE WIN_PROBE_EXE TOLVANE_SCRIPT_EXE WINE64 WINEPREFIX
-#                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE
+#                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE CONTROL_LAYOUT_EXE
 set -u
 app=$1
 probe_exe=$2
@@ -16,11 +16,13 @@ author=$7
 donors_1=$8
 donors_2=$9
 homepage=${10}
+layout_exe=${11}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/checks.sh"
 source "$here/../support/procs.sh"
 source "$here/../support/xvfb.sh"
+source "$here/../support/layout.sh"
 source "$here/wine_prefix.sh"
 
 for tool in Xvfb xdotool import convert timeout; do
@@ -53,6 +55,8 @@ if ! start_xvfb "$work"; then
     exit 1
 fi
 prepare_prefix "$work" || exit 1
+# The controls' places, from the control table.
+load_layout timeout 60 "$wine" "$layout_exe" </dev/null 2>/dev/null || exit 1
 
 # set_dpi DPI: the scale of the prefix's screen, for the programs started next.
 set_dpi() {
@@ -87,12 +91,13 @@ child_text() {
     awk -v class="$1" '$1 == "child" && $2 == class { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
         "$work/window" | grep -Fxq -- "$shown"
 }
-# control NAME: the inspected line of a control in the twips table below,
-# found by its place at 96 dpi: "child CLASS X Y W H STATE TEXT".
+# control NAME: the inspected line of a control of the table, found by its
+# place at 96 dpi: "child CLASS X Y W H STATE TEXT".
 control() {
-    local l t w h
-    read -r l t w h <<<"${twips[$1]}"
-    awk -v x="$(px "$l")" -v y="$(px "$t")" '$1 == "child" && $3 == x && $4 == y' "$work/window"
+    local place l t w h
+    place=$(layout_place "$1") || return 1
+    read -r l t w h <<<"$place"
+    awk -v x="$l" -v y="$t" '$1 == "child" && $3 == x && $4 == y' "$work/window"
 }
 # output_state STATE: the output area's state is STATE ("vscroll" or "-").
 output_state() {
@@ -120,41 +125,26 @@ stop_app() {
     app_pid=""
 }
 
-# Controls in twips from the client area's top-left: left top width height.
-declare -A twips=(
-    [Text1]="1560 720 855 270"
-    [Text2]="4320 720 615 270"
-    [Text3]="7080 720 1095 270"
-    [Text4]="1560 1320 855 270"
-    [Text5]="4080 1320 1575 270"
-    [Check1]="360 1800 200 180"
-    [Check2]="1680 1800 200 180"
-    [Command1]="240 6000 2055 495"
-    [Command3]="2640 6000 1695 495"
-    [Command2]="4680 6000 2055 495"
-    [Command4]="7080 6000 1815 495"
-    [Combo1]="7560 1305 1320 300"
-    [Command5]="2880 1770 1350 345"
-    [Command6]="4320 1770 1200 345"
-)
-px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel at 96 dpi, rounded
-centre() {                         # centre NAME: prints "x y" on the screen
-    local l t w h
-    read -r l t w h <<<"${twips[$1]}"
-    echo "$((client_x + $(px "$l") + $(px "$w") / 2)) $((client_y + $(px "$t") + $(px "$h") / 2))"
+# centre NAME: prints "x y" on the screen.
+centre() {
+    local at x y
+    at=$(layout_centre "$1") || return 1
+    read -r x y <<<"$at"
+    echo "$((client_x + x)) $((client_y + y))"
 }
 
 # act STEP...: a step clicks a control by name; NAME=VALUE clicks into a
 # field and types VALUE over its text; +KEY presses KEY where the focus is.
 # One xdotool run per typed value, so the events reach the window in order.
 act() {
-    local s x y args=()
+    local s at x y args=()
     for s in "$@"; do
         if [[ $s == +* ]]; then
             args+=(key --delay 60 "${s#+}")
             continue
         fi
-        read -r x y <<<"$(centre "${s%%=*}")"
+        at=$(centre "${s%%=*}") || return 1
+        read -r x y <<<"$at"
         args+=(mousemove "$x" "$y" click 1)
         if [[ $s == *=* ]]; then
             xdotool "${args[@]}" key End shift+Home type -- "${s#*=}" || return 1
