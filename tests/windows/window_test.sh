@@ -5,6 +5,7 @@
 # shell is asked to open and what the window looks like.
 # Usage: window_test.sh TOLVANE_EXE WIN_PROBE_EXE TOLVANE_SCRIPT_EXE WINE64 WINEPREFIX
 #                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE CONTROL_LAYOUT_EXE
+#                       FORM_VIEW_HARNESS_EXE
 set -u
 app=$1
 probe_exe=$2
@@ -17,6 +18,7 @@ donors_1=$8
 donors_2=$9
 homepage=${10}
 layout_exe=${11}
+form_view_harness=${12}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/checks.sh"
@@ -200,6 +202,14 @@ timeout 120 "$wine" "$cli" --ros 7 --mode pcc --weights 2,1,1 --logins - <"$work
     >"$work/accounts" 2>"$work/cli.err" ||
     fail "tolvane-script.exe --logins -: exit $? ($(head -c 300 "$work/cli.err"))"
 printf ' ' >"$work/blank"
+
+# The FormView contract: every kind of control, and an id with no control,
+# as the Qt window and the fake view answer.
+if timeout 120 "$wine" "$form_view_harness" >"$work/contract" 2>"$work/contract.err" </dev/null; then
+    pass
+else
+    fail "the Windows window breaks the FormView contract: $(tr -d '\r' <"$work/contract" | head -n 12)"
+fi
 
 # Size, title and place: the client area at 96 dpi, the frame centred on the
 # work area, the caption as Windows and X see it.

@@ -14,7 +14,7 @@ namespace tolvane::win32 {
 // The main window on the Windows API: the control table made into native
 // controls, with the shared presenter doing what each command does. All state
 // lives in the controls.
-class Form1 final : private form::FormView {
+class Form1 final : public form::FormView {
 public:
     Form1();
     Form1(const Form1&) = delete;
