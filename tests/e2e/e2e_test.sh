@@ -12,6 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/procs.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/layout.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/click_cases.sh"
 
 for tool in Xvfb xdotool xclip timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
@@ -117,26 +118,15 @@ stop_app
 printf ' ' >"$work/blank"
 # A quote, a dollar and a backslash, which the window must escape as the
 # command line does.
-# shellcheck disable=SC1003,SC2016
-lanip='172.16.0.0/12"$x\'
+cp "$fixtures/default_nth.txt" "$work/nth"
+cp "$fixtures/default_pcc.txt" "$work/pcc"
 "$cli" --mode pcc --lanip "$lanip" >"$work/lanip" || fail "tolvane-script --lanip failed"
 "$cli" --mode nth --adslnum 5 >"$work/adslnum" || fail "tolvane-script --adslnum failed"
 "$cli" --ros 7 --mode pcc >"$work/ros7" || fail "tolvane-script --ros 7 failed"
 
-# description | steps, each a control to click or NAME=VALUE to type | expected clipboard
-cases=(
-    "Nth|Check1 Command1 Command2|$fixtures/default_nth.txt"
-    "PCC|Check2 Command1 Command2|$fixtures/default_pcc.txt"
-    "PCC ticked after Nth|Check1 Check2 Command1 Command2|$fixtures/default_pcc.txt"
-    "Nth ticked after PCC unticks PCC|Check2 Check1 Command1 Command2|$fixtures/default_nth.txt"
-    "PCC unticks Nth, then PCC off: nothing to generate|Check1 Check2 Check2 Command1 Command2|$work/blank"
-    "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
-    "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
-    "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
-    "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
-)
-for entry in "${cases[@]}"; do
+for entry in "${click_cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"
+    expected=$work/$expected
     if ! set_sentinel; then
         fail "$desc: could not put a text on the clipboard: $(head -c 300 "$work/xclip.log")"
         continue

@@ -25,6 +25,7 @@ source "$here/../support/checks.sh"
 source "$here/../support/procs.sh"
 source "$here/../support/xvfb.sh"
 source "$here/../support/layout.sh"
+source "$here/../support/click_cases.sh"
 source "$here/wine_prefix.sh"
 
 for tool in Xvfb xdotool import convert timeout; do
@@ -182,8 +183,6 @@ box_shown() {
 box_gone() { ! probe window "$1" >/dev/null; }
 
 # The expected scripts, from the Windows command-line program.
-# shellcheck disable=SC1003,SC2016
-lanip='172.16.0.0/12"$x\'
 expect_script() { # expect_script NAME ARGS...: $work/NAME from tolvane-script.exe ARGS
     local name=$1
     shift
@@ -233,21 +232,11 @@ else
 fi
 stop_app
 
-# description | steps, each a control to click or NAME=VALUE to type | expected clipboard
-cases=(
-    "Nth|Check1 Command1 Command2|$work/nth"
-    "PCC|Check2 Command1 Command2|$work/pcc"
-    "PCC ticked after Nth|Check1 Check2 Command1 Command2|$work/pcc"
-    "Nth ticked after PCC unticks PCC|Check2 Check1 Command1 Command2|$work/nth"
-    "PCC unticks Nth, then PCC off: nothing to generate|Check1 Check2 Check2 Command1 Command2|$work/blank"
-    "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
-    "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
-    "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
-    "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
-    "6.x undo script|Combo1 +Escape +Down Command6 Command2|$work/undo6"
-)
+# The cases the Qt window runs too, and the undo script it has no case for.
+cases=("${click_cases[@]}" "6.x undo script|Combo1 +Escape +Down Command6 Command2|undo6")
 for entry in "${cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"
+    expected=$work/$expected
     set_sentinel || { fail "$desc: could not put a text on the clipboard"; continue; }
     if ! start_app; then
         fail "$desc: start-up"
