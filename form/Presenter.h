@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tolvane::form {
@@ -78,7 +77,7 @@ public:
     void Handle(Control control, Event event);
 
 private:
-    // Clears `other` when the box just clicked was ticked as well.
+    // Clears the other mode's box `other`: Nth and Pcc exclude each other.
     void ModeTicked(Control other);
     void Generate();
     void Clear();
