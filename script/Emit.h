@@ -354,7 +354,7 @@ private:
     static constexpr std::size_t kMaxDigits = 20;
     std::string& out_;
     std::size_t size_ = 0;
-    std::array<char, 4096> buffer_{};
+    std::array<char, 4096> buffer_; // not cleared: only the first size_ bytes are read
 };
 
 // A script: `write` puts its lines, into a string with `guess` bytes reserved.
