@@ -2,10 +2,9 @@
 
 #include "Fill.h"
 #include "Ipv4.h"
-#include "Utf8.h"
+#include "Shown.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tolvane::router {
 namespace {
@@ -20,40 +19,6 @@ bool Covers(const std::string& a, const std::string& b) {
     const auto pa = ipv4::Parse(a);
     const auto pb = ipv4::Parse(b);
     return pa && pb && pa->Contains(*pb);
-}
-
-// A value from the export or the request as it may safely appear on a line:
-// controls, invalid UTF-8 and code points that move text shown as \XX bytes,
-// and long values cut.
-std::string Shown(std::string_view text) {
-    constexpr std::size_t kMax = 80;
-    std::string out;
-    std::size_t shown = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (shown >= kMax) {
-            out += "…";
-            break;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : utf8::SequenceLength(text, i);
-        const bool plain =
-            byte >= 0x20 && byte != 0x7F && byte != '\\' &&
-            (byte < 0x80 ? true
-                         : length > 0 && !utf8::MovesText(utf8::CodePoint(text.substr(i, length))));
-        if (plain) {
-            out.append(text.substr(i, length));
-        } else {
-            length = length == 0 ? 1 : length;
-            for (std::size_t k = 0; k < length; ++k) {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "\\%02X", static_cast<unsigned char>(text[i + k]));
-                out += hex;
-            }
-        }
-        i += length;
-        ++shown;
-    }
-    return out;
 }
 
 std::string Plural(const std::string& count, const char* one, const char* many) {

@@ -1,6 +1,7 @@
 #include "Fill.h"
 
 #include "Ipv4.h"
+#include "Shown.h"
 
 #include <algorithm>
 
@@ -238,12 +239,14 @@ std::string DescribeChoice(const FillChoice& choice) {
     const std::string what = choice.line > 0 ? std::string(FieldName(choice.field)) + " of line " +
                                                    std::to_string(choice.line)
                                              : FieldName(choice.field);
-    const std::string set = what + " " + choice.value + ": ";
+    const std::string value = Shown(choice.value);
+    const std::string source = Shown(choice.source);
+    const std::string set = what + " " + value + ": ";
     switch (choice.reason) {
     case FillReason::ExportHeader:
-        return "version " + choice.value + ".x: the export is from RouterOS " + choice.source;
+        return "version " + value + ".x: the export is from RouterOS " + source;
     case FillReason::UnknownVersion:
-        return "version not filled in: the export is from RouterOS " + choice.source +
+        return "version not filled in: the export is from RouterOS " + source +
                ", neither 6.x nor 7.x";
     case FillReason::LanListNetworks:
         return set + "the networks of the addresses on the LAN interface list's interfaces";
@@ -256,16 +259,16 @@ std::string DescribeChoice(const FillChoice& choice) {
     case FillReason::OnlyWanLikeList:
         return set + "the only interface list whose name holds WAN";
     case FillReason::WanListMember:
-        return set + "a member of the interface list " + choice.source;
+        return set + "a member of the interface list " + source;
     case FillReason::PppoeInterface:
-        return set + "the PPPoE client " + choice.source + " dials on it";
+        return set + "the PPPoE client " + source + " dials on it";
     case FillReason::FreePort:
         return set + "an Ethernet port with no address, in no bridge and not in the LAN list";
     case FillReason::TooFewWanCandidates:
-        return "WAN interfaces not filled in: " + choice.source + " lines, but the export offers " +
-               (choice.value.empty() ? std::string("none") : choice.value);
+        return "WAN interfaces not filled in: " + source + " lines, but the export offers " +
+               (value.empty() ? std::string("none") : value);
     case FillReason::ExistingPppoeUser:
-        return set + "the user of the PPPoE client " + choice.source +
+        return set + "the user of the PPPoE client " + source +
                " on that interface; type its password";
     }
     return set;
