@@ -8,7 +8,6 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkg-config
-    libcli11-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
     # the .deb: cpack asks file and dpkg-shlibdeps for the library dependencies

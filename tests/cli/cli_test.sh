@@ -2,7 +2,7 @@
 # Drives tolvane-script as a user would and checks its exit codes and bytes.
 # Usage: cli_test.sh PATH/TO/tolvane-script FIXTURES_DIR
 set -u
-bin=$1
+bin=$(realpath "$1")
 fixtures=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -261,6 +261,33 @@ for case in "${ros_usage_cases[@]}"; do
     [ "$(wc -l <"$work/err")" -eq 1 ] && pass || fail "$label: stderr is not one line: $(cat "$work/err")"
     grep -q -F -- "$want" "$work/err" && pass || fail "$label: stderr [$(cat "$work/err")] lacks [$want]"
 done
+
+# --logins - reads what standard input is: a file others may read is refused
+# as it is by path, a pipe is not a file and passes.
+"$bin" --ros 7 --mode pcc --adslnum 2 --logins - <"$work/open-logins" >"$work/out" 2>"$work/err"
+rc=$?
+expect_rc 2 "--logins - from a 0644 file"
+expect_empty "$work/out" "--logins - from a 0644 file stdout"
+[ "$(cat "$work/err")" = "tolvane-script: --logins: standard input has mode 0644: others may read or change the passwords in it; chmod 600 it (see --help)" ] &&
+    pass || fail "--logins - from a 0644 file: stderr [$(cat "$work/err")]"
+cat "$work/open-logins" | "$bin" --ros 7 --mode pcc --adslnum 2 --logins - >"$work/out" 2>"$work/err"
+rc=$?
+expect_rc 0 "--logins - from a pipe"
+grep -q -F 'user=alice ' "$work/out" && pass || fail "--logins - from a pipe: no login in the script"
+# An empty file, or one of blank lines, is no logins rather than the placeholder.
+: >"$work/empty-logins"
+chmod 600 "$work/empty-logins"
+"$bin" --ros 6 --mode nth --logins - <"$work/empty-logins" >"$work/out" 2>"$work/err"
+rc=$?
+expect_rc 2 "--logins - from an empty file"
+expect_empty "$work/out" "--logins - from an empty file stdout"
+grep -q -x -F "tolvane-script: --logins: standard input holds 0 logins for 3 lines (see --help)" "$work/err" &&
+    pass || fail "--logins - from an empty file: stderr [$(cat "$work/err")]"
+# -o=x names no file, neither "=x" nor "x".
+(cd "$work" && "$bin" --mode nth -o=x.rsc >"$work/out" 2>"$work/err")
+rc=$?
+expect_rc 2 "-o=x.rsc"
+[ ! -e "$work/x.rsc" ] && [ ! -e "$work/=x.rsc" ] && pass || fail "-o=x.rsc wrote a file"
 
 # only_crlf_lines LABEL: stdout is lines that all end in CR LF, with no other CR.
 only_crlf_lines() {

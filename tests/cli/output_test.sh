@@ -319,6 +319,27 @@ for user in "${users[@]}"; do
         listing_is "$d" target.rsc
     fi
 
+    # A file bind-mounted over the target, as a container's volume: rename
+    # cannot replace a mount point (EBUSY), so the file is written in place.
+    fresh bind-mounted
+    put target.rsc 640
+    bound=$work/$user-bound.rsc
+    cp "$work/old.rsc" "$bound"
+    chmod 640 "$bound"
+    [ "$user" = nobody ] && chown nobody:nogroup "$bound"
+    if mount --bind "$bound" "$d/target.rsc" 2>/dev/null; then
+        mounted+=("$d/target.rsc")
+        run -o target.rsc
+        succeeds
+        holds "$bound" nth.rsc
+        mode_is "$bound" 640
+        listing_is "$d" target.rsc
+        umount "$d/target.rsc" && mounted=("${mounted[@]:0:${#mounted[@]}-1}")
+        holds "$d/target.rsc" old.rsc
+    else
+        echo "SKIP: $label: cannot bind-mount a file here"
+    fi
+
     # A full file system, with a temporary file that does not fit.
     fresh out-of-space
     mkdir "$d/full"

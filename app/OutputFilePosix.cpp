@@ -1,144 +1,27 @@
 #include "OutputFile.h"
 
+#include "OutputFilePath.h"
 #include "TerminalText.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <random>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace tolvane {
+
+using output_file::FolderShown;
+using output_file::JoinPath;
+using output_file::TemporaryName;
+
 namespace {
 
-// The folder holding `path`, as the system calls take it ("." when the path
-// names none).
 std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    return output_file::FolderOf(path, "/");
 }
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder == ".") {
-        return name;
-    }
-    const char last = folder.back();
-    return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
-}
-
-// How a message shows a folder: with its slash, "ro/".
-std::string FolderShown(const std::string& folder) {
-    const char last = folder.back();
-    return last == '/' || last == '\\' ? folder : folder + "/";
-}
-
-// A short name, so that a name near the file system's limit still leaves room.
-std::string TemporaryName() {
-    static std::random_device random;
-    constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuv";
-    std::string name = ".tolvane-";
-    for (int i = 0; i < 6; ++i) {
-        name.push_back(kDigits[random() % kDigits.size()]);
-    }
-    return name;
-}
-
-} // namespace
-
-#ifdef _WIN32
-
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Failed(const std::string& step, const std::string& path, DWORD error) {
-    char text[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                   text, sizeof text, nullptr);
-    std::string reason = text;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == '.' || reason.back() == ' ')) {
-        reason.pop_back();
-    }
-    if (reason.empty()) {
-        reason = "error " + std::to_string(error);
-    }
-    return "cannot " + step + " " + ShowEscaped(path) + ": " + reason;
-}
-
-} // namespace
-
-// Windows keeps the simple path: a new file beside the target, flushed and
-// moved over it.
-std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
-    const std::string folder = FolderOf(path);
-    std::string temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = JoinPath(folder, TemporaryName());
-        file = CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-            return Failed("create a temporary file in", FolderShown(folder), GetLastError());
-        }
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        return Failed("create a temporary file in", FolderShown(folder), ERROR_FILE_EXISTS);
-    }
-    const auto discard = [&](const char* step, DWORD error) {
-        CloseHandle(file);
-        DeleteFileW(Wide(temporary).c_str());
-        return Failed(step, FolderShown(folder), error);
-    };
-    while (!bytes.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-            return discard("write a temporary file in", GetLastError());
-        }
-        bytes.remove_prefix(written);
-    }
-    if (!FlushFileBuffers(file)) {
-        return discard("flush a temporary file in", GetLastError());
-    }
-    CloseHandle(file);
-    if (!MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        DeleteFileW(Wide(temporary).c_str());
-        return Failed("replace", path, error);
-    }
-    return {};
-}
-
-#else
-
-namespace {
 
 std::string Failed(const std::string& step, const std::string& path, int error) {
     return "cannot " + step + " " + ShowEscaped(path) + ": " + std::strerror(error);
@@ -314,7 +197,8 @@ enum class Outcome { Done, Failed, WriteInPlace };
 
 // Replaces the regular file `target` (or creates it when `existing` is null)
 // through a temporary file beside it. WriteInPlace when the folder is not
-// writable or the owner cannot be kept but the file itself may still be.
+// writable, the owner cannot be kept or the file is a mount point (rename
+// fails with EBUSY or EXDEV), but the file itself may still be written.
 Outcome Replace(const std::string& target, const struct stat* existing, std::string_view bytes,
                 std::string& message) {
     const std::string folder = FolderOf(target);
@@ -369,6 +253,9 @@ Outcome Replace(const std::string& target, const struct stat* existing, std::str
     if (rename(temporary.name.c_str(), target.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.name.c_str());
+        if (existing != nullptr && (error == EBUSY || error == EXDEV)) {
+            return Outcome::WriteInPlace; // a mount point, such as a file bind-mounted there
+        }
         message = Failed("replace", target, error);
         return Outcome::Failed;
     }
@@ -427,7 +314,5 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
     }
     return message;
 }
-
-#endif
 
 } // namespace tolvane

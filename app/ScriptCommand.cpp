@@ -1,0 +1,171 @@
+#include "ScriptCommand.h"
+
+#include "CommandLine.h"
+#include "OutputFile.h"
+#include "RouterOsScript.h"
+#include "TerminalText.h"
+#include "tolvane/version.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace tolvane {
+namespace {
+
+std::FILE* OpenForReading(const std::string& utf8Path) {
+#ifdef _WIN32
+    // fopen takes the ANSI code page, which cannot name every file.
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, wide.data(), size);
+    return _wfopen(wide.c_str(), L"rb");
+#else
+    return std::fopen(utf8Path.c_str(), "rb");
+#endif
+}
+
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+
+std::string LoginsName(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
+
+// A regular file others may read is refused, as ssh refuses such a key: it
+// holds passwords. Standard input redirected from one is the same file.
+void RefuseOpenFile([[maybe_unused]] std::FILE* file, [[maybe_unused]] const std::string& path) {
+#ifndef _WIN32
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        throw UsageError{"--logins: " + LoginsName(path) + " has mode " + mode +
+                         ": others may read or change the passwords in it; chmod 600 it"};
+    }
+#endif
+}
+
+// The logins file's bytes, or standard input's for "-".
+std::string ReadLoginsFile(const std::string& path) {
+    constexpr std::size_t kLimit = 1 << 20;
+    std::FILE* file = stdin;
+    if (path != "-") {
+        file = OpenForReading(path);
+        if (file == nullptr) {
+            throw UsageError{"--logins: cannot open " + path + ": " + ErrorText(errno)};
+        }
+    }
+    try {
+        RefuseOpenFile(file, path);
+    } catch (const UsageError&) {
+        if (file != stdin) {
+            std::fclose(file);
+        }
+        throw;
+    }
+#ifdef _WIN32
+    _setmode(_fileno(file), _O_BINARY);
+#endif
+    std::string bytes;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kLimit) {
+        bytes.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    if (failed) {
+        throw UsageError{"--logins: cannot read " + LoginsName(path) + ": " + ErrorText(error)};
+    }
+    if (bytes.size() > kLimit) {
+        throw UsageError{"--logins: " + LoginsName(path) + " is larger than 1 MiB"};
+    }
+    return bytes;
+}
+
+std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& adslnum) {
+    std::vector<PppoeLogin> logins = ParseLogins(LoginsName(path), ReadLoginsFile(path));
+    if (logins.empty()) {
+        // No logins would mean the placeholder on every line, which an empty
+        // or truncated file never means.
+        const auto lines = ParseLineCount(adslnum);
+        throw UsageError{
+            "--logins: " + LoginsName(path) + " holds 0 logins" +
+            (lines ? " for " + std::to_string(*lines) + (*lines == 1 ? " line" : " lines")
+                   : std::string())};
+    }
+    return logins;
+}
+
+bool WriteAll(std::FILE* out, const std::string& bytes) {
+#ifdef _WIN32
+    // Text mode would turn each CR LF into CR CR LF.
+    _setmode(_fileno(out), _O_BINARY);
+#endif
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fflush(out) == 0 && written;
+}
+
+} // namespace
+
+int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    ScriptOptions options;
+    ScriptResult result;
+    try {
+        options = ParseScriptOptions(args);
+        if (options.action == ScriptOptions::Action::Help) {
+            std::fputs(HelpText().c_str(), out);
+            return 0;
+        }
+        if (options.action == ScriptOptions::Action::Version) {
+            std::fprintf(out, "%s\n", TOLVANE_VERSION_STRING);
+            return 0;
+        }
+        if (options.loginsPath) {
+            options.request.logins =
+                ReadLogins(*options.loginsPath, options.request.params.adslnum);
+        }
+        result =
+            options.undo ? GenerateUndoScript(options.request) : GenerateScript(options.request);
+        if (result.error) {
+            throw UsageError{result.error->message};
+        }
+    } catch (const UsageError& error) {
+        std::fprintf(err, "tolvane-script: %s (see --help)\n", ShowEscaped(error.message).c_str());
+        return kExitUsage;
+    }
+
+    if (options.output.empty() || options.output == "-") {
+        if (!WriteAll(out, result.text)) {
+            std::fputs("tolvane-script: cannot write to standard output\n", err);
+            return kExitWriteFailed;
+        }
+        return 0;
+    }
+    const std::string failure = WriteOutputFile(options.output, result.text);
+    if (!failure.empty()) {
+        std::fprintf(err, "tolvane-script: %s\n", failure.c_str());
+        return kExitWriteFailed;
+    }
+    return 0;
+}
+
+} // namespace tolvane

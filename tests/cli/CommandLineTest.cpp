@@ -1,0 +1,283 @@
+// tolvane-script's option and logins parsers, case by case.
+
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        text += (text.empty() ? "" : "|") + item;
+    }
+    return text;
+}
+
+// Every field the options set, as "key=value " pieces a case can look for.
+std::string Summary(const ScriptOptions& options) {
+    const ScriptRequest& r = options.request;
+    const char* versions[] = {"3", "6", "7"};
+    std::string weights;
+    for (const int weight : r.weights) {
+        weights += (weights.empty() ? "" : ",") + std::to_string(weight);
+    }
+    std::string logins;
+    for (const PppoeLogin& login : r.logins) {
+        logins += (logins.empty() ? "" : "|") + login.user + "/" + login.password;
+    }
+    const char* actions[] = {"script", "help", "version"};
+    return std::string("action=") + actions[static_cast<int>(options.action)] +
+           " mode=" + (r.mode == BalanceMode::Pcc ? "pcc" : "nth") +
+           " ros=" + versions[static_cast<int>(r.version)] + " undo=" + (options.undo ? "1" : "0") +
+           " adslname=" + r.params.adslname + " adslnum=" + r.params.adslnum +
+           " adslvmip=" + r.params.adslvmip + " adslface=" + r.params.adslface +
+           " lanip=" + r.params.lanip + " logins=" + logins + " weights=" + weights +
+           " wan=" + Joined(r.wanInterfaces) + " names=" + Joined(r.pppoeNames) +
+           " probes=" + Joined(r.probes) + " wanList=" + r.wanList + " direct=" + r.direct +
+           " loginsPath=" + options.loginsPath.value_or("(none)") + " output=" + options.output +
+           " ";
+}
+
+struct Accepted {
+    std::vector<std::string> args;
+    std::vector<std::string> pieces; // each "key=value", matched up to the next blank
+};
+
+TEST(ParseScriptOptions, FillsTheRequest) {
+    const Accepted cases[] = {
+        {{"--mode", "nth"},
+         {"action=script", "mode=nth", "ros=3", "adslname=ADSL-", "adslnum=3", "adslface=WAN-",
+          "logins=480917/480917", "wanList=WAN", "loginsPath=(none)", "output="}},
+        {{"--mode", "PCC"}, {"mode=pcc"}},
+        {{"--mode=Nth"}, {"mode=nth"}},
+        {{"--mode", "nth", "--adslname=-x"}, {"adslname=-x"}},
+        {{"--mode", "nth", "--adslname="}, {"adslname= "}},
+        {{"--mode", "nth", "--adslname", ""}, {"adslname= "}},
+        {{"--mode", "nth", "--lanip", "-"}, {"lanip=-"}},
+        {{"--mode", "nth", "--adslnum", "07"}, {"adslnum=07"}}, // the generator refuses it
+        {{"--mode", "nth", "-o", "-"}, {"output=-"}},
+        {{"--mode", "nth", "-o-"}, {"output=-"}},
+        {{"--mode", "nth", "-oscript.rsc"}, {"output=script.rsc"}},
+        {{"--mode", "nth", "--output=a=b"}, {"output=a=b"}},
+        {{"--mode", "nth", "--pppoe-user", "me", "--pppoe-password", "p w"}, {"logins=me/p w "}},
+        {{"--mode", "nth", "--"}, {"mode=nth"}},
+        {{"--undo", "--ros", "6"}, {"undo=1", "ros=6", "logins= "}},
+        {{"--undo", "--undo", "--ros", "7"}, {"undo=1"}},
+        {{"--help", "--bogus"}, {"action=help"}},
+        {{"--mode", "nth", "-h"}, {"action=help"}},
+        {{"--version", "--mode", "foo"}, {"action=version"}},
+        {{"--ros", "7", "--mode", "pcc", "--adslnum", "2", "--weights", "2,1"},
+         {"ros=7", "weights=2,1", "logins= ", "wan= ", "wanList=WAN"}},
+        {{"--ros", "6", "--mode", "nth", "--logins", "-"}, {"loginsPath=-"}},
+        {{"--ros", "7", "--mode", "nth", "--wan-interfaces", "ether2,ether5,vlan6"},
+         {"wan=ether2|ether5|vlan6 "}},
+        {{"--ros", "7", "--mode", "nth", "--wan-interfaces", " ether2 ,\tsfp1"},
+         {"wan=ether2|sfp1 "}},
+        {{"--ros", "6", "--mode", "nth", "--wan-interfaces=ether2"}, {"wan=ether2 "}},
+        {{"--ros", "7", "--mode", "nth", "--pppoe-names", "a,b,c"}, {"names=a|b|c "}},
+        {{"--ros", "7", "--mode", "nth", "--probes", "1.1.1.1,8.8.8.8"},
+         {"probes=1.1.1.1|8.8.8.8 "}},
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "uplinks"}, {"wanList=uplinks "}},
+        {{"--ros", "7", "--mode", "nth", "--no-wan-list"}, {"wanList= "}},
+        {{"--ros", "6", "--mode", "nth", "--direct", "10.8.0.0/24 172.20.0.0/16"},
+         {"direct=10.8.0.0/24 172.20.0.0/16 "}},
+        {{"--ros", "6", "--mode", "nth", "--direct="}, {"direct= "}},
+    };
+    for (const Accepted& c : cases) {
+        const std::string summary = Summary(ParseScriptOptions(c.args));
+        for (const std::string& piece : c.pieces) {
+            const bool whole = piece.back() == ' ';
+            const std::size_t at = summary.find(piece);
+            const bool found = at != std::string::npos &&
+                               (whole || summary[at + piece.size()] == ' ') &&
+                               (at == 0 || summary[at - 1] == ' ');
+            EXPECT_TRUE(found) << testing::PrintToString(c.args) << ": no [" << piece << "] in "
+                               << summary;
+        }
+    }
+}
+
+struct Refused {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST(ParseScriptOptions, RefusesWithOneMessage) {
+    const Refused cases[] = {
+        {{}, "--mode is required: nth or pcc"},
+        {{"--adslname", "x"}, "--mode is required: nth or pcc"},
+        {{"--mode"}, "--mode: 1 required TEXT:{nth,pcc} missing"},
+        {{"--ros"}, "--ros: 1 required TEXT:{3,6,7} missing"},
+        {{"--mode", "nth", "--adslname"}, "--adslname: 1 required TEXT missing"},
+        {{"--mode", "foo"}, "--mode: foo not in {nth,pcc}"},
+        {{"--mode", "NTHX"}, "--mode: NTHX not in {nth,pcc}"},
+        {{"--mode="}, "--mode:  not in {nth,pcc}"},
+        {{"--mode", "foo", "--help"}, "--mode: foo not in {nth,pcc}"},
+        {{"--ros", "5", "--mode", "nth"}, "--ros: 5 not in {3,6,7}"},
+        {{"--mod", "pcc"}, "unknown option --mod"},
+        {{"--mod=pcc"}, "unknown option --mod"},
+        {{"--mode", "nth", "-x"}, "unknown option -x"},
+        {{"--mode", "nth", "-hx"}, "unknown option -hx"},
+        {{"--mode", "nth", "stray"}, "unexpected argument \"stray\""},
+        {{"--mode", "nth", "-"}, "unexpected argument \"-\""},
+        {{"--mode", "nth", "--", "--adslname"}, "unexpected argument \"--adslname\""},
+        {{"--mode", "nth", "--adslname", "--adslface=x"},
+         "--adslname needs a value, not the option --adslface=x; write --adslname=VALUE for a "
+         "value that starts with -"},
+        {{"--mode", "nth", "--pppoe-password", "--help"},
+         "--pppoe-password needs a value, not the option --help; write --pppoe-password=VALUE "
+         "for a value that starts with -"},
+        {{"--mode", "nth", "-o", "-x"},
+         "-o needs a value, not the option -x; write --output=VALUE for a value that starts "
+         "with -"},
+        {{"--mode", "nth", "--adslnum", "-5"},
+         "--adslnum needs a value, not the option -5; write --adslnum=VALUE for a value that "
+         "starts with -"},
+        {{"--mode", "nth", "--adslname", "a", "--adslname", "b"},
+         "--adslname: At Most 1 required but received 2"},
+        {{"--mode", "nth", "-o", "a", "--output", "b"},
+         "--output: At Most 1 required but received 2"},
+        {{"--mode", "nth", "-o", ""}, "--output needs a file name; - is standard output"},
+        {{"--mode", "nth", "--output="}, "--output needs a file name; - is standard output"},
+        // Options that are flags take no value.
+        {{"--ros", "6", "--undo=yes"}, "--undo takes no value"},
+        {{"--ros", "6", "--undo="}, "--undo takes no value"},
+        {{"--help=x"}, "--help takes no value"},
+        {{"--version=1"}, "--version takes no value"},
+        {{"--ros", "7", "--mode", "nth", "--no-wan-list=1"}, "--no-wan-list takes no value"},
+        // "-o=x" is neither a file "=x" nor a guess at "x".
+        {{"--mode", "nth", "-o=x"}, "-o takes its value without \"=\": write -o x or --output=x"},
+        {{"--mode", "nth", "-o="}, "-o takes its value without \"=\": write -o  or --output="},
+        // Weights: digits as the line count takes them.
+        {{"--ros", "6", "--mode", "nth", "--weights", "1,x,1"},
+         "--weights: \"x\" is not a weight from 1 to 16; give them as 2,1,1"},
+        {{"--ros", "6", "--mode", "nth", "--weights", "1,,1"},
+         "--weights: \"\" is not a weight from 1 to 16; give them as 2,1,1"},
+        {{"--ros", "6", "--mode", "nth", "--weights", "01,1"},
+         "--weights: \"01\" is not a weight from 1 to 16; give them as 2,1,1"},
+        {{"--ros", "6", "--mode", "nth", "--weights", "00"},
+         "--weights: \"00\" is not a weight from 1 to 16; give them as 2,1,1"},
+        {{"--ros", "6", "--mode", "nth", "--weights", "2, 1"},
+         "--weights: \" 1\" is not a weight from 1 to 16; give them as 2,1,1"},
+        {{"--ros", "6", "--mode", "nth", "--weights", "123"},
+         "--weights: \"123\" is not a weight from 1 to 16; give them as 2,1,1"},
+        // What 3.x has no place for.
+        {{"--mode", "nth", "--weights", "1,1,1"}, "--weights needs --ros 6 or 7"},
+        {{"--ros", "3", "--mode", "nth", "--logins", "x"}, "--logins needs --ros 6 or 7"},
+        {{"--ros", "3", "--undo"}, "--undo needs --ros 6 or 7"},
+        {{"--mode", "nth", "--wan-interfaces", "ether2,ether3,ether4"},
+         "--wan-interfaces needs --ros 6 or 7"},
+        {{"--mode", "nth", "--pppoe-names", "a,b,c"}, "--pppoe-names needs --ros 6 or 7"},
+        {{"--mode", "nth", "--probes", "1.1.1.1"}, "--probes needs --ros 6 or 7"},
+        {{"--mode", "nth", "--wan-list", "WAN"}, "--wan-list needs --ros 6 or 7"},
+        {{"--mode", "nth", "--no-wan-list"}, "--no-wan-list needs --ros 6 or 7"},
+        {{"--mode", "nth", "--direct", "10.8.0.0/24"}, "--direct needs --ros 6 or 7"},
+        {{"--ros", "7", "--mode", "nth", "--pppoe-password", "x"},
+         "--pppoe-user and --pppoe-password are for --ros 3; give each line's login in --logins "
+         "FILE"},
+        {{"--ros", "6", "--mode", "nth", "--logins="},
+         "--logins needs a file name; - is standard input"},
+        // Lists: an empty item, named by its place.
+        {{"--ros", "7", "--mode", "nth", "--wan-interfaces", "ether2,,ether4"},
+         "--wan-interfaces: item 2 is empty; give them as ether2,ether5"},
+        {{"--ros", "7", "--mode", "nth", "--wan-interfaces="},
+         "--wan-interfaces: item 1 is empty; give them as ether2,ether5"},
+        {{"--ros", "7", "--mode", "nth", "--pppoe-names", "a, "},
+         "--pppoe-names: item 2 is empty; give them as pppoe-out1,pppoe-out2"},
+        {{"--ros", "7", "--mode", "nth", "--probes", ",1.1.1.1"},
+         "--probes: item 1 is empty; give them as 1.1.1.1,8.8.8.8"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "WAN", "--no-wan-list"},
+         "--wan-list and --no-wan-list: give one of them"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list="},
+         "--wan-list needs a name; --no-wan-list joins none"},
+    };
+    for (const Refused& c : cases) {
+        try {
+            const ScriptOptions options = ParseScriptOptions(c.args);
+            ADD_FAILURE() << testing::PrintToString(c.args) << " accepted: " << Summary(options);
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message, c.message) << testing::PrintToString(c.args);
+        }
+    }
+}
+
+TEST(HelpText, StartsALineWithEveryOption) {
+    const std::string help = HelpText();
+    for (const char* option :
+         {"-h,--help",       "--version",        "--mode nth|pcc",   "--ros 3|6|7 [3]",
+          "--adslname",      "--adslnum",        "--adslvmip",       "--adslface",
+          "--lanip",         "--pppoe-user",     "--pppoe-password", "--weights",
+          "--logins FILE",   "--wan-interfaces", "--pppoe-names",    "--wan-list",
+          "--no-wan-list",   "--direct",         "--probes",         "--undo",
+          "-o,--output FILE"}) {
+        const std::string line = std::string("\n  ") + option;
+        EXPECT_NE(help.find(line), std::string::npos) << option;
+    }
+}
+
+struct LoginsCase {
+    const char* name;
+    std::string bytes;
+    std::string logins; // "user/password|...", or the message when `refused`
+    bool refused = false;
+};
+
+std::string Shown(const std::vector<PppoeLogin>& logins) {
+    std::string text;
+    for (const PppoeLogin& login : logins) {
+        text += (text.empty() ? "" : "|") + login.user + "/" + login.password;
+    }
+    return text;
+}
+
+TEST(ParseLogins, ReadsOneLoginALine) {
+    const std::string notALogin = " is not a user and a password separated by blanks or a tab";
+    const LoginsCase cases[] = {
+        {"blank or tab", "a 1\nb\t2\n", "a/1|b/2"},
+        {"the password is the rest of the line", "a   p w \"$[x]\t\n", "a/p w \"$[x]\t"},
+        {"CR LF lines", "a 1\r\nb 2\r\n", "a/1|b/2"},
+        {"no final newline", "a 1\nb 2", "a/1|b/2"},
+        {"blank lines skipped", "\n \t\na 1\n\r\n\nb 2\n\n", "a/1|b/2"},
+        {"a BOM is skipped",
+         "\xEF\xBB\xBF"
+         "a 1\n",
+         "a/1"},
+        {"only the first BOM",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a 1\n",
+         "\xEF\xBB\xBF"
+         "a/1"},
+        {"a BOM mid-file is bytes",
+         "a 1\n\xEF\xBB\xBF"
+         "b 2\n",
+         "a/1|\xEF\xBB\xBF"
+         "b/2"},
+        {"comments", "# user password\na 1\n#b 2\nc #3\n", "a/1|c/#3"},
+        {"a comment after a BOM", "\xEF\xBB\xBF# logins\na 1\n", "a/1"},
+        {"empty", "", ""},
+        {"a BOM alone", "\xEF\xBB\xBF", ""},
+        {"blanks and comments only", "\n  \n# none yet\r\n", ""},
+        {"a user alone", "a 1\nb\n", "--logins: line 2 of f" + notALogin, true},
+        {"a user and blanks", "a \t\r\n", "--logins: line 1 of f" + notALogin, true},
+        {"a leading blank", "a 1\n\n  b 2\n", "--logins: line 3 of f" + notALogin, true},
+        {"a blank before #", " # x\n", "--logins: line 1 of f" + notALogin, true},
+    };
+    for (const LoginsCase& c : cases) {
+        try {
+            const std::string got = Shown(ParseLogins("f", c.bytes));
+            EXPECT_FALSE(c.refused) << c.name << ": accepted as " << got;
+            EXPECT_EQ(got, c.logins) << c.name;
+        } catch (const UsageError& error) {
+            EXPECT_TRUE(c.refused) << c.name << ": " << error.message;
+            EXPECT_EQ(error.message, c.logins) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace tolvane
