@@ -421,6 +421,12 @@ public:
     bool SawExport() const { return sawMenu_ || !config_.version.empty(); }
 
     void Finish() {
+        Compact(config_.interfaces, removed_);
+        Compact(config_.pppoeClients, pppoeRemoved_);
+        interfaceIndex_.clear();
+        for (std::size_t i = 0; i < config_.interfaces.size(); ++i) {
+            interfaceIndex_.emplace(config_.interfaces[i].name, i);
+        }
         for (const std::string& name : mentionedOrder_) {
             if (interfaceIndex_.find(name) == interfaceIndex_.end()) {
                 AddInterface(name, PortKind(name), {}, false);
@@ -429,6 +435,20 @@ public:
     }
 
 private:
+    template <typename T>
+    static void Compact(std::vector<T>& items, const std::vector<bool>& gone) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (!gone[k]) {
+                if (kept != k) {
+                    items[kept] = std::move(items[k]);
+                }
+                ++kept;
+            }
+        }
+        items.resize(kept);
+    }
+
     void Comment(std::string_view text) {
         constexpr std::string_view kBy = " by RouterOS ";
         const std::size_t by = text.find(kBy);
@@ -526,8 +546,12 @@ private:
         }
         const std::size_t index = config_.interfaces.size();
         interfaceIndex_.emplace(name, index);
+        if (!defaultName.empty()) {
+            defaultIndex_.emplace(defaultName, index);
+        }
         config_.interfaces.push_back(
             {std::move(name), std::move(kind), std::move(defaultName), declared, {}});
+        removed_.push_back(false);
         return index;
     }
 
@@ -545,10 +569,9 @@ private:
     // [ find name=X ], or a bare X.
     std::optional<std::size_t> TargetInterface(bool createPort) {
         if (const auto defaultName = Selected("default-name")) {
-            for (std::size_t k = 0; k < config_.interfaces.size(); ++k) {
-                if (config_.interfaces[k].defaultName == *defaultName) {
-                    return k;
-                }
+            const auto found = defaultIndex_.find(*defaultName);
+            if (found != defaultIndex_.end()) {
+                return found->second;
             }
             if (createPort) {
                 return AddInterface(*defaultName, interfaceKind_, *defaultName, true);
@@ -700,13 +723,11 @@ private:
     }
 
     InterfaceList& ListNamed(const std::string& name) {
-        for (InterfaceList& list : config_.interfaceLists) {
-            if (list.name == name) {
-                return list;
-            }
+        const auto [found, added] = listIndex_.emplace(name, config_.interfaceLists.size());
+        if (added) {
+            config_.interfaceLists.push_back({name, {}});
         }
-        config_.interfaceLists.push_back({name, {}});
-        return config_.interfaceLists.back();
+        return config_.interfaceLists[found->second];
     }
 
     bool ApplyList(std::string_view verb) {
@@ -741,10 +762,15 @@ private:
                 }
             }
             if (interfaceKind_ == "pppoe-client") {
-                PppoeClient client;
+                const std::size_t index = AddInterface(*name, interfaceKind_, {}, true);
+                const auto [found, added] = pppoeIndex_.emplace(index, config_.pppoeClients.size());
+                if (added) {
+                    config_.pppoeClients.push_back({});
+                    pppoeRemoved_.push_back(false);
+                }
+                PppoeClient& client = config_.pppoeClients[found->second];
                 client.name = *name;
                 ApplyPppoe(client);
-                config_.pppoeClients.push_back(std::move(client));
             }
             return true;
         }
@@ -753,20 +779,15 @@ private:
             if (!index) {
                 return false;
             }
-            const std::string old = config_.interfaces[*index].name;
             if (const auto name = Get("name")) {
                 RenameInterface(*index, *name);
             }
             if (const auto master = Get("master-port")) {
                 config_.interfaces[*index].masterPort = *master == "none" ? "" : *master;
             }
-            if (interfaceKind_ == "pppoe-client") {
-                for (PppoeClient& client : config_.pppoeClients) {
-                    if (client.name == old) {
-                        client.name = config_.interfaces[*index].name;
-                        ApplyPppoe(client);
-                    }
-                }
+            if (const auto client = pppoeIndex_.find(*index); client != pppoeIndex_.end()) {
+                config_.pppoeClients[client->second].name = config_.interfaces[*index].name;
+                ApplyPppoe(config_.pppoeClients[client->second]);
             }
             return true;
         }
@@ -775,16 +796,16 @@ private:
             if (!index) {
                 return false;
             }
-            const std::string name = config_.interfaces[*index].name;
-            std::erase_if(config_.pppoeClients,
-                          [&](const PppoeClient& client) { return client.name == name; });
-            interfaceIndex_.erase(name);
-            config_.interfaces.erase(config_.interfaces.begin() +
-                                     static_cast<std::ptrdiff_t>(*index));
-            for (auto& [key, value] : interfaceIndex_) {
-                if (value > *index) {
-                    --value;
-                }
+            // Marked now, dropped at the end: indexes stay valid meanwhile.
+            const Interface& port = config_.interfaces[*index];
+            interfaceIndex_.erase(port.name);
+            if (!port.defaultName.empty()) {
+                defaultIndex_.erase(port.defaultName);
+            }
+            removed_[*index] = true;
+            if (const auto client = pppoeIndex_.find(*index); client != pppoeIndex_.end()) {
+                pppoeRemoved_[client->second] = true;
+                pppoeIndex_.erase(client);
             }
             return true;
         }
@@ -814,6 +835,11 @@ private:
     std::unordered_map<std::string, std::uint32_t> menuIndexes_{{"/", 0}};
     std::unordered_map<std::string, std::uint32_t> commandIndex_;
     std::unordered_map<std::string, std::size_t> interfaceIndex_;
+    std::unordered_map<std::string, std::size_t> defaultIndex_;
+    std::unordered_map<std::string, std::size_t> listIndex_;
+    std::unordered_map<std::size_t, std::size_t> pppoeIndex_; // interface → client
+    std::vector<bool> removed_;
+    std::vector<bool> pppoeRemoved_;
     std::unordered_map<std::string, std::uint32_t> addressListIndexes_;
     std::vector<std::string> addressListNames_;
     std::unordered_set<std::string> mentioned_;

@@ -4,26 +4,23 @@
 #include "Shown.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tolvane::router {
 namespace {
 
-bool Contains(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-    if (!name.empty() && !Contains(names, name)) {
-        names.push_back(name);
-    }
-}
+using NameSet = std::unordered_set<std::string>;
 
 std::vector<std::string> NetworksOn(const RouterConfig& config,
                                     const std::vector<std::string>& interfaces) {
+    const NameSet on(interfaces.begin(), interfaces.end());
+    NameSet seen;
     std::vector<std::string> networks;
     for (const Address& address : config.addresses) {
-        if (!address.disabled && Contains(interfaces, address.interface)) {
-            AddOnce(networks, address.network);
+        if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
+            seen.insert(address.network).second) {
+            networks.push_back(address.network);
         }
     }
     return networks;
@@ -69,49 +66,41 @@ std::vector<std::string> LanNetworks(const RouterConfig& config) {
 
 std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList) {
     std::vector<WanCandidate> candidates;
+    NameSet seen;
     const auto add = [&](const std::string& name, WanSource source, const std::string& via) {
-        if (name.empty()) {
-            return;
+        if (!name.empty() && seen.insert(name).second) {
+            candidates.push_back({name, source, via});
         }
-        for (const WanCandidate& candidate : candidates) {
-            if (candidate.name == name) {
-                return;
-            }
-        }
-        candidates.push_back({name, source, via});
     };
+    std::unordered_map<std::string, const PppoeClient*> clients;
+    for (const PppoeClient& client : config.pppoeClients) {
+        clients.emplace(client.name, &client);
+    }
     if (const InterfaceList* list = wanList.empty() ? nullptr : config.FindList(wanList)) {
         for (const std::string& member : list->members) {
             // A PPPoE client in the list stands for the port it dials on.
-            const auto client =
-                std::find_if(config.pppoeClients.begin(), config.pppoeClients.end(),
-                             [&](const PppoeClient& c) { return c.name == member; });
-            add(client != config.pppoeClients.end() ? client->interface : member,
+            const auto client = clients.find(member);
+            add(client != clients.end() ? client->second->interface : member,
                 WanSource::WanListMember, list->name);
         }
     }
     for (const PppoeClient& client : config.pppoeClients) {
         add(client.interface, WanSource::PppoeInterface, client.name);
     }
-    std::vector<std::string> busy;
+    NameSet busy(config.bondingSlaves.begin(), config.bondingSlaves.end());
     for (const Address& address : config.addresses) {
-        AddOnce(busy, address.interface);
+        busy.insert(address.interface);
     }
     for (const BridgePort& port : config.bridgePorts) {
         if (!port.disabled) {
-            AddOnce(busy, port.interface);
+            busy.insert(port.interface);
         }
     }
     if (const InterfaceList* lan = config.FindList("LAN")) {
-        for (const std::string& member : lan->members) {
-            AddOnce(busy, member);
-        }
-    }
-    for (const std::string& slave : config.bondingSlaves) {
-        AddOnce(busy, slave);
+        busy.insert(lan->members.begin(), lan->members.end());
     }
     for (const Interface& port : config.interfaces) {
-        if (port.kind == "ethernet" && port.masterPort.empty() && !Contains(busy, port.name)) {
+        if (port.kind == "ethernet" && port.masterPort.empty() && busy.count(port.name) == 0) {
             add(port.name, WanSource::FreePort, {});
         }
     }
