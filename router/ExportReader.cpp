@@ -147,8 +147,13 @@ struct RawProperty {
 };
 
 bool IsSensitive(std::string_view key) {
-    constexpr std::array<std::string_view, 5> kWords = {"password", "secret", "pre-shared-key",
-                                                        "passphrase", "private-key"};
+    // Keys that hold passwords, shared secrets and keys: pppoe-client password,
+    // ipsec secret, wpa2-pre-shared-key, wireguard private-key and
+    // preshared-key, wifi passphrase, bgp tcp-md5-key, ospf auth-key, …
+    constexpr std::array<std::string_view, 9> kWords = {
+        "password",      "secret",     "pre-shared-key",
+        "preshared-key", "passphrase", "private-key",
+        "md5-key",       "auth-key",   "psk"};
     return std::any_of(kWords.begin(), kWords.end(),
                        [&](std::string_view word) { return key.find(word) != key.npos; });
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -200,6 +202,120 @@ TEST_P(FixtureTest, ReadsWhatTheFileSays) {
     EXPECT_TRUE(c.tolvaneItems.empty());
     EXPECT_EQ(Join(LanNetworks(c), [](const std::string& n) { return n; }), e.lan);
     EXPECT_EQ(Join(WanCandidates(c, "WAN"), [](const WanCandidate& w) { return w.name; }), e.wan);
+}
+
+// Just enough of JSON to tell valid from not: objects, arrays, strings with
+// escapes, numbers, true, false, null.
+class JsonChecker {
+public:
+    explicit JsonChecker(std::string_view text) : text_(text) {}
+    bool Valid() {
+        Blank();
+        if (!Value()) {
+            return false;
+        }
+        Blank();
+        return at_ == text_.size();
+    }
+
+private:
+    void Blank() {
+        while (at_ < text_.size() &&
+               std::string_view(" \n\r\t").find(text_[at_]) != std::string_view::npos) {
+            ++at_;
+        }
+    }
+    bool Eat(char c) {
+        Blank();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool String() {
+        if (!Eat('"')) {
+            return false;
+        }
+        while (at_ < text_.size() && text_[at_] != '"') {
+            if (static_cast<unsigned char>(text_[at_]) < 0x20) {
+                return false;
+            }
+            if (text_[at_] == '\\') {
+                ++at_;
+                if (at_ < text_.size() && text_[at_] == 'u') {
+                    at_ += 4;
+                }
+            }
+            ++at_;
+        }
+        return Eat('"');
+    }
+    bool Value() {
+        Blank();
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        const char c = text_[at_];
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++at_;
+            if (Eat(close)) {
+                return true;
+            }
+            do {
+                if (c == '{' && (!String() || !Eat(':'))) {
+                    return false;
+                }
+                if (!Value()) {
+                    return false;
+                }
+            } while (Eat(','));
+            return Eat(close);
+        }
+        if (c == '"') {
+            return String();
+        }
+        for (const std::string_view word : {"true", "false", "null"}) {
+            if (text_.substr(at_).starts_with(word)) {
+                at_ += word.size();
+                return true;
+            }
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() &&
+               (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-')) {
+            ++at_;
+        }
+        return at_ > start;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+TEST_P(FixtureTest, SummaryIsValidJsonWithTheDocumentedKeys) {
+    const ExportResult result = ReadExport(ReadFixture(GetParam().file));
+    ASSERT_TRUE(result.config);
+    const std::string json = SummaryJson(*result.config, result.truncated);
+    EXPECT_TRUE(JsonChecker(json).Valid()) << json;
+    // The checker itself tells a broken summary from a whole one.
+    for (const std::string_view broken : {R"({"a": [1,]})", R"({"a" 1})", "{\"a\": \"\x01\"}",
+                                          R"({"a": 1})"
+                                          "}"}) {
+        EXPECT_FALSE(JsonChecker(broken).Valid()) << broken;
+    }
+    std::size_t at = 0;
+    for (const char* key :
+         {"format", "version", "truncated", "interfaces", "interface_lists", "addresses",
+          "pppoe_clients", "dhcp_clients", "routes", "routing_tables", "address_lists", "fasttrack",
+          "mangle_rules", "masquerade", "tolvane_items", "lan_networks", "wan_candidates"}) {
+        const std::size_t found = json.find("\n  \"" + std::string(key) + "\": ", at);
+        ASSERT_NE(found, std::string::npos) << key << " missing or out of order";
+        at = found;
+    }
+    EXPECT_NE(json.find("\"version\": \"" + std::string(GetParam().version) + "\""),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealExports, FixtureTest, ::testing::ValuesIn(kFixtures),
