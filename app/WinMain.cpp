@@ -1,7 +1,7 @@
 // The Windows window's entry point: the same form as the Qt window, on the
 // Windows API alone.
 
-#include "Form1.h"
+#include "ui/win32/Form1.h"
 
 #include <windows.h>
 

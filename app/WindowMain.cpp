@@ -1,8 +1,8 @@
 // tolvane: the window.
 
-#include "Form1.h"
-#include "Platform.h"
 #include "tolvane/version.h"
+#include "ui/Form1.h"
+#include "ui/Platform.h"
 
 #include <QApplication>
 

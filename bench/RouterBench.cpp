@@ -1,5 +1,5 @@
-#include "ExportReader.h"
 #include "RouterExportSample.h"
+#include "router/ExportReader.h"
 
 #include <benchmark/benchmark.h>
 

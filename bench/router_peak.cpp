@@ -2,8 +2,8 @@
 // the process's high-water mark before and after the read.
 // Usage: router_peak MIB
 
-#include "ExportReader.h"
 #include "RouterExportSample.h"
+#include "router/ExportReader.h"
 
 #include <sys/resource.h>
 

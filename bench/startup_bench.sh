@@ -4,11 +4,11 @@
 # anonymous (private) part of RSS, which leaves out mapped libraries and font
 # files. Both run in turns on one Xvfb, so load on the machine falls on both
 # alike.
-# Usage: startup_bench.sh [RUNS] [BUILD_DIR]   (defaults: 15, build/release)
+# Usage: startup_bench.sh [RUNS] [BUILD_DIR]   (defaults: 15, build/bench)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/xvfb.sh"
 runs=${1:-15}
-build=${2:-build/release}
+build=${2:-build/bench}
 tolvane="$build/app/tolvane"
 bare="$build/bench/bare_window"
 for bin in "$tolvane" "$bare"; do

@@ -1,14 +1,52 @@
 #pragma once
 
 // The main window as data: every control in twips from the client area's
-// top-left corner. Both windows (Qt and Win32) are made from this table.
+// top-left corner. Both windows (Qt and Win32) are made from this table and
+// report each control's events by its id.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 namespace tolvane::form {
 
+// One id per row, in the table's order, named as in the original form.
+enum class Control {
+    Label1,
+    Label2,
+    Text1,
+    Label3,
+    Text2,
+    Label4,
+    Text3,
+    Label5,
+    Label6,
+    Text4,
+    Label7,
+    Text5,
+    Check1,
+    Label11,
+    Check2,
+    Label12,
+    Label13,
+    Label10,
+    Command1,
+    Command3,
+    Command2,
+    Command4,
+    Label14,
+    Combo1,
+    Command5,
+    Command6,
+    Text7,
+    Text8,
+};
+
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList };
+
+// What a control reports. Click: a button pressed, a box ticked or cleared,
+// another item chosen in a drop-down list.
+enum class Event { Click };
 
 enum class Align { Left, Centre, Right, TopLeft };
 
@@ -19,6 +57,7 @@ struct ControlFont {
 };
 
 struct ControlRow {
+    Control id;
     const char* name;
     ControlKind kind;
     int left;
@@ -48,9 +87,18 @@ inline constexpr ControlFont kWindowFont{"宋体", 9, false};
 // Labels are drawn in this colour (red, green, blue).
 inline constexpr unsigned char kLabelRed = 0, kLabelGreen = 0, kLabelBlue = 255;
 
+// Every row, in the order of Control.
 std::span<const ControlRow> MainWindowControls();
 
-// The row named `name`; nullptr when there is none.
-const ControlRow* FindControl(std::string_view name);
+// The row of `id`; nullptr for a value that names no row.
+const ControlRow* FindControl(Control id);
+
+// Where `id`'s row stands in MainWindowControls().
+constexpr std::size_t IndexOf(Control id) {
+    return static_cast<std::size_t>(id);
+}
+
+// Item `index` of a drop-down list's text; empty past the last item.
+std::string_view ItemAt(const char* items, int index);
 
 } // namespace tolvane::form

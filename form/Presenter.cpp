@@ -1,31 +1,36 @@
-#include "Presenter.h"
+#include "form/Presenter.h"
 
-#include "Texts.h"
+#include "form/Texts.h"
 
 #include <algorithm>
 
 namespace tolvane::form {
 namespace {
 
-const char* FieldLabel(InputField field) {
+std::string TableText(Control control) {
+    return FindControl(control)->text;
+}
+
+// The field's name as its label shows it.
+std::string FieldLabel(InputField field) {
     switch (field) {
     case InputField::Adslname:
-        return "ADSL接口名";
+        return TableText(Control::Label2);
     case InputField::Adslnum:
-        return "ADSL线路数";
+        return TableText(Control::Label3);
     case InputField::Adslvmip:
-        return "ADSL网关范围";
+        return TableText(Control::Label4);
     case InputField::Adslface:
-        return "外网接口名";
+        return TableText(Control::Label6);
     case InputField::Lanip:
-        return "内网IP段";
+        return TableText(Control::Label7);
     case InputField::Logins:
     case InputField::Weights:
     case InputField::WanInterfaces:
     case InputField::PppoeNames:
     case InputField::WanList:
     case InputField::Probes:
-        return "线路账号";
+        return AccountsTitle();
     case InputField::Direct:
         return "直连网段";
     }
@@ -41,20 +46,21 @@ std::string Shown(const std::string& value) {
 } // namespace
 
 RouterOsVersion VersionAt(int index) {
-    switch (index) {
-    case 1:
+    // The items read "3.x", "6.x", "7.x".
+    const std::string_view item = ItemAt(FindControl(Control::Combo1)->text, index);
+    if (item.starts_with('6')) {
         return RouterOsVersion::V6;
-    case 2:
-        return RouterOsVersion::V7;
-    default:
-        return RouterOsVersion::V3;
     }
+    if (item.starts_with('7')) {
+        return RouterOsVersion::V7;
+    }
+    return RouterOsVersion::V3;
 }
 
 std::string VersionNote(RouterOsVersion version) {
     switch (version) {
     case RouterOsVersion::V3:
-        return "暂时只支持3X,在330版本上测试通过.";
+        return TableText(Control::Label13); // as the window starts
     case RouterOsVersion::V6:
         return "适用于RouterOS 6.x版本.";
     case RouterOsVersion::V7:
@@ -95,18 +101,18 @@ std::string DescribeInputError(const InputError& error) {
     return error.message;
 }
 
-const char* ControlOf(InputField field) {
+std::optional<Control> ControlOf(InputField field) {
     switch (field) {
     case InputField::Adslname:
-        return "Text1";
+        return Control::Text1;
     case InputField::Adslnum:
-        return "Text2";
+        return Control::Text2;
     case InputField::Adslvmip:
-        return "Text3";
+        return Control::Text3;
     case InputField::Adslface:
-        return "Text4";
+        return Control::Text4;
     case InputField::Lanip:
-        return "Text5";
+        return Control::Text5;
     case InputField::Logins:
     case InputField::Weights:
     case InputField::WanInterfaces:
@@ -114,27 +120,59 @@ const char* ControlOf(InputField field) {
     case InputField::WanList:
     case InputField::Direct:
     case InputField::Probes:
-        return nullptr;
+        return std::nullopt;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-void Presenter::Check1_Click() {
-    if (view_.Checked("Check2")) {
-        view_.SetChecked("Check2", false);
+void Presenter::Handle(Control control, Event event) {
+    if (event != Event::Click) {
+        return;
+    }
+    switch (control) {
+    case Control::Check1:
+        ModeTicked(Control::Check2);
+        break;
+    case Control::Check2:
+        ModeTicked(Control::Check1);
+        break;
+    case Control::Command1:
+        Generate();
+        break;
+    case Control::Command2:
+        Copy();
+        break;
+    case Control::Command3:
+        Clear();
+        break;
+    case Control::Command4:
+        About();
+        break;
+    case Control::Command5:
+        EditAccounts();
+        break;
+    case Control::Command6:
+        Undo();
+        break;
+    case Control::Combo1:
+        VersionChosen();
+        break;
+    default:
+        break; // labels and fields take no command
     }
 }
 
-void Presenter::Check2_Click() {
-    if (view_.Checked("Check1")) {
-        view_.SetChecked("Check1", false);
+void Presenter::ModeTicked(Control other) {
+    // Nth and Pcc exclude each other; clearing a box leaves the other alone.
+    if (view_.Checked(other)) {
+        view_.SetChecked(other, false);
     }
 }
 
 void Presenter::Refuse(const InputError& error) {
     view_.ShowInformation(InputErrorTitle(), DescribeInputError(error));
-    if (const char* control = ControlOf(error.field)) {
-        view_.Focus(control);
+    if (const std::optional<Control> control = ControlOf(error.field)) {
+        view_.Focus(*control);
     }
 }
 
@@ -144,18 +182,19 @@ bool Presenter::ShowScript(const ScriptRequest& request) {
         Refuse(*result.error);
         return false;
     }
-    view_.SetText("Label10", result.text);
+    view_.SetText(Control::Label10, result.text);
     return true;
 }
 
 ScriptRequest Presenter::ReadRequest() const {
     // The fields are read once; every script of one click uses the same values.
     ScriptRequest request;
-    request.params = {view_.Text("Text1"), view_.Text("Text2"), view_.Text("Text3"),
-                      view_.Text("Text4"), view_.Text("Text5")};
-    request.quoteChar = view_.Text("Text7");
-    request.listSep = view_.Text("Text8");
-    request.version = VersionAt(view_.Selection("Combo1"));
+    request.params = {view_.Text(Control::Text1), view_.Text(Control::Text2),
+                      view_.Text(Control::Text3), view_.Text(Control::Text4),
+                      view_.Text(Control::Text5)};
+    request.quoteChar = view_.Text(Control::Text7);
+    request.listSep = view_.Text(Control::Text8);
+    request.version = VersionAt(view_.Selection(Control::Combo1));
     const std::optional<int> lines = ParseLineCount(request.params.adslnum);
     if (request.version != RouterOsVersion::V3 && lines) {
         // Lines whose accounts were never edited keep the placeholder login.
@@ -169,35 +208,35 @@ ScriptRequest Presenter::ReadRequest() const {
     return request;
 }
 
-void Presenter::Command1_Click() {
+void Presenter::Generate() {
     ScriptRequest request = ReadRequest();
-    if (view_.Checked("Check1")) {
+    if (view_.Checked(Control::Check1)) {
         request.mode = BalanceMode::Nth;
         if (!ShowScript(request)) {
             return;
         }
     }
-    if (view_.Checked("Check2")) {
+    if (view_.Checked(Control::Check2)) {
         request.mode = BalanceMode::Pcc;
         ShowScript(request);
     }
 }
 
-void Presenter::Command3_Click() {
-    view_.SetText("Label10", " ");
+void Presenter::Clear() {
+    view_.SetText(Control::Label10, " ");
 }
 
-void Presenter::Command2_Click() {
-    view_.CopyToClipboard(view_.Text("Label10"));
+void Presenter::Copy() {
+    view_.CopyToClipboard(view_.Text(Control::Label10));
 }
 
-void Presenter::Command4_Click() {
+void Presenter::About() {
     view_.ShowInformation(AboutTitle(), AboutText());
     view_.OpenWebPage(HomePage());
 }
 
-void Presenter::Command5_Click() {
-    const std::string count = view_.Text("Text2");
+void Presenter::EditAccounts() {
+    const std::string count = view_.Text(Control::Text2);
     const std::optional<int> lines = ParseLineCount(count);
     if (!lines) {
         Refuse({InputField::Adslnum, InputProblem::NotALineCount, count, {}});
@@ -208,7 +247,7 @@ void Presenter::Command5_Click() {
         accounts_.resize(shown);
     }
     std::vector<AccountRow> rows(accounts_.begin(), accounts_.begin() + *lines);
-    const std::string prefix = view_.Text("Text1");
+    const std::string prefix = view_.Text(Control::Text1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].line = prefix + std::to_string(i + 1);
     }
@@ -217,25 +256,25 @@ void Presenter::Command5_Click() {
     }
 }
 
-void Presenter::Command6_Click() {
+void Presenter::Undo() {
     const ScriptResult result = GenerateUndoScript(ReadRequest());
     if (result.error) {
         Refuse(*result.error);
         return;
     }
-    view_.SetText("Label10", result.text);
+    view_.SetText(Control::Label10, result.text);
 }
 
-void Presenter::Combo1_Click() {
-    const RouterOsVersion version = VersionAt(view_.Selection("Combo1"));
+void Presenter::VersionChosen() {
+    const RouterOsVersion version = VersionAt(view_.Selection(Control::Combo1));
     const bool v3 = version == RouterOsVersion::V3;
-    view_.SetText("Label13", VersionNote(version));
+    view_.SetText(Control::Label13, VersionNote(version));
     // The gateway range means something to the 3.x script alone.
-    for (const char* control : {"Text3", "Label4", "Label5"}) {
+    for (const Control control : {Control::Text3, Control::Label4, Control::Label5}) {
         view_.SetEnabled(control, v3);
     }
     // 3.x has one login for every line and no undo script.
-    for (const char* control : {"Command5", "Command6"}) {
+    for (const Control control : {Control::Command5, Control::Command6}) {
         view_.SetEnabled(control, !v3);
     }
 }

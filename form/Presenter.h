@@ -3,10 +3,11 @@
 // What the window's commands and boxes do, on a narrow view of the controls,
 // so the Qt and the Win32 window behave alike and are tested once.
 
-#include "RouterOsScript.h"
+#include "form/ControlTable.h"
+#include "script/RouterOsScript.h"
 
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tolvane::form {
@@ -21,19 +22,28 @@ struct AccountRow {
     bool operator==(const AccountRow&) const = default;
 };
 
-// The controls are named as in the control table. Texts are UTF-8.
+// The controls by their ids in the control table. Texts are UTF-8.
+//
+// Every window behaves alike on every kind of control:
+// - Text: a label's, field's or output area's text, a button's or box's
+//   caption, a drop-down list's chosen item.
+// - SetText: the same, but a drop-down list keeps its items.
+// - Checked, SetChecked: a check box's state; false and nothing elsewhere.
+// - Selection: a drop-down list's chosen item from 0; -1 elsewhere.
+// - Focus: only controls in the tab order take it.
+// - SetEnabled: every control.
+// An id with no row reads as empty (-1, false) and changes nothing.
 class FormView {
 public:
     virtual ~FormView() = default;
 
-    virtual std::string Text(std::string_view control) const = 0;
-    virtual void SetText(std::string_view control, const std::string& text) = 0;
-    virtual bool Checked(std::string_view control) const = 0;
-    virtual void SetChecked(std::string_view control, bool checked) = 0;
-    virtual void Focus(std::string_view control) = 0;
-    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
-    // The index of a drop-down list's chosen item.
-    virtual int Selection(std::string_view control) const = 0;
+    virtual std::string Text(Control control) const = 0;
+    virtual void SetText(Control control, const std::string& text) = 0;
+    virtual bool Checked(Control control) const = 0;
+    virtual void SetChecked(Control control, bool checked) = 0;
+    virtual void Focus(Control control) = 0;
+    virtual void SetEnabled(Control control, bool enabled) = 0;
+    virtual int Selection(Control control) const = 0;
 
     // The modal line accounts dialog on `rows`; true, with `rows` as edited,
     // when the user pressed OK.
@@ -56,24 +66,27 @@ std::string VersionNote(RouterOsVersion version);
 std::string InputErrorTitle();
 // What is wrong with the input, in the window's language, naming the field.
 std::string DescribeInputError(const InputError& error);
-// The control that holds the input `field`; nullptr when no field does.
-const char* ControlOf(InputField field);
+// The control that holds the input `field`; none for the line accounts.
+std::optional<Control> ControlOf(InputField field);
 
 class Presenter {
 public:
     explicit Presenter(FormView& view) : view_(view) {}
 
-    void Check1_Click();
-    void Check2_Click();
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command5_Click();
-    void Command6_Click();
-    void Combo1_Click();
+    // What `event` on `control` does; nothing for events no command takes.
+    void Handle(Control control, Event event);
 
 private:
+    // Clears the other mode's box `other`: Nth and Pcc exclude each other.
+    void ModeTicked(Control other);
+    void Generate();
+    void Clear();
+    void Copy();
+    void About();
+    void EditAccounts();
+    void Undo();
+    void VersionChosen();
+
     // The fields, the chosen version and, for 6.x/7.x, the line accounts.
     ScriptRequest ReadRequest() const;
     // Says what is wrong and focuses the field that holds it.

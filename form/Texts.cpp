@@ -1,4 +1,4 @@
-#include "Texts.h"
+#include "form/Texts.h"
 
 #include "tolvane/credits.h"
 
@@ -20,6 +20,18 @@ std::string AboutText() {
 
 std::string HomePage() {
     return TOLVANE_HOMEPAGE;
+}
+
+std::string AccountsTitle() {
+    return "线路账号";
+}
+
+std::string OkText() {
+    return "确定";
+}
+
+std::string CancelText() {
+    return "取消";
 }
 
 } // namespace tolvane::form

@@ -11,5 +11,10 @@ std::string AboutTitle();
 // Six lines joined by CR LF, the last without one.
 std::string AboutText();
 std::string HomePage();
+// The line accounts dialog's title, and the field named in its errors.
+std::string AccountsTitle();
+// The buttons that close a dialog keeping or dropping what was typed.
+std::string OkText();
+std::string CancelText();
 
 } // namespace tolvane::form

@@ -1,8 +1,8 @@
-#include "Checks.h"
+#include "router/Checks.h"
 
-#include "Fill.h"
-#include "Ipv4.h"
-#include "Shown.h"
+#include "router/Fill.h"
+#include "router/Ipv4.h"
+#include "router/Shown.h"
 
 #include <algorithm>
 

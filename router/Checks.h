@@ -5,8 +5,8 @@
 // English text comes from FormatFinding alone, so that other languages can
 // render the same findings from the code and values.
 
-#include "RouterConfig.h"
-#include "RouterOsScript.h"
+#include "router/RouterConfig.h"
+#include "script/RouterOsScript.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "ExportReader.h"
+#include "router/ExportReader.h"
 
-#include "Ipv4.h"
+#include "router/Ipv4.h"
 
 #include <algorithm>
 #include <array>

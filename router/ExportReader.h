@@ -3,7 +3,7 @@
 // Reads the text RouterOS 6.x and 7.x print for /export (and /export terse,
 // /export verbose): bytes in, a RouterConfig or one line saying why not out.
 
-#include "RouterConfig.h"
+#include "router/RouterConfig.h"
 
 #include <cstddef>
 #include <optional>

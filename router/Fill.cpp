@@ -1,7 +1,7 @@
-#include "Fill.h"
+#include "router/Fill.h"
 
-#include "Ipv4.h"
-#include "Shown.h"
+#include "router/Ipv4.h"
+#include "router/Shown.h"
 
 #include <algorithm>
 #include <unordered_map>

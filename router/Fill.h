@@ -5,8 +5,8 @@
 // value filled in comes with the reason it was chosen, for the window and the
 // command line to show.
 
-#include "RouterConfig.h"
-#include "RouterOsScript.h"
+#include "router/RouterConfig.h"
+#include "script/RouterOsScript.h"
 
 #include <string>
 #include <vector>

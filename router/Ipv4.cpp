@@ -1,4 +1,4 @@
-#include "Ipv4.h"
+#include "router/Ipv4.h"
 
 namespace tolvane::router::ipv4 {
 namespace {

@@ -1,6 +1,6 @@
-#include "Shown.h"
+#include "router/Shown.h"
 
-#include "Utf8.h"
+#include "script/Utf8.h"
 
 #include <cstdio>
 

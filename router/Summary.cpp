@@ -1,7 +1,7 @@
-#include "Summary.h"
+#include "router/Summary.h"
 
-#include "Fill.h"
-#include "Utf8.h"
+#include "router/Fill.h"
+#include "script/Utf8.h"
 
 #include <cstdio>
 

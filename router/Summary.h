@@ -4,7 +4,7 @@
 // order, two-space indent, no password (the reader never keeps one). The
 // format is documented in the README under "Reading the router's export".
 
-#include "RouterConfig.h"
+#include "router/RouterConfig.h"
 
 #include <string>
 

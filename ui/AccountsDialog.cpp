@@ -1,10 +1,13 @@
-#include "AccountsDialog.h"
+#include "ui/AccountsDialog.h"
+
+#include "form/Texts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -21,7 +24,7 @@ QString Name(const char* what, std::size_t line) {
 AccountsDialog::AccountsDialog(QWidget* parent)
     : QDialog(parent), showPasswords_(new QCheckBox(QStringLiteral("显示密码"))) {
     setObjectName(QStringLiteral("AccountsDialog"));
-    setWindowTitle(QStringLiteral("线路账号"));
+    setWindowTitle(QString::fromStdString(form::AccountsTitle()));
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("accountRows"));
     scroll->setWidgetResizable(true);
@@ -33,6 +36,9 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     showPasswords_->setObjectName(QStringLiteral("showPasswords"));
     connect(showPasswords_, &QCheckBox::toggled, this, &AccountsDialog::ShowPasswords);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // The window's language, whatever the system's is.
+    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(form::OkText()));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(form::CancelText()));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

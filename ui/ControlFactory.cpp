@@ -1,6 +1,6 @@
-#include "ControlFactory.h"
+#include "ui/ControlFactory.h"
 
-#include "OutputLabel.h"
+#include "ui/OutputLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,12 +96,27 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
     Q_UNREACHABLE();
 }
 
+// Hands the control's events to the presenter as the row's id.
+void Bind(const ControlRow& row, QWidget* widget, form::Presenter& presenter) {
+    const auto click = [&presenter, id = row.id] { presenter.Handle(id, form::Event::Click); };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QObject::connect(button, &QAbstractButton::clicked, widget, click);
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        // A drop-down list's Click is a change of its chosen item.
+        QObject::connect(list, &QComboBox::currentIndexChanged, widget, click);
+    }
+}
+
 } // namespace
 
-void CreateControls(QWidget& form, QStyle& flatStyle) {
+std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Presenter& presenter) {
+    std::vector<QWidget*> controls;
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const ControlRow& row : form::MainWindowControls()) {
         QWidget* widget = MakeWidget(row, form);
+        Bind(row, widget, presenter);
+        auto* frame = qobject_cast<QScrollArea*>(widget);
+        controls.push_back(frame != nullptr ? frame->widget() : widget);
         if (widget->objectName().isEmpty()) {
             widget->setObjectName(QString::fromUtf8(row.name));
         }
@@ -131,6 +146,7 @@ void CreateControls(QWidget& form, QStyle& flatStyle) {
     for (std::size_t i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     }
+    return controls;
 }
 
 } // namespace tolvane::ui

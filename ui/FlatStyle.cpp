@@ -1,4 +1,4 @@
-#include "FlatStyle.h"
+#include "ui/FlatStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
-#include "Form1.h"
+#include "ui/Form1.h"
 
-#include "AccountsDialog.h"
-#include "ControlFactory.h"
-#include "FlatStyle.h"
-#include "Fonts.h"
-#include "Platform.h"
-#include "Texts.h"
+#include "form/Texts.h"
+#include "ui/AccountsDialog.h"
+#include "ui/ControlFactory.h"
+#include "ui/FlatStyle.h"
+#include "ui/Fonts.h"
+#include "ui/Platform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,25 +51,14 @@ Form1::Form1(Platform& platform, QWidget* parent)
     resize(form::TwipsToPixels(form::kClientWidthTwips),
            form::TwipsToPixels(form::kClientHeightTwips));
 
-    CreateControls(*this, *flatStyle_);
-    connect(Control<QCheckBox>("Check1"), &QCheckBox::clicked, this, &Form1::Check1_Click);
-    connect(Control<QCheckBox>("Check2"), &QCheckBox::clicked, this, &Form1::Check2_Click);
-    connect(Control<QPushButton>("Command1"), &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Control<QPushButton>("Command2"), &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(Control<QPushButton>("Command3"), &QPushButton::clicked, this, &Form1::Command3_Click);
-    connect(Control<QPushButton>("Command4"), &QPushButton::clicked, this, &Form1::Command4_Click);
-    connect(Control<QPushButton>("Command5"), &QPushButton::clicked, this, &Form1::Command5_Click);
-    connect(Control<QPushButton>("Command6"), &QPushButton::clicked, this, &Form1::Command6_Click);
-    connect(Control<QComboBox>("Combo1"), &QComboBox::currentIndexChanged, this,
-            &Form1::Combo1_Click);
+    controls_ = CreateControls(*this, *flatStyle_, presenter_);
 }
 
 Form1::~Form1() = default;
 
-template <class T> T* Form1::Control(std::string_view name) const {
-    T* control = findChild<T*>(ToQt(name));
-    Q_ASSERT(control != nullptr);
-    return control;
+template <class T> T* Form1::Widget(form::Control control) const {
+    const std::size_t index = form::IndexOf(control);
+    return index < controls_.size() ? qobject_cast<T*>(controls_[index]) : nullptr;
 }
 
 void Form1::CentreOnScreen() {
@@ -88,75 +77,63 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPixmap(0, 0, background_);
 }
 
-void Form1::Check1_Click() {
-    presenter_.Check1_Click();
-}
+// The FormView operations, for every kind as FormView lays down.
 
-void Form1::Check2_Click() {
-    presenter_.Check2_Click();
-}
-
-void Form1::Command1_Click() {
-    presenter_.Command1_Click();
-}
-
-void Form1::Command2_Click() {
-    presenter_.Command2_Click();
-}
-
-void Form1::Command3_Click() {
-    presenter_.Command3_Click();
-}
-
-void Form1::Command4_Click() {
-    presenter_.Command4_Click();
-}
-
-void Form1::Command5_Click() {
-    presenter_.Command5_Click();
-}
-
-void Form1::Command6_Click() {
-    presenter_.Command6_Click();
-}
-
-void Form1::Combo1_Click() {
-    presenter_.Combo1_Click();
-}
-
-std::string Form1::Text(std::string_view control) const {
-    if (const auto* field = findChild<QLineEdit*>(ToQt(control))) {
-        return field->text().toStdString();
+std::string Form1::Text(form::Control control) const {
+    QString text;
+    if (const auto* label = Widget<QLabel>(control)) {
+        text = label->text();
+    } else if (const auto* field = Widget<QLineEdit>(control)) {
+        text = field->text();
+    } else if (const auto* button = Widget<QAbstractButton>(control)) {
+        text = button->text();
+    } else if (const auto* list = Widget<QComboBox>(control)) {
+        text = list->currentText();
     }
-    return Control<QLabel>(control)->text().toStdString();
+    return text.toStdString();
 }
 
-void Form1::SetText(std::string_view control, const std::string& text) {
-    auto* label = Control<QLabel>(control);
-    label->setText(QString::fromStdString(text));
-    if (label->parentWidget() == this) {
-        label->resize(label->sizeHint()); // labels stay sized to their text
+void Form1::SetText(form::Control control, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    if (auto* label = Widget<QLabel>(control)) {
+        label->setText(value);
+        if (label->parentWidget() == this) {
+            label->resize(label->sizeHint()); // labels stay sized to their text
+        }
+    } else if (auto* field = Widget<QLineEdit>(control)) {
+        field->setText(value);
+    } else if (auto* button = Widget<QAbstractButton>(control)) {
+        button->setText(value);
     }
 }
 
-bool Form1::Checked(std::string_view control) const {
-    return Control<QCheckBox>(control)->isChecked();
+bool Form1::Checked(form::Control control) const {
+    const auto* box = Widget<QCheckBox>(control);
+    return box != nullptr && box->isChecked();
 }
 
-void Form1::SetChecked(std::string_view control, bool checked) {
-    Control<QCheckBox>(control)->setChecked(checked);
+void Form1::SetChecked(form::Control control, bool checked) {
+    if (auto* box = Widget<QCheckBox>(control)) {
+        box->setChecked(checked);
+    }
 }
 
-void Form1::Focus(std::string_view control) {
-    Control<QWidget>(control)->setFocus(Qt::OtherFocusReason);
+void Form1::Focus(form::Control control) {
+    const form::ControlRow* row = form::FindControl(control);
+    if (row != nullptr && row->tabIndex >= 0) {
+        Widget<QWidget>(control)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-void Form1::SetEnabled(std::string_view control, bool enabled) {
-    Control<QWidget>(control)->setEnabled(enabled);
+void Form1::SetEnabled(form::Control control, bool enabled) {
+    if (auto* widget = Widget<QWidget>(control)) {
+        widget->setEnabled(enabled);
+    }
 }
 
-int Form1::Selection(std::string_view control) const {
-    return Control<QComboBox>(control)->currentIndex();
+int Form1::Selection(form::Control control) const {
+    const auto* list = Widget<QComboBox>(control);
+    return list != nullptr ? list->currentIndex() : -1;
 }
 
 bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {

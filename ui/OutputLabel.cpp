@@ -1,4 +1,4 @@
-#include "OutputLabel.h"
+#include "ui/OutputLabel.h"
 
 #include <QEvent>
 #include <QPaintEvent>

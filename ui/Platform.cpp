@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "ui/Platform.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #ifdef Q_OS_WIN
-#include "platform/ShellOpen.h"
+#include "win32/Shell.h"
 #else
 #include <QDesktopServices>
 #include <QUrl>
@@ -28,8 +28,8 @@ void Platform::ShowInformation(QWidget* owner, const QString& title, const QStri
 
 void Platform::OpenWebPage(QWidget* owner, const QString& address) {
 #ifdef Q_OS_WIN
-    ShellOpen(owner != nullptr ? reinterpret_cast<void*>(owner->winId()) : nullptr,
-              address.toStdWString());
+    win32::ShellOpen(owner != nullptr ? reinterpret_cast<HWND>(owner->winId()) : nullptr,
+                     address.toStdWString());
 #else
     (void)owner;
     QDesktopServices::openUrl(QUrl(address));

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Drives the real window on its own X server with mouse clicks and keystrokes,
 # as a user would, and checks what lands on the clipboard.
-# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script
+# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script PATH/TO/control-layout
 set -u
 app=$1
 fixtures=$2
 cli=$3
+control_layout=$4
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/procs.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/layout.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/click_cases.sh"
 
 for tool in Xvfb xdotool xclip timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
@@ -33,23 +36,8 @@ if ! start_xvfb "$work"; then
     exit 1
 fi
 
-# Controls in twips from the client area's top-left: left top width height.
-declare -A twips=(
-    [Text2]="4320 720 615 270"
-    [Text5]="4080 1320 1575 270"
-    [Check1]="360 1800 200 180"
-    [Check2]="1680 1800 200 180"
-    [Command1]="240 6000 2055 495"
-    [Command3]="2640 6000 1695 495"
-    [Command2]="4680 6000 2055 495"
-    [Combo1]="7560 1305 1320 300"
-)
-px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel, rounded
-centre() {                         # centre NAME: prints "x y" in window pixels
-    local l t w h
-    read -r l t w h <<<"${twips[$1]}"
-    echo "$(($(px "$l") + $(px "$w") / 2)) $(($(px "$t") + $(px "$h") / 2))"
-}
+# The controls' places, from the control table.
+load_layout "$control_layout" || exit 1
 
 find_window() {
     kill -0 "$app_pid" 2>/dev/null || return 2
@@ -92,13 +80,14 @@ copied() {
 # clicks a control by name; NAME=VALUE clicks into a field, selects all of it
 # and types VALUE over it; +KEY presses KEY where the focus is.
 act() {
-    local s x y args=()
+    local s at x y args=()
     for s in "$@"; do
         if [[ $s == +* ]]; then
             args+=(key "${s#+}")
             continue
         fi
-        read -r x y <<<"$(centre "${s%%=*}")"
+        at=$(layout_centre "${s%%=*}") || return 1
+        read -r x y <<<"$at"
         args+=(mousemove --window "$win" "$x" "$y" click 1)
         if [[ $s == *=* ]]; then
             # type takes every argument after it as text, so it ends a run.
@@ -129,26 +118,15 @@ stop_app
 printf ' ' >"$work/blank"
 # A quote, a dollar and a backslash, which the window must escape as the
 # command line does.
-# shellcheck disable=SC1003,SC2016
-lanip='172.16.0.0/12"$x\'
+cp "$fixtures/default_nth.txt" "$work/nth"
+cp "$fixtures/default_pcc.txt" "$work/pcc"
 "$cli" --mode pcc --lanip "$lanip" >"$work/lanip" || fail "tolvane-script --lanip failed"
 "$cli" --mode nth --adslnum 5 >"$work/adslnum" || fail "tolvane-script --adslnum failed"
 "$cli" --ros 7 --mode pcc >"$work/ros7" || fail "tolvane-script --ros 7 failed"
 
-# description | steps, each a control to click or NAME=VALUE to type | expected clipboard
-cases=(
-    "Nth|Check1 Command1 Command2|$fixtures/default_nth.txt"
-    "PCC|Check2 Command1 Command2|$fixtures/default_pcc.txt"
-    "PCC ticked after Nth|Check1 Check2 Command1 Command2|$fixtures/default_pcc.txt"
-    "Nth ticked after PCC unticks PCC|Check2 Check1 Command1 Command2|$fixtures/default_nth.txt"
-    "PCC unticks Nth, then PCC off: nothing to generate|Check1 Check2 Check2 Command1 Command2|$work/blank"
-    "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
-    "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
-    "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
-    "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
-)
-for entry in "${cases[@]}"; do
+for entry in "${click_cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"
+    expected=$work/$expected
     if ! set_sentinel; then
         fail "$desc: could not put a text on the clipboard: $(head -c 300 "$work/xclip.log")"
         continue

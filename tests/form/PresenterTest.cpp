@@ -1,67 +1,79 @@
-#include "Presenter.h"
-#include "ControlTable.h"
-#include "Texts.h"
+#include "form/Presenter.h"
+#include "Fixture.h"
+#include "FormViewContract.h"
+#include "form/ControlTable.h"
+#include "form/Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tolvane::form {
 namespace {
 
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(TOLVANE_FIXTURES_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+using testing::ReadFixture;
+
+template <class Value>
+Value Find(const std::map<Control, Value>& values, Control control, Value otherwise) {
+    const auto found = values.find(control);
+    return found != values.end() ? found->second : otherwise;
 }
 
 // The controls as plain values, started from the control table, with every
-// call outside the window written to a log in order.
+// call outside the window written to a log in order. It keeps the FormView
+// contract, which the windows are checked against too.
 class FakeView : public FormView {
 public:
     FakeView() {
         for (const ControlRow& row : MainWindowControls()) {
-            if (row.kind == ControlKind::TextField || row.kind == ControlKind::OutputArea) {
-                texts[row.name] = row.text;
-            } else if (row.kind == ControlKind::CheckBox) {
-                boxes[row.name] = false;
+            if (row.kind == ControlKind::CheckBox) {
+                boxes[row.id] = false;
             } else if (row.kind == ControlKind::DropDownList) {
-                selections[row.name] = 0;
+                selections[row.id] = 0;
             }
-            enabled[row.name] = row.enabled;
-            if (row.kind == ControlKind::Label) {
-                texts[row.name] = row.text;
+            if (row.kind != ControlKind::DropDownList) {
+                texts[row.id] = row.text;
             }
+            enabled[row.id] = row.enabled;
         }
     }
 
-    std::string Text(std::string_view control) const override {
-        return texts.at(std::string(control));
+    std::string Text(Control control) const override {
+        const ControlRow* row = FindControl(control);
+        if (row != nullptr && row->kind == ControlKind::DropDownList) {
+            return std::string(ItemAt(row->text, Selection(control)));
+        }
+        return Find(texts, control, std::string());
     }
-    void SetText(std::string_view control, const std::string& text) override {
-        texts.at(std::string(control)) = text;
+    void SetText(Control control, const std::string& text) override {
+        const ControlRow* row = FindControl(control);
+        if (row != nullptr && row->kind != ControlKind::DropDownList) {
+            texts[control] = text;
+        }
     }
-    bool Checked(std::string_view control) const override { return boxes.at(std::string(control)); }
-    void SetChecked(std::string_view control, bool checked) override {
-        boxes.at(std::string(control)) = checked;
+    bool Checked(Control control) const override { return Find(boxes, control, false); }
+    void SetChecked(Control control, bool checked) override {
+        if (boxes.contains(control)) {
+            boxes[control] = checked;
+        }
     }
-    void Focus(std::string_view control) override {
-        log.push_back("focus " + std::string(control));
+    void Focus(Control control) override {
+        const ControlRow* row = FindControl(control);
+        if (row != nullptr && row->tabIndex >= 0) {
+            log.push_back("focus " + std::string(row->name));
+        }
     }
-    void SetEnabled(std::string_view control, bool on) override {
-        enabled.at(std::string(control)) = on;
+    void SetEnabled(Control control, bool on) override {
+        if (FindControl(control) != nullptr) {
+            enabled[control] = on;
+        }
     }
-    int Selection(std::string_view control) const override {
-        return selections.at(std::string(control));
-    }
+    int Selection(Control control) const override { return Find(selections, control, -1); }
     // Records the rows the dialog was opened on; `edit`, when set, plays the
     // user, and its answer is OK or Cancel.
     bool EditAccounts(std::vector<AccountRow>& rows) override {
@@ -74,10 +86,10 @@ public:
     }
     void OpenWebPage(const std::string& address) override { log.push_back("open " + address); }
 
-    std::map<std::string, std::string> texts;
-    std::map<std::string, bool> boxes;
-    std::map<std::string, bool> enabled;
-    std::map<std::string, int> selections;
+    std::map<Control, std::string> texts;
+    std::map<Control, bool> boxes;
+    std::map<Control, bool> enabled;
+    std::map<Control, int> selections;
     std::vector<std::vector<AccountRow>> dialogs;
     std::function<bool(std::vector<AccountRow>&)> edit;
     std::vector<std::string> log;
@@ -103,10 +115,10 @@ TEST_F(PresenterTest, ModeBoxesClearOnlyTheOtherBox) {
         {true, false, true, true, false},   // Nth ticked from nothing
     };
     for (const Case& c : cases) {
-        view.boxes = {{"Check1", c.nthBefore}, {"Check2", c.pccBefore}};
-        c.clickNth ? presenter.Check1_Click() : presenter.Check2_Click();
-        EXPECT_EQ(view.boxes["Check1"], c.nthAfter);
-        EXPECT_EQ(view.boxes["Check2"], c.pccAfter);
+        view.boxes = {{Control::Check1, c.nthBefore}, {Control::Check2, c.pccBefore}};
+        presenter.Handle(c.clickNth ? Control::Check1 : Control::Check2, Event::Click);
+        EXPECT_EQ(view.boxes[Control::Check1], c.nthAfter);
+        EXPECT_EQ(view.boxes[Control::Check2], c.pccAfter);
     }
 }
 
@@ -117,67 +129,67 @@ TEST_F(PresenterTest, GenerateWritesTheScriptOfTheTickedBox) {
     };
     const Case cases[] = {
         {false, false, " "},
-        {true, false, Fixture("default_nth.txt")},
-        {false, true, Fixture("default_pcc.txt")},
-        {true, true, Fixture("default_pcc.txt")}, // Pcc is written last
+        {true, false, ReadFixture("default_nth.txt")},
+        {false, true, ReadFixture("default_pcc.txt")},
+        {true, true, ReadFixture("default_pcc.txt")}, // Pcc is written last
     };
     for (const Case& c : cases) {
-        view.texts["Label10"] = " ";
-        view.boxes = {{"Check1", c.nth}, {"Check2", c.pcc}};
-        presenter.Command1_Click();
-        EXPECT_EQ(view.texts["Label10"], c.expected);
-        presenter.Command1_Click();
-        EXPECT_EQ(view.texts["Label10"], c.expected); // replaced, not appended
+        view.texts[Control::Label10] = " ";
+        view.boxes = {{Control::Check1, c.nth}, {Control::Check2, c.pcc}};
+        presenter.Handle(Control::Command1, Event::Click);
+        EXPECT_EQ(view.texts[Control::Label10], c.expected);
+        presenter.Handle(Control::Command1, Event::Click);
+        EXPECT_EQ(view.texts[Control::Label10], c.expected); // replaced, not appended
     }
     EXPECT_TRUE(view.log.empty());
 }
 
 TEST_F(PresenterTest, GenerateUsesTheFieldsAndTheHiddenQuoteAndSeparator) {
-    view.texts["Text1"] = "pppoe-";
-    view.texts["Text2"] = "2";
-    view.texts["Text5"] = "10.0.0.0/8\"$";
-    view.texts["Text7"] = "'";
-    view.texts["Text8"] = ";";
-    view.boxes["Check1"] = true;
-    presenter.Command1_Click();
+    view.texts[Control::Text1] = "pppoe-";
+    view.texts[Control::Text2] = "2";
+    view.texts[Control::Text5] = "10.0.0.0/8\"$";
+    view.texts[Control::Text7] = "'";
+    view.texts[Control::Text8] = ";";
+    view.boxes[Control::Check1] = true;
+    presenter.Handle(Control::Command1, Event::Click);
     const ScriptParams params{"pppoe-", "2", "10.10.10.", "WAN-", "10.0.0.0/8\"$"};
-    EXPECT_EQ(view.texts["Label10"], BuildScript(params, "'", ";", BalanceMode::Nth));
+    EXPECT_EQ(view.texts[Control::Label10], BuildScript(params, "'", ";", BalanceMode::Nth));
 }
 
 TEST_F(PresenterTest, ALineCountThatIsNotOneToSixtyFourIsRefusedNamingTheField) {
     for (const std::string count : {"", "0", "03", "-5", "65", "100000", "3a", " 3", "three"}) {
         view.log.clear();
-        view.texts["Label10"] = "earlier script";
-        view.texts["Text2"] = count;
-        view.boxes = {{"Check1", true}, {"Check2", true}};
-        presenter.Command1_Click();
+        view.texts[Control::Label10] = "earlier script";
+        view.texts[Control::Text2] = count;
+        view.boxes = {{Control::Check1, true}, {Control::Check2, true}};
+        presenter.Handle(Control::Command1, Event::Click);
         ASSERT_EQ(view.log.size(), 2u) << count; // one box, though both modes are ticked
         EXPECT_EQ(view.log[0].rfind("inform " + InputErrorTitle() + "|", 0), 0u);
         EXPECT_NE(view.log[0].find("ADSL线路数"), std::string::npos) << view.log[0];
         EXPECT_EQ(view.log[1], "focus Text2");
-        EXPECT_EQ(view.texts["Label10"], "earlier script") << count;
+        EXPECT_EQ(view.texts[Control::Label10], "earlier script") << count;
     }
     for (const std::string count : {"1", "64"}) {
-        view.texts["Text2"] = count;
-        presenter.Command1_Click();
-        EXPECT_EQ(view.texts["Label10"].rfind(":global adslname", 0), 0u) << count;
+        view.texts[Control::Text2] = count;
+        presenter.Handle(Control::Command1, Event::Click);
+        EXPECT_EQ(view.texts[Control::Label10].rfind(":global adslname", 0), 0u) << count;
     }
 }
 
 TEST_F(PresenterTest, ClearLeavesOneBlankAndCopyTakesTheOutputAsItIs) {
-    presenter.Command2_Click();
-    view.boxes["Check2"] = true;
-    presenter.Command1_Click();
-    presenter.Command2_Click();
-    presenter.Command3_Click();
-    presenter.Command2_Click();
-    EXPECT_EQ(view.log,
-              (std::vector<std::string>{"copy  ", "copy " + Fixture("default_pcc.txt"), "copy  "}));
+    presenter.Handle(Control::Command2, Event::Click);
+    view.boxes[Control::Check2] = true;
+    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Command2, Event::Click);
+    presenter.Handle(Control::Command3, Event::Click);
+    presenter.Handle(Control::Command2, Event::Click);
+    EXPECT_EQ(view.log, (std::vector<std::string>{
+                            "copy  ", "copy " + ReadFixture("default_pcc.txt"), "copy  "}));
 }
 
 TEST_F(PresenterTest, AboutShowsTheCreditsThenOpensThePageEachTime) {
-    presenter.Command4_Click();
-    presenter.Command4_Click();
+    presenter.Handle(Control::Command4, Event::Click);
+    presenter.Handle(Control::Command4, Event::Click);
     const std::string box = "inform 关于：|" + AboutText();
     const std::string page = "open " + HomePage();
     EXPECT_EQ(view.log, (std::vector<std::string>{box, page, box, page}));
@@ -210,24 +222,26 @@ TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
         {2, "适用于RouterOS 7.x版本.", false, true},
         {0, "暂时只支持3X,在330版本上测试通过.", true, false},
     };
-    EXPECT_FALSE(view.enabled["Command5"]); // as the window starts
-    EXPECT_FALSE(view.enabled["Command6"]);
+    EXPECT_FALSE(view.enabled[Control::Command5]); // as the window starts
+    EXPECT_FALSE(view.enabled[Control::Command6]);
     for (const Case& c : cases) {
-        view.selections["Combo1"] = c.item;
-        presenter.Combo1_Click();
-        EXPECT_EQ(view.texts["Label13"], c.note);
-        for (const char* control : {"Text3", "Label4", "Label5"}) {
-            EXPECT_EQ(view.enabled[control], c.gateway) << control << " " << c.item;
+        view.selections[Control::Combo1] = c.item;
+        presenter.Handle(Control::Combo1, Event::Click);
+        EXPECT_EQ(view.texts[Control::Label13], c.note);
+        for (const Control control : {Control::Text3, Control::Label4, Control::Label5}) {
+            EXPECT_EQ(view.enabled[control], c.gateway)
+                << FindControl(control)->name << " " << c.item;
         }
-        for (const char* control : {"Command5", "Command6"}) {
-            EXPECT_EQ(view.enabled[control], c.perLine) << control << " " << c.item;
+        for (const Control control : {Control::Command5, Control::Command6}) {
+            EXPECT_EQ(view.enabled[control], c.perLine)
+                << FindControl(control)->name << " " << c.item;
         }
     }
-    EXPECT_EQ(view.texts["Text3"], "10.10.10."); // disabled, not cleared
+    EXPECT_EQ(view.texts[Control::Text3], "10.10.10."); // disabled, not cleared
 }
 
 TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
-    view.selections["Combo1"] = 2;
+    view.selections[Control::Combo1] = 2;
     view.edit = [](std::vector<AccountRow>& rows) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             rows[i].user = "user" + std::to_string(i + 1);
@@ -235,16 +249,16 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
         }
         return true;
     };
-    presenter.Command5_Click(); // three lines
+    presenter.Handle(Control::Command5, Event::Click); // three lines
     ASSERT_EQ(view.dialogs.size(), 1u);
     EXPECT_EQ(view.dialogs[0], (std::vector<AccountRow>{{"ADSL-1"}, {"ADSL-2"}, {"ADSL-3"}}));
 
     view.edit = nullptr; // the next dialog is cancelled: nothing changes
-    view.texts["Text1"] = "pppoe-";
-    view.texts["Text2"] = "2";
-    presenter.Command5_Click();
-    view.texts["Text2"] = "4";
-    presenter.Command5_Click();
+    view.texts[Control::Text1] = "pppoe-";
+    view.texts[Control::Text2] = "2";
+    presenter.Handle(Control::Command5, Event::Click);
+    view.texts[Control::Text2] = "4";
+    presenter.Handle(Control::Command5, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 3u);
     EXPECT_EQ(view.dialogs[1], (std::vector<AccountRow>{{"pppoe-1", "user1", "480917", 2},
                                                         {"pppoe-2", "user2", "480917", 3}}));
@@ -255,24 +269,24 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
                                                         {"pppoe-4"}}));
     EXPECT_TRUE(view.log.empty());
 
-    view.texts["Text2"] = "0"; // no dialog for a count that is not one
-    presenter.Command5_Click();
+    view.texts[Control::Text2] = "0"; // no dialog for a count that is not one
+    presenter.Handle(Control::Command5, Event::Click);
     EXPECT_EQ(view.dialogs.size(), 3u);
     ASSERT_EQ(view.log.size(), 2u);
     EXPECT_EQ(view.log[1], "focus Text2");
 }
 
 TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
-    view.selections["Combo1"] = 2;
-    view.boxes["Check2"] = true;
+    view.selections[Control::Combo1] = 2;
+    view.boxes[Control::Check2] = true;
     view.edit = [](std::vector<AccountRow>& rows) {
         rows[0] = {rows[0].line, "alice", "pa ss\"word", 2};
         return true;
     };
-    view.texts["Text2"] = "2";
-    presenter.Command5_Click();
-    view.texts["Text2"] = "3";
-    presenter.Command1_Click();
+    view.texts[Control::Text2] = "2";
+    presenter.Handle(Control::Command5, Event::Click);
+    view.texts[Control::Text2] = "3";
+    presenter.Handle(Control::Command1, Event::Click);
 
     ScriptRequest request;
     request.version = RouterOsVersion::V7;
@@ -282,42 +296,42 @@ TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
     request.weights = {2, 1, 1};
     const ScriptResult expected = GenerateScript(request);
     ASSERT_FALSE(expected.error) << expected.error->message;
-    EXPECT_EQ(view.texts["Label10"], expected.text);
+    EXPECT_EQ(view.texts[Control::Label10], expected.text);
 
-    presenter.Command6_Click();
-    EXPECT_EQ(view.texts["Label10"], GenerateUndoScript(request).text);
+    presenter.Handle(Control::Command6, Event::Click);
+    EXPECT_EQ(view.texts[Control::Label10], GenerateUndoScript(request).text);
     EXPECT_TRUE(view.log.empty());
 }
 
 TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
     struct Case {
         int item;
-        std::string control;
+        Control control;
         std::string value;
         std::string focus;
         std::string named;
     };
     const Case cases[] = {
-        {2, "Text5", "192.168.2.1/24", "Text5", "内网IP段"},
-        {1, "Text5", "192.168.2.0/33", "Text5", "内网IP段"},
-        {2, "Text5", "", "Text5", "内网IP段"},
-        {2, "Text1", "", "Text1", "ADSL接口名"},
-        {1, "Text4", "WAN\x01", "Text4", "外网接口名"},
-        {2, "Text2", "65", "Text2", "ADSL线路数"},
-        {0, "Text2", "0", "Text2", "ADSL线路数"},
+        {2, Control::Text5, "192.168.2.1/24", "Text5", "内网IP段"},
+        {1, Control::Text5, "192.168.2.0/33", "Text5", "内网IP段"},
+        {2, Control::Text5, "", "Text5", "内网IP段"},
+        {2, Control::Text1, "", "Text1", "ADSL接口名"},
+        {1, Control::Text4, "WAN\x01", "Text4", "外网接口名"},
+        {2, Control::Text2, "65", "Text2", "ADSL线路数"},
+        {0, Control::Text2, "0", "Text2", "ADSL线路数"},
     };
     for (const Case& c : cases) {
         FakeView fresh;
         Presenter p{fresh};
-        fresh.selections["Combo1"] = c.item;
-        fresh.boxes["Check1"] = true;
+        fresh.selections[Control::Combo1] = c.item;
+        fresh.boxes[Control::Check1] = true;
         fresh.texts[c.control] = c.value;
-        fresh.texts["Label10"] = "kept";
-        p.Command1_Click();
-        ASSERT_EQ(fresh.log.size(), 2u) << c.control << "=" << c.value;
+        fresh.texts[Control::Label10] = "kept";
+        p.Handle(Control::Command1, Event::Click);
+        ASSERT_EQ(fresh.log.size(), 2u) << FindControl(c.control)->name << "=" << c.value;
         EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
         EXPECT_EQ(fresh.log[1], "focus " + c.focus);
-        EXPECT_EQ(fresh.texts["Label10"], "kept");
+        EXPECT_EQ(fresh.texts[Control::Label10], "kept");
     }
 }
 
@@ -346,8 +360,9 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
         EXPECT_NE(message.find(c.mustHold), std::string::npos) << message;
         EXPECT_EQ(message.find("\xE2\x80\xAE"), std::string::npos) << message;
     }
-    EXPECT_STREQ(ControlOf(InputField::Lanip), "Text5");
-    EXPECT_STREQ(ControlOf(InputField::Adslface), "Text4");
+    EXPECT_EQ(ControlOf(InputField::Lanip), Control::Text5);
+    EXPECT_EQ(ControlOf(InputField::Adslface), Control::Text4);
+    EXPECT_EQ(ControlOf(InputField::Logins), std::nullopt);
 }
 
 TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
@@ -358,7 +373,7 @@ TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
         if (row.tabIndex >= 0) {
             tabs.push_back(row.tabIndex);
         }
-        EXPECT_EQ(FindControl(row.name), &row);
+        EXPECT_EQ(FindControl(row.id), &row);
     }
     for (const auto& [name, count] : names) {
         EXPECT_EQ(count, 1) << name;
@@ -367,10 +382,53 @@ TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         EXPECT_EQ(tabs[i], static_cast<int>(i));
     }
-    EXPECT_EQ(FindControl("Nope"), nullptr);
+    EXPECT_EQ(FindControl(testing::kNoSuchControl), nullptr);
+    EXPECT_EQ(FindControl(static_cast<Control>(-1)), nullptr);
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips), 608);
     EXPECT_EQ(TwipsToPixels(kClientHeightTwips), 470);
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips, 144), 912); // 150 %
+}
+
+TEST(ControlTable, ItemsAreReadOneALine) {
+    EXPECT_EQ(ItemAt("3.x\n6.x\n7.x", 0), "3.x");
+    EXPECT_EQ(ItemAt("3.x\n6.x\n7.x", 2), "7.x");
+    EXPECT_EQ(ItemAt("3.x\n6.x\n7.x", 3), "");
+    EXPECT_EQ(ItemAt("3.x\n6.x\n7.x", -1), "");
+    EXPECT_EQ(ItemAt("", 0), "");
+    // Combo1's items in order, and the note the window starts with.
+    EXPECT_EQ(VersionAt(0), RouterOsVersion::V3);
+    EXPECT_EQ(VersionAt(1), RouterOsVersion::V6);
+    EXPECT_EQ(VersionAt(2), RouterOsVersion::V7);
+    EXPECT_EQ(VersionAt(-1), RouterOsVersion::V3); // nothing chosen
+    EXPECT_EQ(VersionNote(RouterOsVersion::V3), FindControl(Control::Label13)->text);
+}
+
+TEST(FakeView, KeepsTheFormViewContract) {
+    for (const testing::FormViewCase& c : testing::FormViewCases()) {
+        FakeView view;
+        for (const std::string& wrong : testing::CheckFormViewCase(view, c)) {
+            ADD_FAILURE() << wrong;
+        }
+    }
+    FakeView view;
+    for (const Control control : {Control::Label2, Control::Label10, Control::Text7,
+                                  testing::kNoSuchControl, Control::Text2}) {
+        view.Focus(control);
+    }
+    EXPECT_EQ(view.log, std::vector<std::string>{"focus Text2"}); // the one in the tab order
+}
+
+TEST_F(PresenterTest, ControlsWithNoCommandDoNothingWhenClicked) {
+    const FakeView before;
+    for (const Control control : {Control::Label1, Control::Text1, Control::Label10, Control::Text7,
+                                  testing::kNoSuchControl}) {
+        presenter.Handle(control, Event::Click);
+    }
+    EXPECT_EQ(view.texts, before.texts);
+    EXPECT_EQ(view.boxes, before.boxes);
+    EXPECT_EQ(view.enabled, before.enabled);
+    EXPECT_TRUE(view.log.empty());
+    EXPECT_TRUE(view.dialogs.empty());
 }
 
 } // namespace

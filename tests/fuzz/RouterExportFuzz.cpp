@@ -3,11 +3,11 @@
 // whose filled-in choices and findings are honest single lines, and in which
 // a password read before the fuzzed bytes appears nowhere.
 
-#include "Checks.h"
-#include "ExportReader.h"
-#include "Fill.h"
 #include "RouterOsString.h"
-#include "Summary.h"
+#include "router/Checks.h"
+#include "router/ExportReader.h"
+#include "router/Fill.h"
+#include "router/Summary.h"
 
 #include <cstddef>
 #include <cstdint>

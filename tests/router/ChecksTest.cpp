@@ -1,14 +1,13 @@
 // Each finding on a small export that shows it, and on one that does not.
 
-#include "Checks.h"
-#include "ExportReader.h"
-#include "Fill.h"
+#include "router/Checks.h"
+#include "Fixture.h"
+#include "router/ExportReader.h"
+#include "router/Fill.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -302,11 +301,7 @@ TEST(CheckRequest, ARequestTheGeneratorRefusesIsAnError) {
 // The default configuration of a 7.x router, filled in and checked as a
 // first-time user would.
 TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
-    std::ifstream in(std::string(TOLVANE_ROUTER_FIXTURES) + "/v7_defconf_rb2011.rsc",
-                     std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto config = ReadExport(text.str()).config;
+    const auto config = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
     ASSERT_TRUE(config);
     ScriptRequest request;
     request.mode = BalanceMode::Pcc;

@@ -1,29 +1,22 @@
 // Real /export files from public repositories (see fixtures/SOURCES.md),
 // each checked against what reading it by eye gives.
 
-#include "ExportReader.h"
-#include "Fill.h"
-#include "Summary.h"
+#include "Fixture.h"
+#include "router/ExportReader.h"
+#include "router/Fill.h"
+#include "router/Summary.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace tolvane::router {
 namespace {
 
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(TOLVANE_ROUTER_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFixture;
 
 template <typename T, typename F> std::string Join(const std::vector<T>& items, F show) {
     std::string out;

@@ -1,10 +1,10 @@
 // The reader on small hand-written exports: the forms RouterOS prints, and
 // what people hand over instead of an export.
 
-#include "ExportReader.h"
-#include "Checks.h"
-#include "Fill.h"
-#include "Summary.h"
+#include "router/ExportReader.h"
+#include "router/Checks.h"
+#include "router/Fill.h"
+#include "router/Summary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What an export fills into a request, and that it says so.
 
-#include "Fill.h"
-#include "ExportReader.h"
+#include "router/Fill.h"
+#include "router/ExportReader.h"
 
 #include <gtest/gtest.h>
 

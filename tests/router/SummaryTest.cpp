@@ -1,7 +1,7 @@
 // The --summary JSON: its exact form for one small export.
 
-#include "Summary.h"
-#include "ExportReader.h"
+#include "router/Summary.h"
+#include "router/ExportReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,28 +1,21 @@
 #include "BuildScript.h"
+#include "Fixture.h"
 #include "RouterOsString.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace tolvane {
 namespace {
 
+using testing::ReadFixture;
+
 constexpr std::string_view kQuote = "\"";
 constexpr std::string_view kComma = ",";
-
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(TOLVANE_FIXTURES_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Splits on CR LF. Fails the test if a bare CR or LF appears anywhere or the
 // text does not end in CR LF.

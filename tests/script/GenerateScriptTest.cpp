@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "RouterOsCommand.h"
 #include "RouterOsScript.h"
 
@@ -13,14 +14,7 @@ namespace {
 
 using testing::Command;
 using testing::ParseFlatScript;
-
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(TOLVANE_FIXTURES_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFixture;
 
 ScriptRequest Request(RouterOsVersion version, BalanceMode mode, std::string lines = "3") {
     ScriptRequest request;

@@ -26,3 +26,27 @@ poll() {
     done
     return 1
 }
+
+# gone PID: the process has ended (or never was).
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# end_process TRIES PID: ends PID, ours or not, and polls up to TRIES times
+# until it is gone; 1 when it is still there.
+end_process() {
+    kill "$2" 2>/dev/null
+    poll "$1" gone "$2"
+}
+
+# await_child TRIES PID: polls up to TRIES times for our child PID to end on
+# its own, and ends it when it does not; its exit status goes to $rc. 1 when
+# it had to be ended.
+await_child() {
+    local ended=0
+    poll "$1" gone "$2" || {
+        kill "$2" 2>/dev/null
+        ended=1
+    }
+    wait "$2"
+    rc=$?
+    return "$ended"
+}

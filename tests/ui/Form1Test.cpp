@@ -1,15 +1,17 @@
-#include "Form1.h"
-#include "BuildScript.h"
-#include "Platform.h"
-#include "RouterOsScript.h"
-#include "Texts.h"
+#include "ui/Form1.h"
+#include "Fixture.h"
+#include "FormViewContract.h"
+#include "form/ControlTable.h"
+#include "form/Texts.h"
+#include "script/BuildScript.h"
+#include "script/RouterOsScript.h"
+#include "ui/Platform.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,11 +34,7 @@ using tolvane::ui::Form1;
 namespace {
 
 QString Fixture(const char* name) {
-    QFile file(QStringLiteral(TOLVANE_FIXTURES_DIR "/") + QString::fromUtf8(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture %s", name);
-    }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromStdString(tolvane::testing::ReadFixture(name));
 }
 
 // The real platform, but web pages are only recorded, along with whether a
@@ -82,6 +80,10 @@ private slots:
     void window();
     void controls_data();
     void controls();
+    void placesInPixels_data();
+    void placesInPixels();
+    void formViewContract_data();
+    void formViewContract();
     void labelsAreSizedToTheirText();
     void fontsDrawTheirTexts();
     void tabOrder();
@@ -208,101 +210,137 @@ void Form1Test::window() {
 }
 
 void Form1Test::controls_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry"); // labels: only the top-left counts
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("family"); // empty: the window's font
-    QTest::addColumn<double>("points");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("shown");
-    QTest::addColumn<bool>("enabled");
-
-    const QString song = QStringLiteral("宋体");
-    const QString newSong = QStringLiteral("新宋体");
-    struct Row {
-        const char* name;
-        QRect geometry;
-        const char* text;
-        QString family;
-        double points;
-        bool bold;
-        bool shown;
-        bool enabled = true;
-    };
-    const Row rows[] = {
-        {"Label1", {176, 8, 0, 0}, "Tolvane1.0", newSong, 15.75, true, true},
-        {"Label2", {12, 48, 0, 0}, "ADSL接口名", song, 12, true, true},
-        {"Text1", {104, 48, 57, 18}, "ADSL-", {}, 9, false, true},
-        {"Label3", {192, 48, 0, 0}, "ADSL线路数", song, 12, true, true},
-        {"Text2", {288, 48, 41, 18}, "3", {}, 9, false, true},
-        {"Label4", {360, 48, 0, 0}, "ADSL网关范围", song, 12, true, true},
-        {"Text3", {472, 48, 73, 18}, "10.10.10.", {}, 9, false, true},
-        {"Label5", {552, 48, 0, 0}, "0/24", song, 12, true, true},
-        {"Label6", {8, 88, 0, 0}, "外网接口名", song, 12, true, true},
-        {"Text4", {104, 88, 57, 18}, "WAN-", {}, 9, false, true},
-        {"Label7", {193, 88, 0, 0}, "内网IP段", song, 12, true, true},
-        {"Text5", {272, 88, 105, 18}, "192.168.2.0/24", {}, 9, false, true},
-        {"Check1", {24, 120, 13, 12}, "Check1", {}, 9, false, true},
-        {"Label11", {40, 120, 0, 0}, "NTH负载", song, 10.5, true, true},
-        {"Check2", {112, 120, 13, 12}, "Check1", {}, 9, false, true},
-        {"Label12", {128, 120, 0, 0}, "PCC负载", song, 10.5, true, true},
-        {"Label13", {376, 128, 0, 0}, "暂时只支持3X,在330版本上测试通过.", song, 9, true, true},
-        {"Command1", {16, 400, 137, 33}, "点击开始生成脚本", song, 10.5, false, true},
-        {"Command3", {176, 400, 113, 33}, "清空结果", song, 10.5, false, true},
-        {"Command2", {312, 400, 137, 33}, "复制脚本到剪切板", song, 10.5, false, true},
-        {"Command4", {472, 400, 121, 33}, "关于本程序", song, 10.5, false, true},
-        {"Text7", {0, 440, 7, 18}, "\"", {}, 9, false, false},
-        {"Text8", {8, 440, 7, 18}, ",", {}, 9, false, false},
-        {"Label14", {384, 88, 0, 0}, "RouterOS版本", song, 12, true, true},
-        {"Combo1", {504, 87, 88, 20}, "3.x", {}, 9, false, true},
-        {"Command5", {192, 118, 90, 23}, "线路账号…", song, 10.5, false, true, false},
-        {"Command6", {288, 118, 80, 23}, "撤销脚本", song, 10.5, false, true, false},
-    };
-    for (const Row& row : rows) {
-        QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.geometry
-                                << QString::fromUtf8(row.text) << row.family << row.points
-                                << row.bold << row.shown << row.enabled;
+    QTest::addColumn<int>("index");
+    const auto rows = tolvane::form::MainWindowControls();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QTest::newRow(rows[i].name) << static_cast<int>(i);
     }
 }
 
+// Each row of the table made into its widget, where the table says and as it
+// says; placesInPixels checks the table's places themselves.
 void Form1Test::controls() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, family);
-    QFETCH(double, points);
-    QFETCH(bool, bold);
-    QFETCH(bool, shown);
-    QFETCH(bool, enabled);
+    using tolvane::form::ControlKind;
+    QFETCH(int, index);
+    const tolvane::form::ControlRow& row =
+        tolvane::form::MainWindowControls()[static_cast<std::size_t>(index)];
+    const QString text = QString::fromUtf8(row.text);
+    const QRect place(tolvane::form::TwipsToPixels(row.left), tolvane::form::TwipsToPixels(row.top),
+                      tolvane::form::TwipsToPixels(row.width),
+                      tolvane::form::TwipsToPixels(row.height));
+    const tolvane::form::ControlFont& font =
+        row.font.family != nullptr ? row.font : tolvane::form::kWindowFont;
 
-    auto* widget = form_->findChild<QWidget*>(name);
+    auto* widget = form_->findChild<QWidget*>(QString::fromUtf8(row.name));
     QVERIFY(widget != nullptr);
-    QCOMPARE(widget->parentWidget(), form_.get());
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
+    QWidget* placed = widget;
+    switch (row.kind) {
+    case ControlKind::Label: {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QVERIFY(label != nullptr);
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(label->pos(), place.topLeft()); // sized to its text
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(!label->autoFillBackground());
         QCOMPARE(label->textFormat(), Qt::PlainText);
-    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-        QCOMPARE(field->text(), text);
-        QCOMPARE(field->geometry(), geometry);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QCOMPARE(button->text(), text);
-        QCOMPARE(button->geometry(), geometry);
-    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
-        QCOMPARE(list->currentText(), text);
-        QCOMPARE(list->count(), 3);
-        QCOMPARE(list->itemText(2), QStringLiteral("7.x"));
-        QCOMPARE(list->geometry(), geometry);
-    } else {
-        QFAIL("unexpected kind of control");
+        break;
     }
-    QCOMPARE(widget->font().family(), family.isEmpty() ? QStringLiteral("宋体") : family);
-    QCOMPARE(widget->font().pointSizeF(), points);
-    QCOMPARE(widget->font().bold(), bold);
-    QCOMPARE(widget->isVisible(), shown);
-    QCOMPARE(widget->isEnabled(), enabled);
+    case ControlKind::TextField: {
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->text(), text);
+        QCOMPARE(field->geometry(), place);
+        break;
+    }
+    case ControlKind::CheckBox:
+    case ControlKind::Button: {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        QVERIFY(button != nullptr);
+        QCOMPARE(qobject_cast<QCheckBox*>(widget) != nullptr, row.kind == ControlKind::CheckBox);
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->geometry(), place);
+        break;
+    }
+    case ControlKind::DropDownList: {
+        auto* list = qobject_cast<QComboBox*>(widget);
+        QVERIFY(list != nullptr);
+        QCOMPARE(QStringList({list->itemText(0), list->itemText(1), list->itemText(2)}).join('\n'),
+                 text);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->geometry(), place);
+        break;
+    }
+    case ControlKind::OutputArea:
+        placed = Get<QScrollArea>("Label10Frame");
+        QCOMPARE(qobject_cast<QLabel*>(widget)->text(), text);
+        QCOMPARE(placed->geometry(), place);
+        break;
+    }
+    QCOMPARE(placed->parentWidget(), form_.get());
+    QCOMPARE(widget->font().family(), QString::fromUtf8(font.family));
+    QCOMPARE(widget->font().pointSizeF(), font.points);
+    QCOMPARE(widget->font().bold(), font.bold);
+    QCOMPARE(placed->isVisible(), row.shown);
+    QCOMPARE(widget->isEnabled(), row.enabled);
+}
+
+void Form1Test::placesInPixels_data() {
+    // A few places as measured on the original window at 96 dpi, kept apart
+    // from the table on purpose: the table is checked against them.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry"); // labels: only the top-left counts
+    QTest::newRow("Label1") << "Label1" << QRect(176, 8, 0, 0);
+    QTest::newRow("Label7") << "Label7" << QRect(193, 88, 0, 0);
+    QTest::newRow("Label13") << "Label13" << QRect(376, 128, 0, 0);
+    QTest::newRow("Text1") << "Text1" << QRect(104, 48, 57, 18);
+    QTest::newRow("Text5") << "Text5" << QRect(272, 88, 105, 18);
+    QTest::newRow("Check2") << "Check2" << QRect(112, 120, 13, 12);
+    QTest::newRow("Combo1") << "Combo1" << QRect(504, 87, 88, 20);
+    QTest::newRow("Command1") << "Command1" << QRect(16, 400, 137, 33);
+    QTest::newRow("Command4") << "Command4" << QRect(472, 400, 121, 33);
+    QTest::newRow("Command6") << "Command6" << QRect(288, 118, 80, 23);
+    QTest::newRow("Text8") << "Text8" << QRect(8, 440, 7, 18);
+}
+
+void Form1Test::placesInPixels() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    auto* widget = Get<QWidget>(name.toUtf8().constData());
+    if (qobject_cast<QLabel*>(widget) != nullptr) {
+        QCOMPARE(widget->pos(), geometry.topLeft());
+    } else {
+        QCOMPARE(widget->geometry(), geometry);
+    }
+}
+
+void Form1Test::formViewContract_data() {
+    QTest::addColumn<int>("index");
+    const auto& cases = tolvane::testing::FormViewCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        QTest::newRow(cases[i].kind) << static_cast<int>(i);
+    }
+}
+
+void Form1Test::formViewContract() {
+    QFETCH(int, index);
+    const tolvane::testing::FormViewCase& c =
+        tolvane::testing::FormViewCases()[static_cast<std::size_t>(index)];
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Get<QWidget>("Text2")->setFocus();
+    tolvane::form::FormView& view = *form_;
+    const std::vector<std::string> wrong = tolvane::testing::CheckFormViewCase(view, c);
+    QVERIFY2(wrong.empty(), wrong.empty() ? "" : wrong.front().c_str());
+    // Focus moved only to a control in the tab order.
+    const tolvane::form::ControlRow* row = tolvane::form::FindControl(c.control);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused != nullptr);
+    if (row != nullptr && row->tabIndex >= 0) {
+        QCOMPARE(focused->objectName(), QString::fromUtf8(row->name));
+    } else {
+        QCOMPARE(focused->objectName(), QStringLiteral("Text2"));
+    }
 }
 
 void Form1Test::labelsAreSizedToTheirText() {
@@ -545,6 +583,7 @@ void Form1Test::accountsDialog() {
         QList<QLineEdit::EchoMode> echo;
         QList<QLineEdit::EchoMode> echoShown;
         QList<int> weights;
+        QStringList buttons;
     };
     // Reads the dialog's rows, then plays the user with `edit` and presses
     // OK (or Cancel).
@@ -575,6 +614,8 @@ void Form1Test::accountsDialog() {
                 show->click();
                 edit(dialog);
                 auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                seen.buttons << buttons->button(QDialogButtonBox::Ok)->text()
+                             << buttons->button(QDialogButtonBox::Cancel)->text();
                 buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
             });
         return seen;
@@ -591,6 +632,7 @@ void Form1Test::accountsDialog() {
     QCOMPARE(first.echo, QList<QLineEdit::EchoMode>({QLineEdit::Password, QLineEdit::Password}));
     QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
     QCOMPARE(first.weights, QList<int>({1, 1}));
+    QCOMPARE(first.buttons, QStringList({"确定", "取消"})); // as the Windows dialog's
     QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) != nullptr);
 
     // Cancel keeps nothing; shrinking hides a row and growing shows it again.

@@ -7,7 +7,8 @@
 // after (A), each "enabled", "disabled" or "unseen"; then each row as
 // "user<TAB>password<TAB>weight".
 
-#include "AccountsDialog.h"
+#include "ui/win32/AccountsDialog.h"
+#include "win32/Text.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -21,14 +22,6 @@ namespace {
 
 HWND owner = nullptr;
 const char* ownerWhileOpen = "unseen";
-
-std::string Utf8(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-    utf8.pop_back();
-    return utf8;
-}
 
 // Runs inside the dialog's own message loop.
 void CALLBACK LookAtOwner(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -47,7 +40,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int count = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
-    const std::string prefix = argc > 2 ? Utf8(argv[2]) : "pppoe-out";
+    const std::string prefix = argc > 2 ? tolvane::win32::Narrow(argv[2]) : "pppoe-out";
     std::vector<tolvane::form::AccountRow> rows;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);

@@ -27,9 +27,9 @@ work=$(mktemp -d)
 xvfb_pid=""
 harness_pid=""
 cleanup() {
-    [ -n "$harness_pid" ] && kill "$harness_pid" 2>/dev/null
+    stop "$harness_pid"
     "$wineserver" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,6 +52,7 @@ fi
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/xvfb.sh"
 source "$here/../support/checks.sh"
+source "$here/../support/procs.sh"
 start_xvfb "$work" || exit 1
 "$wineserver" -p </dev/null >/dev/null 2>&1
 mkdir -p "$shots"
@@ -84,16 +85,7 @@ open_dialog() {
 # close_harness: waits for the harness to end on its own, up to 10 s, then
 # ends it; sets $rc.
 close_harness() {
-    for _ in $(seq 100); do
-        kill -0 "$harness_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$harness_pid" 2>/dev/null; then
-        kill "$harness_pid"
-        fail "the dialog did not close"
-    fi
-    wait "$harness_pid"
-    rc=$?
+    await_child 200 "$harness_pid" || fail "the dialog did not close"
     harness_pid=""
 }
 

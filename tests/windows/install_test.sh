@@ -14,6 +14,7 @@ programs=("$@")
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/checks.sh"
 source "$here/../support/xvfb.sh"
+source "$here/../support/procs.sh"
 
 wineserver=${wine%/*}/wineserver64
 [ -x "$wineserver" ] || wineserver=${wine%/*}/wineserver
@@ -30,9 +31,9 @@ export WINEPREFIX="$work/prefix"
 xvfb_pid=""
 window_pid=""
 cleanup() {
-    [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
+    stop "$window_pid"
     "$wineserver" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -95,12 +96,7 @@ start_window() {
     # The window belongs to the installed copy, not to the build's.
     tr '\0' '\n' <"/proc/$window_pid/cmdline" | grep -qiF "${dir##*/}\\tolvane.exe" && pass ||
         fail "the window runs $(tr '\0' ' ' <"/proc/$window_pid/cmdline")"
-    kill "$window_pid"
-    for _ in $(seq 100); do
-        kill -0 "$window_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$window_pid" 2>/dev/null && fail "window pid $window_pid did not end" || pass
+    end_process 200 "$window_pid" && pass || fail "window pid $window_pid did not end"
     window_pid=""
 }
 

@@ -11,6 +11,8 @@
 //                          shows, or "-"; CR and LF in TEXT are \r and \n
 // Exits 2 when there is no such text or window.
 
+#include "win32/Text.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -21,13 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string Utf8(const wchar_t* text, int length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 void Write(const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -50,7 +45,7 @@ int PrintClipboard() {
     int rc = 2;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-            Write(Utf8(text, static_cast<int>(wcslen(text))));
+            Write(tolvane::win32::Narrow(text));
             GlobalUnlock(data);
             rc = 0;
         }
@@ -113,7 +108,7 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
         state += state.empty() ? "vscroll" : ",vscroll";
     }
     std::string shown;
-    for (const char c : Utf8(text.c_str(), static_cast<int>(text.size()))) {
+    for (const char c : tolvane::win32::Narrow(text)) {
         shown += c == '\r'   ? std::string("\\r")
                  : c == '\n' ? std::string("\\n")
                              : std::string(1, c);
@@ -121,10 +116,9 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
     RECT rect;
     GetWindowRect(child, &rect);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    std::printf("child %s %ld %ld %ld %ld %s %s\n",
-                Utf8(className, static_cast<int>(wcslen(className))).c_str(), rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top, state.empty() ? "-" : state.c_str(),
-                shown.c_str());
+    std::printf("child %s %ld %ld %ld %ld %s %s\n", tolvane::win32::Narrow(className).c_str(),
+                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                state.empty() ? "-" : state.c_str(), shown.c_str());
     return TRUE;
 }
 

@@ -4,7 +4,8 @@
 # input-error box, and checks what lands on the Windows clipboard, what the
 # shell is asked to open and what the window looks like.
 # Usage: window_test.sh TOLVANE_EXE WIN_PROBE_EXE TOLVANE_SCRIPT_EXE WINE64 WINEPREFIX
-#                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE
+#                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE CONTROL_LAYOUT_EXE
+#                       FORM_VIEW_HARNESS_EXE
 set -u
 app=$1
 probe_exe=$2
@@ -16,11 +17,15 @@ author=$7
 donors_1=$8
 donors_2=$9
 homepage=${10}
+layout_exe=${11}
+form_view_harness=${12}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/checks.sh"
 source "$here/../support/procs.sh"
 source "$here/../support/xvfb.sh"
+source "$here/../support/layout.sh"
+source "$here/../support/click_cases.sh"
 source "$here/wine_prefix.sh"
 
 for tool in Xvfb xdotool import convert timeout; do
@@ -53,6 +58,8 @@ if ! start_xvfb "$work"; then
     exit 1
 fi
 prepare_prefix "$work" || exit 1
+# The controls' places, from the control table.
+load_layout timeout 60 "$wine" "$layout_exe" </dev/null 2>/dev/null || exit 1
 
 # set_dpi DPI: the scale of the prefix's screen, for the programs started next.
 set_dpi() {
@@ -87,12 +94,13 @@ child_text() {
     awk -v class="$1" '$1 == "child" && $2 == class { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
         "$work/window" | grep -Fxq -- "$shown"
 }
-# control NAME: the inspected line of a control in the twips table below,
-# found by its place at 96 dpi: "child CLASS X Y W H STATE TEXT".
+# control NAME: the inspected line of a control of the table, found by its
+# place at 96 dpi: "child CLASS X Y W H STATE TEXT".
 control() {
-    local l t w h
-    read -r l t w h <<<"${twips[$1]}"
-    awk -v x="$(px "$l")" -v y="$(px "$t")" '$1 == "child" && $3 == x && $4 == y' "$work/window"
+    local place l t w h
+    place=$(layout_place "$1") || return 1
+    read -r l t w h <<<"$place"
+    awk -v x="$l" -v y="$t" '$1 == "child" && $3 == x && $4 == y' "$work/window"
 }
 # output_state STATE: the output area's state is STATE ("vscroll" or "-").
 output_state() {
@@ -120,41 +128,26 @@ stop_app() {
     app_pid=""
 }
 
-# Controls in twips from the client area's top-left: left top width height.
-declare -A twips=(
-    [Text1]="1560 720 855 270"
-    [Text2]="4320 720 615 270"
-    [Text3]="7080 720 1095 270"
-    [Text4]="1560 1320 855 270"
-    [Text5]="4080 1320 1575 270"
-    [Check1]="360 1800 200 180"
-    [Check2]="1680 1800 200 180"
-    [Command1]="240 6000 2055 495"
-    [Command3]="2640 6000 1695 495"
-    [Command2]="4680 6000 2055 495"
-    [Command4]="7080 6000 1815 495"
-    [Combo1]="7560 1305 1320 300"
-    [Command5]="2880 1770 1350 345"
-    [Command6]="4320 1770 1200 345"
-)
-px() { echo $((($1 + 7) / 15)); } # 15 twips to the pixel at 96 dpi, rounded
-centre() {                         # centre NAME: prints "x y" on the screen
-    local l t w h
-    read -r l t w h <<<"${twips[$1]}"
-    echo "$((client_x + $(px "$l") + $(px "$w") / 2)) $((client_y + $(px "$t") + $(px "$h") / 2))"
+# centre NAME: prints "x y" on the screen.
+centre() {
+    local at x y
+    at=$(layout_centre "$1") || return 1
+    read -r x y <<<"$at"
+    echo "$((client_x + x)) $((client_y + y))"
 }
 
 # act STEP...: a step clicks a control by name; NAME=VALUE clicks into a
 # field and types VALUE over its text; +KEY presses KEY where the focus is.
 # One xdotool run per typed value, so the events reach the window in order.
 act() {
-    local s x y args=()
+    local s at x y args=()
     for s in "$@"; do
         if [[ $s == +* ]]; then
             args+=(key --delay 60 "${s#+}")
             continue
         fi
-        read -r x y <<<"$(centre "${s%%=*}")"
+        at=$(centre "${s%%=*}") || return 1
+        read -r x y <<<"$at"
         args+=(mousemove "$x" "$y" click 1)
         if [[ $s == *=* ]]; then
             xdotool "${args[@]}" key End shift+Home type -- "${s#*=}" || return 1
@@ -190,8 +183,6 @@ box_shown() {
 box_gone() { ! probe window "$1" >/dev/null; }
 
 # The expected scripts, from the Windows command-line program.
-# shellcheck disable=SC1003,SC2016
-lanip='172.16.0.0/12"$x\'
 expect_script() { # expect_script NAME ARGS...: $work/NAME from tolvane-script.exe ARGS
     local name=$1
     shift
@@ -210,6 +201,14 @@ timeout 120 "$wine" "$cli" --ros 7 --mode pcc --weights 2,1,1 --logins - <"$work
     >"$work/accounts" 2>"$work/cli.err" ||
     fail "tolvane-script.exe --logins -: exit $? ($(head -c 300 "$work/cli.err"))"
 printf ' ' >"$work/blank"
+
+# The FormView contract: every kind of control, and an id with no control,
+# as the Qt window and the fake view answer.
+if timeout 120 "$wine" "$form_view_harness" >"$work/contract" 2>"$work/contract.err" </dev/null; then
+    pass
+else
+    fail "the Windows window breaks the FormView contract: $(tr -d '\r' <"$work/contract" | head -n 12)"
+fi
 
 # Size, title and place: the client area at 96 dpi, the frame centred on the
 # work area, the caption as Windows and X see it.
@@ -233,21 +232,11 @@ else
 fi
 stop_app
 
-# description | steps, each a control to click or NAME=VALUE to type | expected clipboard
-cases=(
-    "Nth|Check1 Command1 Command2|$work/nth"
-    "PCC|Check2 Command1 Command2|$work/pcc"
-    "PCC ticked after Nth|Check1 Check2 Command1 Command2|$work/pcc"
-    "Nth ticked after PCC unticks PCC|Check2 Check1 Command1 Command2|$work/nth"
-    "PCC unticks Nth, then PCC off: nothing to generate|Check1 Check2 Check2 Command1 Command2|$work/blank"
-    "Clear after Generate|Check1 Command1 Command3 Command2|$work/blank"
-    "LAN range typed over, PCC|Text5=$lanip Check2 Command1 Command2|$work/lanip"
-    "line count typed over, Nth|Text2=5 Check1 Command1 Command2|$work/adslnum"
-    "7.x chosen with the keyboard, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|$work/ros7"
-    "6.x undo script|Combo1 +Escape +Down Command6 Command2|$work/undo6"
-)
+# The cases the Qt window runs too, and the undo script it has no case for.
+cases=("${click_cases[@]}" "6.x undo script|Combo1 +Escape +Down Command6 Command2|undo6")
 for entry in "${cases[@]}"; do
     IFS='|' read -r desc steps expected <<<"$entry"
+    expected=$work/$expected
     set_sentinel || { fail "$desc: could not put a text on the clipboard"; continue; }
     if ! start_app; then
         fail "$desc: start-up"

@@ -1,4 +1,10 @@
-#include "AccountsDialog.h"
+#include "ui/win32/AccountsDialog.h"
+
+#include "form/Texts.h"
+#include "win32/Dpi.h"
+#include "win32/Gdi.h"
+#include "win32/SystemFunction.h"
+#include "win32/Text.h"
 
 #include <commctrl.h>
 
@@ -33,35 +39,6 @@ constexpr const wchar_t* kHeadings[] = {L"线路", L"用户名", L"密码", L"�
 constexpr wchar_t kTitle[] = L"线路账号";
 constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
-    text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
-    return text;
-}
-
 int ClampWeight(int weight) {
     return std::clamp(weight, kMinWeight, kMaxWeight);
 }
@@ -81,23 +58,6 @@ int ReadWeight(HWND field, int former) {
         value = std::min(value * 10 + (c - L'0'), kMaxWeight + 1);
     }
     return ClampWeight(value);
-}
-
-UINT DpiOf(HWND window) {
-    // GetDpiForWindow exists from Windows 10 1607 on; before, one DPI holds for all.
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow =
-        reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (window != nullptr && getDpiForWindow != nullptr) {
-        if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
-            return dpi;
-        }
-    }
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
 
 struct Dialog {
@@ -277,12 +237,12 @@ void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
     const auto cell = [&](Column column) {
         return At(columnLeft[column], top, dialog.Scale(kColumnWidths[column]), height);
     };
-    AddControl(dialog.pane, L"STATIC", Wide(account.line),
+    AddControl(dialog.pane, L"STATIC", Widen(account.line),
                SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell(kLine), id + kLine,
                dialog.font);
-    HWND user = AddControl(dialog.pane, L"EDIT", Wide(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
+    HWND user = AddControl(dialog.pane, L"EDIT", Widen(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
                            WS_EX_CLIENTEDGE, cell(kUser), id + kUser, dialog.font);
-    HWND password = AddControl(dialog.pane, L"EDIT", Wide(account.password),
+    HWND password = AddControl(dialog.pane, L"EDIT", Widen(account.password),
                                WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE,
                                cell(kPassword), id + kPassword, dialog.font);
     dialog.mask = SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0);
@@ -360,10 +320,10 @@ void Populate(HWND window, Dialog& dialog) {
     AddControl(window, L"BUTTON", L"显示密码", WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                At(margin, top, dialog.Scale(kCheckBoxWidth), buttonHeight), kShowPasswordsId,
                dialog.font);
-    AddControl(window, L"BUTTON", L"确定", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+    AddControl(window, L"BUTTON", Widen(form::OkText()), WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                At(right - 2 * buttonWidth - gap, top, buttonWidth, buttonHeight), IDOK,
                dialog.font);
-    AddControl(window, L"BUTTON", L"取消", WS_TABSTOP | BS_PUSHBUTTON, 0,
+    AddControl(window, L"BUTTON", Widen(form::CancelText()), WS_TABSTOP | BS_PUSHBUTTON, 0,
                At(right - buttonWidth, top, buttonWidth, buttonHeight), IDCANCEL, dialog.font);
 
     RECT frame{0, 0, right + margin, top + buttonHeight + margin};
@@ -396,8 +356,8 @@ void ShowPasswords(const Dialog& dialog, bool shown) {
 void Accept(Dialog& dialog) {
     std::vector<form::AccountRow> edited = dialog.rows;
     for (std::size_t row = 0; row < edited.size(); ++row) {
-        edited[row].user = Utf8(WindowText(dialog.Field(row, kUser)));
-        edited[row].password = Utf8(WindowText(dialog.Field(row, kPassword)));
+        edited[row].user = Narrow(WindowText(dialog.Field(row, kUser)));
+        edited[row].password = Narrow(WindowText(dialog.Field(row, kPassword)));
         edited[row].weight =
             ReadWeight(dialog.Field(row, kWeight), ClampWeight(edited[row].weight));
     }
@@ -461,12 +421,7 @@ static_assert(offsetof(Template, menu) == sizeof(DLGTEMPLATE), "DLGTEMPLATE is p
 // milliseconds it does not need.
 void LoadUpDownClass() {
     using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    static const InitFunction init = [] {
-        HMODULE library = LoadLibraryW(L"comctl32.dll");
-        return library != nullptr ? reinterpret_cast<InitFunction>(reinterpret_cast<void*>(
-                                        GetProcAddress(library, "InitCommonControlsEx")))
-                                  : nullptr;
-    }();
+    static const auto init = SystemFunction<InitFunction>(L"comctl32.dll", "InitCommonControlsEx");
     if (init != nullptr) {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
         init(&controls);
@@ -487,14 +442,15 @@ bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows) {
     dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     std::copy(std::begin(kTitle), std::end(kTitle), dialogTemplate.title);
 
-    Dialog dialog{rows, static_cast<int>(DpiOf(owner)), nullptr};
-    dialog.font = CreateFontW(-MulDiv(kFontPoints, dialog.dpi, 72), 0, 0, 0, FW_NORMAL, FALSE,
-                              FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+    Dialog dialog{rows, WindowDpi(owner), nullptr};
+    const Font font(CreateFontW(-MulDiv(kFontPoints, dialog.dpi, 72), 0, 0, 0, FW_NORMAL, FALSE,
+                                FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                L"宋体"));
+    dialog.font = font.get();
     const INT_PTR result =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.frame, owner, DialogProc,
                                 reinterpret_cast<LPARAM>(&dialog));
-    DeleteObject(dialog.font);
     return result == IDOK;
 }
 

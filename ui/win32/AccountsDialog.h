@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presenter.h"
+#include "form/Presenter.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "Controls.h"
+#include "ui/win32/Controls.h"
 
-#include "OutputArea.h"
-#include "Utf16.h"
+#include "ui/win32/OutputArea.h"
+#include "win32/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,18 +95,10 @@ RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int d
     return place;
 }
 
-std::wstring WindowText(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)), L'\0');
-    if (!text.empty()) {
-        text.resize(static_cast<std::size_t>(
-            GetWindowTextW(control, text.data(), static_cast<int>(text.size()) + 1)));
-    }
-    return text;
-}
-
 } // namespace
 
-HWND CreateControl(const ControlRow& row, HWND parent, int id, HFONT font, int dpi) {
+HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
+    const int id = kFirstControlId + static_cast<int>(form::IndexOf(row.id));
     const NativeControl native = NativeFor(row);
     const bool list = row.kind == ControlKind::DropDownList;
     // A drop-down list's text is its items, one a line.
@@ -146,10 +138,32 @@ void PlaceControl(const ControlRow& row, HWND control, HFONT font, int dpi) {
     InvalidateRect(control, nullptr, TRUE);
 }
 
-FontSet::~FontSet() {
-    for (const Entry& entry : fonts_) {
-        DeleteObject(entry.handle);
+const ControlRow* RowOfId(int id) {
+    const auto rows = form::MainWindowControls();
+    const auto index = static_cast<std::size_t>(id - kFirstControlId);
+    return id >= kFirstControlId && index < rows.size() ? &rows[index] : nullptr;
+}
+
+std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
+    switch (kind) {
+    case ControlKind::CheckBox:
+    case ControlKind::Button:
+        if (notification == BN_CLICKED) {
+            return form::Event::Click;
+        }
+        break;
+    case ControlKind::DropDownList:
+        // A drop-down list's Click is a change of its chosen item.
+        if (notification == CBN_SELCHANGE) {
+            return form::Event::Click;
+        }
+        break;
+    case ControlKind::Label:
+    case ControlKind::TextField:
+    case ControlKind::OutputArea:
+        break;
     }
+    return std::nullopt;
 }
 
 HFONT FontSet::For(const ControlRow& row) {
@@ -157,7 +171,7 @@ HFONT FontSet::For(const ControlRow& row) {
     for (const Entry& entry : fonts_) {
         if (std::strcmp(entry.font.family, font.family) == 0 && entry.font.points == font.points &&
             entry.font.bold == font.bold) {
-            return entry.handle;
+            return entry.handle.get();
         }
     }
     // The GB2312 character set makes the system pick a font with the Chinese
@@ -167,7 +181,7 @@ HFONT FontSet::For(const ControlRow& row) {
         CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                     GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_DONTCARE, Widen(font.family).c_str());
-    fonts_.push_back({font, handle});
+    fonts_.push_back({font, Font(handle)});
     return handle;
 }
 

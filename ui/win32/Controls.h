@@ -2,17 +2,27 @@
 
 // The control table made into native controls.
 
-#include "ControlTable.h"
+#include "form/ControlTable.h"
+#include "win32/Gdi.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 namespace tolvane::win32 {
 
 // Creates the control for `row` at its place for `dpi`, in `font`, hidden or
-// shown as the table says.
-HWND CreateControl(const form::ControlRow& row, HWND parent, int id, HFONT font, int dpi);
+// shown as the table says. Its id is kFirstControlId plus the row's index.
+inline constexpr int kFirstControlId = 1000;
+HWND CreateControl(const form::ControlRow& row, HWND parent, HFONT font, int dpi);
+
+// The row of the control with child id `id`; nullptr for none of the table's.
+const form::ControlRow* RowOfId(int id);
+
+// The event that the WM_COMMAND `notification` from a control of `kind`
+// stands for, if any.
+std::optional<form::Event> EventOf(form::ControlKind kind, WORD notification);
 
 // Moves the control to the row's place for `dpi` and gives it `font`, when
 // the window has moved to a monitor of another scale or a label's text has
@@ -23,9 +33,6 @@ void PlaceControl(const form::ControlRow& row, HWND control, HFONT font, int dpi
 class FontSet {
 public:
     explicit FontSet(int dpi) : dpi_(dpi) {}
-    FontSet(const FontSet&) = delete;
-    FontSet& operator=(const FontSet&) = delete;
-    ~FontSet();
 
     // The row's own font, or the window's when the row names none.
     HFONT For(const form::ControlRow& row);
@@ -33,7 +40,7 @@ public:
 private:
     struct Entry {
         form::ControlFont font;
-        HFONT handle;
+        Font handle;
     };
     int dpi_;
     std::vector<Entry> fonts_;

@@ -1,20 +1,19 @@
-#include "Form1.h"
+#include "ui/win32/Form1.h"
 
-#include "AccountsDialog.h"
-#include "Dpi.h"
-#include "OutputArea.h"
-#include "Picture.h"
-#include "ResourceIds.h"
-#include "ShellOpen.h"
-#include "Texts.h"
-#include "Utf16.h"
+#include "form/Texts.h"
+#include "ui/win32/AccountsDialog.h"
+#include "ui/win32/OutputArea.h"
+#include "ui/win32/Picture.h"
+#include "ui/win32/ResourceIds.h"
+#include "win32/Dpi.h"
+#include "win32/Shell.h"
+#include "win32/Text.h"
 
 #include <objbase.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <future>
 #include <numeric>
 
 namespace tolvane::win32 {
@@ -24,27 +23,6 @@ constexpr const wchar_t* kFormClass = L"TolvaneForm1";
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
-constexpr int kFirstControlId = 1000;
-
-struct Handler {
-    const char* control;
-    WORD notification;
-    void (Form1::*handle)();
-};
-
-// A drop-down list's Click is a change of its chosen item.
-constexpr Handler kHandlers[] = {
-    {"Check1", BN_CLICKED, &Form1::Check1_Click},
-    {"Check2", BN_CLICKED, &Form1::Check2_Click},
-    {"Command1", BN_CLICKED, &Form1::Command1_Click},
-    {"Command2", BN_CLICKED, &Form1::Command2_Click},
-    {"Command3", BN_CLICKED, &Form1::Command3_Click},
-    {"Command4", BN_CLICKED, &Form1::Command4_Click},
-    {"Command5", BN_CLICKED, &Form1::Command5_Click},
-    {"Command6", BN_CLICKED, &Form1::Command6_Click},
-    {"Combo1", CBN_SELCHANGE, &Form1::Combo1_Click},
-};
-
 SIZE ClientSize(int dpi) {
     return {form::TwipsToPixels(form::kClientWidthTwips, dpi),
             form::TwipsToPixels(form::kClientHeightTwips, dpi)};
@@ -52,27 +30,26 @@ SIZE ClientSize(int dpi) {
 
 // The picture from the top-left corner, unscaled at 96 dpi; the window colour
 // past it.
-HBITMAP MakeCanvas(int dpi) {
+Bitmap MakeCanvas(int dpi) {
     const SIZE size = ClientSize(dpi);
-    HBITMAP picture = LoadPicture(TOLVANE_IDR_BACKGROUND, dpi);
+    Bitmap picture = LoadPicture(TOLVANE_IDR_BACKGROUND, dpi);
     BITMAP info{};
-    if (picture != nullptr && GetObjectW(picture, sizeof(info), &info) != 0 &&
-        info.bmWidth >= size.cx && info.bmHeight >= size.cy) {
+    if (picture && GetObjectW(picture.get(), sizeof(info), &info) != 0 && info.bmWidth >= size.cx &&
+        info.bmHeight >= size.cy) {
         return picture; // covers the whole client area as it is
     }
     HDC screen = GetDC(nullptr);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    Bitmap canvas(CreateCompatibleBitmap(screen, size.cx, size.cy));
     HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas.get());
     RECT all{0, 0, size.cx, size.cy};
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    if (picture != nullptr) {
+    if (picture) {
         HDC source = CreateCompatibleDC(screen);
-        HGDIOBJ oldPicture = SelectObject(source, picture);
+        HGDIOBJ oldPicture = SelectObject(source, picture.get());
         BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
         SelectObject(source, oldPicture);
         DeleteDC(source);
-        DeleteObject(picture);
     }
     SelectObject(dc, oldCanvas);
     DeleteDC(dc);
@@ -104,8 +81,6 @@ Form1::~Form1() {
     if (window_ != nullptr) {
         DestroyWindow(window_);
     }
-    DeleteObject(canvasBrush_);
-    DeleteObject(canvas_);
 }
 
 bool Form1::Create(int showCommand) {
@@ -148,8 +123,7 @@ void Form1::CreateControls() {
     });
     controls_.assign(rows.size(), nullptr);
     for (const std::size_t i : order) {
-        controls_[i] = CreateControl(rows[i], window_, kFirstControlId + static_cast<int>(i),
-                                     fonts_->For(rows[i]), dpi_);
+        controls_[i] = CreateControl(rows[i], window_, fonts_->For(rows[i]), dpi_);
     }
     const auto first = std::find_if(order.begin(), order.end(),
                                     [&](std::size_t i) { return rows[i].tabIndex >= 0; });
@@ -168,16 +142,15 @@ void Form1::Layout(int dpi) {
     InvalidateRect(window_, nullptr, TRUE);
 }
 
-void Form1::SetBackground(HBITMAP canvas) {
-    DeleteObject(canvasBrush_);
-    DeleteObject(canvas_);
-    canvas_ = canvas;
-    canvasBrush_ = CreatePatternBrush(canvas_);
+void Form1::SetBackground(Bitmap canvas) {
+    Brush brush(CreatePatternBrush(canvas.get()));
+    canvasBrush_ = std::move(brush);
+    canvas_ = std::move(canvas);
 }
 
 void Form1::PaintBackground(HDC dc) const {
     HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, canvas_);
+    HGDIOBJ old = SelectObject(source, canvas_.get());
     const SIZE size = ClientSize(dpi_);
     BitBlt(dc, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
     SelectObject(source, old);
@@ -200,7 +173,7 @@ LRESULT Form1::ControlColour(HDC dc, HWND control) {
     SetTextColor(dc, row->kind == form::ControlKind::Label
                          ? RGB(form::kLabelRed, form::kLabelGreen, form::kLabelBlue)
                          : GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<LRESULT>(canvasBrush_);
+    return reinterpret_cast<LRESULT>(canvasBrush_.get());
 }
 
 const form::ControlRow* Form1::RowOf(HWND control) const {
@@ -211,28 +184,18 @@ const form::ControlRow* Form1::RowOf(HWND control) const {
     return &form::MainWindowControls()[static_cast<std::size_t>(found - controls_.begin())];
 }
 
-HWND Form1::Control(std::string_view name) const {
-    const auto rows = form::MainWindowControls();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (name == rows[i].name) {
-            return controls_[i];
-        }
-    }
-    return nullptr;
+HWND Form1::Child(form::Control id) const {
+    const std::size_t index = form::IndexOf(id);
+    return index < controls_.size() ? controls_[index] : nullptr;
 }
 
 void Form1::OnCommand(int id, WORD notification) {
-    const auto rows = form::MainWindowControls();
-    const auto index = static_cast<std::size_t>(id - kFirstControlId);
-    if (id < kFirstControlId || index >= rows.size()) {
+    const form::ControlRow* row = RowOfId(id);
+    if (row == nullptr) {
         return;
     }
-    for (const Handler& handler : kHandlers) {
-        if (handler.notification == notification &&
-            std::strcmp(handler.control, rows[index].name) == 0) {
-            (this->*handler.handle)();
-            return;
-        }
+    if (const std::optional<form::Event> event = EventOf(row->kind, notification)) {
+        presenter_.Handle(row->id, *event);
     }
 }
 
@@ -265,7 +228,7 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // The wheel goes to the focused field; the output area under the
         // pointer is what the user means to scroll.
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        HWND output = Control("Label10");
+        HWND output = Child(form::Control::Label10);
         RECT area;
         GetWindowRect(output, &area);
         if (PtInRect(&area, point)) {
@@ -281,7 +244,7 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case 0x02E0: { // WM_DPICHANGED: the window moved to a monitor of another scale
+    case WM_DPICHANGED: {
         const int dpi = HIWORD(wParam);
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         const SIZE size = WindowSizeFor(ClientSize(dpi), kFormStyle, kFormExStyle, dpi);
@@ -302,57 +265,36 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void Form1::Check1_Click() {
-    presenter_.Check1_Click();
-}
+// The FormView operations, for every kind as FormView lays down.
 
-void Form1::Check2_Click() {
-    presenter_.Check2_Click();
-}
-
-void Form1::Command1_Click() {
-    presenter_.Command1_Click();
-}
-
-void Form1::Command2_Click() {
-    presenter_.Command2_Click();
-}
-
-void Form1::Command3_Click() {
-    presenter_.Command3_Click();
-}
-
-void Form1::Command4_Click() {
-    presenter_.Command4_Click();
-}
-
-void Form1::Command5_Click() {
-    presenter_.Command5_Click();
-}
-
-void Form1::Command6_Click() {
-    presenter_.Command6_Click();
-}
-
-void Form1::Combo1_Click() {
-    presenter_.Combo1_Click();
-}
-
-std::string Form1::Text(std::string_view control) const {
-    HWND handle = Control(control);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)), L'\0');
-    if (!text.empty()) {
-        text.resize(static_cast<std::size_t>(
-            GetWindowTextW(handle, text.data(), static_cast<int>(text.size()) + 1)));
+std::string Form1::Text(form::Control control) const {
+    const form::ControlRow* row = form::FindControl(control);
+    if (row == nullptr) {
+        return {};
     }
-    return Narrow(text);
+    HWND handle = Child(control);
+    if (row->kind == form::ControlKind::DropDownList) {
+        const auto item = static_cast<WPARAM>(SendMessageW(handle, CB_GETCURSEL, 0, 0));
+        const LRESULT length = SendMessageW(handle, CB_GETLBTEXTLEN, item, 0);
+        if (length == CB_ERR) {
+            return {};
+        }
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            SendMessageW(handle, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()))));
+        return Narrow(text);
+    }
+    return Narrow(WindowText(handle));
 }
 
-void Form1::SetText(std::string_view control, const std::string& text) {
-    HWND handle = Control(control);
+void Form1::SetText(form::Control control, const std::string& text) {
+    const form::ControlRow* row = form::FindControl(control);
+    if (row == nullptr || row->kind == form::ControlKind::DropDownList) {
+        return; // a list's items stay as the table has them
+    }
+    HWND handle = Child(control);
     SetWindowTextW(handle, Widen(text).c_str());
-    const form::ControlRow* row = RowOf(handle);
-    if (row != nullptr && row->kind == form::ControlKind::Label) {
+    if (row->kind == form::ControlKind::Label) {
         // Sized to the new text; the picture comes back where the old was.
         RECT old;
         GetWindowRect(handle, &old);
@@ -362,26 +304,41 @@ void Form1::SetText(std::string_view control, const std::string& text) {
     }
 }
 
-bool Form1::Checked(std::string_view control) const {
-    return SendMessageW(Control(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool Form1::Checked(form::Control control) const {
+    const form::ControlRow* row = form::FindControl(control);
+    return row != nullptr && row->kind == form::ControlKind::CheckBox &&
+           SendMessageW(Child(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void Form1::SetChecked(std::string_view control, bool checked) {
-    SendMessageW(Control(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+void Form1::SetChecked(form::Control control, bool checked) {
+    const form::ControlRow* row = form::FindControl(control);
+    if (row != nullptr && row->kind == form::ControlKind::CheckBox) {
+        SendMessageW(Child(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
-void Form1::Focus(std::string_view control) {
-    SetFocus(Control(control));
+void Form1::Focus(form::Control control) {
+    const form::ControlRow* row = form::FindControl(control);
+    if (row != nullptr && row->tabIndex >= 0) {
+        SetFocus(Child(control));
+    }
 }
 
-void Form1::SetEnabled(std::string_view control, bool enabled) {
-    HWND handle = Control(control);
+void Form1::SetEnabled(form::Control control, bool enabled) {
+    HWND handle = Child(control);
+    if (handle == nullptr) {
+        return;
+    }
     EnableWindow(handle, enabled ? TRUE : FALSE);
     InvalidateRect(handle, nullptr, TRUE);
 }
 
-int Form1::Selection(std::string_view control) const {
-    return static_cast<int>(SendMessageW(Control(control), CB_GETCURSEL, 0, 0));
+int Form1::Selection(form::Control control) const {
+    const form::ControlRow* row = form::FindControl(control);
+    if (row == nullptr || row->kind != form::ControlKind::DropDownList) {
+        return -1;
+    }
+    return static_cast<int>(SendMessageW(Child(control), CB_GETCURSEL, 0, 0));
 }
 
 bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
@@ -420,7 +377,7 @@ void Form1::OpenWebPage(const std::string& address) {
     static const HRESULT com =
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)com;
-    ui::ShellOpen(window_, Widen(address));
+    ShellOpen(window_, Widen(address));
 }
 
 } // namespace tolvane::win32

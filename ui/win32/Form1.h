@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Controls.h"
-#include "Presenter.h"
+#include "form/Presenter.h"
+#include "ui/win32/Controls.h"
+#include "win32/Gdi.h"
 
 #include <windows.h>
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace tolvane::win32 {
@@ -14,7 +14,7 @@ namespace tolvane::win32 {
 // The main window on the Windows API: the control table made into native
 // controls, with the shared presenter doing what each command does. All state
 // lives in the controls.
-class Form1 final : private form::FormView {
+class Form1 final : public form::FormView {
 public:
     Form1();
     Form1(const Form1&) = delete;
@@ -25,16 +25,6 @@ public:
     bool Create(int showCommand);
     HWND Window() const { return window_; }
 
-    void Check1_Click();
-    void Check2_Click();
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command5_Click();
-    void Command6_Click();
-    void Combo1_Click();
-
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,22 +34,23 @@ private:
     // Fonts, picture and places for a new `dpi`.
     void Layout(int dpi);
     // Takes `canvas` (the picture on the window colour) as the background.
-    void SetBackground(HBITMAP canvas);
+    void SetBackground(Bitmap canvas);
     void PaintBackground(HDC dc) const;
     LRESULT ControlColour(HDC dc, HWND control);
-    // Runs the handler bound to control `id`'s `notification`, if any.
+    // Hands control `id`'s `notification` to the presenter as its event.
     void OnCommand(int id, WORD notification);
     const form::ControlRow* RowOf(HWND control) const;
-    HWND Control(std::string_view name) const;
+    // The control of `id`'s row; nullptr for an id with no row.
+    HWND Child(form::Control id) const;
 
     // form::FormView
-    std::string Text(std::string_view control) const override;
-    void SetText(std::string_view control, const std::string& text) override;
-    bool Checked(std::string_view control) const override;
-    void SetChecked(std::string_view control, bool checked) override;
-    void Focus(std::string_view control) override;
-    void SetEnabled(std::string_view control, bool enabled) override;
-    int Selection(std::string_view control) const override;
+    std::string Text(form::Control control) const override;
+    void SetText(form::Control control, const std::string& text) override;
+    bool Checked(form::Control control) const override;
+    void SetChecked(form::Control control, bool checked) override;
+    void Focus(form::Control control) override;
+    void SetEnabled(form::Control control, bool enabled) override;
+    int Selection(form::Control control) const override;
     bool EditAccounts(std::vector<form::AccountRow>& rows) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
@@ -70,8 +61,8 @@ private:
     HWND focus_ = nullptr;       // kept while the window is inactive
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
-    HBITMAP canvas_ = nullptr; // the picture on the window colour, at least client-sized
-    HBRUSH canvasBrush_ = nullptr;
+    Bitmap canvas_; // the picture on the window colour, at least client-sized
+    Brush canvasBrush_;
     form::Presenter presenter_{*this};
 };
 

@@ -1,4 +1,6 @@
-#include "OutputArea.h"
+#include "ui/win32/OutputArea.h"
+
+#include "win32/Text.h"
 
 #include <windowsx.h>
 
@@ -27,15 +29,6 @@ struct State {
 
 State* StateOf(HWND window) {
     return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');
-    if (!text.empty()) {
-        text.resize(static_cast<std::size_t>(
-            GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1)));
-    }
-    return text;
 }
 
 // Each over-long line cut short with an ellipsis; CR LF, CR and LF end lines.
@@ -174,7 +167,7 @@ LRESULT CALLBACK OutputAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new State));
         break;
     case WM_CREATE:
-        state->shown = Shown(TextOf(window)); // the creation text came without WM_SETTEXT
+        state->shown = Shown(WindowText(window)); // the creation text came without WM_SETTEXT
         break;
     case WM_NCDESTROY:
         delete state;
@@ -183,7 +176,7 @@ LRESULT CALLBACK OutputAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         if (state != nullptr) {
-            state->shown = Shown(TextOf(window));
+            state->shown = Shown(WindowText(window));
             state->top = 0; // a new script is read from its start
             Measure(window, *state);
         }

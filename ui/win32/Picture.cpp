@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "ui/win32/Picture.h"
 
 #include <wincodec.h>
 
@@ -43,13 +43,13 @@ private:
 
 } // namespace
 
-HBITMAP LoadPicture(int id, int dpi) {
+Bitmap LoadPicture(int id, int dpi) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10)); // RT_RCDATA
     HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
     auto* bytes = static_cast<BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
     if (bytes == nullptr) {
-        return nullptr;
+        return {};
     }
     // No WIC object outlives this call; a caller that had COM keeps it.
     const ComScope com;
@@ -74,7 +74,7 @@ HBITMAP LoadPicture(int id, int dpi) {
                                      WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom)) ||
         FAILED(converter->GetSize(&width, &height))) {
-        return nullptr;
+        return {};
     }
     IWICBitmapSource* source = converter.get();
     if (dpi != USER_DEFAULT_SCREEN_DPI) {
@@ -83,7 +83,7 @@ HBITMAP LoadPicture(int id, int dpi) {
         if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
             FAILED(scaler->Initialize(converter.get(), width, height,
                                       WICBitmapInterpolationModeFant))) {
-            return nullptr;
+            return {};
         }
         source = scaler.get();
     }
@@ -96,14 +96,13 @@ HBITMAP LoadPicture(int id, int dpi) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (bitmap == nullptr) {
-        return nullptr;
+    Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    if (!bitmap) {
+        return {};
     }
     const UINT stride = width * 4;
     if (FAILED(source->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(pixels)))) {
-        DeleteObject(bitmap);
-        return nullptr;
+        return {};
     }
     return bitmap;
 }

@@ -1,6 +1,4 @@
-#include "Utf16.h"
-
-#include <windows.h>
+#include "win32/Text.h"
 
 namespace tolvane::win32 {
 
@@ -25,6 +23,15 @@ std::string Narrow(std::wstring_view utf16) {
     std::string narrow(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), in, narrow.data(), size, nullptr, nullptr);
     return narrow;
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');
+    if (!text.empty()) {
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1)));
+    }
+    return text;
 }
 
 } // namespace tolvane::win32

@@ -1,0 +1,65 @@
+#pragma once
+
+// What every FormView must do on every kind of control, as one table, run
+// against the fake view and the real windows alike. Each case starts from
+// the window as it opens.
+
+#include "form/Presenter.h"
+
+#include <string>
+#include <vector>
+
+namespace tolvane::testing {
+
+struct FormViewCase {
+    form::Control control;
+    const char* kind;
+    std::string text;         // Text() as the window starts
+    std::string textAfterSet; // Text() after SetText("改过")
+    bool checkedAfterSet;     // Checked() after SetChecked(true)
+    int selection;            // Selection()
+};
+
+// An id past the table's end: reads as empty and changes nothing.
+inline constexpr auto kNoSuchControl = static_cast<form::Control>(10000);
+
+inline const std::vector<FormViewCase>& FormViewCases() {
+    using form::Control;
+    static const std::vector<FormViewCase> cases = {
+        {Control::Label2, "label", "ADSL接口名", "改过", false, -1},
+        {Control::Text1, "text field", "ADSL-", "改过", false, -1},
+        {Control::Check1, "check box", "Check1", "改过", true, -1},
+        {Control::Command1, "button", "点击开始生成脚本", "改过", false, -1},
+        {Control::Label10, "output area", " ", "改过", false, -1},
+        {Control::Combo1, "drop-down list", "3.x", "3.x", false, 0},
+        {kNoSuchControl, "no such control", "", "", false, -1},
+    };
+    return cases;
+}
+
+// Runs `c` on `view`; what differs from the table, one line each.
+inline std::vector<std::string> CheckFormViewCase(form::FormView& view, const FormViewCase& c) {
+    std::vector<std::string> wrong;
+    const auto expect = [&](const char* what, const auto& seen, const auto& wanted) {
+        if (seen != wanted) {
+            wrong.push_back(std::string(c.kind) + ": " + what);
+        }
+    };
+    expect("Text", view.Text(c.control), c.text);
+    expect("Selection", view.Selection(c.control), c.selection);
+    expect("Checked at start", view.Checked(c.control), false);
+    view.SetChecked(c.control, true);
+    expect("Checked after SetChecked(true)", view.Checked(c.control), c.checkedAfterSet);
+    view.SetChecked(c.control, false);
+    expect("Checked after SetChecked(false)", view.Checked(c.control), false);
+    view.SetText(c.control, "改过");
+    expect("Text after SetText", view.Text(c.control), c.textAfterSet);
+    expect("Selection after SetText", view.Selection(c.control), c.selection);
+    // Neither may fail on any kind; what they do is seen through the window.
+    view.SetEnabled(c.control, false);
+    view.SetEnabled(c.control, true);
+    view.Focus(c.control);
+    return wrong;
+}
+
+} // namespace tolvane::testing
