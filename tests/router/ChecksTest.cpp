@@ -1,7 +1,7 @@
 // Each finding on a small export that shows it, and on one that does not.
 
 #include "router/Checks.h"
-#include "Fixture.h"
+#include "RouterFixture.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 

@@ -1,7 +1,7 @@
 // Real /export files from public repositories (see fixtures/SOURCES.md),
 // each checked against what reading it by eye gives.
 
-#include "Fixture.h"
+#include "RouterFixture.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
