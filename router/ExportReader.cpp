@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -1049,6 +1052,34 @@ ExportResult ReadExport(std::string_view bytes) {
     reader.Finish();
     result.config = std::move(config);
     return result;
+}
+
+ExportResult ReadExportFile(const std::filesystem::path& path) {
+    ExportResult result;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaxExportBytes) {
+        result.refusal = "the file is " + Size(static_cast<std::size_t>(size)) +
+                         ", more than an export can be (64 MiB)" + std::string(kHowToExport);
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.refusal = std::string("the file cannot be opened: ") + std::strerror(errno);
+        return result;
+    }
+    // Read at most one byte past the limit: a file that grew, or one whose
+    // size the system does not know (a pipe), is still refused by size.
+    std::string bytes;
+    char buffer[1 << 16];
+    while (bytes.size() <= kMaxExportBytes && in.read(buffer, sizeof buffer).gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        result.refusal = "the file cannot be read";
+        return result;
+    }
+    return ReadExport(bytes);
 }
 
 } // namespace tolvane::router

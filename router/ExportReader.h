@@ -6,6 +6,7 @@
 #include "router/RouterConfig.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ struct ExportResult {
 };
 
 ExportResult ReadExport(std::string_view bytes);
+
+// Reads the file at `path`: one that is larger than kMaxExportBytes is
+// refused before any of it is read, one that cannot be opened or read is
+// refused with the system's reason. The refusal does not name the file; the
+// caller does.
+ExportResult ReadExportFile(const std::filesystem::path& path);
 
 // The value of one RouterOS string literal's body, escapes resolved: \" \\ \n
 // \r \t \a \b \f \v \$ \? \_ and \XX bytes. Unknown escapes keep the

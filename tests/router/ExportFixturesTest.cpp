@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -402,6 +404,33 @@ TEST(FixtureDetail, EveryCutOfAnExportReadsAndFlagsCutCommands) {
     // Inside the quoted comment of a filter rule.
     const std::size_t inQuote = text.find("\"defconf: drop invalid") + 5;
     EXPECT_TRUE(ReadExport(std::string_view(text).substr(0, inQuote)).truncated);
+}
+
+} // namespace
+} // namespace tolvane::router
+
+namespace tolvane::router {
+namespace {
+
+TEST(ReadExportFile, ReadsAFileRefusesWhatItCannotOpenAndWhatIsTooLarge) {
+    const auto path = std::filesystem::path(TOLVANE_ROUTER_FIXTURES) / "v6_terse_crs125.rsc";
+    const ExportResult fromFile = ReadExportFile(path);
+    ASSERT_TRUE(fromFile.config) << fromFile.refusal;
+    EXPECT_EQ(SummaryJson(*fromFile.config, false),
+              SummaryJson(*ReadExport(testing::ReadFixture("v6_terse_crs125.rsc")).config, false));
+
+    const ExportResult missing = ReadExportFile(path.parent_path() / "no-such-export.rsc");
+    EXPECT_FALSE(missing.config);
+    EXPECT_NE(missing.refusal.find("cannot be opened"), std::string::npos) << missing.refusal;
+
+    // A sparse file past the limit: refused by its size, without reading it.
+    const auto big = std::filesystem::temp_directory_path() / "tolvane-router-big-export.rsc";
+    std::ofstream(big, std::ios::binary) << "# by RouterOS 7.1\n";
+    std::filesystem::resize_file(big, kMaxExportBytes + 1);
+    const ExportResult tooBig = ReadExportFile(big);
+    std::filesystem::remove(big);
+    EXPECT_FALSE(tooBig.config);
+    EXPECT_NE(tooBig.refusal.find("64 MiB"), std::string::npos) << tooBig.refusal;
 }
 
 } // namespace
