@@ -120,8 +120,9 @@ std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& a
     return logins;
 }
 
-// The router's export at `path`, or why not as a UsageError.
-router::ExportResult ReadRouterExport(const std::string& path, std::FILE* err) {
+// The router's export at `path`, or why not as a UsageError. What else the
+// reader has to say goes to `said`.
+router::ExportResult ReadRouterExport(const std::string& path, std::string& said) {
     // A u8string path is UTF-8 everywhere, where a plain string is the ANSI
     // code page on Windows.
     router::ExportResult read =
@@ -130,24 +131,23 @@ router::ExportResult ReadRouterExport(const std::string& path, std::FILE* err) {
         throw UsageError{"--router-export: " + path + ": " + read.refusal};
     }
     if (read.truncated) {
-        std::fprintf(err,
-                     "tolvane-script: %s ends inside a command; what comes before it was read\n",
-                     ShowEscaped(path).c_str());
+        said += "tolvane-script: " + ShowEscaped(path) +
+                " ends inside a command; what comes before it was read\n";
     }
     return read;
 }
 
-// Fills in what the options left out, saying each choice on `err`; each one
+// Fills in what the options left out, saying each choice in `said`; each one
 // applied also becomes a note in the script's header.
 ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOptions& options,
-                             std::FILE* err) {
+                             std::string& said) {
     router::FillResult filled = router::FillRequest(config, options.request, options.given);
     bool version = options.given.version;
     for (const router::FillChoice& choice : filled.choices) {
-        const std::string said = router::DescribeChoice(choice);
-        std::fprintf(err, "tolvane-script: from the export: %s\n", said.c_str());
+        const std::string described = router::DescribeChoice(choice);
+        said += "tolvane-script: from the export: " + described + "\n";
         if (choice.applied) {
-            filled.request.notes.push_back("from the router's export: " + said);
+            filled.request.notes.push_back("from the router's export: " + described);
             version = version || choice.field == router::FillField::Version;
         }
     }
@@ -172,6 +172,9 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
     ScriptOptions options;
     ScriptResult result;
     std::vector<router::Finding> findings;
+    // For standard error once nothing is refused, so that a refusal stays one
+    // line.
+    std::string said;
     try {
         options = ParseScriptOptions(args);
         if (options.action == ScriptOptions::Action::Help) {
@@ -188,13 +191,13 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         }
         std::optional<router::ExportResult> read;
         if (options.exportPath) {
-            read = ReadRouterExport(*options.exportPath, err);
+            read = ReadRouterExport(*options.exportPath, said);
         }
         if (options.action == ScriptOptions::Action::Summary) {
             result.text =
                 router::SummaryJson(*read->config, read->truncated, options.request.wanList);
         } else if (read) {
-            const ScriptRequest request = FillFromExport(*read->config, options, err);
+            const ScriptRequest request = FillFromExport(*read->config, options, said);
             // A request the generator refuses is a mistake on the command
             // line, whatever the export says.
             if (options.action == ScriptOptions::Action::Check) {
@@ -219,6 +222,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         return kExitUsage;
     }
 
+    std::fputs(said.c_str(), err);
     // Findings escape the export's values themselves.
     std::string found;
     for (const router::Finding& finding : findings) {
