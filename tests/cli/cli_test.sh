@@ -331,7 +331,7 @@ for ros in 6 7; do
             fail "$label --logins: line 1's login is not quoted as written"
         grep -q -F 'user=bob password="\$x[y]" ' "$work/out" && pass ||
             fail "$label --logins: line 2's login is not quoted as written"
-        [ "$(grep -c '^add name=.* user=' "$work/out")" -eq 2 ] && pass ||
+        [ "$(grep -c '^/interface pppoe-client add name=.* user=' "$work/out")" -eq 2 ] && pass ||
             fail "$label --logins: not two PPPoE clients"
         cp "$work/out" "$work/from-file"
         "$bin" --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins - <"$L" >"$work/out" 2>"$work/err"

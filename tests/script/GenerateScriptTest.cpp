@@ -140,7 +140,8 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             ASSERT_TRUE(script.errors.empty()) << script.errors.front();
             std::vector<std::string> menus = {"/interface pppoe-client",   "/interface list member",
                                               "/ip firewall address-list", "/ip firewall mangle",
-                                              "/ip firewall nat",          "/ip route"};
+                                              "/ip firewall nat",          "/ip route",
+                                              "/ip firewall filter"};
             if (version == RouterOsVersion::V7) {
                 menus.insert(menus.begin(), "/routing table");
             }
@@ -691,7 +692,7 @@ TEST(GenerateScript, EachLineDialsOnItsOwnInterfaceAndJoinsTheWanList) {
         request.wanList.clear();
         const ScriptResult none = GenerateScript(request);
         ASSERT_FALSE(none.error);
-        EXPECT_EQ(none.text.find("\r\n/interface list member\r\n"), std::string::npos);
+        EXPECT_EQ(none.text.find("/interface list member add"), std::string::npos);
         EXPECT_EQ(none.text.find("/interface list find"), std::string::npos);
         EXPECT_EQ(DescribeScript(request).footprint.wanList, "");
     }
