@@ -10,10 +10,11 @@
 // the first error, and the checks, which come first and end in :error, stop
 // the script before it has changed anything.
 //
-// Inside the block every command names its menu, "[prefix] [path] command
-// [params]" (the same page, "Command line syntax"): whether a line holding a
-// menu alone changes the menu of the lines after it inside a block is not
-// documented, so the scripts never rely on it.
+// Inside the block every command names its menu from the root, in the
+// console's syntax "[prefix] [path] command [uparam] [param=[value]] .."
+// (the same page, "Command line"): whether a line holding a menu alone
+// changes the menu of the lines after it inside a block is not documented,
+// so the scripts never rely on it.
 
 #include "Emit.h"
 #include "ScriptModel.h"

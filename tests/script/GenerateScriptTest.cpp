@@ -176,8 +176,26 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             EXPECT_EQ(last.Get("place-before"),
                       "[:pick [/ip firewall filter find action=fasttrack-connection] 0]");
             EXPECT_EQ(last.Get("connection-mark"), "!no-mark");
+
+            // The undo too: one block, each remove with its full path.
+            const std::string undoText = GenerateUndoScript(Request(version, mode)).text;
+            const auto undo = ParseFlatScript(undoText);
+            ASSERT_TRUE(undo.errors.empty()) << undo.errors.front();
+            EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 8u : 7u);
+            for (const Command& command : undo.commands) {
+                EXPECT_EQ(command.depth, 1) << command.menu;
+                EXPECT_EQ(command.verb, "remove") << command.menu;
+                EXPECT_EQ(command.selector, "[find comment~\"^tolvane: \"]") << command.menu;
+            }
         }
     }
+    // A menu alone on its line, then its items, is what the scripts no longer
+    // write: the reader refuses it, so no test can pass by relying on it.
+    const auto menuLine =
+        ParseFlatScript("{\r\n/ip route\r\nadd dst-address=0.0.0.0/0 gateway=ADSL-1\r\n}\r\n");
+    EXPECT_EQ(menuLine.errors.size(), 2u);
+    EXPECT_TRUE(menuLine.commands.empty());
 }
 
 TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {

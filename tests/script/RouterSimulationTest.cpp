@@ -488,7 +488,8 @@ const PropertyList& V6Properties() {
               {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
                "src-address", "src-address-list", "to-addresses"}}},
             // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
-            // distance, no tables
+            // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
+            // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
             {"/ip route",
              {{"add", "remove", "find"},
               {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
@@ -529,7 +530,10 @@ const PropertyList& V7Properties() {
               {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
                "src-address", "src-address-list", "to-addresses"}}},
             // https://help.mikrotik.com/docs/display/ROS/IP+Routing (Static routes):
-            // routing-table and distance; routing-mark is gone from routes
+            // routing-table and distance; routing-mark is gone from routes. check-gateway,
+            // scope and target-scope: the same page, and the recursive routes of
+            // https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup
+            // (scope=10 on the host route, target-scope=11 check-gateway=ping on the rest)
             {"/ip route",
              {{"add", "remove", "find"},
               {"blackhole", "check-gateway", "comment", "disabled", "distance", "dst-address",
