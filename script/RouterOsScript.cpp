@@ -292,7 +292,8 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
             if (Contains(*ParsePrefix(prefix), host->address)) {
                 return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
                                line + Shown(text) + " is in " + prefix +
-                                   ", which is never sent out a line; a probe must be");
+                                   ", which is never sent out a line; a probe is reached "
+                                   "through its line");
             }
         }
         const std::string canonical = FormatAddress(host->address);

@@ -811,7 +811,8 @@ TEST(GenerateScript, ProbeListsThatAreRefused) {
         {{"1.1.1.1", "8.8.8.8"},
          "8.8.0.0/16",
          InputProblem::ProbeIsInternal,
-         "line 2: \"8.8.8.8\" is in 8.8.0.0/16, which is never sent out a line"},
+         "line 2: \"8.8.8.8\" is in 8.8.0.0/16, which is never sent out a line; a probe is reached "
+         "through its line"},
         {{"1.1.1.1", "1.1.1.1"},
          "",
          InputProblem::SameProbe,
