@@ -97,6 +97,15 @@ std::string DescribeInputError(const InputError& error) {
                "到" + std::to_string(kMaxWeight) + "之间的整数。";
     case InputProblem::NotForThisVersion:
         return "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。";
+    case InputProblem::NotAHost:
+        return field + "中的" + Shown(error.value) + "不是IPv4地址，应写成如1.1.1.1。";
+    case InputProblem::NotPublicHost:
+        return field + "中的" + Shown(error.value) +
+               "不是公网地址，探测主机须是能ping通的公网主机。";
+    case InputProblem::ProbeIsInternal:
+        return field + "中的" + Shown(error.value) + "属于局域网或直连网段，不会经线路发出。";
+    case InputProblem::SameProbe:
+        return field + "中的" + Shown(error.value) + "重复，每条线路须有各自的探测主机。";
     }
     return error.message;
 }
