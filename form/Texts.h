@@ -1,10 +1,74 @@
 #pragma once
 
-// The window's texts that are not in the control table. UTF-8.
+// The window's texts that are not in the control table, each in Chinese and
+// English side by side. A new text is one more Phrase here. Those that take
+// values name them in braces, filled in by Fill().
 
+#include "form/Language.h"
+
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace tolvane::form {
+
+namespace text {
+
+// The main window.
+inline constexpr Phrase kCaption{"Tolvane1.0  作者：{author}", "Tolvane1.0  by {author}"};
+inline constexpr Phrase kNoteV6{"适用于RouterOS 6.x版本.", "For RouterOS 6.x."};
+inline constexpr Phrase kNoteV7{"适用于RouterOS 7.x版本.", "For RouterOS 7.x."};
+
+// The About box: six lines.
+inline constexpr Phrase kAboutTitle{"关于：", "About"};
+inline constexpr Phrase kAboutAuthor{"作者：{author}", "Author: {author}"};
+inline constexpr Phrase kAboutThanks{"感谢捐助：", "Thanks for donations:"};
+inline constexpr Phrase kAboutOrder{"（排名不分先后）", "(in no particular order)"};
+inline constexpr Phrase kAboutWritten{"程序编写日期：2010/09/08", "Written: 2010/09/08"};
+
+// The line accounts dialog.
+inline constexpr Phrase kAccountsTitle{"线路账号", "Line accounts"};
+inline constexpr Phrase kColumnLine{"线路", "Line"};
+inline constexpr Phrase kColumnUser{"用户名", "User"};
+inline constexpr Phrase kColumnPassword{"密码", "Password"};
+inline constexpr Phrase kColumnWeight{"权重", "Weight"};
+inline constexpr Phrase kShowPasswords{"显示密码", "Show passwords"};
+inline constexpr Phrase kOk{"确定", "OK"};
+inline constexpr Phrase kCancel{"取消", "Cancel"};
+
+// What is wrong with the input: {field} is the field's label, {value} the
+// offending text in quotes.
+inline constexpr Phrase kInputErrorTitle{"输入有误", "Input error"};
+inline constexpr Phrase kDirectField{"直连网段", "Direct destinations"};
+inline constexpr Phrase kNotALineCount{"{field}必须是{min}到{max}之间的整数。",
+                                       "{field} must be a whole number from {min} to {max}."};
+inline constexpr Phrase kBadPrefix{"{field}中的{value}不是IPv4网段，应写成如192.168.2.0/24。",
+                                   "{value} in {field} is not an IPv4 prefix; write it like "
+                                   "192.168.2.0/24."};
+inline constexpr Phrase kHostBitsSet{
+    "{field}中的{value}主机位不为0，应写成网段地址，如192.168.2.0/24。",
+    "{value} in {field} has host bits set; write the network address, like 192.168.2.0/24."};
+inline constexpr Phrase kNoPrefix{
+    "{field}不能为空，请填写一个或多个IPv4网段，如192.168.2.0/24。",
+    "{field} is empty; enter one or more IPv4 prefixes, like 192.168.2.0/24."};
+inline constexpr Phrase kEmptyName{"{field}不能为空。", "{field} must not be empty."};
+inline constexpr Phrase kControlCharacter{"{field}不能含有控制字符。",
+                                          "{field} must not contain control characters."};
+inline constexpr Phrase kCountMismatch{"{field}的行数必须与{lines}相同。",
+                                       "{field} must have one row for each of the {lines}."};
+inline constexpr Phrase kBadWeight{"{field}中的权重{value}必须是{min}到{max}之间的整数。",
+                                   "Weight {value} in {field} must be a whole number from {min} "
+                                   "to {max}."};
+inline constexpr Phrase kNotForThisVersion{
+    "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。",
+    "A 3.x script uses one account for all lines: no per-line accounts or weights."};
+
+} // namespace text
+
+// `pattern` with each {name} replaced by its value; other braces stay.
+std::string Fill(std::string_view pattern,
+                 std::initializer_list<std::pair<std::string_view, std::string>> values);
 
 std::string WindowCaption();
 std::string AboutTitle();
