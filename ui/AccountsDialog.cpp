@@ -22,7 +22,8 @@ QString Name(const char* what, std::size_t line) {
 } // namespace
 
 AccountsDialog::AccountsDialog(QWidget* parent)
-    : QDialog(parent), showPasswords_(new QCheckBox(QString::fromUtf8(form::Say(form::text::kShowPasswords)))) {
+    : QDialog(parent),
+      showPasswords_(new QCheckBox(QString::fromUtf8(form::Say(form::text::kShowPasswords)))) {
     setObjectName(QStringLiteral("AccountsDialog"));
     setWindowTitle(QString::fromStdString(form::AccountsTitle()));
     auto* scroll = new QScrollArea;

@@ -145,7 +145,8 @@ std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Pre
         if (widget->objectName().isEmpty()) {
             widget->setObjectName(QString::fromUtf8(row.name));
         }
-        if (const form::ControlFont font = form::FontOf(row); font.family != nullptr || font.system) {
+        if (const form::ControlFont font = form::FontOf(row);
+            font.family != nullptr || font.system) {
             widget->setFont(ToQt(font));
         }
         widget->setGeometry(PixelRect(row));

@@ -20,7 +20,7 @@ form::Language SystemLanguage() {
         return *language;
     }
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE ? form::Language::Chinese
-                                                                       : form::Language::English;
+                                                                     : form::Language::English;
 #else
     return form::LanguageFromEnvironment();
 #endif

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -483,16 +483,18 @@ TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
          "Lines must be a whole number from 1 to 64."},
         {InputField::Adslname, InputProblem::EmptyName, "", "ADSL接口名不能为空。",
          "PPPoE interface prefix must not be empty."},
-        {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN", "外网接口名不能含有控制字符。",
+        {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN",
+         "外网接口名不能含有控制字符。",
          "WAN interface prefix must not contain control characters."},
         {InputField::Lanip, InputProblem::HostBitsSet, "192.168.2.1/24",
-         "内网IP段中的“192.168.2.1/24”主机位不为0",
-         "“192.168.2.1/24” in LAN has host bits set"},
+         "内网IP段中的“192.168.2.1/24”主机位不为0", "“192.168.2.1/24” in LAN has host bits set"},
         {InputField::Adslvmip, InputProblem::BadPrefix, "10.10.10.", "ADSL网关范围中的“10.10.10.”",
          "“10.10.10.” in Gateway range is not an IPv4 prefix"},
-        {InputField::Weights, InputProblem::BadWeight, "17", "线路账号中的权重“17”必须是1到16之间的整数",
+        {InputField::Weights, InputProblem::BadWeight, "17",
+         "线路账号中的权重“17”必须是1到16之间的整数",
          "Weight “17” in Line accounts must be a whole number from 1 to 16."},
-        {InputField::Logins, InputProblem::CountMismatch, "", "线路账号的行数必须与ADSL线路数相同。",
+        {InputField::Logins, InputProblem::CountMismatch, "",
+         "线路账号的行数必须与ADSL线路数相同。",
          "Line accounts must have one row for each of the Lines."},
         {InputField::Direct, InputProblem::NoPrefix, "", "直连网段不能为空",
          "Direct destinations is empty"},
@@ -512,10 +514,11 @@ TEST_P(PresenterInLanguage, TheBoxSaysWhatIsWrongAndFocusesTheField) {
     view.boxes[Control::Check1] = true;
     view.texts[Control::Text2] = "65";
     presenter.Handle(Control::Command1, Event::Click);
-    EXPECT_EQ(view.log, (std::vector<std::string>{
-                            "inform " + Pick("输入有误|ADSL线路数必须是1到64之间的整数。",
-                                             "Input error|Lines must be a whole number from 1 to 64."),
-                            "focus Text2"}));
+    EXPECT_EQ(view.log,
+              (std::vector<std::string>{
+                  "inform " + Pick("输入有误|ADSL线路数必须是1到64之间的整数。",
+                                   "Input error|Lines must be a whole number from 1 to 64."),
+                  "focus Text2"}));
 }
 
 TEST_P(PresenterInLanguage, GenerateAndCopyGiveTheSameBytes) {
@@ -549,12 +552,18 @@ TEST(Language, ComesFromTheOverrideOrTheLocale) {
         Language language;
     };
     const Case locales[] = {
-        {"", Language::Chinese},          {"C", Language::Chinese},
-        {"POSIX", Language::Chinese},     {"C.UTF-8", Language::Chinese},
-        {"zh_CN.UTF-8", Language::Chinese}, {"zh_TW.Big5", Language::Chinese},
-        {"zh", Language::Chinese},        {"en_US.UTF-8", Language::English},
-        {"de_DE@euro", Language::English}, {"pt_BR", Language::English},
-        {"ru_RU.UTF-8", Language::English}, {"Chinese", Language::English},
+        {"", Language::Chinese},
+        {"C", Language::Chinese},
+        {"POSIX", Language::Chinese},
+        {"C.UTF-8", Language::Chinese},
+        {"zh_CN.UTF-8", Language::Chinese},
+        {"zh_TW.Big5", Language::Chinese},
+        {"zh", Language::Chinese},
+        {"en_US.UTF-8", Language::English},
+        {"de_DE@euro", Language::English},
+        {"pt_BR", Language::English},
+        {"ru_RU.UTF-8", Language::English},
+        {"Chinese", Language::English},
     };
     for (const Case& c : locales) {
         EXPECT_EQ(LanguageOfLocale(c.locale), c.language) << c.locale;

@@ -292,9 +292,8 @@ void Form1Test::controls() {
                       tolvane::form::TwipsToPixels(row.width),
                       tolvane::form::TwipsToPixels(row.height));
     const tolvane::form::ControlFont rowFont = tolvane::form::FontOf(row);
-    const QFont font = tolvane::ui::ToQt(rowFont.family != nullptr || rowFont.system
-                                             ? rowFont
-                                             : tolvane::form::kWindowFont);
+    const QFont font = tolvane::ui::ToQt(
+        rowFont.family != nullptr || rowFont.system ? rowFont : tolvane::form::kWindowFont);
 
     auto* widget = form_->findChild<QWidget*>(QString::fromUtf8(row.name));
     QVERIFY(widget != nullptr);
@@ -459,10 +458,10 @@ void Form1Test::labelsFitTheirRoom() {
         const QRect box = label->geometry();
         const QString name = label->objectName();
         QVERIFY2(form_->rect().contains(box), qPrintable(name + QStringLiteral(" is cut off")));
-        const QRect needed = QFontMetrics(label->font())
-                                 .boundingRect(QRect(0, 0, box.width(), 0x7fff),
-                                               label->wordWrap() ? Qt::TextWordWrap : 0,
-                                               label->text());
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, box.width(), 0x7fff),
+                              label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
         QVERIFY2(needed.width() <= box.width() && needed.height() <= box.height(),
                  qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
                                 .arg(name)
@@ -667,8 +666,8 @@ void Form1Test::versionSwitch() {
     const QString original = note->text();
     for (int item : {2, 1}) {
         ChooseVersion(item);
-        QCOMPARE(note->text(), Said(item == 2 ? tolvane::form::text::kNoteV7
-                                             : tolvane::form::text::kNoteV6));
+        QCOMPARE(note->text(),
+                 Said(item == 2 ? tolvane::form::text::kNoteV7 : tolvane::form::text::kNoteV6));
         QCOMPARE(note->size(), note->sizeHint());
         for (const char* name : {"Text3", "Label4", "Label5"}) {
             QVERIFY2(!Get<QWidget>(name)->isEnabled(), name);
@@ -755,7 +754,8 @@ void Form1Test::accountsDialog() {
     QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
     QCOMPARE(first.weights, QList<int>({1, 1}));
     // As the Windows dialog's, in the window's language.
-    QCOMPARE(first.buttons, English() ? QStringList({"OK", "Cancel"}) : QStringList({"确定", "取消"}));
+    QCOMPARE(first.buttons,
+             English() ? QStringList({"OK", "Cancel"}) : QStringList({"确定", "取消"}));
     QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) != nullptr);
 
     // Cancel keeps nothing; shrinking hides a row and growing shows it again.
