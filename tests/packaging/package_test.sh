@@ -14,12 +14,12 @@ check "metainfo is valid" appstreamcli validate --no-net "$src/packaging/org.tol
 # Menus show the name and summary in the user's language: English by default,
 # Chinese for zh_CN.
 for key in Name GenericName Comment; do
-    check "desktop entry has an English $key" grep -q "^$key=[[:ascii:]]*$" "$src/packaging/org.tolvane.Tolvane.desktop"
-    check "desktop entry has a Chinese $key" grep -q "^$key\[zh_CN\]=.*[^[:ascii:]]" "$src/packaging/org.tolvane.Tolvane.desktop"
+    check "desktop entry has an English $key" env LC_ALL=C grep -qP "^$key=[\x20-\x7E]+\$" "$src/packaging/org.tolvane.Tolvane.desktop"
+    check "desktop entry has a Chinese $key" env LC_ALL=C grep -qP "^$key\[zh_CN\]=.*[\x80-\xFF]" "$src/packaging/org.tolvane.Tolvane.desktop"
 done
 for tag in name summary; do
-    check "metainfo has an English $tag" grep -q "^  <$tag>[[:ascii:]]*</$tag>" "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
-    check "metainfo has a Chinese $tag" grep -q "^  <$tag xml:lang=\"zh-CN\">.*[^[:ascii:]]" "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
+    check "metainfo has an English $tag" env LC_ALL=C grep -qP "^  <$tag>[\x20-\x7E]+</$tag>" "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
+    check "metainfo has a Chinese $tag" env LC_ALL=C grep -qP "^  <$tag xml:lang=\"zh-CN\">.*[\x80-\xFF]" "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
 done
 
 check "cpack builds a .deb" cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake"
