@@ -102,6 +102,14 @@ std::string DescribeInputError(const InputError& error) {
         return sayRange(text::kBadWeight, kMinWeight, kMaxWeight);
     case InputProblem::NotForThisVersion:
         return Say(text::kNotForThisVersion);
+    case InputProblem::ReservedRange:
+        return say(text::kReservedRange);
+    case InputProblem::SameInterface:
+        return say(text::kSameInterface);
+    case InputProblem::SameName:
+        return say(text::kSameName);
+    case InputProblem::NameIsInterface:
+        return say(text::kNameIsInterface);
     }
     return error.message;
 }

@@ -64,6 +64,22 @@ inline constexpr Phrase kNotForThisVersion{
     "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。",
     "A 3.x script uses one account for all lines: no per-line accounts or weights."};
 
+inline constexpr Phrase kReservedRange{
+    "{field}中的{value}与保留地址段（0.0.0.0/8、127.0.0.0/8、224.0.0.0/4或240.0.0.0/4）重叠，"
+    "不能作为内网或直连网段。",
+    "{value} in {field} overlaps a reserved range (0.0.0.0/8, 127.0.0.0/8, 224.0.0.0/4 or "
+    "240.0.0.0/4), which is never a LAN or an internal network."};
+inline constexpr Phrase kSameInterface{
+    "{field}中有两条线路使用同一个接口{value}，每条线路须有自己的外网接口。",
+    "Two lines in {field} use the interface {value}; give each line its own WAN interface."};
+inline constexpr Phrase kSameName{
+    "{field}中有两条线路的PPPoE名称都是{value}，每条线路须有自己的名称。",
+    "Two lines in {field} have the PPPoE name {value}; give each line its own name."};
+inline constexpr Phrase kNameIsInterface{
+    "{field}中的PPPoE名称{value}与一条线路的外网接口同名，请另取一个名称。",
+    "The PPPoE name {value} in {field} is also a WAN interface's name; give it a name of its "
+    "own."};
+
 } // namespace text
 
 // `pattern` with each {name} replaced by its value; other braces stay.
