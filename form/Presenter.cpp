@@ -8,7 +8,7 @@ namespace tolvane::form {
 namespace {
 
 std::string TableText(Control control) {
-    return FindControl(control)->text;
+    return TextOf(*FindControl(control));
 }
 
 // The field's name as its label shows it.
@@ -32,7 +32,7 @@ std::string FieldLabel(InputField field) {
     case InputField::Probes:
         return AccountsTitle();
     case InputField::Direct:
-        return "直连网段";
+        return Say(text::kDirectField);
     }
     return "";
 }
@@ -47,7 +47,7 @@ std::string Shown(const std::string& value) {
 
 RouterOsVersion VersionAt(int index) {
     // The items read "3.x", "6.x", "7.x".
-    const std::string_view item = ItemAt(FindControl(Control::Combo1)->text, index);
+    const std::string_view item = ItemAt(TextOf(*FindControl(Control::Combo1)), index);
     if (item.starts_with('6')) {
         return RouterOsVersion::V6;
     }
@@ -62,50 +62,62 @@ std::string VersionNote(RouterOsVersion version) {
     case RouterOsVersion::V3:
         return TableText(Control::Label13); // as the window starts
     case RouterOsVersion::V6:
-        return "适用于RouterOS 6.x版本.";
+        return Say(text::kNoteV6);
     case RouterOsVersion::V7:
-        return "适用于RouterOS 7.x版本.";
+        return Say(text::kNoteV7);
     }
     return {};
 }
 
 std::string InputErrorTitle() {
-    return "输入有误";
+    return Say(text::kInputErrorTitle);
 }
 
 std::string DescribeInputError(const InputError& error) {
-    const std::string field = FieldLabel(error.field);
+    // One pass, so that braces in a typed value are never read as a name.
+    const auto sayRange = [&](Phrase pattern, int min, int max) {
+        return Fill(Say(pattern), {{"field", FieldLabel(error.field)},
+                                   {"value", Shown(error.value)},
+                                   {"lines", TableText(Control::Label3)},
+                                   {"min", std::to_string(min)},
+                                   {"max", std::to_string(max)}});
+    };
+    const auto say = [&](Phrase pattern) { return sayRange(pattern, 0, 0); };
     switch (error.problem) {
     case InputProblem::NotALineCount:
-        return field + "必须是" + std::to_string(kMinLines) + "到" + std::to_string(kMaxLines) +
-               "之间的整数。";
+        return sayRange(text::kNotALineCount, kMinLines, kMaxLines);
     case InputProblem::BadPrefix:
-        return field + "中的" + Shown(error.value) + "不是IPv4网段，应写成如192.168.2.0/24。";
+        return say(text::kBadPrefix);
     case InputProblem::HostBitsSet:
-        return field + "中的" + Shown(error.value) +
-               "主机位不为0，应写成网段地址，如192.168.2.0/24。";
+        return say(text::kHostBitsSet);
     case InputProblem::NoPrefix:
-        return field + "不能为空，请填写一个或多个IPv4网段，如192.168.2.0/24。";
+        return say(text::kNoPrefix);
     case InputProblem::EmptyName:
-        return field + "不能为空。";
+        return say(text::kEmptyName);
     case InputProblem::ControlCharacter:
-        return field + "不能含有控制字符。";
+        return say(text::kControlCharacter);
     case InputProblem::CountMismatch:
-        return field + "的行数必须与ADSL线路数相同。";
+        return say(text::kCountMismatch);
     case InputProblem::BadWeight:
-        return field + "中的权重" + Shown(error.value) + "必须是" + std::to_string(kMinWeight) +
-               "到" + std::to_string(kMaxWeight) + "之间的整数。";
+        return sayRange(text::kBadWeight, kMinWeight, kMaxWeight);
     case InputProblem::NotForThisVersion:
-        return "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。";
+        return Say(text::kNotForThisVersion);
+    case InputProblem::ReservedRange:
+        return say(text::kReservedRange);
+    case InputProblem::SameInterface:
+        return say(text::kSameInterface);
+    case InputProblem::SameName:
+        return say(text::kSameName);
+    case InputProblem::NameIsInterface:
+        return say(text::kNameIsInterface);
     case InputProblem::NotAHost:
-        return field + "中的" + Shown(error.value) + "不是IPv4地址，应写成如1.1.1.1。";
+        return say(text::kNotAHost);
     case InputProblem::NotPublicHost:
-        return field + "中的" + Shown(error.value) +
-               "不是公网地址，探测主机须是能ping通的公网主机。";
+        return say(text::kNotPublicHost);
     case InputProblem::ProbeIsInternal:
-        return field + "中的" + Shown(error.value) + "属于局域网或直连网段，不会经线路发出。";
+        return say(text::kProbeIsInternal);
     case InputProblem::SameProbe:
-        return field + "中的" + Shown(error.value) + "重复，每条线路须有各自的探测主机。";
+        return say(text::kSameProbe);
     }
     return error.message;
 }

@@ -2,20 +2,49 @@
 
 #include "tolvane/credits.h"
 
+#include <algorithm>
+
 namespace tolvane::form {
 
+std::string Fill(std::string_view pattern,
+                 std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    std::string filled;
+    filled.reserve(pattern.size());
+    while (!pattern.empty()) {
+        const std::size_t open = pattern.find('{');
+        filled.append(pattern.substr(0, open));
+        if (open == std::string_view::npos) {
+            break;
+        }
+        pattern.remove_prefix(open);
+        const std::size_t close = pattern.find('}');
+        const std::string_view name =
+            close == std::string_view::npos ? std::string_view() : pattern.substr(1, close - 1);
+        const auto value = std::find_if(values.begin(), values.end(),
+                                        [&](const auto& entry) { return entry.first == name; });
+        if (value == values.end()) {
+            filled += '{';
+            pattern.remove_prefix(1);
+            continue;
+        }
+        filled += value->second; // values are not searched for names again
+        pattern.remove_prefix(close + 1);
+    }
+    return filled;
+}
+
 std::string WindowCaption() {
-    return std::string("Tolvane1.0  作者：") + TOLVANE_AUTHOR;
+    return Fill(Say(text::kCaption), {{"author", TOLVANE_AUTHOR}});
 }
 
 std::string AboutTitle() {
-    return "关于：";
+    return Say(text::kAboutTitle);
 }
 
 std::string AboutText() {
-    return std::string("作者：") + TOLVANE_AUTHOR + "\r\n" + "感谢捐助：" + "\r\n" +
-           TOLVANE_DONORS_1 + "\r\n" + TOLVANE_DONORS_2 + "\r\n" + "（排名不分先后）" + "\r\n" +
-           "程序编写日期：2010/09/08";
+    return Fill(Say(text::kAboutAuthor), {{"author", TOLVANE_AUTHOR}}) + "\r\n" +
+           Say(text::kAboutThanks) + "\r\n" + TOLVANE_DONORS_1 + "\r\n" + TOLVANE_DONORS_2 +
+           "\r\n" + Say(text::kAboutOrder) + "\r\n" + Say(text::kAboutWritten);
 }
 
 std::string HomePage() {
@@ -23,15 +52,15 @@ std::string HomePage() {
 }
 
 std::string AccountsTitle() {
-    return "线路账号";
+    return Say(text::kAccountsTitle);
 }
 
 std::string OkText() {
-    return "确定";
+    return Say(text::kOk);
 }
 
 std::string CancelText() {
-    return "取消";
+    return Say(text::kCancel);
 }
 
 } // namespace tolvane::form

@@ -22,7 +22,8 @@ QString Name(const char* what, std::size_t line) {
 } // namespace
 
 AccountsDialog::AccountsDialog(QWidget* parent)
-    : QDialog(parent), showPasswords_(new QCheckBox(QStringLiteral("显示密码"))) {
+    : QDialog(parent),
+      showPasswords_(new QCheckBox(QString::fromUtf8(form::Say(form::text::kShowPasswords)))) {
     setObjectName(QStringLiteral("AccountsDialog"));
     setWindowTitle(QString::fromStdString(form::AccountsTitle()));
     auto* scroll = new QScrollArea;
@@ -54,9 +55,10 @@ bool AccountsDialog::Edit(std::vector<form::AccountRow>& rows) {
         delete item->widget();
         delete item;
     }
-    const char* headings[] = {"线路", "用户名", "密码", "权重"};
+    const form::Phrase headings[] = {form::text::kColumnLine, form::text::kColumnUser,
+                                     form::text::kColumnPassword, form::text::kColumnWeight};
     for (int column = 0; column < 4; ++column) {
-        grid_->addWidget(new QLabel(QString::fromUtf8(headings[column])), 0, column);
+        grid_->addWidget(new QLabel(QString::fromUtf8(form::Say(headings[column]))), 0, column);
     }
     const bool shown = showPasswords_->isChecked();
     for (std::size_t i = 0; i < rows.size(); ++i) {

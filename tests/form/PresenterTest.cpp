@@ -2,13 +2,16 @@
 #include "Fixture.h"
 #include "FormViewContract.h"
 #include "form/ControlTable.h"
+#include "form/Language.h"
 #include "form/Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,7 +40,7 @@ public:
                 selections[row.id] = 0;
             }
             if (row.kind != ControlKind::DropDownList) {
-                texts[row.id] = row.text;
+                texts[row.id] = TextOf(row);
             }
             enabled[row.id] = row.enabled;
         }
@@ -46,7 +49,7 @@ public:
     std::string Text(Control control) const override {
         const ControlRow* row = FindControl(control);
         if (row != nullptr && row->kind == ControlKind::DropDownList) {
-            return std::string(ItemAt(row->text, Selection(control)));
+            return std::string(ItemAt(TextOf(*row), Selection(control)));
         }
         return Find(texts, control, std::string());
     }
@@ -400,7 +403,7 @@ TEST(ControlTable, ItemsAreReadOneALine) {
     EXPECT_EQ(VersionAt(1), RouterOsVersion::V6);
     EXPECT_EQ(VersionAt(2), RouterOsVersion::V7);
     EXPECT_EQ(VersionAt(-1), RouterOsVersion::V3); // nothing chosen
-    EXPECT_EQ(VersionNote(RouterOsVersion::V3), FindControl(Control::Label13)->text);
+    EXPECT_EQ(VersionNote(RouterOsVersion::V3), TextOf(*FindControl(Control::Label13)));
 }
 
 TEST(FakeView, KeepsTheFormViewContract) {
@@ -429,6 +432,199 @@ TEST_F(PresenterTest, ControlsWithNoCommandDoNothingWhenClicked) {
     EXPECT_EQ(view.enabled, before.enabled);
     EXPECT_TRUE(view.log.empty());
     EXPECT_TRUE(view.dialogs.empty());
+}
+
+// The same presenter in each language: what the user reads changes, the
+// scripts do not.
+class PresenterInLanguage : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override { SetLanguage(GetParam()); }
+    void TearDown() override { SetLanguage(Language::Chinese); }
+
+    // `zh` or `en`, whichever this run speaks.
+    std::string Pick(const char* zh, const char* en) const {
+        return GetParam() == Language::English ? en : zh;
+    }
+};
+
+TEST_P(PresenterInLanguage, TheWindowsTextsAreInTheLanguage) {
+    FakeView view;
+    Presenter presenter{view};
+    EXPECT_EQ(view.texts[Control::Label2], Pick("ADSL接口名", "PPPoE interface prefix"));
+    EXPECT_EQ(view.texts[Control::Command2], Pick("复制脚本到剪切板", "Copy to clipboard"));
+    EXPECT_EQ(view.texts[Control::Label13],
+              Pick("暂时只支持3X,在330版本上测试通过.", "For 3.x; tested on 3.30."));
+    EXPECT_EQ(view.Text(Control::Combo1), "3.x"); // the versions read alike
+    view.selections[Control::Combo1] = 2;
+    presenter.Handle(Control::Combo1, Event::Click);
+    EXPECT_EQ(view.texts[Control::Label13], Pick("适用于RouterOS 7.x版本.", "For RouterOS 7.x."));
+
+    presenter.Handle(Control::Command4, Event::Click);
+    ASSERT_EQ(view.log.size(), 2u);
+    const std::string about = view.log[0];
+    EXPECT_EQ(about.substr(0, about.find('|')), "inform " + Pick("关于：", "About"));
+    EXPECT_NE(about.find(Pick("\r\n感谢捐助：\r\n", "\r\nThanks for donations:\r\n")),
+              std::string::npos);
+    EXPECT_EQ(WindowCaption().rfind(Pick("Tolvane1.0  作者：", "Tolvane1.0  by "), 0), 0u);
+    EXPECT_EQ(AccountsTitle(), Pick("线路账号", "Line accounts"));
+    EXPECT_EQ(OkText() + "/" + CancelText(), Pick("确定/取消", "OK/Cancel"));
+}
+
+TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
+    struct Case {
+        InputField field;
+        InputProblem problem;
+        std::string value;
+        const char* zh;
+        const char* en;
+    };
+    const Case cases[] = {
+        {InputField::Adslnum, InputProblem::NotALineCount, "0", "ADSL线路数必须是1到64之间的整数。",
+         "Lines must be a whole number from 1 to 64."},
+        {InputField::Adslname, InputProblem::EmptyName, "", "ADSL接口名不能为空。",
+         "PPPoE interface prefix must not be empty."},
+        {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN",
+         "外网接口名不能含有控制字符。",
+         "WAN interface prefix must not contain control characters."},
+        {InputField::Lanip, InputProblem::HostBitsSet, "192.168.2.1/24",
+         "内网IP段中的“192.168.2.1/24”主机位不为0", "“192.168.2.1/24” in LAN has host bits set"},
+        {InputField::Adslvmip, InputProblem::BadPrefix, "10.10.10.", "ADSL网关范围中的“10.10.10.”",
+         "“10.10.10.” in Gateway range is not an IPv4 prefix"},
+        {InputField::Weights, InputProblem::BadWeight, "17",
+         "线路账号中的权重“17”必须是1到16之间的整数",
+         "Weight “17” in Line accounts must be a whole number from 1 to 16."},
+        {InputField::Logins, InputProblem::CountMismatch, "",
+         "线路账号的行数必须与ADSL线路数相同。",
+         "Line accounts must have one row for each of the Lines."},
+        {InputField::Direct, InputProblem::NoPrefix, "", "直连网段不能为空",
+         "Direct destinations is empty"},
+        {InputField::Lanip, InputProblem::ReservedRange, "127.0.0.0/8",
+         "内网IP段中的“127.0.0.0/8”与保留地址段", "“127.0.0.0/8” in LAN overlaps a reserved range"},
+        {InputField::Adslface, InputProblem::SameInterface, "ether1",
+         "外网接口名中有两条线路使用同一个接口“ether1”",
+         "Two lines in WAN interface prefix use the interface “ether1”"},
+        {InputField::PppoeNames, InputProblem::SameName, "p1",
+         "线路账号中有两条线路的PPPoE名称都是“p1”",
+         "Two lines in Line accounts have the PPPoE name “p1”"},
+        {InputField::Adslname, InputProblem::NameIsInterface, "ether2",
+         "ADSL接口名中的PPPoE名称“ether2”与一条线路的外网接口同名",
+         "The PPPoE name “ether2” in PPPoE interface prefix is also a WAN interface's name"},
+        // Braces typed into a field are shown, never filled in.
+        {InputField::Lanip, InputProblem::BadPrefix, "{field}{min}", "内网IP段中的“{field}{min}”",
+         "“{field}{min}” in LAN"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = DescribeInputError({c.field, c.problem, c.value, "english"});
+        EXPECT_NE(message.find(Pick(c.zh, c.en)), std::string::npos) << message;
+    }
+}
+
+TEST_P(PresenterInLanguage, TheBoxSaysWhatIsWrongAndFocusesTheField) {
+    FakeView view;
+    Presenter presenter{view};
+    view.boxes[Control::Check1] = true;
+    view.texts[Control::Text2] = "65";
+    presenter.Handle(Control::Command1, Event::Click);
+    EXPECT_EQ(view.log,
+              (std::vector<std::string>{
+                  "inform " + Pick("输入有误|ADSL线路数必须是1到64之间的整数。",
+                                   "Input error|Lines must be a whole number from 1 to 64."),
+                  "focus Text2"}));
+}
+
+TEST_P(PresenterInLanguage, GenerateAndCopyGiveTheSameBytes) {
+    FakeView view;
+    Presenter presenter{view};
+    view.boxes[Control::Check2] = true;
+    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Command2, Event::Click);
+    view.selections[Control::Combo1] = 2;
+    presenter.Handle(Control::Combo1, Event::Click);
+    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Command2, Event::Click);
+    ScriptRequest v7;
+    v7.version = RouterOsVersion::V7;
+    v7.mode = BalanceMode::Pcc;
+    v7.logins.resize(3);
+    v7.weights = {1, 1, 1};
+    EXPECT_EQ(view.log, (std::vector<std::string>{"copy " + ReadFixture("default_pcc.txt"),
+                                                  "copy " + GenerateScript(v7).text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PresenterInLanguage,
+                         ::testing::Values(Language::Chinese, Language::English),
+                         [](const auto& info) {
+                             return info.param == Language::English ? "English" : "Chinese";
+                         });
+
+TEST(Language, ComesFromTheOverrideOrTheLocale) {
+    struct Case {
+        const char* locale;
+        Language language;
+    };
+    const Case locales[] = {
+        {"", Language::Chinese},
+        {"C", Language::Chinese},
+        {"POSIX", Language::Chinese},
+        {"C.UTF-8", Language::Chinese},
+        {"zh_CN.UTF-8", Language::Chinese},
+        {"zh_TW.Big5", Language::Chinese},
+        {"zh", Language::Chinese},
+        {"en_US.UTF-8", Language::English},
+        {"de_DE@euro", Language::English},
+        {"pt_BR", Language::English},
+        {"ru_RU.UTF-8", Language::English},
+        {"Chinese", Language::English},
+    };
+    for (const Case& c : locales) {
+        EXPECT_EQ(LanguageOfLocale(c.locale), c.language) << c.locale;
+    }
+    EXPECT_EQ(LanguageOfOverride("zh"), Language::Chinese);
+    EXPECT_EQ(LanguageOfOverride("en"), Language::English);
+    EXPECT_EQ(LanguageOfOverride("en_GB.UTF-8"), Language::English);
+    EXPECT_EQ(LanguageOfOverride("zh-CN"), Language::Chinese);
+    for (const char* unknown : {"", "fr", "EN", "english", "z"}) {
+        EXPECT_EQ(LanguageOfOverride(unknown), std::nullopt) << unknown;
+    }
+}
+
+TEST(Language, TheOverrideComesFirstThenTheLocaleThatMessagesFollow) {
+    struct Case {
+        const char* tolvaneLang;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        Language language;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, Language::Chinese}, // nothing set
+        {nullptr, nullptr, nullptr, "C", Language::Chinese},
+        {nullptr, nullptr, nullptr, "en_US.UTF-8", Language::English},
+        {nullptr, nullptr, "zh_CN.UTF-8", "en_US.UTF-8", Language::Chinese},
+        {nullptr, "C.UTF-8", nullptr, "en_US.UTF-8", Language::Chinese},
+        {nullptr, "", "", "en_US.UTF-8", Language::English}, // empty counts as unset
+        {"zh", nullptr, nullptr, "en_US.UTF-8", Language::Chinese},
+        {"en", "C", nullptr, "C", Language::English},
+        {"fr", nullptr, nullptr, "en_US.UTF-8", Language::English}, // unknown: ignored
+    };
+    const char* names[] = {"TOLVANE_LANG", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const Case& c : cases) {
+        const char* values[] = {c.tolvaneLang, c.lcAll, c.lcMessages, c.lang};
+        for (std::size_t i = 0; i < 4; ++i) {
+            values[i] != nullptr ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+        }
+        EXPECT_EQ(LanguageFromEnvironment(), c.language)
+            << (c.tolvaneLang ? c.tolvaneLang : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+            << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    for (const auto& [name, value] : saved) {
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
 }
 
 } // namespace

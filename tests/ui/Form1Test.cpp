@@ -5,6 +5,8 @@
 #include "form/Texts.h"
 #include "script/BuildScript.h"
 #include "script/RouterOsScript.h"
+#include "ui/ControlFactory.h"
+#include "ui/Language.h"
 #include "ui/Platform.h"
 
 #include <QCheckBox>
@@ -57,6 +59,19 @@ QString AboutText() {
     return QString::fromStdString(tolvane::form::AboutText());
 }
 
+QString Said(tolvane::form::Phrase phrase) {
+    return QString::fromUtf8(tolvane::form::Say(phrase));
+}
+
+// A control's text in the window's language, from the table.
+QString TableText(tolvane::form::Control control) {
+    return QString::fromUtf8(tolvane::form::TextOf(*tolvane::form::FindControl(control)));
+}
+
+bool English() {
+    return tolvane::form::CurrentLanguage() == tolvane::form::Language::English;
+}
+
 // What a modal box showed, read before it was closed.
 struct SeenBox {
     bool seen = false;
@@ -65,6 +80,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     qsizetype buttons = 0;
     QMessageBox::StandardButtons standardButtons;
+    QString okText;
     qsizetype pagesOpened = -1; // while the box was up
 };
 
@@ -74,10 +90,12 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void window();
+    void englishTexts();
     void controls_data();
     void controls();
     void placesInPixels_data();
@@ -85,6 +103,8 @@ private slots:
     void formViewContract_data();
     void formViewContract();
     void labelsAreSizedToTheirText();
+    void labelsFitTheirRoom_data();
+    void labelsFitTheirRoom();
     void fontsDrawTheirTexts();
     void tabOrder();
     void startState();
@@ -166,6 +186,9 @@ private:
                         box->icon(),
                         box->buttons().size(),
                         box->standardButtons(),
+                        box->button(QMessageBox::Ok) != nullptr
+                            ? box->button(QMessageBox::Ok)->text()
+                            : QString(),
                         platform_.opened.size()};
                 if (withOk) {
                     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -183,6 +206,13 @@ private:
     RecordingPlatform platform_;
     std::unique_ptr<Form1> form_;
 };
+
+// The language comes from TOLVANE_LANG or the locale, as in the program;
+// CTest runs this once in each language.
+void Form1Test::initTestCase() {
+    tolvane::ui::UseLanguage(tolvane::ui::SystemLanguage());
+    qInfo("language: %s", English() ? "English" : "Chinese");
+}
 
 void Form1Test::init() {
     platform_.opened.clear();
@@ -209,6 +239,39 @@ void Form1Test::window() {
     QVERIFY(iconSizes.contains(QSize(40, 40)));
 }
 
+// The English window as an admin reads it, written out here rather than taken
+// from the table.
+void Form1Test::englishTexts() {
+    if (!English()) {
+        QSKIP("the English run checks these");
+    }
+    QVERIFY2(form_->windowTitle().startsWith(QStringLiteral("Tolvane1.0  by ")),
+             qPrintable(form_->windowTitle()));
+    const std::pair<const char*, const char*> shown[] = {
+        {"Label2", "PPPoE interface prefix"},
+        {"Label3", "Lines"},
+        {"Label6", "WAN interface prefix"},
+        {"Label7", "LAN"},
+        {"Command1", "Generate script"},
+        {"Command2", "Copy to clipboard"},
+        {"Command3", "Clear"},
+        {"Command4", "About"},
+    };
+    for (const auto& [name, text] : shown) {
+        auto* widget = Get<QWidget>(name);
+        const QString actual = qobject_cast<QLabel*>(widget) != nullptr
+                                   ? qobject_cast<QLabel*>(widget)->text()
+                                   : qobject_cast<QPushButton*>(widget)->text();
+        QCOMPARE(actual, QString::fromUtf8(text));
+    }
+    // No Chinese is left anywhere in the window.
+    for (const auto* label : form_->findChildren<QLabel*>()) {
+        for (const QChar c : label->text()) {
+            QVERIFY2(c.unicode() < 0x2E80, qPrintable(label->objectName()));
+        }
+    }
+}
+
 void Form1Test::controls_data() {
     QTest::addColumn<int>("index");
     const auto rows = tolvane::form::MainWindowControls();
@@ -224,12 +287,13 @@ void Form1Test::controls() {
     QFETCH(int, index);
     const tolvane::form::ControlRow& row =
         tolvane::form::MainWindowControls()[static_cast<std::size_t>(index)];
-    const QString text = QString::fromUtf8(row.text);
+    const QString text = QString::fromUtf8(tolvane::form::TextOf(row));
     const QRect place(tolvane::form::TwipsToPixels(row.left), tolvane::form::TwipsToPixels(row.top),
                       tolvane::form::TwipsToPixels(row.width),
                       tolvane::form::TwipsToPixels(row.height));
-    const tolvane::form::ControlFont& font =
-        row.font.family != nullptr ? row.font : tolvane::form::kWindowFont;
+    const tolvane::form::ControlFont rowFont = tolvane::form::FontOf(row);
+    const QFont font = tolvane::ui::ToQt(
+        rowFont.family != nullptr || rowFont.system ? rowFont : tolvane::form::kWindowFont);
 
     auto* widget = form_->findChild<QWidget*>(QString::fromUtf8(row.name));
     QVERIFY(widget != nullptr);
@@ -278,9 +342,12 @@ void Form1Test::controls() {
         break;
     }
     QCOMPARE(placed->parentWidget(), form_.get());
-    QCOMPARE(widget->font().family(), QString::fromUtf8(font.family));
-    QCOMPARE(widget->font().pointSizeF(), font.points);
-    QCOMPARE(widget->font().bold(), font.bold);
+    QCOMPARE(widget->font().family(), font.family());
+    QCOMPARE(widget->font().pointSizeF(), font.pointSizeF());
+    QCOMPARE(widget->font().bold(), font.bold());
+    // Chinese keeps the Song fonts; English is in the system's UI font.
+    QCOMPARE(font.family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+             English() && rowFont.system);
     QCOMPARE(placed->isVisible(), row.shown);
     QCOMPARE(widget->isEnabled(), row.enabled);
 }
@@ -348,11 +415,64 @@ void Form1Test::labelsAreSizedToTheirText() {
     QCOMPARE(labels.size(), 11); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
+        const auto row = std::find_if(
+            tolvane::form::MainWindowControls().begin(), tolvane::form::MainWindowControls().end(),
+            [&](const auto& r) { return label->objectName() == QString::fromUtf8(r.name); });
+        QVERIFY(row != tolvane::form::MainWindowControls().end());
+        const int room = tolvane::form::TwipsToPixels(tolvane::form::LabelRoomTwips(*row));
         const int textWidth = metrics.horizontalAdvance(label->text());
-        QVERIFY2(label->width() >= textWidth && label->width() <= textWidth + 4,
-                 qPrintable(label->objectName()));
-        QVERIFY2(label->height() >= metrics.height() && label->height() <= metrics.height() + 4,
-                 qPrintable(label->objectName()));
+        if (textWidth <= room) { // one line
+            QVERIFY2(!label->wordWrap(), qPrintable(label->objectName()));
+            QVERIFY2(label->width() >= textWidth && label->width() <= textWidth + 4,
+                     qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= metrics.height() && label->height() <= metrics.height() + 4,
+                     qPrintable(label->objectName()));
+        } else { // wrapped at its room, on as many lines as that takes
+            QVERIFY2(label->wordWrap(), qPrintable(label->objectName()));
+            QVERIFY2(label->width() <= room, qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= 2 * metrics.height(), qPrintable(label->objectName()));
+        }
+    }
+}
+
+void Form1Test::labelsFitTheirRoom_data() {
+    QTest::addColumn<int>("version"); // Label13's note differs with it
+    QTest::newRow("3.x") << 0;
+    QTest::newRow("6.x") << 1;
+    QTest::newRow("7.x") << 2;
+}
+
+// Every label shows all of its text, inside the window, and overlaps no other
+// control: checked with the fonts the window really uses.
+void Form1Test::labelsFitTheirRoom() {
+    QFETCH(int, version);
+    ChooseVersion(version);
+    QList<QWidget*> shown;
+    for (auto* child : form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            shown << child;
+        }
+    }
+    QVERIFY(shown.size() >= 26);
+    for (auto* label : form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect box = label->geometry();
+        const QString name = label->objectName();
+        QVERIFY2(form_->rect().contains(box), qPrintable(name + QStringLiteral(" is cut off")));
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, box.width(), 0x7fff),
+                              label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+        QVERIFY2(needed.width() <= box.width() && needed.height() <= box.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
+                                .arg(name)
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(box.width())
+                                .arg(box.height())));
+        for (const QWidget* other : shown) {
+            QVERIFY2(other == label || !box.intersects(other->geometry()),
+                     qPrintable(name + QStringLiteral(" overlaps ") + other->objectName()));
+        }
     }
 }
 
@@ -370,7 +490,8 @@ void Form1Test::fontsDrawTheirTexts() {
         const QString text = qobject_cast<QLabel*>(control) != nullptr
                                  ? qobject_cast<QLabel*>(control)->text()
                                  : qobject_cast<QPushButton*>(control)->text();
-        const QRawFont raw = QRawFont::fromFont(control->font(), QFontDatabase::SimplifiedChinese);
+        const QRawFont raw = QRawFont::fromFont(
+            control->font(), English() ? QFontDatabase::Latin : QFontDatabase::SimplifiedChinese);
         QVERIFY2(raw.isValid(), qPrintable(control->objectName()));
         for (const QChar c : text) {
             QVERIFY2(raw.supportsCharacter(c),
@@ -545,8 +666,8 @@ void Form1Test::versionSwitch() {
     const QString original = note->text();
     for (int item : {2, 1}) {
         ChooseVersion(item);
-        QCOMPARE(note->text(), item == 2 ? QStringLiteral("适用于RouterOS 7.x版本.")
-                                         : QStringLiteral("适用于RouterOS 6.x版本."));
+        QCOMPARE(note->text(),
+                 Said(item == 2 ? tolvane::form::text::kNoteV7 : tolvane::form::text::kNoteV6));
         QCOMPARE(note->size(), note->sizeHint());
         for (const char* name : {"Text3", "Label4", "Label5"}) {
             QVERIFY2(!Get<QWidget>(name)->isEnabled(), name);
@@ -632,7 +753,9 @@ void Form1Test::accountsDialog() {
     QCOMPARE(first.echo, QList<QLineEdit::EchoMode>({QLineEdit::Password, QLineEdit::Password}));
     QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
     QCOMPARE(first.weights, QList<int>({1, 1}));
-    QCOMPARE(first.buttons, QStringList({"确定", "取消"})); // as the Windows dialog's
+    // As the Windows dialog's, in the window's language.
+    QCOMPARE(first.buttons,
+             English() ? QStringList({"OK", "Cancel"}) : QStringList({"确定", "取消"}));
     QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) != nullptr);
 
     // Cancel keeps nothing; shrinking hides a row and growing shows it again.
@@ -685,26 +808,24 @@ void Form1Test::refusedInput_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("label"); // the control whose text names the field
+    using tolvane::form::Control;
     QTest::newRow("host bits") << 2 << "Text5"
-                               << "192.168.2.1/24"
-                               << "内网IP段";
+                               << "192.168.2.1/24" << static_cast<int>(Control::Label7);
     QTest::newRow("not a prefix") << 1 << "Text5"
-                                  << "192.168.2.0"
-                                  << "内网IP段";
+                                  << "192.168.2.0" << static_cast<int>(Control::Label7);
     QTest::newRow("empty name") << 2 << "Text4"
-                                << ""
-                                << "外网接口名";
+                                << "" << static_cast<int>(Control::Label6);
     QTest::newRow("count") << 1 << "Text2"
-                           << "65"
-                           << "ADSL线路数";
+                           << "65" << static_cast<int>(Control::Label3);
 }
 
 void Form1Test::refusedInput() {
     QFETCH(int, version);
     QFETCH(QString, field);
     QFETCH(QString, value);
-    QFETCH(QString, named);
+    QFETCH(int, label);
+    const QString named = TableText(static_cast<tolvane::form::Control>(label));
     ChooseVersion(version);
     Get<QLineEdit>(field.toUtf8().constData())->setText(value);
     Get<QCheckBox>("Check2")->setChecked(true);
@@ -749,7 +870,8 @@ void Form1Test::refusedLineCount() {
         PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
     QVERIFY(box.seen);
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY2(box.text.contains(QStringLiteral("ADSL线路数")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::Label3)), qPrintable(box.text));
+    QCOMPARE(box.title, QString::fromStdString(tolvane::form::InputErrorTitle()));
     QCOMPARE(Output(), QStringLiteral(" ")); // left as it was
     QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
 }
@@ -795,7 +917,9 @@ void Form1Test::about() {
         const SeenBox box =
             PressAndCloseBox([&] { QTest::mouseClick(button, Qt::LeftButton); }, closeWithOk);
         QVERIFY(box.seen);
-        QCOMPARE(box.title, QStringLiteral("关于："));
+        QCOMPARE(box.title, Said(tolvane::form::text::kAboutTitle));
+        // Qt's own button follows the window's language.
+        QCOMPARE(box.okText, English() ? QStringLiteral("OK") : QStringLiteral("确定"));
         QCOMPARE(box.text, AboutText());
         QCOMPARE(box.text.split(QStringLiteral("\r\n")).size(), 6);
         QVERIFY(!box.text.endsWith(QStringLiteral("\r\n")));
@@ -810,11 +934,11 @@ void Form1Test::about() {
         QVERIFY(!platform_.opened.last().modalUp);
     }
     const QStringList lines = AboutText().split(QStringLiteral("\r\n"));
-    QCOMPARE(lines[1], QStringLiteral("感谢捐助："));
+    QCOMPARE(lines[1], Said(tolvane::form::text::kAboutThanks));
     QCOMPARE(lines[2].split(QLatin1Char(' ')).size(), 4);
     QCOMPARE(lines[3].split(QLatin1Char(' ')).size(), 3);
-    QCOMPARE(lines[4], QStringLiteral("（排名不分先后）"));
-    QCOMPARE(lines[5], QStringLiteral("程序编写日期：2010/09/08"));
+    QCOMPARE(lines[4], Said(tolvane::form::text::kAboutOrder));
+    QCOMPARE(lines[5], Said(tolvane::form::text::kAboutWritten));
 }
 
 void Form1Test::pictureShowsThrough() {

@@ -2,6 +2,7 @@
 
 #include "form/Texts.h"
 #include "win32/Dpi.h"
+#include "win32/Fonts.h"
 #include "win32/Gdi.h"
 #include "win32/SystemFunction.h"
 #include "win32/Text.h"
@@ -23,7 +24,7 @@ constexpr int kHeadingHeight = 18;
 constexpr int kRowHeight = 26;
 constexpr int kFieldHeight = 22;
 constexpr int kColumnWidths[] = {120, 130, 130, 60}; // the weight's with its arrows
-constexpr int kCheckBoxWidth = 100;
+constexpr int kCheckBoxWidth = 130;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 24;
 constexpr int kMaxVisibleRows = 10;
@@ -35,8 +36,8 @@ constexpr int kFirstRowId = 1000;
 constexpr int kShowPasswordsId = 100;
 constexpr int kPaneId = 101;
 
-constexpr const wchar_t* kHeadings[] = {L"线路", L"用户名", L"密码", L"权重"};
-constexpr wchar_t kTitle[] = L"线路账号";
+constexpr form::Phrase kHeadings[] = {form::text::kColumnLine, form::text::kColumnUser,
+                                      form::text::kColumnPassword, form::text::kColumnWeight};
 constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
 
 int ClampWeight(int weight) {
@@ -291,7 +292,7 @@ void Populate(HWND window, Dialog& dialog) {
 
     int top = margin;
     for (std::size_t column = 0; column < std::size(kHeadings); ++column) {
-        AddControl(window, L"STATIC", kHeadings[column], SS_LEFT | SS_NOPREFIX, 0,
+        AddControl(window, L"STATIC", Widen(form::Say(kHeadings[column])), SS_LEFT | SS_NOPREFIX, 0,
                    At(margin + edgeX + columnLeft[column], top, dialog.Scale(kColumnWidths[column]),
                       dialog.Scale(kHeadingHeight)),
                    -1, dialog.font);
@@ -317,7 +318,8 @@ void Populate(HWND window, Dialog& dialog) {
     const int buttonWidth = dialog.Scale(kButtonWidth);
     const int buttonHeight = dialog.Scale(kButtonHeight);
     const int right = margin + paneWidth;
-    AddControl(window, L"BUTTON", L"显示密码", WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+    AddControl(window, L"BUTTON", Widen(form::Say(form::text::kShowPasswords)),
+               WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                At(margin, top, dialog.Scale(kCheckBoxWidth), buttonHeight), kShowPasswordsId,
                dialog.font);
     AddControl(window, L"BUTTON", Widen(form::OkText()), WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
@@ -370,6 +372,7 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         dialog = reinterpret_cast<Dialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
+        SetWindowTextW(window, Widen(form::AccountsTitle()).c_str());
         Populate(window, *dialog);
         if (dialog->rows.empty()) {
             return TRUE;
@@ -412,7 +415,7 @@ struct Template {
     DLGTEMPLATE frame;
     WORD menu;
     WORD windowClass;
-    wchar_t title[std::size(kTitle)];
+    wchar_t title; // empty: the title is set with the controls
 };
 static_assert(offsetof(Template, menu) == sizeof(DLGTEMPLATE), "DLGTEMPLATE is packed");
 
@@ -440,13 +443,11 @@ bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows) {
     // DialogBoxIndirect wants the template on a DWORD boundary.
     alignas(DWORD) Template dialogTemplate{};
     dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    std::copy(std::begin(kTitle), std::end(kTitle), dialogTemplate.title);
 
     Dialog dialog{rows, WindowDpi(owner), nullptr};
-    const Font font(CreateFontW(-MulDiv(kFontPoints, dialog.dpi, 72), 0, 0, 0, FW_NORMAL, FALSE,
-                                FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                L"宋体"));
+    const Font font(form::CurrentLanguage() == form::Language::English
+                        ? SystemFont(0, false, dialog.dpi)
+                        : SongFont(L"宋体", kFontPoints, false, dialog.dpi));
     dialog.font = font.get();
     const INT_PTR result =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.frame, owner, DialogProc,
