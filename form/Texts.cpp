@@ -26,6 +26,42 @@ std::string AccountsTitle() {
     return "线路账号";
 }
 
+std::string AccountsLineHeading() {
+    return "线路";
+}
+
+std::string AccountsWanHeading() {
+    return "外网接口";
+}
+
+std::string AccountsUserHeading() {
+    return "用户名";
+}
+
+std::string AccountsPasswordHeading() {
+    return "密码";
+}
+
+std::string AccountsWeightHeading() {
+    return "权重";
+}
+
+std::string AccountsProbeHeading() {
+    return "探测地址";
+}
+
+std::string ShowPasswordsText() {
+    return "显示密码";
+}
+
+std::string WanListText() {
+    return "加入接口列表";
+}
+
+std::string DirectText() {
+    return "不参与负载的目的网段";
+}
+
 std::string OkText() {
     return "确定";
 }
