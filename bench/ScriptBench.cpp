@@ -42,6 +42,30 @@ void BM_GenerateScriptV7(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateScriptV7);
 
+// The largest 6.x/7.x script: 64 lines, PCC, weights 1..16 in turn.
+tolvane::ScriptRequest LargestRequestV7() {
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V7;
+    request.mode = tolvane::BalanceMode::Pcc;
+    request.params.adslnum = "64";
+    for (int i = 0; i < 64; ++i) {
+        request.weights.push_back(i % 16 + 1);
+    }
+    return request;
+}
+
+void BM_GenerateScriptV7SixtyFourLines(benchmark::State& state) {
+    const tolvane::ScriptRequest request = LargestRequestV7();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto result = tolvane::GenerateScript(request);
+        bytes = result.text.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["script_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GenerateScriptV7SixtyFourLines);
+
 // A megabyte in every field: how escaping scales with hostile input.
 void BM_BuildScriptLargeValues(benchmark::State& state) {
     const std::string big(static_cast<std::size_t>(state.range(0)), 'a');

@@ -5,9 +5,11 @@
 namespace tolvane {
 namespace {
 
-using emit::Form;
+using emit::Quoted;
 using emit::Quoting;
 using emit::Template;
+using emit::Word;
+using namespace emit::literals;
 
 // The 3.x script. The globals carry the window's values; the :for loops read
 // them on the router. <user> and <password> stand bare when they are plain
@@ -28,26 +30,25 @@ constexpr Template kDefaultNat{"/ip firewall nat add action=masquerade chain=src
 constexpr Template kRoutes{":for i from 1 to $adslnum do={/ip route add comment=($i) disabled=no dst-address=0.0.0.0/0 gateway=($adslvmip . $i) routing-mark=($i) scope=30 target-scope=10}"};
 // clang-format on
 
-template <class Sink>
-void PutScript(Sink& sink, const ScriptParams& params, const Quoting& q, BalanceMode mode,
+void PutScript(emit::Writer& out, const ScriptParams& params, const Quoting& q, BalanceMode mode,
                const PppoeLogin& login) {
-    emit::PutLine<kGlobalAdslname>(sink, q, {{"adslname", params.adslname, Form::Quoted}});
-    emit::PutLine<kGlobalAdslnum>(sink, q, {{"adslnum", params.adslnum, Form::Quoted}});
-    emit::PutLine<kGlobalAdslvmip>(sink, q, {{"adslvmip", params.adslvmip, Form::Quoted}});
-    emit::PutLine<kGlobalAdslface>(sink, q, {{"adslface", params.adslface, Form::Quoted}});
-    emit::PutLine<kGlobalLanip>(sink, q, {{"lanip", params.lanip, Form::Quoted}});
-    emit::PutLine<kProfiles>(sink, q);
-    emit::PutLine<kClients>(
-        sink, q, {{"password", login.password, Form::Word}, {"user", login.user, Form::Word}});
+    emit::PutLine<kGlobalAdslname>(out, q, "adslname"_slot = Quoted(params.adslname));
+    emit::PutLine<kGlobalAdslnum>(out, q, "adslnum"_slot = Quoted(params.adslnum));
+    emit::PutLine<kGlobalAdslvmip>(out, q, "adslvmip"_slot = Quoted(params.adslvmip));
+    emit::PutLine<kGlobalAdslface>(out, q, "adslface"_slot = Quoted(params.adslface));
+    emit::PutLine<kGlobalLanip>(out, q, "lanip"_slot = Quoted(params.lanip));
+    emit::PutLine<kProfiles>(out, q);
+    emit::PutLine<kClients>(out, q, "password"_slot = Word(login.password),
+                            "user"_slot = Word(login.user));
     if (mode == BalanceMode::Nth) {
-        emit::PutLine<kMarkNth>(sink, q);
+        emit::PutLine<kMarkNth>(out, q);
     } else {
-        emit::PutLine<kMarkPcc>(sink, q);
+        emit::PutLine<kMarkPcc>(out, q);
     }
-    emit::PutLine<kRouteMarks>(sink, q);
-    emit::PutLine<kNat>(sink, q);
-    emit::PutLine<kDefaultNat>(sink, q);
-    emit::PutLine<kRoutes>(sink, q);
+    emit::PutLine<kRouteMarks>(out, q);
+    emit::PutLine<kNat>(out, q);
+    emit::PutLine<kDefaultNat>(out, q);
+    emit::PutLine<kRoutes>(out, q);
 }
 
 } // namespace
@@ -58,14 +59,21 @@ ScriptParams DefaultScriptParams() {
 }
 
 std::string EscapeValue(std::string_view value, std::string_view quoteChar) {
-    const std::string_view quote = emit::QuoteOrDefault(quoteChar);
-    return emit::Render([&](auto& sink) { emit::PutEscaped(sink, value, quote); });
+    std::string out;
+    out.reserve(value.size() + value.size() / 8);
+    emit::AppendEscaped(out, value, emit::QuoteOrDefault(quoteChar));
+    return out;
 }
 
 ScriptText BuildScript(const ScriptParams& params, std::string_view quoteChar,
                        std::string_view listSep, BalanceMode mode, const PppoeLogin& login) {
     const Quoting quoting{emit::QuoteOrDefault(quoteChar), listSep};
-    return emit::Render([&](auto& sink) { PutScript(sink, params, quoting, mode, login); });
+    // The fixed text is about 1.6 kB; values are mostly copied as they are.
+    const std::size_t guess = 2048 + params.adslname.size() + params.adslnum.size() +
+                              params.adslvmip.size() + params.adslface.size() +
+                              params.lanip.size() + login.user.size() + login.password.size();
+    return emit::WriteScript(
+        guess, [&](emit::Writer& out) { PutScript(out, params, quoting, mode, login); });
 }
 
 } // namespace tolvane

@@ -1,15 +1,14 @@
 #pragma once
 
-// What every renderer shares: where the bytes go, how a value is escaped, and
-// whole-line templates with named slots.
+// What every renderer shares: how a value is escaped, and whole-line templates
+// with named slots, written in one pass into one string.
 
 #include <algorithm>
 #include <array>
-#include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,43 +19,6 @@
 namespace tolvane::emit {
 
 inline constexpr std::string_view kCrLf = "\r\n";
-
-// Output goes through a sink twice: once to count the bytes, once to copy
-// them into a string of exactly that size, so the result is allocated once.
-struct ByteCounter {
-    std::size_t size = 0;
-    void Put(std::string_view s) { size += s.size(); }
-    void Put(char) { ++size; }
-};
-
-struct ByteWriter {
-    char* cursor;
-    void Put(std::string_view s) {
-        if (s.size() == 1) { // a quote or a separator, most often
-            *cursor++ = s.front();
-        } else if (s.size() <= 8) { // a value, a short word
-            char* out = cursor;     // a local, which the char stores cannot alias
-            for (const char c : s) {
-                *out++ = c;
-            }
-            cursor = out;
-        } else { // never with an empty view, whose null pointer memcpy must not see
-            std::memcpy(cursor, s.data(), s.size());
-            cursor += s.size();
-        }
-    }
-    void Put(char c) { *cursor++ = c; }
-};
-
-template <class Emit> std::string Render(const Emit& emit) {
-    ByteCounter counter;
-    emit(counter);
-    std::string out(counter.size, '\0');
-    ByteWriter writer{out.data()};
-    emit(writer);
-    assert(writer.cursor == out.data() + out.size());
-    return out;
-}
 
 // An empty quote would switch quoting off and let a value end its command.
 constexpr std::string_view QuoteOrDefault(std::string_view quote) {
@@ -85,28 +47,28 @@ constexpr std::array<AsciiEscape, 128> kAsciiEscape = [] {
     return table;
 }();
 
-template <class Sink> void PutHexBytes(Sink& sink, std::string_view bytes) {
+inline void AppendHexBytes(std::string& out, std::string_view bytes) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
-        sink.Put('\\');
-        sink.Put(kHex[u >> 4]);
-        sink.Put(kHex[u & 0x0F]);
+        out.push_back('\\');
+        out.push_back(kHex[u >> 4]);
+        out.push_back(kHex[u & 0x0F]);
     }
 }
 
 // Writes `value` as the body of a string delimited by `quote` (not empty).
-template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::string_view quote) {
+inline void AppendEscaped(std::string& out, std::string_view value, std::string_view quote) {
     const auto quoteHead = static_cast<unsigned char>(quote.front());
     std::size_t run = 0; // start of the bytes not yet written
     std::size_t i = 0;
-    const auto flush = [&] { sink.Put(value.substr(run, i - run)); };
+    const auto flush = [&] { out.append(value.substr(run, i - run)); };
     while (i < value.size()) {
         const auto u = static_cast<unsigned char>(value[i]);
         if (u == quoteHead && value.substr(i).starts_with(quote)) {
             flush();
-            sink.Put('\\');
-            sink.Put(quote);
+            out.push_back('\\');
+            out.append(quote);
             i += quote.size();
         } else if (u < 0x80) {
             const AsciiEscape how = kAsciiEscape[u];
@@ -116,13 +78,13 @@ template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::s
             }
             flush();
             if (how == AsciiEscape::Backslash) {
-                sink.Put('\\');
-                sink.Put(value[i]);
+                out.push_back('\\');
+                out.push_back(value[i]);
             } else if (how == AsciiEscape::Letter) {
-                sink.Put('\\');
-                sink.Put(u == '\r' ? 'r' : u == '\n' ? 'n' : 't');
+                out.push_back('\\');
+                out.push_back(u == '\r' ? 'r' : u == '\n' ? 'n' : 't');
             } else {
-                PutHexBytes(sink, value.substr(i, 1));
+                AppendHexBytes(out, value.substr(i, 1));
             }
             ++i;
         } else {
@@ -133,7 +95,7 @@ template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::s
             }
             flush();
             const std::size_t width = length == 0 ? 1 : length;
-            PutHexBytes(sink, value.substr(i, width));
+            AppendHexBytes(out, value.substr(i, width));
             i += width;
         }
         run = i;
@@ -141,10 +103,10 @@ template <class Sink> void PutEscaped(Sink& sink, std::string_view value, std::s
     flush();
 }
 
-template <class Sink> void PutQuoted(Sink& sink, std::string_view value, std::string_view quote) {
-    sink.Put(quote);
-    PutEscaped(sink, value, quote);
-    sink.Put(quote);
+inline void AppendQuoted(std::string& out, std::string_view value, std::string_view quote) {
+    out.append(quote);
+    AppendEscaped(out, value, quote);
+    out.append(quote);
 }
 
 // The console reads these bytes as one word without quotes.
@@ -162,13 +124,23 @@ constexpr bool IsPlainToken(std::string_view value) {
     return true;
 }
 
+// `value` as Form::Word writes it, for a name written many times.
+inline std::string AsWord(std::string_view value) {
+    if (IsPlainToken(value)) {
+        return std::string(value);
+    }
+    std::string word;
+    AppendQuoted(word, value, "\"");
+    return word;
+}
+
 // --- Whole-line templates --------------------------------------------------
 //
 // A template is one command as the router reads it with the default quote and
 // list separator: every `"` in it is written as the quote and every `,` as the
 // list separator, and <name> is a slot the caller fills. It is split into
-// pieces at compile time, so writing a line costs no parsing and its fixed
-// text is copied with lengths known to the compiler.
+// pieces at compile time, and the slots a caller fills are checked against it
+// then too: a slot left out, misspelt or given twice does not build.
 
 class Template {
 public:
@@ -202,139 +174,267 @@ public:
                     ++i;
                 }
             }
-            Add(piece);
+            if (count_ == kMaxPieces) {
+                throw "too many pieces in one template";
+            }
+            pieces_[count_++] = piece;
+            textLength_ += piece.text.size();
+        }
+        // With the default quote and separator the text between two slots is
+        // written as it stands in the template.
+        std::size_t from = 0;
+        for (std::size_t p = 0; p < count_; ++p) {
+            if (pieces_[p].then == Then::Slot || p + 1 == count_) {
+                const std::size_t end =
+                    pieces_[p].then == Then::Slot ? text.find('<', from) : text.size();
+                runs_[runCount_++] = {text.substr(from, end - from),
+                                      pieces_[p].then == Then::Slot ? Then::Slot : Then::Nothing,
+                                      pieces_[p].slot};
+                from = end + pieces_[p].slot.size() + (pieces_[p].then == Then::Slot ? 2 : 0);
+            }
         }
     }
 
     constexpr std::size_t Count() const { return count_; }
     constexpr const Piece& operator[](std::size_t i) const { return pieces_[i]; }
-
-    // What sizing needs: the fixed text, how many quotes and separators, and
-    // the slots alone.
+    // The same line cut at its slots alone, for the default quoting.
+    constexpr std::size_t RunCount() const { return runCount_; }
+    constexpr const Piece& Run(std::size_t i) const { return runs_[i]; }
+    // The fixed text alone, for a guess at the size of a script.
     constexpr std::size_t TextLength() const { return textLength_; }
-    constexpr std::size_t Quotes() const { return quotes_; }
-    constexpr std::size_t Seps() const { return seps_; }
-    const std::string_view* SlotsBegin() const { return slots_.data(); }
-    const std::string_view* SlotsEnd() const { return slots_.data() + slotCount_; }
 
-private:
-    static constexpr std::size_t kMaxPieces = 24;
-    static constexpr std::size_t kMaxSlots = 8;
-    consteval void Add(Piece piece) {
-        if (count_ == kMaxPieces) {
-            throw "too many pieces in one template";
-        }
-        pieces_[count_++] = piece;
-        textLength_ += piece.text.size();
-        quotes_ += piece.then == Then::Quote ? 1 : 0;
-        seps_ += piece.then == Then::Sep ? 1 : 0;
-        if (piece.then == Then::Slot) {
-            if (slotCount_ == kMaxSlots) {
-                throw "too many slots in one template";
+    // Whether `given` fills every slot, each name once, with none left over.
+    template <std::size_t N>
+    consteval bool FilledBy(const std::array<std::string_view, N>& given) const {
+        for (std::size_t a = 0; a < N; ++a) {
+            bool used = false;
+            for (std::size_t p = 0; p < count_; ++p) {
+                used = used || (pieces_[p].then == Then::Slot && pieces_[p].slot == given[a]);
             }
-            slots_[slotCount_++] = piece.slot;
+            for (std::size_t b = a + 1; b < N; ++b) {
+                if (given[a] == given[b]) {
+                    return false;
+                }
+            }
+            if (!used) {
+                return false;
+            }
         }
+        for (std::size_t p = 0; p < count_; ++p) {
+            if (pieces_[p].then == Then::Slot && IndexOf(pieces_[p].slot, given) == N) {
+                return false;
+            }
+        }
+        return true;
     }
 
+    template <std::size_t N>
+    static constexpr std::size_t IndexOf(std::string_view name,
+                                         const std::array<std::string_view, N>& given) {
+        for (std::size_t a = 0; a < N; ++a) {
+            if (given[a] == name) {
+                return a;
+            }
+        }
+        return N;
+    }
+
+private:
+    static constexpr std::size_t kMaxPieces = 32;
     std::array<Piece, kMaxPieces> pieces_{};
     std::size_t count_ = 0;
+    std::array<Piece, kMaxPieces> runs_{};
+    std::size_t runCount_ = 0;
     std::size_t textLength_ = 0;
-    std::size_t quotes_ = 0;
-    std::size_t seps_ = 0;
-    std::array<std::string_view, kMaxSlots> slots_{};
-    std::size_t slotCount_ = 0;
 };
 
 // How a slot's value is written.
 enum class Form : std::uint8_t {
-    Raw,    // as it is: text the generator made itself (numbers, prefixes)
-    Quoted, // always a quoted, escaped string
-    Word,   // bare when a plain token, otherwise quoted: names and logins
+    Raw,     // as it is: text the generator made itself (numbers, prefixes)
+    Quoted,  // always a quoted, escaped string
+    Word,    // bare when a plain token, otherwise quoted: names and logins
+    Escaped, // escaped, inside a string the template itself quotes
 };
 
-struct Slot {
-    std::string_view name;
-    std::string_view value;
+// A slot's value: text in some form, or a number written in decimal.
+struct Value {
+    std::string_view text;
     Form form = Form::Raw;
+    bool isNumber = false;
+    long long number = 0;
+
+    constexpr Value(std::string_view t, Form f = Form::Raw) : text(t), form(f) {}
+    constexpr Value(const std::string& t) : text(t) {}
+    constexpr Value(const char* t) : text(t) {}
+    constexpr Value(int n) : isNumber(true), number(n) {}
+    constexpr Value(std::size_t n) : isNumber(true), number(static_cast<long long>(n)) {}
 };
+
+constexpr Value Word(std::string_view text) {
+    return {text, Form::Word};
+}
+constexpr Value Quoted(std::string_view text) {
+    return {text, Form::Quoted};
+}
+constexpr Value Escaped(std::string_view text) {
+    return {text, Form::Escaped};
+}
+
+// A slot's name as a template argument, so that it is known when building.
+template <std::size_t N> struct SlotName {
+    char text[N]{};
+    consteval SlotName(const char (&name)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            text[i] = name[i];
+        }
+    }
+    constexpr std::string_view View() const { return {text, N - 1}; }
+};
+
+template <SlotName name> struct Arg { Value value; };
+
+template <SlotName name> struct SlotRef {
+    constexpr Arg<name> operator=(Value value) const { return {value}; }
+};
+
+// "pppoe"_slot = Word(line.pppoe) fills the slot <pppoe>.
+namespace literals {
+template <SlotName name> constexpr SlotRef<name> operator""_slot() {
+    return {};
+}
+} // namespace literals
 
 struct Quoting {
     std::string_view quote = "\"";
     std::string_view sep = ",";
 };
 
-template <class Sink> void PutValue(Sink& sink, const Slot& slot, std::string_view quote) {
-    if (slot.form == Form::Raw || (slot.form == Form::Word && IsPlainToken(slot.value))) {
-        sink.Put(slot.value);
+// Where the lines go: through a buffer into the script's string, so that a
+// template's fixed text is copied with lengths known when building and the
+// string is appended to in large pieces. Every write is bounds-checked.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { Flush(); }
+
+    void Put(std::string_view text) {
+        if (text.size() > buffer_.size() - size_) {
+            Flush();
+            if (text.size() > buffer_.size()) {
+                out_.append(text);
+                return;
+            }
+        }
+        if (!text.empty()) { // memcpy must not see an empty view's null pointer
+            std::memcpy(buffer_.data() + size_, text.data(), text.size());
+            size_ += text.size();
+        }
+    }
+    void PutNumber(long long number) {
+        if (buffer_.size() - size_ < kMaxDigits) {
+            Flush();
+        }
+        char* const at = buffer_.data() + size_;
+        size_ += static_cast<std::size_t>(std::to_chars(at, at + kMaxDigits, number).ptr - at);
+    }
+    // The script so far, for text escaped a byte at a time.
+    std::string& Script() {
+        Flush();
+        return out_;
+    }
+
+private:
+    void Flush() {
+        out_.append(buffer_.data(), size_);
+        size_ = 0;
+    }
+
+    static constexpr std::size_t kMaxDigits = 20;
+    std::string& out_;
+    std::size_t size_ = 0;
+    std::array<char, 4096> buffer_; // not cleared: only the first size_ bytes are read
+};
+
+// A script: `write` puts its lines, into a string with `guess` bytes reserved.
+template <class Write> std::string WriteScript(std::size_t guess, Write write) {
+    std::string text;
+    text.reserve(guess);
+    {
+        Writer out(text);
+        write(out);
+    } // flushed
+    return text;
+}
+
+inline void PutValue(Writer& out, const Value& value, std::string_view quote) {
+    if (value.isNumber) {
+        out.PutNumber(value.number);
+    } else if (value.form == Form::Raw || (value.form == Form::Word && IsPlainToken(value.text))) {
+        out.Put(value.text);
+    } else if (value.form == Form::Escaped) {
+        AppendEscaped(out.Script(), value.text, quote);
     } else {
-        PutQuoted(sink, slot.value, quote);
+        AppendQuoted(out.Script(), value.text, quote);
     }
 }
 
-inline const Slot* FindSlot(std::initializer_list<Slot> slots, std::string_view name) {
-    for (const Slot& slot : slots) {
-        if (slot.name.size() != name.size()) {
-            continue;
-        }
-        // Names are a few letters: compared here rather than through memcmp.
-        std::size_t k = 0;
-        while (k < name.size() && slot.name[k] == name[k]) {
-            ++k;
-        }
-        if (k == name.size()) {
-            return &slot;
-        }
-    }
-    assert(false && "every slot of a template is given a value");
-    return nullptr;
-}
+// The slots a caller fills, by name, in the order given.
+template <SlotName... names>
+inline constexpr std::array<std::string_view, sizeof...(names)> kGiven{names.View()...};
 
-// Writes one piece of a template; the piece is known at compile time, so its
-// text is copied with a fixed length.
-template <const Template& line, std::size_t i, class Sink>
-void PutPiece(Sink& sink, const Quoting& quoting, std::initializer_list<Slot> slots) {
-    constexpr const Template::Piece& piece = line[i];
-    sink.Put(piece.text);
-    if constexpr (piece.then == Template::Then::Quote) {
-        sink.Put(quoting.quote);
-    } else if constexpr (piece.then == Template::Then::Sep) {
-        sink.Put(quoting.sep);
-    } else if constexpr (piece.then == Template::Then::Slot) {
-        if (const Slot* slot = FindSlot(slots, piece.slot)) {
-            PutValue(sink, *slot, quoting.quote);
-        }
-    }
-}
-
-template <const Template& line, class Sink, std::size_t... i>
-void PutPieces(Sink& sink, const Quoting& quoting, std::initializer_list<Slot> slots,
+template <const Template& line, SlotName... names, std::size_t... i>
+void PutPieces(Writer& out, const Quoting& quoting,
+               const std::array<const Value*, sizeof...(names)>& values,
                std::index_sequence<i...>) {
-    (PutPiece<line, i>(sink, quoting, slots), ...);
+    const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
+        constexpr const Template::Piece& piece = line[k];
+        out.Put(piece.text);
+        if constexpr (piece.then == Template::Then::Quote) {
+            out.Put(quoting.quote);
+        } else if constexpr (piece.then == Template::Then::Sep) {
+            out.Put(quoting.sep);
+        } else if constexpr (piece.then == Template::Then::Slot) {
+            constexpr std::size_t slot = Template::IndexOf(piece.slot, kGiven<names...>);
+            PutValue(out, *values[slot], quoting.quote);
+        }
+    };
+    (put(std::integral_constant<std::size_t, i>{}), ...);
+}
+
+template <const Template& line, SlotName... names, std::size_t... i>
+void PutRuns(Writer& out, const std::array<const Value*, sizeof...(names)>& values,
+             std::index_sequence<i...>) {
+    const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
+        constexpr const Template::Piece& run = line.Run(k);
+        out.Put(run.text);
+        if constexpr (run.then == Template::Then::Slot) {
+            constexpr std::size_t slot = Template::IndexOf(run.slot, kGiven<names...>);
+            PutValue(out, *values[slot], "\"");
+        }
+    };
+    (put(std::integral_constant<std::size_t, i>{}), ...);
 }
 
 // Writes one line of `line` with its slots filled, and CR LF.
-template <const Template& line, class Sink>
-void PutLine(Sink& sink, const Quoting& quoting, std::initializer_list<Slot> slots = {}) {
-    if constexpr (std::is_same_v<Sink, ByteCounter>) {
-        // Sizing: the fixed parts are known, only the values need counting.
-        sink.size += line.TextLength() + line.Quotes() * quoting.quote.size() +
-                     line.Seps() * quoting.sep.size() + kCrLf.size();
-        for (auto name = line.SlotsBegin(); name != line.SlotsEnd(); ++name) {
-            if (const Slot* slot = FindSlot(slots, *name)) {
-                PutValue(sink, *slot, quoting.quote);
-            }
-        }
-    } else {
-        PutPieces<line>(sink, quoting, slots, std::make_index_sequence<line.Count()>{});
-        sink.Put(kCrLf);
-    }
+template <const Template& line, SlotName... names>
+void PutLine(Writer& out, const Quoting& quoting, const Arg<names>&... args) {
+    static_assert(line.FilledBy(kGiven<names...>),
+                  "every slot of the template, and no other, is filled once");
+    PutPieces<line, names...>(out, quoting, {&args.value...},
+                              std::make_index_sequence<line.Count()>{});
+    out.Put(kCrLf);
 }
 
-// A sink that appends, for scripts written in one pass.
-struct StringSink {
-    std::string& out;
-    void Put(std::string_view s) { out.append(s); }
-    void Put(char c) { out.push_back(c); }
-};
+// The same with the console's own quote and list separator, as the 6.x and
+// 7.x scripts always have: the text between two slots is copied as it stands.
+template <const Template& line, SlotName... names>
+void PutLine(Writer& out, const Arg<names>&... args) {
+    static_assert(line.FilledBy(kGiven<names...>),
+                  "every slot of the template, and no other, is filled once");
+    PutRuns<line, names...>(out, {&args.value...}, std::make_index_sequence<line.RunCount()>{});
+    out.Put(kCrLf);
+}
 
 } // namespace tolvane::emit

@@ -1,32 +1,59 @@
 // The 6.x and 7.x scripts: flat commands in the form /export prints, a menu
 // line and then its items. Every item carries a comment starting "tolvane: ",
-// which is how the undo script finds it.
+// which is how the checks and the undo script find it.
+//
+// The main script is one { } block. Pasted into a terminal, lines outside a
+// block run one by one and go on past an error; a block is read whole and, as
+// any script, "executed one by one until the end of the script or until a
+// runtime error occurs" (https://help.mikrotik.com/docs/display/ROS/Scripting,
+// "Line structure"), which is also how /import runs a file. So both stop at
+// the first error, and the checks, which come first and end in :error, stop
+// the script before it has changed anything.
 
 #include "Emit.h"
 #include "ScriptModel.h"
 
 #include <string>
+#include <vector>
 
 namespace tolvane::model {
 namespace {
 
-using emit::Form;
+using emit::Escaped;
 using emit::Template;
+using emit::Word;
+using namespace emit::literals;
 
 // clang-format off
 constexpr Template kHeader{"# tolvane for RouterOS <version>: PPPoE lines <count>, new LAN connections balanced by <mode>, weights <weights>"};
+constexpr Template kBlockNote{"# One block, so that a paste stops at its first error as /import does. The checks come first: if one fails, nothing is changed."};
+constexpr Template kFastTrackNote{"# FastTrack skips mangle, so a marked connection must not reach it: a rule of ours before your FastTrack rule accepts marked connections. Your rule is not changed."};
+constexpr Template kBlockOpen{"{"};
+constexpr Template kBlockClose{"}"};
+
+// Checks: each stops the block with a message naming what is wrong.
+constexpr Template kCheckWan{":if ([:len [/interface find name=<wan>]] = 0) do={:error \"tolvane: line <i>: there is no interface <wanText>; nothing was changed\"}"};
+constexpr Template kCheckNameFree{":if ([:len [/interface find name=<pppoe>]] > 0) do={:error \"tolvane: line <i>: an interface named <pppoeText> exists already; nothing was changed\"}"};
+constexpr Template kCheckTableFree{":if ([:len [/routing table find name=<table>]] > 0) do={:error \"tolvane: line <i>: a routing table named <table> exists already; nothing was changed\"}"};
+constexpr Template kCheckListFree{":if ([:len [/ip firewall address-list find list=<list>]] > 0) do={:error \"tolvane: an address list named <list> exists already; nothing was changed\"}"};
+constexpr Template kCheckWanList{":if ([:len [/interface list find name=<list>]] = 0) do={:error \"tolvane: there is no interface list <listText> for the lines to join; nothing was changed\"}"};
+constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTablesMenu{"/routing table"};
 constexpr Template kTable{"add name=<mark> fib comment=\"tolvane: line <i>\""};
 
 constexpr Template kClientsMenu{"/interface pppoe-client"};
-constexpr Template kClient{"add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<i> max-mtu=1480 allow=chap comment=\"tolvane: line <i>\" disabled=no"};
+constexpr Template kClient{"add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<i> use-peer-dns=yes max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 
-constexpr Template kLanMenu{"/ip firewall address-list"};
+constexpr Template kMembersMenu{"/interface list member"};
+constexpr Template kMember{"add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
+
+constexpr Template kListsMenu{"/ip firewall address-list"};
 constexpr Template kLanPrefix{"add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
+constexpr Template kInternalPrefix{"add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
 
 constexpr Template kMangleMenu{"/ip firewall mangle"};
-constexpr Template kLanToLan{"add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-lan comment=\"tolvane: lan to lan\""};
+constexpr Template kInternal{"add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
 constexpr Template kArrival{"add chain=prerouting action=mark-connection in-interface=<pppoe> connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kShareNth{"add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new nth=<every>,<k> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kSharePcc{"add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
@@ -36,23 +63,35 @@ constexpr Template kRouterRouting{"add chain=output action=mark-routing connecti
 constexpr Template kNatMenu{"/ip firewall nat"};
 constexpr Template kMasquerade{"add chain=srcnat action=masquerade out-interface=<pppoe> comment=\"tolvane: line <i>\""};
 
+// Each line's table: its own route at distance 1, then one through every other
+// line in ring order, so a dead line's marked traffic stays inside its table.
 constexpr Template kRoutesMenu{"/ip route"};
-constexpr Template kRouteV6{"add dst-address=0.0.0.0/0 gateway=<pppoe> routing-mark=<mark> comment=\"tolvane: line <i>\""};
-constexpr Template kRouteV7{"add dst-address=0.0.0.0/0 gateway=<pppoe> routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kRouteV6{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-mark=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV6{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
+constexpr Template kRouteV7{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
-constexpr Template kFastTrackNote{"# FastTrack skips mangle: a fast-tracked connection would lose its line. Only unmarked connections are fast-tracked now."};
-constexpr Template kFilterMenu{"/ip firewall filter"};
-constexpr Template kFastTrack{"set [find action=fasttrack-connection] connection-mark=no-mark"};
+// Only with a FastTrack rule to stand before; the accepted packets are a part
+// of what the default "accept established,related,untracked" rule accepts.
+constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find action=fasttrack-connection]] > 0) do={/ip firewall filter add chain=forward action=accept connection-state=established,related connection-mark=!no-mark place-before=[:pick [/ip firewall filter find action=fasttrack-connection] 0] comment=\"tolvane: marked connections skip FastTrack\"}"};
 
 constexpr Template kUndoHeader{"# tolvane undo for RouterOS <version>: removes every item whose comment starts with \"tolvane: \", those that name others first"};
-constexpr Template kFastTrackRestoreNote{"# FastTrack takes every connection again, as in the router's default configuration."};
-constexpr Template kFastTrackRestoreV6{"set [find action=fasttrack-connection] !connection-mark"};
-constexpr Template kFastTrackRestoreV7{"unset [find action=fasttrack-connection] connection-mark"};
+constexpr Template kMenu{"<menu>"};
 constexpr Template kRemoveTagged{"remove [find comment~\"^tolvane: \"]"};
 // clang-format on
 
-// 6.x and 7.x scripts always use the console's own quote and separator.
-constexpr emit::Quoting kQuoting{};
+// The menus the script adds to, in the order the undo empties them.
+constexpr std::string_view kTaggedMenus[] = {
+    "/ip firewall filter",       "/ip route",
+    "/ip firewall mangle",       "/ip firewall nat",
+    "/ip firewall address-list", "/interface list member",
+    "/interface pppoe-client",   "/routing table",
+};
+
+template <const Template& line, emit::SlotName... names>
+void Put(emit::Writer& out, const emit::Arg<names>&... args) {
+    emit::PutLine<line>(out, args...);
+}
 
 std::string WeightList(const Config& config) {
     std::string list;
@@ -65,119 +104,180 @@ std::string WeightList(const Config& config) {
     return list;
 }
 
-void PutHeader(emit::StringSink& out, const Config& config, std::string_view version) {
-    emit::PutLine<kHeader>(out, kQuoting,
-                           {{"count", std::to_string(config.lines.size())},
-                            {"version", version},
-                            {"mode", config.mode == BalanceMode::Nth ? "nth" : "PCC"},
-                            {"weights", WeightList(config)}});
+// A guess at the size from the templates' fixed text and typical values, so
+// the string is allocated once.
+std::size_t SizeGuess(const Config& config) {
+    const std::size_t lines = config.lines.size();
+    const std::size_t perLine =
+        kCheckWan.TextLength() + kCheckNameFree.TextLength() + kCheckTableFree.TextLength() +
+        kTable.TextLength() + kClient.TextLength() + kMember.TextLength() + kArrival.TextLength() +
+        kLanRouting.TextLength() + kRouterRouting.TextLength() + kMasquerade.TextLength() + 400;
+    const std::size_t perShare = kSharePcc.TextLength() + 40;
+    const std::size_t perRoute = kBackupV7.TextLength() + 40;
+    const std::size_t prefixes = config.lan.size() + config.internal.size();
+    return 2048 + lines * perLine + static_cast<std::size_t>(config.totalWeight) * perShare +
+           lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24);
 }
 
-void PutTables(emit::StringSink& out, const Config& config) {
-    emit::PutLine<kTablesMenu>(out, kQuoting);
+void PutHeader(emit::Writer& out, const Config& config, std::string_view version) {
+    const std::string weights = WeightList(config);
+    Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
+                 "mode"_slot = config.mode == BalanceMode::Nth ? "nth" : "PCC",
+                 "weights"_slot = weights);
+    Put<kBlockNote>(out);
+    Put<kFastTrackNote>(out);
+}
+
+void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<kTable>(out, kQuoting, {{"mark", line.mark}, {"i", i}});
+        Put<kCheckWan>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index,
+                       "wanText"_slot = Escaped(line.wan));
+    }
+    for (const Line& line : config.lines) {
+        Put<kCheckNameFree>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index,
+                            "pppoeText"_slot = Escaped(line.pppoe));
+    }
+    if (tables) {
+        for (const Line& line : config.lines) {
+            Put<kCheckTableFree>(out, "table"_slot = line.mark, "i"_slot = line.index);
+        }
+    }
+    for (const std::string_view list : {kLanList, kInternalList}) {
+        Put<kCheckListFree>(out, "list"_slot = list);
+    }
+    if (!config.wanList.empty()) {
+        Put<kCheckWanList>(out, "list"_slot = Word(config.wanList),
+                           "listText"_slot = Escaped(config.wanList));
+    }
+    for (const std::string_view menu : kTaggedMenus) {
+        if (tables || menu != "/routing table") {
+            Put<kCheckUntagged>(out, "menu"_slot = menu);
+        }
     }
 }
 
-void PutClients(emit::StringSink& out, const Config& config) {
-    emit::PutLine<kClientsMenu>(out, kQuoting);
+void PutTables(emit::Writer& out, const Config& config) {
+    Put<kTablesMenu>(out);
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<kClient>(out, kQuoting,
-                               {{"pppoe", line.pppoe, Form::Word},
-                                {"wan", line.wan, Form::Word},
-                                {"user", line.user, Form::Word},
-                                {"password", line.password, Form::Word},
-                                {"i", i}});
+        Put<kTable>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
 }
 
-void PutLan(emit::StringSink& out, const Config& config) {
-    emit::PutLine<kLanMenu>(out, kQuoting);
+void PutClients(emit::Writer& out, const Config& config) {
+    Put<kClientsMenu>(out);
+    for (const Line& line : config.lines) {
+        Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
+                     "user"_slot = Word(line.user), "password"_slot = Word(line.password),
+                     "i"_slot = line.index);
+    }
+}
+
+// The firewall's WAN rules (input, and forward's "drop all from WAN not
+// DSTNATed") and the default masquerade work on this list.
+void PutMembers(emit::Writer& out, const Config& config) {
+    if (config.wanList.empty()) {
+        return;
+    }
+    Put<kMembersMenu>(out);
+    for (const Line& line : config.lines) {
+        Put<kMember>(out, "list"_slot = Word(config.wanList), "pppoe"_slot = Word(line.pppoe),
+                     "i"_slot = line.index);
+    }
+}
+
+void PutLists(emit::Writer& out, const Config& config) {
+    Put<kListsMenu>(out);
     for (const std::string& prefix : config.lan) {
-        emit::PutLine<kLanPrefix>(out, kQuoting, {{"prefix", prefix}});
+        Put<kLanPrefix>(out, "prefix"_slot = prefix);
+    }
+    for (const std::string& prefix : config.internal) {
+        Put<kInternalPrefix>(out, "prefix"_slot = prefix);
     }
 }
 
-void PutMangle(emit::StringSink& out, const Config& config) {
-    emit::PutLine<kMangleMenu>(out, kQuoting);
-    emit::PutLine<kLanToLan>(out, kQuoting);
+void PutMangle(emit::Writer& out, const Config& config) {
+    Put<kMangleMenu>(out);
+    // LAN connections to internal destinations keep the main table, where the
+    // connected routes, VPNs and other VLANs are.
+    Put<kInternal>(out);
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<kArrival>(out, kQuoting,
-                                {{"pppoe", line.pppoe, Form::Word}, {"mark", line.mark}, {"i", i}});
+        Put<kArrival>(out, "pppoe"_slot = Word(line.pppoe), "mark"_slot = line.mark,
+                      "i"_slot = line.index);
     }
     // Every share rule sees every new LAN connection, so their nth counters
     // stay in step and each connection gets exactly one mark.
-    const std::string every = std::to_string(config.totalWeight);
     for (int share = 0; share < config.totalWeight; ++share) {
         const Line& line = config.OwnerOfShare(share);
-        const std::string i = std::to_string(line.index);
         if (config.mode == BalanceMode::Nth) {
-            const std::string k = std::to_string(share + 1);
-            emit::PutLine<kShareNth>(out, kQuoting,
-                                     {{"every", every}, {"k", k}, {"mark", line.mark}, {"i", i}});
+            Put<kShareNth>(out, "every"_slot = config.totalWeight, "k"_slot = share + 1,
+                           "mark"_slot = line.mark, "i"_slot = line.index);
         } else {
-            const std::string r = std::to_string(share);
-            emit::PutLine<kSharePcc>(out, kQuoting,
-                                     {{"every", every}, {"r", r}, {"mark", line.mark}, {"i", i}});
+            Put<kSharePcc>(out, "every"_slot = config.totalWeight, "r"_slot = share,
+                           "mark"_slot = line.mark, "i"_slot = line.index);
         }
     }
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<kLanRouting>(out, kQuoting, {{"mark", line.mark}, {"i", i}});
+        Put<kLanRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<kRouterRouting>(out, kQuoting, {{"mark", line.mark}, {"i", i}});
+        Put<kRouterRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
 }
 
-void PutNat(emit::StringSink& out, const Config& config) {
-    emit::PutLine<kNatMenu>(out, kQuoting);
+void PutNat(emit::Writer& out, const Config& config) {
+    Put<kNatMenu>(out);
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<kMasquerade>(out, kQuoting, {{"pppoe", line.pppoe, Form::Word}, {"i", i}});
+        Put<kMasquerade>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index);
     }
 }
 
-template <const Template& route> void PutRoutes(emit::StringSink& out, const Config& config) {
-    emit::PutLine<kRoutesMenu>(out, kQuoting);
+template <const Template& route, const Template& backup>
+void PutRoutes(emit::Writer& out, const Config& config) {
+    Put<kRoutesMenu>(out);
+    // N² routes: each gateway is made a word once, not once per table.
+    std::vector<std::string> gateways;
     for (const Line& line : config.lines) {
-        const std::string i = std::to_string(line.index);
-        emit::PutLine<route>(out, kQuoting,
-                             {{"pppoe", line.pppoe, Form::Word}, {"mark", line.mark}, {"i", i}});
+        gateways.push_back(emit::AsWord(line.pppoe));
+    }
+    const std::size_t count = config.lines.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const Line& line = config.lines[n];
+        Put<route>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark, "i"_slot = line.index);
+        for (std::size_t step = 1; step < count; ++step) {
+            Put<backup>(out, "pppoe"_slot = gateways[(n + step) % count],
+                        "distance"_slot = step + 1, "mark"_slot = line.mark, "i"_slot = line.index);
+        }
     }
 }
 
-void PutFastTrack(emit::StringSink& out) {
-    emit::PutLine<kFastTrackNote>(out, kQuoting);
-    emit::PutLine<kFilterMenu>(out, kQuoting);
-    emit::PutLine<kFastTrack>(out, kQuoting);
-}
-
-// Removes the tagged items of each menu, the items that name others first.
-template <const Template& restoreFastTrack>
-void PutUndo(emit::StringSink& out, std::string_view version, bool tables) {
-    emit::PutLine<kUndoHeader>(out, kQuoting, {{"version", version}});
-    emit::PutLine<kFastTrackRestoreNote>(out, kQuoting);
-    emit::PutLine<kFilterMenu>(out, kQuoting);
-    emit::PutLine<restoreFastTrack>(out, kQuoting);
-    emit::PutLine<kRoutesMenu>(out, kQuoting);
-    emit::PutLine<kRemoveTagged>(out, kQuoting);
-    emit::PutLine<kMangleMenu>(out, kQuoting);
-    emit::PutLine<kRemoveTagged>(out, kQuoting);
-    emit::PutLine<kNatMenu>(out, kQuoting);
-    emit::PutLine<kRemoveTagged>(out, kQuoting);
-    emit::PutLine<kLanMenu>(out, kQuoting);
-    emit::PutLine<kRemoveTagged>(out, kQuoting);
-    emit::PutLine<kClientsMenu>(out, kQuoting);
-    emit::PutLine<kRemoveTagged>(out, kQuoting);
+template <const Template& route, const Template& backup>
+void PutScript(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
+    PutHeader(out, config, version);
+    Put<kBlockOpen>(out);
+    PutChecks(out, config, tables);
     if (tables) {
-        emit::PutLine<kTablesMenu>(out, kQuoting);
-        emit::PutLine<kRemoveTagged>(out, kQuoting);
+        PutTables(out, config); // before anything names them
+    }
+    PutClients(out, config);
+    PutMembers(out, config);
+    PutLists(out, config);
+    PutMangle(out, config);
+    PutNat(out, config);
+    PutRoutes<route, backup>(out, config);
+    Put<kKeepOffFastTrack>(out);
+    Put<kBlockClose>(out);
+}
+
+// Removes the tagged items of each menu, the items that name others first. On
+// a router the script never ran on, every selection is empty and nothing
+// changes.
+void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
+    Put<kUndoHeader>(out, "version"_slot = version);
+    for (const std::string_view menu : kTaggedMenus) {
+        if (tables || menu != "/routing table") {
+            Put<kMenu>(out, "menu"_slot = menu);
+            Put<kRemoveTagged>(out);
+        }
     }
 }
 
@@ -194,44 +294,23 @@ const Line& Config::OwnerOfShare(int k) const {
 }
 
 std::string RenderV6(const Config& config) {
-    std::string text;
-    emit::StringSink out{text};
-    PutHeader(out, config, "6.x");
-    PutClients(out, config);
-    PutLan(out, config);
-    PutMangle(out, config);
-    PutNat(out, config);
-    PutRoutes<kRouteV6>(out, config);
-    PutFastTrack(out);
-    return text;
+    return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
+        PutScript<kRouteV6, kBackupV6>(out, config, "6.x", false);
+    });
 }
 
 std::string RenderV7(const Config& config) {
-    std::string text;
-    emit::StringSink out{text};
-    PutHeader(out, config, "7.x");
-    PutTables(out, config); // before anything names them
-    PutClients(out, config);
-    PutLan(out, config);
-    PutMangle(out, config);
-    PutNat(out, config);
-    PutRoutes<kRouteV7>(out, config);
-    PutFastTrack(out);
-    return text;
+    return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
+        PutScript<kRouteV7, kBackupV7>(out, config, "7.x", true);
+    });
 }
 
 std::string RenderUndoV6(const Config&) {
-    std::string text;
-    emit::StringSink out{text};
-    PutUndo<kFastTrackRestoreV6>(out, "6.x", false);
-    return text;
+    return emit::WriteScript(1024, [](emit::Writer& out) { PutUndo(out, "6.x", false); });
 }
 
 std::string RenderUndoV7(const Config&) {
-    std::string text;
-    emit::StringSink out{text};
-    PutUndo<kFastTrackRestoreV7>(out, "7.x", true);
-    return text;
+    return emit::WriteScript(1024, [](emit::Writer& out) { PutUndo(out, "7.x", true); });
 }
 
 } // namespace tolvane::model

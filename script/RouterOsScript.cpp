@@ -1,6 +1,7 @@
 #include "RouterOsScript.h"
 
 #include "ScriptModel.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,13 +42,21 @@ std::string_view FieldName(InputField field) {
     return "input";
 }
 
-// A value as a message shows it: quoted, with anything that would act on a
-// terminal escaped by the scripts' own rule.
+// A value as a message shows it: quoted, in the messages' one notation for
+// escapes, and cut with "…" after kShownLength characters.
+constexpr std::size_t kShownLength = 80;
+
 std::string Shown(std::string_view value) {
-    // Appended rather than "\"" + ..., which g++ 12 wrongly warns about.
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < value.size(); ++end) {
+        const bool starts = (static_cast<unsigned char>(value[end]) & 0xC0) != 0x80;
+        if (starts && characters++ == kShownLength) {
+            break;
+        }
+    }
     std::string shown = "\"";
-    shown += EscapeValue(value, "\"");
-    shown += '"';
+    utf8::AppendShown(shown, value.substr(0, end));
+    shown += end < value.size() ? "\"…" : "\"";
     return shown;
 }
 
@@ -123,9 +132,34 @@ std::uint32_t Mask(int length) {
     return length == 0 ? 0 : ~std::uint32_t{0} << (32 - length);
 }
 
-// The LAN field: prefixes separated by commas or blanks, each written back
-// the way it was read.
-std::optional<InputError> ReadLan(std::string_view field, std::vector<std::string>& lan) {
+// What is never a LAN or an internal destination: "this network", loopback,
+// multicast and the reserved 240.0.0.0/4. A prefix overlapping one (0.0.0.0/0
+// among them) is refused.
+struct Reserved {
+    Prefix prefix;
+    std::string_view what;
+};
+constexpr Reserved kReserved[] = {
+    {{0x00000000, 8}, "\"this network\" (0.0.0.0/8)"},
+    {{0x7F000000, 8}, "loopback (127.0.0.0/8)"},
+    {{0xE0000000, 4}, "multicast (224.0.0.0/4)"},
+    {{0xF0000000, 4}, "the reserved 240.0.0.0/4"},
+};
+
+const Reserved* OverlapsReserved(Prefix prefix) {
+    for (const Reserved& reserved : kReserved) {
+        const std::uint32_t mask = Mask(std::min(prefix.length, reserved.prefix.length));
+        if ((prefix.address & mask) == (reserved.prefix.address & mask)) {
+            return &reserved;
+        }
+    }
+    return nullptr;
+}
+
+// A field of prefixes separated by commas or blanks, each written back the
+// way it was read, each once.
+std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view field,
+                                       std::vector<std::string>& out) {
     constexpr std::string_view kSeparators = ", \t";
     std::size_t start = field.find_first_not_of(kSeparators);
     while (start != std::string_view::npos) {
@@ -133,21 +167,33 @@ std::optional<InputError> ReadLan(std::string_view field, std::vector<std::strin
         const std::string_view text = field.substr(start, end - start);
         const auto prefix = ParsePrefix(text);
         if (!prefix) {
-            return Problem(InputField::Lanip, InputProblem::BadPrefix, std::string(text),
+            return Problem(fieldName, InputProblem::BadPrefix, std::string(text),
                            Shown(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
         }
         const std::uint32_t network = prefix->address & Mask(prefix->length);
         if (network != prefix->address) {
-            return Problem(InputField::Lanip, InputProblem::HostBitsSet, std::string(text),
+            return Problem(fieldName, InputProblem::HostBitsSet, std::string(text),
                            Shown(text) + " has host bits set; the network is " +
                                FormatAddress(network) + "/" + std::to_string(prefix->length));
         }
+        if (const Reserved* reserved = OverlapsReserved(*prefix)) {
+            return Problem(fieldName, InputProblem::ReservedRange, std::string(text),
+                           Shown(text) + " overlaps " + std::string(reserved->what) +
+                               ", which is never a LAN or an internal network");
+        }
         const std::string canonical = FormatAddress(network) + "/" + std::to_string(prefix->length);
         // The router refuses the same address twice in one list.
-        if (std::find(lan.begin(), lan.end(), canonical) == lan.end()) {
-            lan.push_back(canonical);
+        if (std::find(out.begin(), out.end(), canonical) == out.end()) {
+            out.push_back(canonical);
         }
         start = field.find_first_not_of(kSeparators, end);
+    }
+    return std::nullopt;
+}
+
+std::optional<InputError> ReadLan(std::string_view field, std::vector<std::string>& lan) {
+    if (auto error = ReadPrefixes(InputField::Lanip, field, lan)) {
+        return error;
     }
     if (lan.empty()) {
         return Problem(InputField::Lanip, InputProblem::NoPrefix, {},
@@ -189,6 +235,73 @@ std::optional<InputError> CountProblem(InputField field, std::size_t given, int 
                        (lines == 1 ? " line" : " lines") + "; give one per line");
 }
 
+// Each line's name: the one given, or the prefix and the line's number when
+// none is given (or it is empty).
+std::optional<InputError> ReadLineNames(InputField field, const std::vector<std::string>& given,
+                                        const std::string& prefix, int lines,
+                                        std::vector<std::string>& names) {
+    if (!given.empty() && given.size() != static_cast<std::size_t>(lines)) {
+        return CountProblem(field, given.size(), lines);
+    }
+    for (int n = 0; n < lines; ++n) {
+        const bool own = !given.empty() && !given[n].empty();
+        if (own && HasControlCharacter(given[n])) {
+            return Problem(field, InputProblem::ControlCharacter, given[n],
+                           "line " + std::to_string(n + 1) + ": " + Shown(given[n]) +
+                               " holds a control character");
+        }
+        names.push_back(own ? given[n] : prefix + std::to_string(n + 1));
+    }
+    return std::nullopt;
+}
+
+// Which field a line's name came from, so the message names what to change.
+InputField SourceOf(InputField field, const std::vector<std::string>& given, std::size_t n) {
+    if (!given.empty() && !given[n].empty()) {
+        return field;
+    }
+    return field == InputField::WanInterfaces ? InputField::Adslface : InputField::Adslname;
+}
+
+// Two lines on one interface, two clients with one name, or a client named as
+// an interface the lines dial on: the router would refuse the second item or
+// the checks could not tell them apart.
+std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
+                                           const std::vector<std::string>& wans,
+                                           const std::vector<std::string>& pppoes) {
+    const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
+    for (std::size_t b = 0; b < wans.size(); ++b) {
+        for (std::size_t a = 0; a < b; ++a) {
+            if (wans[a] == wans[b]) {
+                return Problem(SourceOf(InputField::WanInterfaces, request.wanInterfaces, b),
+                               InputProblem::SameInterface, wans[b],
+                               line(b) + " dials on " + Shown(wans[b]) + " as " + line(a) +
+                                   " does; give each line its own WAN interface");
+            }
+        }
+    }
+    for (std::size_t b = 0; b < pppoes.size(); ++b) {
+        for (std::size_t a = 0; a < b; ++a) {
+            if (pppoes[a] == pppoes[b]) {
+                return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
+                               InputProblem::SameName, pppoes[b],
+                               line(b) + "'s PPPoE client is named " + Shown(pppoes[b]) + " as " +
+                                   line(a) + "'s is; give each its own name");
+            }
+        }
+        for (std::size_t a = 0; a < wans.size(); ++a) {
+            if (pppoes[b] == wans[a]) {
+                return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
+                               InputProblem::NameIsInterface, pppoes[b],
+                               line(b) + "'s PPPoE client would be named " + Shown(pppoes[b]) +
+                                   ", the name of " + line(a) +
+                                   "'s WAN interface; give it a name of its own");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -222,13 +335,42 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                                std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight));
         }
     }
+    std::vector<std::string> wans;
+    if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
+                                   params.adslface, *count, wans)) {
+        return error;
+    }
+    std::vector<std::string> pppoes;
+    if (auto error = ReadLineNames(InputField::PppoeNames, request.pppoeNames, params.adslname,
+                                   *count, pppoes)) {
+        return error;
+    }
+    if (auto error = CheckNameClashes(request, wans, pppoes)) {
+        return error;
+    }
+    if (HasControlCharacter(request.wanList)) {
+        return Problem(InputField::WanList, InputProblem::ControlCharacter, request.wanList,
+                       Shown(request.wanList) + " holds a control character");
+    }
+    config.wanList = request.wanList;
+    // What is never balanced: the LAN, the private ranges, the admin's own.
+    config.internal = config.lan;
+    for (const char* range : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"}) {
+        if (std::find(config.internal.begin(), config.internal.end(), range) ==
+            config.internal.end()) {
+            config.internal.emplace_back(range);
+        }
+    }
+    if (auto error = ReadPrefixes(InputField::Direct, request.direct, config.internal)) {
+        return error;
+    }
 
     for (std::size_t n = 0; n < lines; ++n) {
         const std::string i = std::to_string(n + 1);
         const PppoeLogin login = request.logins.empty() ? PppoeLogin{} : request.logins[n];
         const int weight = request.weights.empty() ? 1 : request.weights[n];
-        config.lines.push_back({static_cast<int>(n + 1), params.adslname + i, params.adslface + i,
-                                login.user, login.password, weight, "tolvane-line-" + i});
+        config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n], login.user,
+                                login.password, weight, "tolvane-line-" + i});
         config.totalWeight += weight;
     }
     return std::nullopt;
@@ -291,7 +433,8 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
         footprint.lines.push_back(
             {line.pppoe, line.wan, request.version == RouterOsVersion::V7 ? line.mark : ""});
     }
-    footprint.addressLists = {"tolvane-lan"};
+    footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
+    footprint.wanList = config.wanList;
     footprint.lan = config.lan;
     return {std::move(footprint), std::nullopt};
 }

@@ -50,13 +50,17 @@ enum class InputProblem {
     CountMismatch,     // Logins, Weights: not one per line
     BadWeight,         // Weights: `value` is not an integer from kMinWeight to kMaxWeight
     NotForThisVersion, // Logins, Weights: 3.x has one login for all lines and no weights
+    ReservedRange, // Lanip, Direct: `value` overlaps 0.0.0.0/8, loopback, multicast or 240.0.0.0/4
+    SameInterface, // WanInterfaces, Adslface: two lines on the interface `value`
+    SameName,      // PppoeNames, Adslname: two lines with the PPPoE name `value`
+    NameIsInterface, // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
 };
 
 struct InputError {
     InputField field;
     InputProblem problem;
     std::string value;   // the offending text (a prefix, a weight), when there is one
-    std::string message; // one English line naming the field; control characters escaped
+    std::string message; // one English line naming the field; values shown escaped and cut
 };
 
 struct ScriptRequest {
@@ -106,7 +110,7 @@ struct ScriptFootprint {
         std::string table; // 7.x: the routing table it adds; 6.x: empty
     };
     std::vector<Line> lines;
-    std::vector<std::string> addressLists; // the address lists it fills
+    std::vector<std::string> addressLists; // the address lists it adds and fills
     std::string wanList;                   // the interface list the lines join; empty: none
     std::vector<std::string> lan;          // the LAN prefixes, as a.b.c.d/len
 };

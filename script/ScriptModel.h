@@ -12,8 +12,8 @@ namespace tolvane::model {
 
 struct Line {
     int index = 0;     // 1..N
-    std::string pppoe; // the PPPoE client: adslname + index
-    std::string wan;   // the interface it dials on: adslface + index
+    std::string pppoe; // the PPPoE client: as given, or adslname + index
+    std::string wan;   // the interface it dials on: as given, or adslface + index
     std::string user;  // the line's PPPoE login
     std::string password;
     int weight = 1;   // its share of new LAN connections
@@ -25,12 +25,19 @@ struct Config {
     BalanceMode mode = BalanceMode::Nth;
     std::vector<Line> lines;
     std::vector<std::string> lan; // IPv4 prefixes, as a.b.c.d/len with no host bits
-    int totalWeight = 0;          // W, the sum of the weights
+    // Destinations never balanced: the LAN, the private ranges and the
+    // admin's own, each once.
+    std::vector<std::string> internal;
+    std::string wanList; // the interface list the lines join; empty: none
+    int totalWeight = 0; // W, the sum of the weights
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.
     const Line& OwnerOfShare(int k) const;
 };
+
+inline constexpr std::string_view kLanList = "tolvane-lan";
+inline constexpr std::string_view kInternalList = "tolvane-internal";
 
 std::string RenderV6(const Config& config);
 std::string RenderV7(const Config& config);

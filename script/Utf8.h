@@ -5,6 +5,8 @@
 // on screen differ from the bytes behind it.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tolvane::utf8 {
@@ -52,11 +54,96 @@ constexpr char32_t CodePoint(std::string_view sequence) {
     return cp;
 }
 
-// C1 controls, and the bidirectional and line-breaking code points that would
-// make a screen show other lines, or another order, than the bytes hold.
+// The code points of general category Cf (format characters: the
+// bidirectional marks and isolates, zero-width spaces and joiners, the byte
+// order mark, tags), as ranges. Made with Python 3.11's unicodedata (Unicode
+// 14.0):
+//   [cp for cp in range(0x110000) if unicodedata.category(chr(cp)) == "Cf"]
+// merged into runs.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+inline constexpr Range kFormatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+    {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x13438}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+constexpr bool IsFormatCharacter(char32_t cp) {
+    if (cp < 0xAD) {
+        return false; // the common case: ASCII and Latin-1 letters
+    }
+    for (const Range& range : kFormatCharacters) {
+        if (cp < range.first) {
+            return false;
+        }
+        if (cp <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// C1 controls, format characters (category Cf) and the line and paragraph
+// separators: what would make a screen show other lines, another order or
+// fewer characters than the bytes hold.
 constexpr bool MovesText(char32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
-           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || IsFormatCharacter(cp);
+}
+
+// Blanks other than the ASCII space (category Zs; the same data as above):
+// they look like a space, so a value holding one looks like another value.
+constexpr bool IsWideBlank(char32_t cp) {
+    return cp == 0x00A0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F ||
+           cp == 0x205F || cp == 0x3000;
+}
+
+// Appends `text` in the one notation messages use: \n \r \t, \xHH for other C0
+// controls, DEL and each byte that is not valid UTF-8, \uHHHH (\UHHHHHHHH past
+// U+FFFF) for what MovesText names and for wide blanks. A backslash stays as
+// it is, so text already shown this way shows the same again.
+inline void AppendShown(std::string& out, std::string_view text) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    const auto hex = [&](std::uint32_t value, int digits) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+            out.push_back(kHex[value >> shift & 0xF]);
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (byte == '\n' || byte == '\r' || byte == '\t') {
+                out.push_back('\\');
+                out.push_back(byte == '\n' ? 'n' : byte == '\r' ? 'r' : 't');
+            } else if (byte < 0x20 || byte == 0x7F) {
+                out += "\\x";
+                hex(byte, 2);
+            } else {
+                out.push_back(static_cast<char>(byte));
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t length = SequenceLength(text, at);
+        if (length == 0) {
+            out += "\\x";
+            hex(byte, 2);
+            ++at;
+            continue;
+        }
+        const char32_t cp = CodePoint(text.substr(at, length));
+        if (MovesText(cp) || IsWideBlank(cp)) {
+            out += cp > 0xFFFF ? "\\U" : "\\u";
+            hex(cp, cp > 0xFFFF ? 8 : 4);
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
 }
 
 } // namespace tolvane::utf8

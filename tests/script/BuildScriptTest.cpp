@@ -206,8 +206,10 @@ TEST(EscapeValue, EscapesOnlyWhatTheConsoleWouldInterpret) {
         {"a\u202eb\u2028c", "\"", "a\\E2\\80\\AEb\\E2\\80\\A8c"},
         {"\u200e\u200f\u202a\u2066\u2069\u2029", "\"",
          "\\E2\\80\\8E\\E2\\80\\8F\\E2\\80\\AA\\E2\\81\\A6\\E2\\81\\A9\\E2\\80\\A9"},
+        // Format characters (Cf) among them: U+200D, U+206A; their neighbours
+        // that are not Cf stay.
         {"\u200d\u2027\u202f\u2065\u206a\U0001F600", "\"",
-         "\u200d\u2027\u202f\u2065\u206a\U0001F600"}, // their neighbours stay
+         "\\E2\\80\\8D\u2027\u202f\u2065\\E2\\81\\AA\U0001F600"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EscapeValue(c.value, c.quote), c.escaped) << c.value;

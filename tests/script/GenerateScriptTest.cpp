@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,38 +131,49 @@ TEST(GenerateScript, TheReadmeShowsTheScriptAsWritten) {
     EXPECT_NE(readme.str().find("```text\n" + sample + "```\n"), std::string::npos);
 }
 
-TEST(GenerateScript, V6AndV7AreFlatTaggedCommandsInTheirOrder) {
+TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
             const ScriptResult result = GenerateScript(Request(version, mode));
             ASSERT_FALSE(result.error);
             const auto script = ParseFlatScript(result.text);
             ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-            std::vector<std::string> menus = {"/interface pppoe-client",
-                                              "/ip firewall address-list",
-                                              "/ip firewall mangle",
-                                              "/ip firewall nat",
-                                              "/ip route",
-                                              "/ip firewall filter"};
+            std::vector<std::string> menus = {"/interface pppoe-client",   "/interface list member",
+                                              "/ip firewall address-list", "/ip firewall mangle",
+                                              "/ip firewall nat",          "/ip route"};
             if (version == RouterOsVersion::V7) {
                 menus.insert(menus.begin(), "/routing table");
             }
             EXPECT_EQ(script.menus, menus);
+            // Every check comes before every change, and all of them are in
+            // the one block, which the text opens after its notes and closes
+            // last.
+            bool changed = false;
             for (const Command& command : script.commands) {
-                if (command.verb == "add") {
-                    EXPECT_TRUE(command.Get("comment").starts_with("tolvane: ")) << command.menu;
-                } else {
-                    EXPECT_EQ(command.menu, "/ip firewall filter");
-                    EXPECT_EQ(command.verb, "set");
-                    EXPECT_EQ(command.selector, "[find action=fasttrack-connection]");
-                    EXPECT_EQ(command.Get("connection-mark"), "no-mark");
+                EXPECT_EQ(command.depth, 1) << command.menu << " " << command.verb;
+                if (command.verb == ":error") {
+                    EXPECT_FALSE(changed) << "a check after a change: " << command.error;
+                    EXPECT_TRUE(command.error.starts_with("tolvane: ")) << command.error;
+                    EXPECT_TRUE(command.error.ends_with("; nothing was changed")) << command.error;
+                    continue;
                 }
+                changed = true;
+                EXPECT_EQ(command.verb, "add") << command.menu;
+                EXPECT_TRUE(command.Get("comment").starts_with("tolvane: ")) << command.menu;
             }
-            // The FastTrack change is the one command that is not an add: it
-            // is explained in a comment line just above its menu.
-            const std::string text = result.text;
-            EXPECT_NE(text.find("\r\n/ip firewall filter\r\nset "), std::string::npos);
-            EXPECT_NE(text.rfind("# FastTrack"), std::string::npos);
+            const std::string& text = result.text;
+            EXPECT_TRUE(text.ends_with("\r\n}\r\n"));
+            EXPECT_EQ(text.find("\r\n{\r\n:if "), text.find("\r\n{")) << "one block, opened once";
+            // Nothing edits or removes what the router had: only the
+            // FastTrack guard is conditional, and it adds.
+            const Command& last = script.commands.back();
+            ASSERT_TRUE(last.condition);
+            EXPECT_EQ(last.menu, "/ip firewall filter");
+            EXPECT_EQ(last.condition->selector, "[find action=fasttrack-connection]");
+            EXPECT_FALSE(last.condition->whenEmpty);
+            EXPECT_EQ(last.Get("place-before"),
+                      "[:pick [/ip firewall filter find action=fasttrack-connection] 0]");
+            EXPECT_EQ(last.Get("connection-mark"), "!no-mark");
         }
     }
 }
@@ -183,7 +195,8 @@ TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {
             EXPECT_EQ(clients[n].Get("default-route-distance"), i);
             EXPECT_EQ(clients[n].Get("add-default-route"), "yes");
             EXPECT_EQ(clients[n].Get("max-mtu"), "1480");
-            EXPECT_EQ(clients[n].Get("allow"), "chap");
+            EXPECT_FALSE(clients[n].Has("allow")) << "the router's default takes all four methods";
+            EXPECT_EQ(clients[n].Get("use-peer-dns"), "yes");
             EXPECT_EQ(clients[n].Get("disabled"), "no");
             EXPECT_FALSE(clients[n].Has("profile"));
         }
@@ -192,16 +205,23 @@ TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {
 
 TEST(GenerateScript, TheLanFieldBecomesAnAddressList) {
     ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc);
-    request.params.lanip = " 10.0.0.0/8,172.16.0.0/12\t192.168.2.0/24 , 10.0.0.0/8,0.0.0.0/0 ";
+    request.params.lanip = " 10.0.0.0/8,172.16.0.0/12\t192.168.2.0/24 , 10.0.0.0/8,100.64.0.0/10 ";
+    request.direct = "10.8.0.0/16 198.51.100.0/24,192.168.0.0/16";
     const auto entries = InMenu(Commands(request), "/ip firewall address-list");
-    std::vector<std::string> addresses;
+    std::map<std::string, std::vector<std::string>> lists;
     for (const Command& entry : entries) {
-        EXPECT_EQ(entry.Get("list"), "tolvane-lan");
-        addresses.push_back(entry.Get("address"));
+        lists[entry.Get("list")].push_back(entry.Get("address"));
     }
-    // A prefix given twice is listed once: the router refuses a duplicate.
-    EXPECT_EQ(addresses, (std::vector<std::string>{"10.0.0.0/8", "172.16.0.0/12", "192.168.2.0/24",
-                                                   "0.0.0.0/0"}));
+    // A prefix given twice is listed once in each list: the router refuses a
+    // duplicate. The internal destinations are the LAN, then the private
+    // ranges, then the admin's own.
+    EXPECT_EQ(lists["tolvane-lan"], (std::vector<std::string>{"10.0.0.0/8", "172.16.0.0/12",
+                                                              "192.168.2.0/24", "100.64.0.0/10"}));
+    EXPECT_EQ(
+        lists["tolvane-internal"],
+        (std::vector<std::string>{"10.0.0.0/8", "172.16.0.0/12", "192.168.2.0/24", "100.64.0.0/10",
+                                  "192.168.0.0/16", "10.8.0.0/16", "198.51.100.0/24"}));
+    EXPECT_EQ(lists.size(), 2u);
 }
 
 TEST(GenerateScript, BadInputIsNamedAndGivesNoScript) {
@@ -234,13 +254,13 @@ TEST(GenerateScript, BadInputIsNamedAndGivesNoScript) {
         {"lanip", "10.0.0.0/8;reboot", InputField::Lanip, InputProblem::BadPrefix,
          "10.0.0.0/8;reboot", ""},
         {"lanip", "fd00::/8", InputField::Lanip, InputProblem::BadPrefix, "fd00::/8", ""},
-        {"lanip", "10.0.0.0/8\x1b[2J", InputField::Lanip, InputProblem::BadPrefix, "", "\\1B[2J"},
+        {"lanip", "10.0.0.0/8\x1b[2J", InputField::Lanip, InputProblem::BadPrefix, "", "\\x1B[2J"},
         {"adslname", "", InputField::Adslname, InputProblem::EmptyName, "", "(adslname): empty"},
         {"adslface", "", InputField::Adslface, InputProblem::EmptyName, "", "(adslface): empty"},
         {"adslname", "a\tb", InputField::Adslname, InputProblem::ControlCharacter, "a\tb",
          "\"a\\tb\""},
         {"adslface", "x\x7f", InputField::Adslface, InputProblem::ControlCharacter, "x\x7f",
-         "\\7F"},
+         "\"x\\x7F\""},
         {"adslface", "x\xc2\x85", InputField::Adslface, InputProblem::ControlCharacter, "", ""},
     };
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
@@ -372,6 +392,358 @@ TEST(GenerateScript, HostileNamesAndLoginsAreRefusedOrStayInsideTheirQuotes) {
                 }
             }
         }
+    }
+}
+
+// Names a router would refuse, or that the checks could not tell apart. The
+// message names the line; the field is the one to change.
+TEST(GenerateScript, InterfaceNameClashesAreRefusedNamingTheLine) {
+    struct Case {
+        std::string adslname, adslface;
+        std::vector<std::string> wans, pppoes;
+        InputField field;
+        InputProblem problem;
+        std::string value, inMessage;
+    };
+    const std::vector<Case> cases = {
+        {"ADSL-",
+         "WAN-",
+         {"ether2", "ether5", "ether2"},
+         {},
+         InputField::WanInterfaces,
+         InputProblem::SameInterface,
+         "ether2",
+         "line 3 dials on \"ether2\" as line 1 does"},
+        {"ADSL-",
+         "ether",
+         {"", "ether1", ""},
+         {},
+         InputField::WanInterfaces,
+         InputProblem::SameInterface,
+         "ether1",
+         "line 2 dials on \"ether1\" as line 1 does"},
+        {"ADSL-",
+         "WAN-",
+         {},
+         {"isp-a", "isp-b", "isp-a"},
+         InputField::PppoeNames,
+         InputProblem::SameName,
+         "isp-a",
+         "line 3's PPPoE client is named \"isp-a\" as line 1's"},
+        {"pppoe",
+         "WAN-",
+         {},
+         {"", "pppoe1", ""},
+         InputField::PppoeNames,
+         InputProblem::SameName,
+         "pppoe1",
+         "line 2's"},
+        // Today's --adslname WAN- --adslface WAN-: name=WAN-1 interface=WAN-1.
+        {"WAN-",
+         "WAN-",
+         {},
+         {},
+         InputField::Adslname,
+         InputProblem::NameIsInterface,
+         "WAN-1",
+         "line 1's PPPoE client would be named \"WAN-1\", the name of line 1's WAN interface"},
+        {"ADSL-",
+         "WAN-",
+         {"ether2", "ether3", "ether4"},
+         {"x", "ether4", "y"},
+         InputField::PppoeNames,
+         InputProblem::NameIsInterface,
+         "ether4",
+         "line 3's WAN"},
+        {"ADSL-",
+         "WAN-",
+         {"ether2", "ADSL-1", "ether4"},
+         {},
+         InputField::Adslname,
+         InputProblem::NameIsInterface,
+         "ADSL-1",
+         "line 1's PPPoE client"},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            ScriptRequest request = Request(version, BalanceMode::Nth, "3");
+            request.params.adslname = c.adslname;
+            request.params.adslface = c.adslface;
+            request.wanInterfaces = c.wans;
+            request.pppoeNames = c.pppoes;
+            for (const auto& result : {GenerateScript(request), GenerateUndoScript(request)}) {
+                ASSERT_TRUE(result.error) << c.value;
+                EXPECT_TRUE(result.text.empty());
+                EXPECT_EQ(result.error->field, c.field) << result.error->message;
+                EXPECT_EQ(result.error->problem, c.problem) << result.error->message;
+                EXPECT_EQ(result.error->value, c.value);
+                EXPECT_NE(result.error->message.find(c.inMessage), std::string::npos)
+                    << result.error->message;
+            }
+            EXPECT_TRUE(DescribeScript(request).error);
+        }
+    }
+}
+
+// What the 6.x/7.x fields refuse besides the names: LAN and direct prefixes
+// that are never a network of ours, per-line lists that do not fit, and
+// controls in names.
+TEST(GenerateScript, RefusalsOfTheSafeScripts) {
+    struct Case {
+        std::string lan, direct;
+        std::vector<std::string> wans, pppoes;
+        std::string wanList;
+        InputField field;
+        InputProblem problem;
+        std::string inMessage;
+    };
+    const std::vector<Case> cases = {
+        {"0.0.0.0/0",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "\"0.0.0.0/0\" overlaps \"this network\" (0.0.0.0/8)"},
+        {"0.0.0.0/8", "", {}, {}, "WAN", InputField::Lanip, InputProblem::ReservedRange, ""},
+        {"0.0.0.0/1", "", {}, {}, "WAN", InputField::Lanip, InputProblem::ReservedRange, ""},
+        {"127.0.0.0/8",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "loopback"},
+        {"192.168.2.0/24 127.0.0.1/32",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "loopback"},
+        {"224.0.0.0/4",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "multicast (224.0.0.0/4)"},
+        {"239.255.255.0/24",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "multicast"},
+        {"128.0.0.0/1",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "multicast"},
+        {"240.0.0.0/4",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "240.0.0.0/4"},
+        {"255.255.255.255/32",
+         "",
+         {},
+         {},
+         "WAN",
+         InputField::Lanip,
+         InputProblem::ReservedRange,
+         "240.0.0.0/4"},
+        {"192.168.2.0/24",
+         "0.0.0.0/0",
+         {},
+         {},
+         "WAN",
+         InputField::Direct,
+         InputProblem::ReservedRange,
+         "direct destinations: "},
+        {"192.168.2.0/24",
+         "10.8.0.1/16",
+         {},
+         {},
+         "WAN",
+         InputField::Direct,
+         InputProblem::HostBitsSet,
+         "10.8.0.0/16"},
+        {"192.168.2.0/24", "vpn", {}, {}, "WAN", InputField::Direct, InputProblem::BadPrefix, ""},
+        {"192.168.2.0/24",
+         "",
+         {"ether2"},
+         {},
+         "WAN",
+         InputField::WanInterfaces,
+         InputProblem::CountMismatch,
+         "1 given for 2 lines"},
+        {"192.168.2.0/24",
+         "",
+         {},
+         {"a", "b", "c"},
+         "WAN",
+         InputField::PppoeNames,
+         InputProblem::CountMismatch,
+         "3 given for 2 lines"},
+        {"192.168.2.0/24",
+         "",
+         {"ether2", "eth\x1b[2J"},
+         {},
+         "WAN",
+         InputField::WanInterfaces,
+         InputProblem::ControlCharacter,
+         "line 2: \"eth\\x1B[2J\""},
+        {"192.168.2.0/24",
+         "",
+         {},
+         {"a\nb", "c"},
+         "WAN",
+         InputField::PppoeNames,
+         InputProblem::ControlCharacter,
+         "line 1: \"a\\nb\""},
+        {"192.168.2.0/24",
+         "",
+         {},
+         {},
+         "W\tAN",
+         InputField::WanList,
+         InputProblem::ControlCharacter,
+         "\"W\\tAN\""},
+    };
+    for (const Case& c : cases) {
+        ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+        request.params.lanip = c.lan;
+        request.direct = c.direct;
+        request.wanInterfaces = c.wans;
+        request.pppoeNames = c.pppoes;
+        request.wanList = c.wanList;
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_TRUE(result.error) << c.lan << " " << c.direct;
+        EXPECT_EQ(result.error->field, c.field) << result.error->message;
+        EXPECT_EQ(result.error->problem, c.problem) << result.error->message;
+        EXPECT_NE(result.error->message.find(c.inMessage), std::string::npos)
+            << result.error->message;
+    }
+    // Next to the refused ranges, and the private ranges themselves, are fine.
+    ScriptRequest edges = Request(RouterOsVersion::V6, BalanceMode::Pcc, "2");
+    edges.params.lanip = "1.0.0.0/8 126.255.255.0/24 128.0.0.0/2 223.255.255.0/24";
+    edges.direct = "10.0.0.0/8 172.16.0.0/12 192.168.0.0/16";
+    EXPECT_FALSE(GenerateScript(edges).error);
+}
+
+TEST(GenerateScript, EachLineDialsOnItsOwnInterfaceAndJoinsTheWanList) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        ScriptRequest request = Request(version, BalanceMode::Pcc, "3");
+        request.wanInterfaces = {"ether2", "", "vlan6"};
+        request.pppoeNames = {"", "isp b", ""};
+        request.wanList = "uplinks";
+        const auto commands = Commands(request);
+        const auto clients = InMenu(commands, "/interface pppoe-client");
+        ASSERT_EQ(clients.size(), 3u);
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"ADSL-1", "ether2"}, {"isp b", "WAN-2"}, {"ADSL-3", "vlan6"}};
+        const auto members = InMenu(commands, "/interface list member");
+        ASSERT_EQ(members.size(), 3u);
+        for (std::size_t n = 0; n < 3; ++n) {
+            EXPECT_EQ(clients[n].Get("name"), expected[n].first);
+            EXPECT_EQ(clients[n].Get("interface"), expected[n].second);
+            EXPECT_EQ(members[n].Get("list"), "uplinks");
+            EXPECT_EQ(members[n].Get("interface"), expected[n].first);
+        }
+        // The checks name each interface and the list, in the router's words.
+        std::vector<std::string> errors;
+        for (const Command& command : commands) {
+            if (command.verb == ":error") {
+                errors.push_back(command.condition->menu + " " + command.condition->selector +
+                                 (command.condition->whenEmpty ? " = 0: " : " > 0: ") +
+                                 command.error);
+            }
+        }
+        EXPECT_EQ(errors[0], "/interface [find name=ether2] = 0: tolvane: line 1: there is no "
+                             "interface ether2; nothing was changed");
+        EXPECT_EQ(errors[4], "/interface [find name=\"isp b\"] > 0: tolvane: line 2: an "
+                             "interface named isp b exists already; nothing was changed");
+
+        const FootprintResult described = DescribeScript(request);
+        ASSERT_FALSE(described.error);
+        ASSERT_EQ(described.footprint.lines.size(), 3u);
+        EXPECT_EQ(described.footprint.lines[1].pppoe, "isp b");
+        EXPECT_EQ(described.footprint.lines[2].wan, "vlan6");
+        EXPECT_EQ(described.footprint.lines[0].table,
+                  version == RouterOsVersion::V7 ? "tolvane-line-1" : "");
+        EXPECT_EQ(described.footprint.wanList, "uplinks");
+        EXPECT_EQ(described.footprint.addressLists,
+                  (std::vector<std::string>{"tolvane-lan", "tolvane-internal"}));
+
+        // No list: no members, and no check for one.
+        request.wanList.clear();
+        const ScriptResult none = GenerateScript(request);
+        ASSERT_FALSE(none.error);
+        EXPECT_EQ(none.text.find("\r\n/interface list member\r\n"), std::string::npos);
+        EXPECT_EQ(none.text.find("/interface list find"), std::string::npos);
+        EXPECT_EQ(DescribeScript(request).footprint.wanList, "");
+    }
+}
+
+// Format characters (category Cf) are written as \XX bytes, whichever they
+// are; letters of any script stay as they are.
+TEST(GenerateScript, FormatCharactersAreEscapedInScriptsAndMessages) {
+    struct Case {
+        std::string character, bytes;
+    };
+    const std::vector<Case> format = {
+        {"\u00AD", "\\C2\\AD"},
+        {"\u061C", "\\D8\\9C"},
+        {"\u200B", "\\E2\\80\\8B"},
+        {"\u2060", "\\E2\\81\\A0"},
+        {"\uFEFF", "\\EF\\BB\\BF"},
+        {"\U000E0001", "\\F3\\A0\\80\\81"},
+        {"\U000110BD", "\\F0\\91\\82\\BD"},
+    };
+    for (const Case& c : format) {
+        ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Nth, "1");
+        request.logins = {{"me" + c.character, "pw"}};
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error);
+        EXPECT_NE(result.text.find("user=\"me" + c.bytes + "\""), std::string::npos) << c.bytes;
+        EXPECT_EQ(result.text.find(c.character), std::string::npos) << c.bytes;
+        EXPECT_EQ(EscapeValue(c.character, "\""), c.bytes);
+    }
+    for (const std::string plain : {"é", "中文", "\u00A0", "\u3000", "ß"}) {
+        EXPECT_EQ(EscapeValue(plain, "\""), plain);
+    }
+    // Messages: the same characters, and blanks that are not ASCII, in the one
+    // notation; a long value is cut.
+    ScriptRequest request = Request(RouterOsVersion::V6, BalanceMode::Nth, "1");
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"192.168.2.0/24\u200B", "\"192.168.2.0/24\\u200B\""},
+        {"192.168.2.0/24\u00A0", "\"192.168.2.0/24\\u00A0\""},
+        {"192.168.2.0\u3000/24", "\"192.168.2.0\\u3000/24\""},
+        {"\uFEFF10.0.0.0/8", "\"\\uFEFF10.0.0.0/8\""},
+        {"10.0.0.0/8\U000E0041", "\"10.0.0.0/8\\U000E0041\""},
+        {"10.0.0.0/8\xff", "\"10.0.0.0/8\\xFF\""},
+        {"10.0.0.0/8\u202E", "\"10.0.0.0/8\\u202E\""},
+        {std::string(79, 'x') + "中yz", "\"" + std::string(79, 'x') + "中\"…"},
+        {std::string(80, 'x'), "\"" + std::string(80, 'x') + "\" is not"},
+    };
+    for (const auto& [value, inMessage] : shown) {
+        request.params.lanip = value;
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_TRUE(result.error);
+        EXPECT_NE(result.error->message.find(inMessage), std::string::npos)
+            << result.error->message;
     }
 }
 

@@ -1,14 +1,18 @@
 // Reads the 6.x/7.x scripts back the way a router applies them: a small
 // evaluator for the mangle rules (per-rule nth counters, PCC as a hash modulo
-// its divisor), the names each command refers to, and a router holding items
-// that the main script adds to and the undo script removes from.
+// its divisor), the names each command refers to, and a model router holding
+// items per menu that runs the scripts with their checks, refusals and
+// place-before, looks routes up and runs the forward chain.
 
 #include "RouterOsCommand.h"
 #include "RouterOsScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -233,7 +237,7 @@ std::vector<Mix> Mixes() {
 std::map<std::string, int> LineOfMark(const ParsedScript& script) {
     std::map<std::string, int> lines;
     for (const Command& command : script.commands) {
-        if (command.menu == "/ip route") {
+        if (command.menu == "/ip route" && command.Get("distance") == "1") {
             const std::string mark = command.Get("routing-table") + command.Get("routing-mark");
             const std::string gateway = command.Get("gateway");
             lines[mark] = std::stoi(gateway.substr(gateway.find('-') + 1));
@@ -259,8 +263,11 @@ TEST(RouterSimulation, EveryNewLanConnectionGetsOneLineInProportionToTheWeights)
         for (int n = 0; n < connections; ++n) {
             const std::uint32_t src = n % 2 == 0 ? Address(192, 168, 2, random() % 254 + 1)
                                                  : Address(10, 20, random() % 256, random() % 256);
+            // Anywhere on the internet: not in the private ranges, never balanced.
+            unsigned octet = random() % 200 + 1;
+            octet += octet == 10 || octet == 172 || octet == 192 || octet == 127 ? 1 : 0;
             const std::uint32_t dst =
-                Address(random() % 200 + 1, random() % 256, random() % 256, random() % 254 + 1);
+                Address(octet, random() % 256, random() % 256, random() % 254 + 1);
             Connection connection;
             const Verdict first =
                 mangle.Apply({"prerouting", src, dst, "bridge", true, false}, connection);
@@ -355,6 +362,9 @@ TEST(RouterSimulation, EveryNameUsedIsDefinedFirst) {
         std::set<std::string> routeTables;
         for (const Command& command : script.commands) {
             const std::string& menu = command.menu;
+            if (command.verb == ":error") {
+                continue; // a check names what it looks for
+            }
             if (menu == "/routing table") {
                 EXPECT_TRUE(command.Has("fib")) << "a table without fib stays out of routing";
                 EXPECT_FALSE(command.Find("fib")) << "fib is a flag word, not fib=yes";
@@ -364,10 +374,14 @@ TEST(RouterSimulation, EveryNameUsedIsDefinedFirst) {
             } else if (menu == "/ip firewall address-list") {
                 lists.insert(command.Get("list"));
             }
+            const bool member = menu == "/interface list member";
             for (const char* name : {"in-interface", "out-interface", "gateway"}) {
                 if (const std::string* value = command.Find(name)) {
                     EXPECT_EQ(interfaces.count(*value), 1u) << name << "=" << *value;
                 }
+            }
+            if (member) {
+                EXPECT_EQ(interfaces.count(command.Get("interface")), 1u);
             }
             for (const char* name : {"src-address-list", "dst-address-list"}) {
                 if (const std::string* value = command.Find(name)) {
@@ -378,7 +392,7 @@ TEST(RouterSimulation, EveryNameUsedIsDefinedFirst) {
                 connectionMarks.insert(*mark);
             }
             if (const std::string* mark = command.Find("connection-mark")) {
-                if (*mark != "no-mark") {
+                if (*mark != "no-mark" && *mark != "!no-mark") {
                     EXPECT_EQ(connectionMarks.count(*mark), 1u) << "never set: " << *mark;
                 }
             }
@@ -408,86 +422,108 @@ TEST(RouterSimulation, EveryNameUsedIsDefinedFirst) {
 // --- Menus and properties --------------------------------------------------
 
 struct MenuProperties {
-    std::set<std::string> verbs;
+    std::set<std::string> verbs;      // "find" for the menus the checks look in
     std::set<std::string> properties; // arguments and the properties [find] may test
 };
 
 using PropertyList = std::map<std::string, MenuProperties>;
 
+// Menus both versions share, with the same properties.
+void AddCommon(PropertyList& list) {
+    // 6.x https://wiki.mikrotik.com/wiki/Manual:Interface (name is on every
+    // interface); 7.x https://help.mikrotik.com/docs/display/ROS/Interface
+    list["/interface"] = {{"find"}, {"name"}};
+    // 6.x https://wiki.mikrotik.com/wiki/Manual:Interface/List; 7.x
+    // https://help.mikrotik.com/docs/display/ROS/Interface+Lists (lists and members)
+    list["/interface list"] = {{"find"}, {"name", "comment"}};
+    list["/interface list member"] = {{"add", "remove", "find"},
+                                      {"comment", "disabled", "interface", "list"}};
+    // 6.x https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Filter (Properties);
+    // 7.x https://help.mikrotik.com/docs/display/ROS/Filter. place-before is the
+    // console's argument of add in ordered lists: 6.x
+    // https://wiki.mikrotik.com/wiki/Manual:Console (General Commands, add); 7.x
+    // https://help.mikrotik.com/docs/display/ROS/Command+Line+Interface.
+    list["/ip firewall filter"] = {
+        {"add", "remove", "find"},
+        {"action", "chain", "comment", "connection-mark", "connection-state", "place-before"}};
+}
+
 // RouterOS 6.x, from the wiki's manual pages:
 const PropertyList& V6Properties() {
-    static const PropertyList list = {
-        // https://wiki.mikrotik.com/wiki/Manual:Interface/PPPoE (PPPoE Client, Properties)
-        {"/interface pppoe-client",
-         {{"add", "remove"},
-          {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
-           "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
-           "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
-        // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Address_list
-        {"/ip firewall address-list",
-         {{"add", "remove"}, {"address", "comment", "disabled", "list", "timeout"}}},
-        // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Mangle (Properties)
-        {"/ip firewall mangle",
-         {{"add", "remove"},
-          {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
-           "dst-address", "dst-address-list", "dst-address-type", "in-interface",
-           "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
-           "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
-        // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/NAT (Properties)
-        {"/ip firewall nat",
-         {{"add", "remove"},
-          {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
-           "src-address", "src-address-list", "to-addresses"}}},
-        // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark, no tables
-        {"/ip route",
-         {{"add", "remove"},
-          {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
-           "routing-mark", "scope", "target-scope"}}},
-        // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Filter (Properties); a cleared
-        // matcher is written !name, as /export writes it
-        {"/ip firewall filter",
-         {{"set"}, {"action", "chain", "comment", "connection-mark", "connection-state"}}},
-    };
+    static const PropertyList list = [] {
+        PropertyList list = {
+            // https://wiki.mikrotik.com/wiki/Manual:Interface/PPPoE (PPPoE Client, Properties)
+            {"/interface pppoe-client",
+             {{"add", "remove", "find"},
+              {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
+               "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
+               "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Address_list
+            {"/ip firewall address-list",
+             {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Mangle (Properties)
+            {"/ip firewall mangle",
+             {{"add", "remove", "find"},
+              {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
+               "dst-address", "dst-address-list", "dst-address-type", "in-interface",
+               "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
+               "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/NAT (Properties)
+            {"/ip firewall nat",
+             {{"add", "remove", "find"},
+              {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
+               "src-address", "src-address-list", "to-addresses"}}},
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
+            // distance, no tables
+            {"/ip route",
+             {{"add", "remove", "find"},
+              {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
+               "routing-mark", "scope", "target-scope"}}},
+        };
+        AddCommon(list);
+        return list;
+    }();
     return list;
 }
 
 // RouterOS 7.x, from the help pages:
 const PropertyList& V7Properties() {
-    static const PropertyList list = {
-        // https://help.mikrotik.com/docs/spaces/ROS/pages/331612230/routing+table
-        // (fib is a flag; comment and disabled are on every menu's items)
-        {"/routing table", {{"add", "remove"}, {"comment", "disabled", "fib", "name"}}},
-        // https://help.mikrotik.com/docs/display/ROS/PPPoE (PPPoE Client, Properties)
-        {"/interface pppoe-client",
-         {{"add", "remove"},
-          {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
-           "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
-           "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
-        // https://help.mikrotik.com/docs/display/ROS/Address-lists
-        {"/ip firewall address-list",
-         {{"add", "remove"}, {"address", "comment", "disabled", "list", "timeout"}}},
-        // https://help.mikrotik.com/docs/display/ROS/Mangle (Properties)
-        {"/ip firewall mangle",
-         {{"add", "remove"},
-          {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
-           "dst-address", "dst-address-list", "dst-address-type", "in-interface",
-           "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
-           "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
-        // https://help.mikrotik.com/docs/display/ROS/NAT (Properties)
-        {"/ip firewall nat",
-         {{"add", "remove"},
-          {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
-           "src-address", "src-address-list", "to-addresses"}}},
-        // https://help.mikrotik.com/docs/display/ROS/IP+Routing (Static routes): routing-table;
-        // routing-mark is gone from routes
-        {"/ip route",
-         {{"add", "remove"},
-          {"blackhole", "check-gateway", "comment", "disabled", "distance", "dst-address",
-           "gateway", "routing-table", "scope", "target-scope"}}},
-        // https://help.mikrotik.com/docs/display/ROS/Filter (Properties)
-        {"/ip firewall filter",
-         {{"set", "unset"}, {"action", "chain", "comment", "connection-mark", "connection-state"}}},
-    };
+    static const PropertyList list = [] {
+        PropertyList list = {
+            // https://help.mikrotik.com/docs/spaces/ROS/pages/331612230/routing+table
+            // (fib is a flag; comment and disabled are on every menu's items)
+            {"/routing table", {{"add", "remove", "find"}, {"comment", "disabled", "fib", "name"}}},
+            // https://help.mikrotik.com/docs/display/ROS/PPPoE (PPPoE Client, Properties)
+            {"/interface pppoe-client",
+             {{"add", "remove", "find"},
+              {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
+               "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
+               "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
+            // https://help.mikrotik.com/docs/display/ROS/Address-lists
+            {"/ip firewall address-list",
+             {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
+            // https://help.mikrotik.com/docs/display/ROS/Mangle (Properties)
+            {"/ip firewall mangle",
+             {{"add", "remove", "find"},
+              {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
+               "dst-address", "dst-address-list", "dst-address-type", "in-interface",
+               "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
+               "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
+            // https://help.mikrotik.com/docs/display/ROS/NAT (Properties)
+            {"/ip firewall nat",
+             {{"add", "remove", "find"},
+              {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
+               "src-address", "src-address-list", "to-addresses"}}},
+            // https://help.mikrotik.com/docs/display/ROS/IP+Routing (Static routes):
+            // routing-table and distance; routing-mark is gone from routes
+            {"/ip route",
+             {{"add", "remove", "find"},
+              {"blackhole", "check-gateway", "comment", "disabled", "distance", "dst-address",
+               "gateway", "routing-table", "scope", "target-scope"}}},
+        };
+        AddCommon(list);
+        return list;
+    }();
     return list;
 }
 
@@ -508,24 +544,38 @@ void CheckAgainst(const PropertyList& list, const std::string& text, const std::
     for (const std::string& menu : script.menus) {
         EXPECT_EQ(list.count(menu), 1u) << what << ": menu " << menu;
     }
+    const auto check = [&](const std::string& menuName, const std::string& verb,
+                           const std::vector<std::string>& names) {
+        const auto menu = list.find(menuName);
+        ASSERT_NE(menu, list.end()) << what << ": " << menuName;
+        EXPECT_EQ(menu->second.verbs.count(verb), 1u) << what << ": " << menuName << " " << verb;
+        for (const std::string& name : names) {
+            EXPECT_EQ(menu->second.properties.count(name), 1u)
+                << what << ": " << menuName << " has no " << name;
+        }
+    };
+    static const std::regex pick(R"(\[:pick \[(/[a-z -]+?) (find[^\]]*)\] 0\])");
     for (const Command& command : script.commands) {
-        const auto menu = list.find(command.menu);
-        ASSERT_NE(menu, list.end()) << what << ": " << command.menu;
-        EXPECT_EQ(menu->second.verbs.count(command.verb), 1u)
-            << what << ": " << command.menu << " " << command.verb;
+        if (command.condition) {
+            check(command.condition->menu, "find", SelectorProperties(command.condition->selector));
+        }
+        if (command.verb == ":error") {
+            continue;
+        }
         std::vector<std::string> names = SelectorProperties(command.selector);
         EXPECT_EQ(command.selector.empty(), command.verb == "add") << what;
         for (const auto& argument : command.arguments) {
             names.push_back(argument.name.starts_with("!") ? argument.name.substr(1)
                                                            : argument.name);
-            if (command.verb == "unset") {
-                EXPECT_FALSE(argument.value) << what << ": unset takes names only";
+            // A command as a value: the menu it looks in and what it tests.
+            const std::string value = argument.value.value_or("");
+            std::smatch m;
+            if (value.starts_with("[")) {
+                ASSERT_TRUE(std::regex_match(value, m, pick)) << what << ": " << value;
+                check(m[1], "find", SelectorProperties(m[2]));
             }
         }
-        for (const std::string& name : names) {
-            EXPECT_EQ(menu->second.properties.count(name), 1u)
-                << what << ": " << command.menu << " has no " << name;
-        }
+        check(command.menu, command.verb, names);
     }
 }
 
@@ -543,47 +593,58 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
     }
 }
 
-// --- Undo ----------------------------------------------------------------------
+// --- A model router ----------------------------------------------------------
 
-// Items by menu, each a map of its properties; enough of a router to apply
-// add, set, unset and remove with [find name=value name~regex].
+// Items by menu, each a map of its properties: enough of a router to run the
+// scripts as it would, command by command up to the first error, with the
+// references it checks when an item is added.
 class Router {
 public:
     using Item = std::map<std::string, std::string>;
     std::map<std::string, std::vector<Item>> menus;
+    RouterOsVersion version = RouterOsVersion::V7;
 
-    void Run(const ParsedScript& script) {
+    // The error that stopped the script, or "" when it ran to the end.
+    std::string Run(const ParsedScript& script) {
+        EXPECT_TRUE(script.errors.empty()) << script.errors.front();
         for (const Command& command : script.commands) {
-            std::vector<Item>& items = menus[command.menu];
-            if (command.verb == "add") {
-                Item item;
-                for (const auto& argument : command.arguments) {
-                    item[argument.name] = argument.value.value_or("yes");
-                }
-                items.push_back(item);
-                continue;
-            }
-            const auto selected = [&](const Item& item) { return Selects(command.selector, item); };
-            if (command.verb == "remove") {
-                std::erase_if(items, selected);
-                CheckNothingNamesARemovedItem(command.menu);
-                continue;
-            }
-            for (Item& item : items) {
-                if (!selected(item)) {
+            if (command.condition) {
+                const bool empty = Count(command.condition->menu, command.condition->selector) == 0;
+                if (empty != command.condition->whenEmpty) {
                     continue;
                 }
-                for (const auto& argument : command.arguments) {
-                    if (command.verb == "unset") {
-                        item.erase(argument.name);
-                    } else if (argument.name.starts_with("!")) {
-                        item.erase(argument.name.substr(1));
-                    } else {
-                        item[argument.name] = argument.value.value_or("yes");
-                    }
-                }
+            }
+            if (command.verb == ":error") {
+                return command.error;
+            }
+            std::string error = command.verb == "add"      ? Add(command)
+                                : command.verb == "remove" ? Remove(command)
+                                                           : "unknown command " + command.verb;
+            if (!error.empty()) {
+                return error;
             }
         }
+        return {};
+    }
+
+    std::string Run(const std::string& text) { return Run(ParseFlatScript(text)); }
+
+    std::size_t Count(const std::string& menu, const std::string& selector) const {
+        const auto found = menus.find(menu);
+        if (found == menus.end()) {
+            return 0;
+        }
+        return std::count_if(found->second.begin(), found->second.end(),
+                             [&](const Item& item) { return Selects(selector, item); });
+    }
+
+    bool Has(const std::string& menu, const std::string& property, const std::string& value) const {
+        const auto found = menus.find(menu);
+        return found != menus.end() &&
+               std::any_of(found->second.begin(), found->second.end(), [&](const Item& item) {
+                   const auto p = item.find(property);
+                   return p != item.end() && p->second == value;
+               });
     }
 
 private:
@@ -608,61 +669,316 @@ private:
         return any;
     }
 
-    // A remove must not leave an item naming what it removed: routes name
-    // interfaces and tables, rules name interfaces, lists and tables.
-    void CheckNothingNamesARemovedItem(const std::string& menu) {
-        std::set<std::string> names;
-        const auto collect = [&](const char* holder, const char* property) {
-            if (const auto found = menus.find(holder); found != menus.end()) {
-                for (const Item& item : found->second) {
-                    names.insert(item.at(property));
+    // What the router refuses when an item is added: a name taken, a
+    // reference to nothing, the same entry twice.
+    std::string Refusal(const std::string& menu, const Item& item) const {
+        const auto get = [&](const char* p) {
+            const auto found = item.find(p);
+            return found == item.end() ? std::string() : found->second;
+        };
+        const auto needs = [&](const char* property, const char* in, const char* key) {
+            const std::string value = get(property);
+            return value.empty() || Has(in, key, value)
+                       ? std::string()
+                       : std::string(property) + "=" + value + ": no such item in " + in;
+        };
+        if (menu == "/interface pppoe-client") {
+            if (Has("/interface", "name", get("name"))) {
+                return "an interface named " + get("name") + " exists";
+            }
+            return needs("interface", "/interface", "name");
+        }
+        if (menu == "/routing table" && Has(menu, "name", get("name"))) {
+            return "a table named " + get("name") + " exists";
+        }
+        if (menu == "/interface list member") {
+            for (const std::string& e : {needs("list", "/interface list", "name"),
+                                         needs("interface", "/interface", "name")}) {
+                if (!e.empty()) {
+                    return e;
                 }
             }
-        };
-        collect("/interface pppoe-client", "name");
-        collect("/routing table", "name");
-        collect("/ip firewall address-list", "list");
+        }
+        if (menu == "/ip firewall address-list") {
+            for (const Item& other : menus.at(menu)) {
+                if (other.at("list") == get("list") && other.at("address") == get("address")) {
+                    return "already have such entry";
+                }
+            }
+        }
+        for (const char* property : {"in-interface", "out-interface", "gateway"}) {
+            if (const std::string e = needs(property, "/interface", "name"); !e.empty()) {
+                return e;
+            }
+        }
+        if (version == RouterOsVersion::V7) {
+            for (const char* property : {"routing-table", "new-routing-mark"}) {
+                if (const std::string e = needs(property, "/routing table", "name"); !e.empty()) {
+                    return e;
+                }
+            }
+        }
+        return {};
+    }
+
+    std::string Add(const Command& command) {
+        std::vector<Item>& items = menus[command.menu];
+        Item item;
+        std::size_t at = items.size();
+        for (const auto& argument : command.arguments) {
+            if (argument.name == "place-before") {
+                // [:pick [<menu> find ...] 0]: the first item selected.
+                static const std::regex pick(R"(\[:pick \[(/[a-z -]+?) (find[^\]]*)\] 0\])");
+                std::smatch m;
+                const std::string value = argument.value.value_or("");
+                EXPECT_TRUE(std::regex_match(value, m, pick)) << value;
+                EXPECT_EQ(m[1], command.menu);
+                const std::string selector = "[" + m[2].str() + "]";
+                const auto first = std::find_if(items.begin(), items.end(), [&](const Item& i) {
+                    return Selects(selector, i);
+                });
+                if (first == items.end()) {
+                    return "place-before: no such item";
+                }
+                at = static_cast<std::size_t>(first - items.begin());
+                continue;
+            }
+            item[argument.name] = argument.value.value_or("yes");
+        }
+        if (std::string refusal = Refusal(command.menu, item); !refusal.empty()) {
+            return refusal;
+        }
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), item);
+        if (command.menu == "/interface pppoe-client") {
+            menus["/interface"].push_back({{"name", item["name"]}, {"type", "pppoe-out"}});
+        }
+        return {};
+    }
+
+    std::string Remove(const Command& command) {
+        std::vector<Item>& items = menus[command.menu];
+        for (const Item& item : items) {
+            if (Selects(command.selector, item) && command.menu == "/interface pppoe-client") {
+                std::erase_if(menus["/interface"],
+                              [&](const Item& i) { return i.at("name") == item.at("name"); });
+            }
+        }
+        std::erase_if(items, [&](const Item& item) { return Selects(command.selector, item); });
+        CheckNothingNamesARemovedItem(command.menu);
+        return {};
+    }
+
+    // A remove must not leave an item naming what it removed: routes name
+    // interfaces and tables, rules name interfaces and tables, members name
+    // interfaces.
+    void CheckNothingNamesARemovedItem(const std::string& menu) const {
         for (const auto& [other, items] : menus) {
             for (const Item& item : items) {
-                for (const char* reference :
-                     {"gateway", "in-interface", "out-interface", "routing-table",
-                      "src-address-list", "dst-address-list"}) {
-                    const auto found = item.find(reference);
-                    EXPECT_TRUE(found == item.end() || names.count(found->second) == 1)
+                for (const char* property :
+                     {"gateway", "in-interface", "out-interface", "interface", "routing-table"}) {
+                    const auto found = item.find(property);
+                    const char* holder =
+                        std::string(property) == "routing-table" ? "/routing table" : "/interface";
+                    EXPECT_TRUE(found == item.end() || Has(holder, "name", found->second))
                         << "after removing from " << menu << ", " << other << " still names "
                         << found->second;
-                }
-                if (other == "/ip firewall mangle" && item.count("new-routing-mark") == 1 &&
-                    menus.count("/routing table") == 1) {
-                    EXPECT_EQ(names.count(item.at("new-routing-mark")), 1u)
-                        << "after removing from " << menu;
                 }
             }
         }
     }
 };
 
-// What an administrator's router holds before the script runs.
-Router RouterWithOwnConfiguration(RouterOsVersion version) {
+// A router as it leaves the factory (the default configuration of a home
+// router: ether1 in WAN, the LAN bridge, the default firewall with FastTrack),
+// plus what an admin adds: a WireGuard tunnel to 10.8.0.0/16 and `extraPorts`.
+Router DefaultConfiguration(RouterOsVersion version, std::vector<std::string> extraPorts = {}) {
     Router router;
-    if (version == RouterOsVersion::V7) {
-        router.menus["/routing table"] = {{{"name", "vpn"}, {"fib", "yes"}}};
+    router.version = version;
+    std::vector<Router::Item>& interfaces = router.menus["/interface"];
+    for (const char* name : {"ether1", "ether2", "ether3", "ether4", "ether5", "bridge", "wg0"}) {
+        interfaces.push_back({{"name", name}});
     }
-    router.menus["/interface pppoe-client"] = {{{"name", "pppoe-out1"}, {"interface", "ether1"}}};
+    for (const std::string& port : extraPorts) {
+        interfaces.push_back({{"name", port}});
+    }
+    router.menus["/interface list"] = {{{"name", "WAN"}, {"comment", "defconf"}},
+                                       {{"name", "LAN"}, {"comment", "defconf"}}};
+    router.menus["/interface list member"] = {
+        {{"list", "LAN"}, {"interface", "bridge"}, {"comment", "defconf"}},
+        {{"list", "WAN"}, {"interface", "ether1"}, {"comment", "defconf"}}};
+    using I = Router::Item;
     router.menus["/ip firewall filter"] = {
-        {{"chain", "forward"},
-         {"action", "fasttrack-connection"},
-         {"connection-state", "established,related"}},
-        {{"chain", "forward"}, {"action", "accept"}, {"comment", "tolvane is not my name"}}};
-    router.menus["/ip firewall mangle"] = {{{"chain", "forward"}, {"action", "change-mss"}}};
+        I{{"chain", "input"},
+          {"action", "accept"},
+          {"connection-state", "established,related,untracked"}},
+        I{{"chain", "input"}, {"action", "drop"}, {"connection-state", "invalid"}},
+        I{{"chain", "input"}, {"action", "drop"}, {"in-interface-list", "!LAN"}},
+        I{{"chain", "forward"}, {"action", "accept"}, {"ipsec-policy", "in,ipsec"}},
+        I{{"chain", "forward"}, {"action", "accept"}, {"ipsec-policy", "out,ipsec"}},
+        I{{"chain", "forward"},
+          {"action", "fasttrack-connection"},
+          {"connection-state", "established,related"},
+          {"comment", "defconf: fasttrack"}},
+        I{{"chain", "forward"},
+          {"action", "accept"},
+          {"connection-state", "established,related,untracked"}},
+        I{{"chain", "forward"}, {"action", "drop"}, {"connection-state", "invalid"}},
+        I{{"chain", "forward"},
+          {"action", "drop"},
+          {"connection-state", "new"},
+          {"connection-nat-state", "!dstnat"},
+          {"in-interface-list", "WAN"}},
+    };
     router.menus["/ip firewall nat"] = {
-        {{"chain", "srcnat"}, {"action", "masquerade"}, {"out-interface", "pppoe-out1"}}};
-    router.menus["/ip firewall address-list"] = {{{"list", "blocked"}, {"address", "1.2.3.4"}}};
-    router.menus["/ip route"] = {{{"dst-address", "10.9.0.0/16"}, {"gateway", "pppoe-out1"}}};
+        {{"chain", "srcnat"}, {"action", "masquerade"}, {"out-interface-list", "WAN"}}};
+    router.menus["/ip firewall mangle"] = {};
+    router.menus["/ip firewall address-list"] = {};
+    router.menus["/interface pppoe-client"] = {};
+    router.menus["/ip route"] = {{{"dst-address", "10.8.0.0/16"}, {"gateway", "wg0"}}};
+    if (version == RouterOsVersion::V7) {
+        router.menus["/routing table"] = {};
+    }
     return router;
 }
 
-TEST(RouterSimulation, UndoRemovesExactlyWhatTheScriptAdded) {
+ScriptRequest SampleRequest(RouterOsVersion version) {
+    ScriptRequest request;
+    request.version = version;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = "2";
+    request.weights = {2, 1};
+    request.wanInterfaces = {"ether2", "ether3"};
+    return request;
+}
+
+std::size_t ItemCount(const Router& router) {
+    std::size_t count = 0;
+    for (const auto& [menu, items] : router.menus) {
+        count += items.size();
+    }
+    return count;
+}
+
+TEST(RouterModel, OnTheDefaultConfigurationTheScriptPassesItsChecksAndAddsWhatItSays) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(version == RouterOsVersion::V6 ? "6.x" : "7.x");
+        const ScriptRequest request = SampleRequest(version);
+        const std::string text = GenerateScript(request).text;
+        const ParsedScript script = ParseFlatScript(text);
+        Router router = DefaultConfiguration(version);
+        const std::size_t before = ItemCount(router);
+        ASSERT_EQ(router.Run(script), "");
+        std::size_t adds = 0;
+        for (const Command& command : script.commands) {
+            adds += command.verb == "add" ? 1 : 0;
+        }
+        // Every add ran (the PPPoE clients also appear as interfaces).
+        EXPECT_EQ(ItemCount(router), before + adds + 2);
+        const FootprintResult described = DescribeScript(request);
+        for (const auto& line : described.footprint.lines) {
+            EXPECT_TRUE(router.Has("/interface pppoe-client", "name", line.pppoe));
+            EXPECT_TRUE(router.Has("/interface pppoe-client", "interface", line.wan));
+            EXPECT_TRUE(router.Has("/interface list member", "interface", line.pppoe));
+            if (!line.table.empty()) {
+                EXPECT_TRUE(router.Has("/routing table", "name", line.table));
+            }
+        }
+        for (const std::string& list : described.footprint.addressLists) {
+            EXPECT_TRUE(router.Has("/ip firewall address-list", "list", list));
+        }
+        // The guard stands right before the FastTrack rule, which is unchanged.
+        const auto& filter = router.menus["/ip firewall filter"];
+        const auto fasttrack =
+            std::find_if(filter.begin(), filter.end(), [](const Router::Item& rule) {
+                return rule.at("action") == "fasttrack-connection";
+            });
+        ASSERT_NE(fasttrack, filter.begin());
+        EXPECT_EQ((fasttrack - 1)->at("comment"), "tolvane: marked connections skip FastTrack");
+        EXPECT_EQ(*fasttrack, DefaultConfiguration(version).menus["/ip firewall filter"][5]);
+
+        // A second run stops at its checks and changes nothing.
+        const Router once = router;
+        const std::string error = router.Run(script);
+        EXPECT_NE(error.find("exists already; nothing was changed"), std::string::npos) << error;
+        EXPECT_EQ(router.menus, once.menus);
+    }
+}
+
+TEST(RouterModel, AFailedCheckChangesNothing) {
+    struct Case {
+        std::string what;
+        std::function<void(Router&)> change;
+        std::string error;
+        bool v7Only = false;
+    };
+    using I = Router::Item;
+    const std::vector<Case> cases = {
+        {"ether3 is missing",
+         [](Router& r) {
+             std::erase(r.menus["/interface"], I{{"name", "ether3"}});
+         },
+         "tolvane: line 2: there is no interface ether3; nothing was changed"},
+        {"ADSL-1 is taken",
+         [](Router& r) {
+             r.menus["/interface"].push_back({{"name", "ADSL-1"}});
+         },
+         "tolvane: line 1: an interface named ADSL-1 exists already; nothing was changed"},
+        {"the internal list exists",
+         [](Router& r) {
+             r.menus["/ip firewall address-list"].push_back(
+                 {{"list", "tolvane-internal"}, {"address", "10.0.0.0/8"}});
+         },
+         "tolvane: an address list named tolvane-internal exists already; nothing was changed"},
+        {"a table is taken",
+         [](Router& r) {
+             r.menus["/routing table"].push_back({{"name", "tolvane-line-2"}});
+         },
+         "tolvane: line 2: a routing table named tolvane-line-2 exists already; nothing was "
+         "changed",
+         true},
+        {"no WAN list",
+         [](Router& r) {
+             std::erase_if(r.menus["/interface list"],
+                           [](const I& list) { return list.at("name") == "WAN"; });
+             std::erase_if(r.menus["/interface list member"],
+                           [](const I& member) { return member.at("list") == "WAN"; });
+         },
+         "tolvane: there is no interface list WAN for the lines to join; nothing was changed"},
+        {"an earlier run's rule",
+         [](Router& r) {
+             r.menus["/ip firewall nat"].push_back(
+                 {{"chain", "srcnat"}, {"comment", "tolvane: line 9"}});
+         },
+         "tolvane: /ip firewall nat holds items of an earlier run; run its undo script first; "
+         "nothing was changed"},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const std::string text = GenerateScript(SampleRequest(version)).text;
+        for (const Case& c : cases) {
+            if (c.v7Only && version == RouterOsVersion::V6) {
+                continue;
+            }
+            SCOPED_TRACE(c.what);
+            Router router = DefaultConfiguration(version);
+            c.change(router);
+            const Router before = router;
+            EXPECT_EQ(router.Run(text), c.error);
+            EXPECT_EQ(router.menus, before.menus);
+        }
+    }
+    // Without its checks the same script half-applies on a router missing
+    // ether3: what the checks are for, and proof the model refuses it.
+    ParsedScript unchecked =
+        ParseFlatScript(GenerateScript(SampleRequest(RouterOsVersion::V7)).text);
+    std::erase_if(unchecked.commands, [](const Command& c) { return c.verb == ":error"; });
+    Router router = DefaultConfiguration(RouterOsVersion::V7);
+    std::erase(router.menus["/interface"], Router::Item{{"name", "ether3"}});
+    const Router before = router;
+    EXPECT_EQ(router.Run(unchecked), "interface=ether3: no such item in /interface");
+    EXPECT_NE(router.menus, before.menus);
+}
+
+TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
     for (const Mix& mix : Mixes()) {
         SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights));
         ScriptRequest request;
@@ -671,43 +987,235 @@ TEST(RouterSimulation, UndoRemovesExactlyWhatTheScriptAdded) {
         request.params.adslnum = std::to_string(mix.weights.size());
         request.params.lanip = "192.168.2.0/24,10.20.0.0/16";
         request.weights = mix.weights;
+        request.direct = "198.51.100.0/24";
         const ScriptResult script = GenerateScript(request);
         const ScriptResult undo = GenerateUndoScript(request);
         ASSERT_FALSE(script.error);
         ASSERT_FALSE(undo.error);
 
-        Router router = RouterWithOwnConfiguration(mix.version);
+        Router router = DefaultConfiguration(mix.version, {"WAN-1", "WAN-2", "WAN-3", "WAN-4"});
+        // The admin's own FastTrack rule for a second chain, with a mark of theirs.
+        router.menus["/ip firewall filter"].push_back({{"chain", "forward"},
+                                                       {"action", "fasttrack-connection"},
+                                                       {"connection-mark", "voip"}});
         const Router before = router;
-        router.Run(ParseFlatScript(script.text));
-        EXPECT_NE(router.menus, before.menus);
-        EXPECT_EQ(router.menus["/ip firewall filter"][0]["connection-mark"], "no-mark");
-        router.Run(ParseFlatScript(undo.text));
+        // On a router the script never ran on, the undo changes nothing.
+        ASSERT_EQ(router.Run(undo.text), "");
         EXPECT_EQ(router.menus, before.menus);
 
-        // Paste the undo, paste the script again: the same router as the first time.
-        Router again = RouterWithOwnConfiguration(mix.version);
-        again.Run(ParseFlatScript(script.text));
-        again.Run(ParseFlatScript(undo.text));
-        again.Run(ParseFlatScript(script.text));
-        Router once = RouterWithOwnConfiguration(mix.version);
-        once.Run(ParseFlatScript(script.text));
+        ASSERT_EQ(router.Run(script.text), "");
+        EXPECT_NE(router.menus, before.menus);
+        ASSERT_EQ(router.Run(undo.text), "");
+        EXPECT_EQ(router.menus, before.menus);
+
+        // Script, undo, script: the same router as after the first run.
+        Router again = before;
+        Router once = before;
+        ASSERT_EQ(once.Run(script.text), "");
+        ASSERT_EQ(again.Run(script.text), "");
+        ASSERT_EQ(again.Run(undo.text), "");
+        ASSERT_EQ(again.Run(script.text), "");
         EXPECT_EQ(again.menus, once.menus);
     }
 }
 
-TEST(RouterSimulation, UndoComesBeforeANewScriptWithMoreLines) {
+TEST(RouterModel, UndoComesBeforeANewScriptWithMoreLines) {
     ScriptRequest two;
     two.version = RouterOsVersion::V7;
     two.params.adslnum = "2";
     ScriptRequest three = two;
     three.params.adslnum = "3";
-    Router router = RouterWithOwnConfiguration(RouterOsVersion::V7);
-    router.Run(ParseFlatScript(GenerateScript(two).text));
-    router.Run(ParseFlatScript(GenerateUndoScript(two).text));
-    router.Run(ParseFlatScript(GenerateScript(three).text));
-    Router fresh = RouterWithOwnConfiguration(RouterOsVersion::V7);
-    fresh.Run(ParseFlatScript(GenerateScript(three).text));
+    const std::vector<std::string> ports = {"WAN-1", "WAN-2", "WAN-3"};
+    Router router = DefaultConfiguration(RouterOsVersion::V7, ports);
+    ASSERT_EQ(router.Run(GenerateScript(two).text), "");
+    EXPECT_NE(router.Run(GenerateScript(three).text), "") << "a second script without the undo";
+    ASSERT_EQ(router.Run(GenerateUndoScript(two).text), "");
+    ASSERT_EQ(router.Run(GenerateScript(three).text), "");
+    Router fresh = DefaultConfiguration(RouterOsVersion::V7, ports);
+    ASSERT_EQ(fresh.Run(GenerateScript(three).text), "");
     EXPECT_EQ(router.menus, fresh.menus);
+}
+
+TEST(RouterModel, InternalDestinationsGetNoRoutingMark) {
+    for (const Mix& mix : Mixes()) {
+        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights));
+        ScriptRequest request;
+        request.version = mix.version;
+        request.mode = mix.mode;
+        request.params.adslnum = std::to_string(mix.weights.size());
+        request.weights = mix.weights;
+        request.direct = "198.51.100.0/24";
+        const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+        Mangle mangle(script);
+        const std::uint32_t lanHost = Address(192, 168, 2, 10);
+        // A WireGuard peer's network, another VLAN, the modem's page, a given range.
+        for (const std::uint32_t dst : {Address(10, 8, 0, 5), Address(172, 20, 1, 1),
+                                        Address(192, 168, 1, 1), Address(198, 51, 100, 7)}) {
+            for (int repeat = 0; repeat < 8; ++repeat) {
+                Connection connection;
+                const Verdict verdict =
+                    mangle.Apply({"prerouting", lanHost, dst, "bridge", true, false}, connection);
+                EXPECT_EQ(verdict.routingMark, "") << dst;
+                EXPECT_EQ(connection.mark, "") << dst;
+            }
+        }
+        // The internet still is balanced.
+        Connection connection;
+        const Verdict out = mangle.Apply(
+            {"prerouting", lanHost, Address(203, 0, 113, 9), "bridge", true, false}, connection);
+        EXPECT_NE(out.routingMark, "");
+    }
+}
+
+// The route a marked packet takes: the active route of least distance in its
+// table, where a route through a PPPoE client is active while it is up. No
+// fall-back to the main table: 7.x documents none.
+std::string Lookup(const Router& router, const std::string& table,
+                   const std::set<std::string>& down) {
+    const std::string* best = nullptr;
+    int bestDistance = 256;
+    for (const Router::Item& route : router.menus.at("/ip route")) {
+        const auto in =
+            route.find(router.version == RouterOsVersion::V7 ? "routing-table" : "routing-mark");
+        if (in == route.end() || in->second != table || down.count(route.at("gateway")) == 1) {
+            continue;
+        }
+        const int distance = std::stoi(route.at("distance"));
+        EXPECT_NE(distance, bestDistance) << "two routes at one distance in " << table;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = &route.at("gateway");
+        }
+    }
+    return best != nullptr ? *best : "";
+}
+
+TEST(RouterModel, ADeadLinesConnectionsLeaveByALiveLineInsideItsOwnTable) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const int lines : {1, 2, 3, 5}) {
+            SCOPED_TRACE((version == RouterOsVersion::V6 ? "6.x, " : "7.x, ") +
+                         std::to_string(lines) + " lines");
+            ScriptRequest request;
+            request.version = version;
+            request.params.adslnum = std::to_string(lines);
+            std::vector<std::string> ports;
+            for (int i = 1; i <= lines; ++i) {
+                ports.push_back("WAN-" + std::to_string(i));
+            }
+            Router router = DefaultConfiguration(version, ports);
+            ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+            EXPECT_EQ(router.menus["/ip route"].size(), 1u + lines * lines) << "N² routes";
+            const auto pppoe = [](int i) { return "ADSL-" + std::to_string(i); };
+            const auto table = [](int i) { return "tolvane-line-" + std::to_string(i); };
+            for (int i = 1; i <= lines; ++i) {
+                EXPECT_EQ(Lookup(router, table(i), {}), pppoe(i));
+                // Line 1 down: its table leads on to line 2, the next in its ring;
+                // the other tables keep their own line.
+                const std::string next = lines > 1 ? pppoe(i % lines + 1) : "";
+                EXPECT_EQ(Lookup(router, table(i), {pppoe(i)}), next);
+                for (int j = 1; j <= lines; ++j) {
+                    if (j != i) {
+                        EXPECT_EQ(Lookup(router, table(j), {pppoe(i)}), pppoe(j));
+                    }
+                }
+            }
+            // Only the last line alive: every table leads to it. All down: none.
+            std::set<std::string> down;
+            for (int i = 1; i < lines; ++i) {
+                down.insert(pppoe(i));
+            }
+            for (int i = 1; i <= lines; ++i) {
+                EXPECT_EQ(Lookup(router, table(i), down), pppoe(lines));
+            }
+            down.insert(pppoe(lines));
+            for (int i = 1; i <= lines; ++i) {
+                EXPECT_EQ(Lookup(router, table(i), down), "");
+            }
+        }
+    }
+}
+
+// The forward chain as the router runs it, for the properties the default
+// rules and ours use. FastTrack marks the connection and goes on; the chain's
+// end accepts.
+struct ForwardPacket {
+    std::string state; // new, established, related, invalid, untracked
+    bool marked = false;
+    bool fromWan = false;
+    bool dstnat = false;
+};
+
+struct ForwardVerdict {
+    bool accepted = true;
+    bool fasttracked = false;
+    bool operator==(const ForwardVerdict&) const = default;
+};
+
+ForwardVerdict Forward(const Router& router, const ForwardPacket& packet) {
+    ForwardVerdict verdict;
+    for (const Router::Item& rule : router.menus.at("/ip firewall filter")) {
+        if (rule.at("chain") != "forward") {
+            continue;
+        }
+        bool match = true;
+        for (const auto& [name, value] : rule) {
+            if (name == "chain" || name == "action" || name == "comment") {
+                continue;
+            } else if (name == "connection-state") {
+                match = match &&
+                        ("," + value + ",").find("," + packet.state + ",") != std::string::npos;
+            } else if (name == "connection-mark") {
+                EXPECT_TRUE(value == "!no-mark" || value == "voip") << value;
+                match = match && value == "!no-mark" && packet.marked;
+            } else if (name == "in-interface-list") {
+                EXPECT_EQ(value, "WAN");
+                match = match && packet.fromWan;
+            } else if (name == "connection-nat-state") {
+                EXPECT_EQ(value, "!dstnat");
+                match = match && !packet.dstnat;
+            } else if (name == "ipsec-policy") {
+                match = false; // none of these packets is IPsec
+            } else {
+                ADD_FAILURE() << "filter property the model does not know: " << name;
+            }
+        }
+        if (!match) {
+            continue;
+        }
+        const std::string& action = rule.at("action");
+        if (action == "fasttrack-connection") {
+            verdict.fasttracked = true;
+            continue;
+        }
+        verdict.accepted = action == "accept";
+        return verdict;
+    }
+    return verdict;
+}
+
+TEST(RouterModel, TheFastTrackGuardOpensNothingAndKeepsMarkedConnectionsOffFastTrack) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const Router before = DefaultConfiguration(version);
+        Router after = before;
+        ASSERT_EQ(after.Run(GenerateScript(SampleRequest(version)).text), "");
+        for (const char* state : {"new", "established", "related", "invalid", "untracked"}) {
+            for (const bool marked : {false, true}) {
+                for (const bool fromWan : {false, true}) {
+                    for (const bool dstnat : {false, true}) {
+                        const ForwardPacket packet{state, marked, fromWan, dstnat};
+                        SCOPED_TRACE(std::string(state) + (marked ? " marked" : "") +
+                                     (fromWan ? " from WAN" : "") + (dstnat ? " dstnat" : ""));
+                        const ForwardVerdict was = Forward(before, packet);
+                        const ForwardVerdict is = Forward(after, packet);
+                        EXPECT_EQ(is.accepted, was.accepted) << "the guard changed a verdict";
+                        EXPECT_EQ(is.fasttracked, was.fasttracked && !marked);
+                    }
+                }
+            }
+        }
+        // The default drops new connections from WAN that are not port forwards.
+        EXPECT_FALSE(Forward(after, {"new", true, true, false}).accepted);
+    }
 }
 
 } // namespace

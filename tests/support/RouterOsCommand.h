@@ -1,12 +1,14 @@
 #pragma once
 
 // Reads the flat 6.x/7.x scripts back into commands, the way the console
-// splits a line into words, so tests can check what each command says.
+// splits a line into words, so tests can check what each command says: menu
+// lines, their items, the { } block around them and the :if checks.
 
 #include "RouterOsString.h"
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +20,22 @@ struct Argument {
     std::optional<std::string> value; // the value read back; none for a flag word
 };
 
+// `:if ([:len [<menu> find ...]] = 0|> 0) do={...}`: the command runs only
+// when the selection is empty (whenEmpty) or not.
+struct Condition {
+    std::string menu;     // "/interface"
+    std::string selector; // "[find name=ether2]"
+    bool whenEmpty = false;
+};
+
 struct Command {
-    std::string menu;     // the last menu line above it: "/ip firewall mangle"
-    std::string verb;     // "add", "set", "unset", "remove"
+    std::string menu; // the last menu line above it, or the path it names: "/ip firewall mangle"
+    std::string verb; // "add", "set", "unset", "remove", or ":error"
     std::string selector; // "[find ...]" after set, unset or remove, as written
     std::vector<Argument> arguments;
+    std::optional<Condition> condition;
+    std::string error; // the message of :error, read back
+    int depth = 0;     // how many { } blocks it is in
 
     const std::string* Find(std::string_view name) const {
         for (const Argument& argument : arguments) {
@@ -47,7 +60,7 @@ struct Command {
 };
 
 struct ParsedScript {
-    std::vector<Command> commands;
+    std::vector<Command> commands;     // checks and changes, in order
     std::vector<std::string> menus;    // every menu line, in order
     std::vector<std::string> comments; // every # line
     std::vector<std::string> errors;   // lines that do not read as one command
@@ -65,11 +78,90 @@ inline std::size_t EndOfLiteral(std::string_view text, std::size_t i) {
     return std::string_view::npos;
 }
 
+// Reads `line`, a verb and its arguments, into `command`. A value is a bare
+// word, one string literal read with ReadRouterOsString, or one [ ] command.
+inline bool ParseCommandLine(std::string_view line, Command& command) {
+    std::size_t i = 0;
+    bool ok = true;
+    while (ok && i < line.size()) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (command.verb.empty()) {
+            const std::size_t stop = std::min(line.find(' ', i), line.size());
+            command.verb = line.substr(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (line[i] == '[') {
+            std::size_t k = i + 1;
+            while (k < line.size() && line[k] != ']') {
+                k = line[k] == '"' ? EndOfLiteral(line, k) : k + 1;
+                if (k == std::string_view::npos) {
+                    break;
+                }
+            }
+            ok = k != std::string_view::npos && k < line.size() && command.selector.empty();
+            if (ok) {
+                command.selector = line.substr(i, k + 1 - i);
+                i = k + 1;
+            }
+            continue;
+        }
+        const std::size_t equals = line.find_first_of("= ", i);
+        if (equals == std::string_view::npos || line[equals] == ' ') {
+            const std::size_t stop = std::min(equals, line.size());
+            command.arguments.push_back({std::string(line.substr(i, stop - i)), std::nullopt});
+            i = stop;
+            continue;
+        }
+        Argument argument{std::string(line.substr(i, equals - i)), std::nullopt};
+        i = equals + 1;
+        if (i < line.size() && line[i] == '[') {
+            // A command's value: up to the bracket that closes this one.
+            std::size_t stop = i;
+            for (int open = 0; stop < line.size(); ++stop) {
+                open += line[stop] == '[' ? 1 : line[stop] == ']' ? -1 : 0;
+                if (open == 0) {
+                    break;
+                }
+            }
+            ok = stop < line.size();
+            if (ok) {
+                argument.value = std::string(line.substr(i, stop + 1 - i));
+                i = stop + 1;
+            }
+        } else if (i < line.size() && line[i] == '"') {
+            const std::size_t stop = EndOfLiteral(line, i);
+            ok = stop != std::string_view::npos;
+            if (ok) {
+                argument.value = ReadRouterOsString(line.substr(i, stop - i), "\"");
+                ok = argument.value.has_value();
+                i = stop;
+            }
+        } else {
+            const std::size_t stop = std::min(line.find(' ', i), line.size());
+            const std::string_view word = line.substr(i, stop - i);
+            ok = word.find_first_of("\"\\$?[]{}();") == std::string_view::npos;
+            for (const char c : word) {
+                ok = ok && c > ' ' && c < 0x7F; // printable ASCII only, when bare
+            }
+            argument.value = std::string(word);
+            i = stop;
+        }
+        ok = ok && (i == line.size() || line[i] == ' ');
+        command.arguments.push_back(std::move(argument));
+    }
+    return ok && !command.verb.empty();
+}
+
 // Splits `text` (lines ending CR LF) into commands. A value is a bare word or
 // one string literal read with ReadRouterOsString; anything else is an error.
 inline ParsedScript ParseFlatScript(std::string_view text) {
     ParsedScript script;
     std::string menu;
+    int depth = 0;
     while (!text.empty()) {
         const std::size_t end = text.find("\r\n");
         if (end == std::string_view::npos) {
@@ -91,67 +183,49 @@ inline ParsedScript ParseFlatScript(std::string_view text) {
             script.menus.push_back(menu);
             continue;
         }
+        if (line == "{" || line == "}") {
+            depth += line == "{" ? 1 : -1;
+            if (depth < 0) {
+                script.errors.push_back("} closes no block");
+            }
+            continue;
+        }
         Command command;
         command.menu = menu;
-        std::size_t i = 0;
-        bool ok = true;
-        while (ok && i < line.size()) {
-            if (line[i] == ' ') {
-                ++i;
+        command.depth = depth;
+        std::string_view rest = line;
+        if (line.starts_with(":if ")) {
+            // The one conditional form the scripts write.
+            static const std::regex form(
+                R"(^:if \(\[:len \[(/[a-z -]+?) (find(?:[^\]"]|"(?:[^"\\]|\\.)*")*)\]\] (=|>) 0\) do=\{(.*)\}$)");
+            std::match_results<std::string_view::const_iterator> m;
+            if (!std::regex_match(line.begin(), line.end(), m, form)) {
+                script.errors.push_back("not a check: " + std::string(line));
                 continue;
             }
-            if (command.verb.empty()) {
-                const std::size_t stop = std::min(line.find(' ', i), line.size());
-                command.verb = line.substr(i, stop - i);
-                i = stop;
+            command.condition = Condition{m[1], "[" + m[2].str() + "]", m[3] == "="};
+            rest = std::string_view(m[4].first, m[4].second);
+            if (rest.starts_with(":error ")) {
+                const auto message = ReadRouterOsString(rest.substr(7), "\"");
+                if (!message) {
+                    script.errors.push_back("not one :error: " + std::string(line));
+                    continue;
+                }
+                command.verb = ":error";
+                command.error = *message;
+                script.commands.push_back(std::move(command));
                 continue;
             }
-            if (line[i] == '[') {
-                std::size_t k = i + 1;
-                while (k < line.size() && line[k] != ']') {
-                    k = line[k] == '"' ? EndOfLiteral(line, k) : k + 1;
-                    if (k == std::string_view::npos) {
-                        break;
-                    }
-                }
-                ok = k != std::string_view::npos && k < line.size() && command.selector.empty();
-                if (ok) {
-                    command.selector = line.substr(i, k + 1 - i);
-                    i = k + 1;
-                }
+            // A full path, then the command.
+            const std::size_t verb = rest.find(" add ");
+            if (!rest.starts_with("/") || verb == std::string_view::npos) {
+                script.errors.push_back("not a full-path add: " + std::string(line));
                 continue;
             }
-            const std::size_t equals = line.find_first_of("= ", i);
-            if (equals == std::string_view::npos || line[equals] == ' ') {
-                const std::size_t stop = std::min(equals, line.size());
-                command.arguments.push_back({std::string(line.substr(i, stop - i)), std::nullopt});
-                i = stop;
-                continue;
-            }
-            Argument argument{std::string(line.substr(i, equals - i)), std::nullopt};
-            i = equals + 1;
-            if (i < line.size() && line[i] == '"') {
-                const std::size_t stop = EndOfLiteral(line, i);
-                ok = stop != std::string_view::npos;
-                if (ok) {
-                    argument.value = ReadRouterOsString(line.substr(i, stop - i), "\"");
-                    ok = argument.value.has_value();
-                    i = stop;
-                }
-            } else {
-                const std::size_t stop = std::min(line.find(' ', i), line.size());
-                const std::string_view word = line.substr(i, stop - i);
-                ok = word.find_first_of("\"\\$?[]{}();") == std::string_view::npos;
-                for (const char c : word) {
-                    ok = ok && c > ' ' && c < 0x7F; // printable ASCII only, when bare
-                }
-                argument.value = std::string(word);
-                i = stop;
-            }
-            ok = ok && (i == line.size() || line[i] == ' ');
-            command.arguments.push_back(std::move(argument));
+            command.menu = rest.substr(0, verb);
+            rest.remove_prefix(verb + 1);
         }
-        if (!ok || command.verb.empty()) {
+        if (!ParseCommandLine(rest, command)) {
             script.errors.push_back("not one command: " + std::string(line));
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utf8.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,9 +9,8 @@
 namespace tolvane::testing {
 
 // Length of the well-formed UTF-8 sequence at text[i] (a byte >= 0x80) that
-// shows on screen as what it is, or 0: not UTF-8, a C1 control, or a code point
-// that reorders or breaks the lines around it (U+200E, U+200F, U+2028..U+202E,
-// U+2066..U+2069).
+// shows on screen as what it is, or 0: not UTF-8, a C1 control, a format
+// character (category Cf) or a line or paragraph separator.
 inline std::size_t HonestUtf8Length(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
     const unsigned char lead = byte(0);
@@ -28,9 +29,7 @@ inline std::size_t HonestUtf8Length(std::string_view text, std::size_t i) {
     if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         return 0;
     }
-    const bool hidden = cp <= 0x9F || cp == 0x200E || cp == 0x200F ||
-                        (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-    return hidden ? 0 : length;
+    return cp <= 0x9F || utf8::MovesText(cp) ? 0 : length;
 }
 
 // Reads a RouterOS string literal the way the router's console does: `text`

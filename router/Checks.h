@@ -1,0 +1,58 @@
+#pragma once
+
+// What would clash if a request's script were pasted into the router an
+// export describes. A finding carries a stable code and named values; the
+// English text comes from FormatFinding alone, so that other languages can
+// render the same findings from the code and values.
+
+#include "router/RouterConfig.h"
+#include "script/RouterOsScript.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tolvane::router {
+
+enum class Severity { Error, Warning, Note };
+
+enum class FindingCode {
+    AlreadyApplied,   // count, menu, comment, line: items tagged "tolvane: " exist
+    NameTaken,        // what (interface|routing-table|address-list|list-member), name,
+                      // existing (the interface's kind), list, entries
+    WanBusy,          // line, interface, client
+    BridgePort,       // line, interface, bridge
+    UnknownInterface, // line, interface
+    LanMismatch,      // prefix, side (request|router)
+    DefaultRoute,     // source (dhcp-client|route|pppoe-client), name, distance
+    MangleFirst,      // position, chain, action, mark, passthrough
+    NoWanList,        // list
+    Version,          // chosen (3|6|7), export
+    FastTrack,        // position, chain, count
+    InvalidRequest,   // message: the request itself is refused by the generator
+};
+
+struct Finding {
+    Severity severity;
+    FindingCode code;
+    std::vector<std::pair<std::string, std::string>> values;
+
+    // The named value, or empty.
+    std::string_view Value(std::string_view name) const;
+};
+
+std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptRequest& request);
+
+bool HasError(const std::vector<Finding>& findings);
+
+// "already-applied", "name-taken", …: stable, for searching and for scripts.
+std::string_view CodeName(FindingCode code);
+// "error", "warning", "note".
+std::string_view SeverityName(Severity severity);
+
+// One English line: "warning[mangle-first]: mangle rule 3 (…) …". Values
+// from the export are shown with controls and invisible characters escaped.
+std::string FormatFinding(const Finding& finding);
+
+} // namespace tolvane::router

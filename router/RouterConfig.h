@@ -1,0 +1,140 @@
+#pragma once
+
+// What a router's /export says about it, as far as a load-balancing script
+// cares: names, ports, networks, uplinks, marks and rule order. Passwords are
+// never part of it; the reader drops them while it reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane::router {
+
+struct Interface {
+    std::string name;        // the final name, after every rename in the export
+    std::string kind;        // "ethernet", "bridge", "vlan", "pppoe-client", … or "unknown"
+    std::string defaultName; // ports: the factory name (ether1); otherwise empty
+    bool declared = false;   // the export has a line of its own for it (add or set)
+    std::string masterPort;  // 6.x switch chips before 6.41: the port it is switched with
+};
+
+struct InterfaceList {
+    std::string name;
+    std::vector<std::string> members; // interface names, in export order
+};
+
+struct BridgePort {
+    std::string bridge;
+    std::string interface;
+    bool disabled = false;
+};
+
+struct Address {
+    std::string address; // as written: 192.168.88.1/24
+    std::string network; // a.b.c.d/len; empty when the address is no IPv4 address
+    std::string interface;
+    bool disabled = false;
+};
+
+struct PppoeClient {
+    std::string name;
+    std::string interface;
+    std::string user;
+    bool addDefaultRoute = false;
+    int defaultRouteDistance = 1;
+    bool disabled = true; // RouterOS adds PPPoE clients disabled unless told otherwise
+};
+
+struct DhcpClient {
+    std::string interface;
+    bool addDefaultRoute = true;
+    int defaultRouteDistance = 1;
+    bool disabled = false;
+};
+
+struct Route {
+    std::string dstAddress = "0.0.0.0/0";
+    std::string gateway;
+    int distance = 1;
+    std::string table = "main"; // routing-table (7.x) or routing-mark (6.x)
+    bool disabled = false;
+};
+
+struct AddressList {
+    std::string name;
+    std::size_t entries = 0;
+};
+
+struct MangleRule {
+    std::size_t position = 0; // 1 for the first /ip firewall mangle rule in the export
+    std::string chain;
+    std::string action;
+    std::string newConnectionMark;
+    std::string newRoutingMark;
+    bool passthrough = true; // RouterOS's default
+    bool disabled = false;
+};
+
+struct FastTrackRule {
+    std::size_t position = 0; // 1 for the first /ip firewall filter rule in the export
+    std::string chain;
+    std::string connectionMark; // empty: any
+    bool disabled = false;
+};
+
+struct Masquerade {
+    std::string outInterface;
+    std::string outInterfaceList;
+    bool disabled = false;
+};
+
+// An item whose comment starts "tolvane: ": something an earlier run added.
+struct TaggedItem {
+    std::string menu;
+    std::string comment;
+    std::size_t line = 0;
+};
+
+// Every command line, known or not, in a compact form: the reader keeps them
+// so that nothing read is silently lost, without holding their text.
+struct Item {
+    std::uint32_t line = 0;    // where it starts, 1-based
+    std::uint32_t menu = 0;    // index into RouterConfig::menus
+    std::uint32_t command = 0; // index into RouterConfig::commands
+    bool used = false;         // RouterConfig holds what it says
+};
+
+struct RouterConfig {
+    std::string version; // "7.16.1"; empty when the export has no header
+    std::string model;
+    std::vector<Interface> interfaces;
+    std::vector<InterfaceList> interfaceLists;
+    std::vector<BridgePort> bridgePorts;
+    std::vector<std::string> bondingSlaves;
+    std::vector<Address> addresses;
+    std::vector<PppoeClient> pppoeClients;
+    std::vector<DhcpClient> dhcpClients;
+    std::vector<Route> routes;
+    std::vector<std::string> routingTables;
+    std::vector<AddressList> addressLists;
+    std::vector<MangleRule> mangleRules;
+    std::vector<FastTrackRule> fastTrack;
+    std::size_t filterRules = 0;
+    std::vector<Masquerade> masquerades;
+    std::vector<TaggedItem> tolvaneItems;
+    std::vector<std::string> exportErrors; // the export's own "#error exporting …" lines
+
+    std::vector<Item> items;
+    std::vector<std::string> menus;    // "/ip firewall mangle", …
+    std::vector<std::string> commands; // "add", "set", "{", …
+
+    // 6 or 7, or 0 when the header names no version.
+    int MajorVersion() const;
+    const Interface* FindInterface(std::string_view name) const;
+    const InterfaceList* FindList(std::string_view name) const;
+};
+
+} // namespace tolvane::router

@@ -1,0 +1,329 @@
+// Each finding on a small export that shows it, and on one that does not.
+
+#include "router/Checks.h"
+#include "RouterFixture.h"
+#include "router/ExportReader.h"
+#include "router/Fill.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tolvane::router {
+namespace {
+
+// A 7.x router on which a two-line script for ether2 and ether3 clashes
+// with nothing.
+constexpr std::string_view kClean =
+    "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n"
+    "/interface bridge\n"
+    "add name=bridge\n"
+    "/interface ethernet\n"
+    "set [ find default-name=ether2 ] comment=isp-a\n"
+    "set [ find default-name=ether3 ] comment=isp-b\n"
+    "/interface list\n"
+    "add name=WAN\n"
+    "add name=LAN\n"
+    "/interface bridge port\n"
+    "add bridge=bridge interface=ether4\n"
+    "/interface list member\n"
+    "add interface=bridge list=LAN\n"
+    "/ip address\n"
+    "add address=192.168.2.1/24 interface=bridge network=192.168.2.0\n";
+
+ScriptRequest TwoLines() {
+    ScriptRequest request;
+    request.version = RouterOsVersion::V7;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = "2";
+    request.wanInterfaces = {"ether2", "ether3"};
+    return request;
+}
+
+ScriptFootprint Footprint(const ScriptRequest& request) {
+    const FootprintResult described = DescribeScript(request);
+    EXPECT_FALSE(described.error);
+    return described.footprint;
+}
+
+std::vector<Finding> Check(std::string_view text, const ScriptRequest& request) {
+    const ExportResult result = ReadExport(text);
+    EXPECT_TRUE(result.config) << result.refusal;
+    return result.config ? CheckRequest(*result.config, request) : std::vector<Finding>{};
+}
+
+std::vector<std::string> Lines(const std::vector<Finding>& findings) {
+    std::vector<std::string> lines;
+    for (const Finding& finding : findings) {
+        lines.push_back(FormatFinding(finding));
+    }
+    return lines;
+}
+
+TEST(CheckRequest, TheCleanRouterGivesNoFinding) {
+    EXPECT_EQ(Lines(Check(kClean, TwoLines())), std::vector<std::string>{});
+}
+
+struct Case {
+    const char* name;
+    FindingCode code;
+    Severity severity;
+    // Text added to the clean export, and a change to the request, that show
+    // the finding; and a near miss that must not.
+    std::function<std::string(const ScriptFootprint&)> shows;
+    std::function<void(ScriptRequest&)> showsRequest;
+    std::function<std::string(const ScriptFootprint&)> missesBy;
+    std::function<void(ScriptRequest&)> missesRequest;
+    const char* message; // a part of the English line
+};
+
+const auto kNoChange = [](ScriptRequest&) {};
+const auto kNothing = [](const ScriptFootprint&) { return std::string(); };
+
+std::vector<Case> Cases() {
+    return {
+        {"already-applied", FindingCode::AlreadyApplied, Severity::Error,
+         [](const ScriptFootprint&) {
+             return "/ip firewall nat\nadd action=masquerade chain=srcnat comment=\"tolvane: line "
+                    "1\" out-interface=ADSL-1\n";
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return "/ip firewall nat\nadd action=masquerade chain=srcnat comment=\"mine: "
+                    "tolvane: line 1\" out-interface=ADSL-1\n";
+         },
+         kNoChange, "run the undo script first"},
+        {"name-taken by an interface", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint& f) {
+             return "/interface pppoe-client\nadd interface=ether5 name=" + f.lines[0].pppoe +
+                    " user=x\n";
+         },
+         kNoChange,
+         [](const ScriptFootprint& f) {
+             return "/interface pppoe-client\nadd interface=ether5 name=" + f.lines[0].pppoe +
+                    "-old user=x\n";
+         },
+         kNoChange, "already has an interface of that name (pppoe-client)"},
+        {"name-taken by a routing table", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint& f) {
+             return "/routing table\nadd fib name=" + f.lines[1].table + "\n";
+         },
+         kNoChange,
+         [](const ScriptFootprint& f) {
+             return "/routing table\nadd fib name=" + f.lines[1].table + "x\n";
+         },
+         kNoChange, "which already exists"},
+        {"name-taken by an address list", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint& f) {
+             return "/ip firewall address-list\nadd address=10.0.0.0/8 list=" + f.addressLists[0] +
+                    "\n";
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall address-list\nadd address=10.0.0.0/8 list=other\n");
+         },
+         kNoChange, "(1 entry)"},
+        {"name-taken by a list member", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint& f) {
+             return "/interface list member\nadd interface=" + f.lines[0].pppoe + " list=WAN\n";
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/interface list member\nadd interface=ether5 list=WAN\n");
+         },
+         kNoChange, "to the interface list WAN, which already holds it"},
+        {"wan-busy", FindingCode::WanBusy, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/interface pppoe-client\nadd disabled=no interface=ether2 "
+                                "name=old-isp user=u\n");
+         },
+         kNoChange,
+         // RouterOS adds PPPoE clients disabled: this one does not dial.
+         [](const ScriptFootprint&) {
+             return std::string(
+                 "/interface pppoe-client\nadd interface=ether2 name=old-isp user=u\n");
+         },
+         kNoChange, "line 1 dials on ether2, which already carries the PPPoE client old-isp"},
+        {"bridge-port", FindingCode::BridgePort, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/interface bridge port\nadd bridge=bridge interface=ether3\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string(
+                 "/interface bridge port\nadd bridge=bridge disabled=yes interface=ether3\n");
+         },
+         kNoChange, "take it out of the bridge first"},
+        {"unknown-interface", FindingCode::UnknownInterface, Severity::Warning, kNothing,
+         [](ScriptRequest& r) {
+             r.wanInterfaces = {"ether2", "sfp1"};
+         },
+         kNothing,
+         [](ScriptRequest& r) {
+             r.wanInterfaces = {"ether3", "ether2"};
+         },
+         "line 2's WAN interface sfp1 does not appear in the export"},
+        {"lan-mismatch", FindingCode::LanMismatch, Severity::Warning, kNothing,
+         [](ScriptRequest& r) { r.params.lanip = "192.168.2.0/24,10.9.0.0/24"; }, kNothing,
+         [](ScriptRequest& r) { r.params.lanip = "192.168.0.0/16"; },
+         "the LAN prefix 10.9.0.0/24 is no network of the router's addresses"},
+        {"default-route", FindingCode::DefaultRoute, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip dhcp-client\nadd interface=ether5\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip dhcp-client\nadd add-default-route=no interface=ether5\n");
+         },
+         kNoChange,
+         "the DHCP client on ether5 adds a default route to the main table at distance 1"},
+        {"default-route by a static route", FindingCode::DefaultRoute, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip route\nadd distance=3 gateway=198.51.100.1\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip route\nadd gateway=198.51.100.1 routing-table=other\n");
+         },
+         kNoChange,
+         "a static route via 198.51.100.1 adds a default route to the main table at distance 3"},
+        {"mangle-first", FindingCode::MangleFirst, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-packet chain=forward "
+                                "new-packet-mark=p\nadd action=mark-routing chain=prerouting "
+                                "new-routing-mark=vpn passthrough=no src-address=192.168.2.9\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-packet chain=forward "
+                                "new-packet-mark=p\nadd action=mark-routing chain=prerouting "
+                                "disabled=yes new-routing-mark=vpn passthrough=no\n");
+         },
+         kNoChange,
+         "mangle rule 2 (chain=prerouting action=mark-routing mark=vpn passthrough=no) comes "
+         "before the script's rules"},
+        {"no-wan-list", FindingCode::NoWanList, Severity::Warning, kNothing,
+         [](ScriptRequest& r) { r.wanList = "UPLINKS"; }, kNothing,
+         [](ScriptRequest& r) { r.wanList = "all"; },
+         "the interface list UPLINKS does not exist on the router"},
+        {"version", FindingCode::Version, Severity::Warning, kNothing,
+         [](ScriptRequest& r) { r.version = RouterOsVersion::V6; }, kNothing, kNoChange,
+         "the script is for RouterOS 6.x, but the export is from RouterOS 7.16.1"},
+        {"fasttrack", FindingCode::FastTrack, Severity::Note,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall filter\nadd action=accept chain=input\nadd "
+                                "action=fasttrack-connection chain=forward "
+                                "connection-state=established,related hw-offload=yes\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string(
+                 "/ip firewall filter\nadd action=fasttrack-connection "
+                 "chain=forward connection-state=established,related disabled=yes\n");
+         },
+         kNoChange, "FastTrack is on (filter rule 2, chain=forward)"},
+    };
+}
+
+TEST(CheckRequest, EachFindingShowsAndANearMissDoesNot) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ScriptRequest request = TwoLines();
+        c.showsRequest(request);
+        const auto shown = Check(std::string(kClean) + c.shows(Footprint(request)), request);
+        // A member of a list is an interface too, so that case also names
+        // the interface; every other case shows its finding alone.
+        const Finding* found = nullptr;
+        for (const Finding& finding : shown) {
+            if (finding.code == c.code &&
+                FormatFinding(finding).find(c.message) != std::string::npos) {
+                found = &finding;
+            }
+        }
+        ASSERT_NE(found, nullptr) << ::testing::PrintToString(Lines(shown));
+        EXPECT_EQ(shown.size(),
+                  c.code == FindingCode::NameTaken && std::string(c.name).ends_with("member") ? 2u
+                                                                                              : 1u)
+            << ::testing::PrintToString(Lines(shown));
+        EXPECT_EQ(found->severity, c.severity);
+        EXPECT_TRUE(FormatFinding(*found).starts_with(std::string(SeverityName(c.severity)) + "[" +
+                                                      std::string(CodeName(c.code)) + "]: "));
+        EXPECT_EQ(HasError(shown), c.severity == Severity::Error);
+
+        ScriptRequest near = TwoLines();
+        c.missesRequest(near);
+        const auto missed = Check(std::string(kClean) + c.missesBy(Footprint(near)), near);
+        EXPECT_EQ(Lines(missed), std::vector<std::string>{});
+    }
+}
+
+TEST(CheckRequest, ARouterLanNetworkMissingFromTheRequestIsNamed) {
+    const std::string text =
+        std::string(kClean) + "/ip address\nadd address=10.20.0.1/16 interface=bridge\n";
+    const auto lines = Lines(Check(text, TwoLines()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "warning[lan-mismatch]: the router's LAN network 10.20.0.0/16 is missing "
+                        "from the LAN field, so its traffic is not balanced");
+}
+
+TEST(CheckRequest, ValuesFromTheExportAreShownEscaped) {
+    // A client name with a newline and a right-to-left override in it.
+    const std::string text = std::string(kClean) +
+                             "/interface pppoe-client\nadd disabled=no interface=ether2 "
+                             "name=\"evil\\0A\\E2\\80\\AEname\" user=u\n";
+    const auto lines = Lines(Check(text, TwoLines()));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "error[wan-busy]: line 1 dials on ether2, which already carries the PPPoE "
+                        "client evil\\0A\\E2\\80\\AEname that the script does not replace; remove "
+                        "or disable that client first");
+}
+
+TEST(CheckRequest, ThreeXRequestsAreCheckedForTheVersionOnly) {
+    ScriptRequest request;
+    request.version = RouterOsVersion::V3;
+    const auto lines =
+        Lines(Check(std::string(kClean) + "/ip dhcp-client\nadd interface=ether5\n", request));
+    EXPECT_EQ(lines, std::vector<std::string>{"warning[version]: the script is for RouterOS 3.x, "
+                                              "but the export is from RouterOS 7.16.1"});
+}
+
+TEST(CheckRequest, ARequestTheGeneratorRefusesIsAnError) {
+    ScriptRequest request = TwoLines();
+    request.params.adslnum = "0";
+    const auto findings = Check(kClean, request);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].code, FindingCode::InvalidRequest);
+    EXPECT_TRUE(HasError(findings));
+}
+
+// The default configuration of a 7.x router, filled in and checked as a
+// first-time user would.
+TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
+    const auto config = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
+    ASSERT_TRUE(config);
+    ScriptRequest request;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = "2";
+    request.wanInterfaces = {"ether1", "ether2"};
+    ExplicitFields given;
+    given.wanInterfaces = true;
+    const FillResult filled = FillRequest(*config, request, given);
+    EXPECT_EQ(filled.request.version, RouterOsVersion::V7);
+    EXPECT_EQ(filled.request.params.lanip, "192.168.88.0/24");
+    const auto lines = Lines(CheckRequest(*config, filled.request));
+    const std::vector<std::string> expected = {
+        "warning[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge, where "
+        "a PPPoE client cannot dial; take it out of the bridge first",
+        "warning[default-route]: the DHCP client on ether1 adds a default route to the main table "
+        "at distance 1; it competes with the lines' default routes",
+        "note[fasttrack]: FastTrack is on (filter rule 8, chain=forward); the script adds its own "
+        "rule before it so that connections with a line's mark are not fast-tracked, and leaves "
+        "yours as it is",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+} // namespace
+} // namespace tolvane::router

@@ -1,0 +1,159 @@
+// What an export fills into a request, and that it says so.
+
+#include "router/Fill.h"
+#include "router/ExportReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tolvane::router {
+namespace {
+
+RouterConfig Read(std::string_view text) {
+    auto result = ReadExport(text);
+    EXPECT_TRUE(result.config) << result.refusal;
+    return result.config ? std::move(*result.config) : RouterConfig{};
+}
+
+ScriptRequest Lines(const char* count) {
+    ScriptRequest request;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = count;
+    return request;
+}
+
+std::vector<std::string> Described(const FillResult& result) {
+    std::vector<std::string> lines;
+    for (const FillChoice& choice : result.choices) {
+        lines.push_back(DescribeChoice(choice));
+    }
+    return lines;
+}
+
+// Two PPPoE uplinks in the WAN list, a LAN list on a bridge, 6.x.
+constexpr std::string_view kTwoUplinks =
+    "# jan/02/2024 10:00:00 by RouterOS 6.49.10\n"
+    "/interface bridge\nadd name=lan\n"
+    "/interface pppoe-client\n"
+    "add add-default-route=yes disabled=no interface=ether1 name=isp-a user=alice@a\n"
+    "add disabled=no interface=ether5 name=isp-b password=hunter2 user=bob@b\n"
+    "/interface list\nadd name=WAN\nadd name=LAN\n"
+    "/interface list member\n"
+    "add interface=isp-a list=WAN\nadd interface=isp-b list=WAN\nadd interface=lan list=LAN\n"
+    "/ip address\n"
+    "add address=10.1.1.1/24 interface=lan network=10.1.1.0\n"
+    "add address=10.1.2.1/24 interface=lan network=10.1.2.0\n"
+    "add address=10.1.3.1/24 disabled=yes interface=lan network=10.1.3.0\n";
+
+TEST(FillRequest, FillsEverythingTheExportShowsAndSaysWhy) {
+    const FillResult result = FillRequest(Read(kTwoUplinks), Lines("2"), {});
+    EXPECT_EQ(result.request.version, RouterOsVersion::V6);
+    EXPECT_EQ(result.request.params.lanip, "10.1.1.0/24,10.1.2.0/24");
+    EXPECT_EQ(result.request.wanList, "WAN");
+    EXPECT_EQ(result.request.wanInterfaces, (std::vector<std::string>{"ether1", "ether5"}));
+    ASSERT_EQ(result.request.logins.size(), 2u);
+    EXPECT_EQ(result.request.logins[0].user, "alice@a");
+    EXPECT_EQ(result.request.logins[1].user, "bob@b");
+    EXPECT_EQ(result.request.logins[0].password, "");
+    EXPECT_EQ(result.request.logins[1].password, "");
+    const std::vector<std::string> expected = {
+        "version 6.x: the export is from RouterOS 6.49.10",
+        "LAN 10.1.1.0/24,10.1.2.0/24: the networks of the addresses on the LAN interface list's "
+        "interfaces",
+        "WAN interface list WAN: the export has this interface list",
+        "WAN interface of line 1 ether1: a member of the interface list WAN",
+        "WAN interface of line 2 ether5: a member of the interface list WAN",
+        "PPPoE user of line 1 alice@a: the user of the PPPoE client isp-a on that interface; type "
+        "its password",
+        "PPPoE user of line 2 bob@b: the user of the PPPoE client isp-b on that interface; type "
+        "its password",
+    };
+    EXPECT_EQ(Described(result), expected);
+}
+
+TEST(FillRequest, NeverTouchesWhatTheAdminSet) {
+    ScriptRequest request = Lines("2");
+    request.version = RouterOsVersion::V7;
+    request.params.lanip = "192.168.7.0/24";
+    request.wanList = "UPLINK";
+    request.wanInterfaces = {"sfp1", "sfp2"};
+    request.logins = {{"u1", "p1"}, {"u2", "p2"}};
+    ExplicitFields all;
+    all.version = all.lan = all.wanList = all.wanInterfaces = all.pppoeUsers = true;
+    const FillResult result = FillRequest(Read(kTwoUplinks), request, all);
+    EXPECT_TRUE(result.choices.empty());
+    EXPECT_EQ(result.request.version, RouterOsVersion::V7);
+    EXPECT_EQ(result.request.params.lanip, "192.168.7.0/24");
+    EXPECT_EQ(result.request.wanList, "UPLINK");
+    EXPECT_EQ(result.request.wanInterfaces, request.wanInterfaces);
+    EXPECT_EQ(result.request.logins[1].password, "p2");
+}
+
+TEST(FillRequest, PppoeUsersFollowTheWanInterfacesTheAdminGave) {
+    ScriptRequest request = Lines("2");
+    request.wanInterfaces = {"ether5", "ether7"};
+    ExplicitFields given;
+    given.wanInterfaces = true;
+    const FillResult result = FillRequest(Read(kTwoUplinks), request, given);
+    ASSERT_EQ(result.request.logins.size(), 2u);
+    EXPECT_EQ(result.request.logins[0].user, "bob@b");
+    // No client on ether7: that line keeps the placeholder login.
+    EXPECT_EQ(result.request.logins[1].user, PppoeLogin{}.user);
+    EXPECT_EQ(result.request.logins[1].password, PppoeLogin{}.password);
+}
+
+TEST(FillRequest, TooFewWanCandidatesFillNothingAndSaySo) {
+    const FillResult result = FillRequest(Read(kTwoUplinks), Lines("3"), {});
+    EXPECT_TRUE(result.request.wanInterfaces.empty());
+    const auto lines = Described(result);
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "WAN interfaces not filled in: 3 lines, but the export offers ether1,ether5"),
+        lines.end());
+}
+
+TEST(FillRequest, FreePortsBridgesAndWanLikeLists) {
+    // No LAN list: the bridge's network. No WAN list, one list named like
+    // one. Ports: ether1 has an address, ether2 is bridged, ether3 is a
+    // bonding slave; ether4 and ether5 are free.
+    const RouterConfig config = Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n"
+                                     "/interface bridge\nadd name=br\n"
+                                     "/interface ethernet\n"
+                                     "set [ find default-name=ether4 ] comment=spare\n"
+                                     "set [ find default-name=ether5 ] comment=spare\n"
+                                     "/interface bonding\nadd name=bond1 slaves=ether3\n"
+                                     "/interface list\nadd name=uplinks-wan\n"
+                                     "/interface bridge port\nadd bridge=br interface=ether2\n"
+                                     "/ip address\n"
+                                     "add address=172.16.5.1/24 interface=br network=172.16.5.0\n"
+                                     "add address=203.0.113.2/30 interface=ether1\n");
+    const FillResult result = FillRequest(config, Lines("2"), {});
+    EXPECT_EQ(result.request.params.lanip, "172.16.5.0/24");
+    EXPECT_EQ(result.request.wanList, "uplinks-wan");
+    EXPECT_EQ(result.request.wanInterfaces, (std::vector<std::string>{"ether4", "ether5"}));
+    const auto lines = Described(result);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "LAN 172.16.5.0/24: the networks of the addresses on bridges (the export "
+                        "has no LAN list)");
+    EXPECT_EQ(lines[2],
+              "WAN interface list uplinks-wan: the only interface list whose name holds WAN");
+    EXPECT_EQ(lines[3], "WAN interface of line 1 ether4: an Ethernet port with no address, in no "
+                        "bridge and not in the LAN list");
+}
+
+TEST(FillRequest, VersionsOtherThanSixAndSevenAreNotGuessed) {
+    ScriptRequest request = Lines("1");
+    request.version = RouterOsVersion::V7;
+    const FillResult result =
+        FillRequest(Read("# jan/01/2012 by RouterOS 5.26\n/ip address\n"), request, {});
+    EXPECT_EQ(result.request.version, RouterOsVersion::V7);
+    ASSERT_FALSE(result.choices.empty());
+    EXPECT_FALSE(result.choices[0].applied);
+    EXPECT_EQ(DescribeChoice(result.choices[0]),
+              "version not filled in: the export is from RouterOS 5.26, neither 6.x nor 7.x");
+}
+
+} // namespace
+} // namespace tolvane::router

@@ -1,0 +1,102 @@
+// The --summary JSON: its exact form for one small export.
+
+#include "router/Summary.h"
+#include "router/ExportReader.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane::router {
+namespace {
+
+TEST(SummaryJson, ExactFormOfASmallExport) {
+    const auto result = ReadExport(
+        "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n"
+        "/interface bridge\nadd name=bridge\n"
+        "/interface ethernet\nset [ find default-name=ether1 ] name=wan\n"
+        "/interface pppoe-client\n"
+        "add add-default-route=yes default-route-distance=2 disabled=no interface=wan "
+        "name=isp password=\"do-not-show\" user=\"me@isp\"\n"
+        "/interface list\nadd name=WAN\nadd name=LAN\n"
+        "/interface list member\nadd interface=isp list=WAN\nadd interface=bridge list=LAN\n"
+        "/interface bridge port\nadd bridge=bridge interface=ether2\n"
+        "/ip address\nadd address=192.168.88.1/24 comment=\"\\E5\\B1\\80 \\B1\" interface=bridge "
+        "network=192.168.88.0\n"
+        "/ip dhcp-client\nadd add-default-route=no interface=ether3\n"
+        "/ip firewall address-list\nadd address=10.0.0.0/8 list=\"my \\\"list\\\"\"\n"
+        "/ip firewall filter\nadd action=fasttrack-connection chain=forward "
+        "connection-mark=no-mark\n"
+        "/ip firewall mangle\nadd action=accept chain=prerouting comment=\"tolvane: lan\"\n"
+        "/ip firewall nat\nadd action=masquerade chain=srcnat out-interface-list=WAN\n"
+        "/ip route\nadd dst-address=0.0.0.0/0 gateway=isp routing-table=t1\n"
+        "/routing table\nadd fib name=t1\n");
+    ASSERT_TRUE(result.config);
+    EXPECT_EQ(SummaryJson(*result.config, result.truncated), R"({
+  "format": 1,
+  "version": "7.16.1",
+  "truncated": false,
+  "interfaces": [
+    {"name": "bridge", "kind": "bridge"},
+    {"name": "wan", "kind": "ethernet"},
+    {"name": "isp", "kind": "pppoe-client"},
+    {"name": "ether2", "kind": "ethernet"},
+    {"name": "ether3", "kind": "ethernet"}
+  ],
+  "interface_lists": {
+    "WAN": ["isp"],
+    "LAN": ["bridge"]
+  },
+  "addresses": [
+    {"address": "192.168.88.1/24", "network": "192.168.88.0/24", "interface": "bridge", "disabled": false}
+  ],
+  "pppoe_clients": [
+    {"name": "isp", "interface": "wan", "user": "me@isp", "add_default_route": true, "default_route_distance": 2, "disabled": false}
+  ],
+  "dhcp_clients": [
+    {"interface": "ether3", "add_default_route": false, "default_route_distance": 1, "disabled": false}
+  ],
+  "routes": [
+    {"dst_address": "0.0.0.0/0", "gateway": "isp", "distance": 1, "table": "t1", "disabled": false}
+  ],
+  "routing_tables": [
+    "t1"
+  ],
+  "address_lists": {
+    "my \"list\"": 1
+  },
+  "fasttrack": [
+    {"filter_rule": 1, "chain": "forward", "connection_mark": "no-mark", "disabled": false}
+  ],
+  "mangle_rules": 1,
+  "masquerade": [
+    {"out_interface": "", "out_interface_list": "WAN", "disabled": false}
+  ],
+  "tolvane_items": 1,
+  "lan_networks": [
+    "192.168.88.0/24"
+  ],
+  "wan_candidates": [
+    "wan",
+    "ether3"
+  ]
+}
+)");
+}
+
+TEST(SummaryJson, BytesThatAreNoUtf8AndControlsStayValidJson) {
+    const auto result = ReadExport("# by RouterOS 6.49\n/interface bridge\n"
+                                   "add name=\"\\BE\\D6\\D3\\F2-\\01\\7F\"\n");
+    ASSERT_TRUE(result.config);
+    const std::string json = SummaryJson(*result.config, true);
+    EXPECT_NE(json.find(R"({"name": "\ufffd\ufffd\ufffd\ufffd-\u0001\u007f", "kind": "bridge"})"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"version\": \"6.49\""), std::string::npos);
+    EXPECT_NE(json.find("\"truncated\": true"), std::string::npos);
+    // No header: the version is null.
+    const auto bare = ReadExport("/ip address\nadd address=10.0.0.1/8 interface=ether1\n");
+    ASSERT_TRUE(bare.config);
+    EXPECT_NE(SummaryJson(*bare.config, false).find("\"version\": null"), std::string::npos);
+}
+
+} // namespace
+} // namespace tolvane::router
