@@ -112,6 +112,18 @@ std::string DescribeInputError(const InputError& error) {
                "到" + std::to_string(kMaxWeight) + "之间的整数。";
     case InputProblem::NotForThisVersion:
         return "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。";
+    case InputProblem::ReservedRange:
+        return field + "中的" + Shown(error.value) +
+               "与保留地址段（0.0.0.0/8、环回、组播或240.0.0.0/4）重叠。";
+    case InputProblem::SameInterface:
+        return field + "中的" + Shown(error.value) +
+               "被两条线路同时使用，每条线路须有自己的外网接口。";
+    case InputProblem::SameName:
+        return field + "中的" + Shown(error.value) +
+               "被两条线路同时使用，每条线路的PPPoE接口须有自己的名字。";
+    case InputProblem::NameIsInterface:
+        return field + "中的" + Shown(error.value) +
+               "与一条线路的外网接口同名，PPPoE接口须另起名字。";
     }
     return error.message;
 }

@@ -417,6 +417,7 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         {1, Control::Text5, "192.168.2.0/33", "Text5", "内网IP段"},
         {2, Control::Text5, "", "Text5", "内网IP段"},
         {2, Control::Text1, "", "Text1", "ADSL接口名"},
+        {2, Control::Text1, "WAN-", "Text1", "ADSL接口名中的“WAN-1”"}, // WAN-1 dials on WAN-1
         {1, Control::Text4, "WAN\x01", "Text4", "外网接口名"},
         {2, Control::Text2, "65", "Text2", "ADSL线路数"},
         {0, Control::Text2, "0", "Text2", "ADSL线路数"},
@@ -433,6 +434,41 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
         EXPECT_EQ(fresh.log[1], "focus " + c.focus);
         EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+    }
+}
+
+TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
+    struct Case {
+        std::function<void(Accounts&)> edit;
+        std::string named;
+    };
+    const Case cases[] = {
+        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; }, "线路账号：外网接口中的“WAN-1”"},
+        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, "线路账号：外网接口不能含有控制字符"},
+        {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
+        {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
+         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+        {[](Accounts& a) { a.direct = "127.0.0.0/8"; },
+         "线路账号：不参与负载的目的网段中的“127.0.0.0/8”与保留地址段"},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.selections[Control::Combo1] = 2;
+        fresh.boxes[Control::Check2] = true;
+        fresh.texts[Control::Label10] = "kept";
+        fresh.edit = [&c](Accounts& accounts) {
+            c.edit(accounts);
+            return true;
+        };
+        p.Handle(Control::Command5, Event::Click);
+        for (const Control command : {Control::Command1, Control::Command6}) {
+            fresh.log.clear();
+            p.Handle(command, Event::Click);
+            ASSERT_EQ(fresh.log.size(), 1u) << c.named; // nothing on the main window to focus
+            EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
+            EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+        }
     }
 }
 
@@ -460,6 +496,13 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
         {InputField::WanList, InputProblem::EmptyName, "", "线路账号：加入接口列表不能为空"},
         {InputField::Direct, InputProblem::HostBitsSet, "10.0.0.1/8",
          "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+        {InputField::Direct, InputProblem::ReservedRange, "224.0.0.0/4",
+         "线路账号：不参与负载的目的网段中的“224.0.0.0/4”与保留地址段"},
+        {InputField::WanInterfaces, InputProblem::SameInterface, "ether2",
+         "线路账号：外网接口中的“ether2”被两条线路同时使用"},
+        {InputField::Adslname, InputProblem::SameName, "ADSL-1", "ADSL接口名中的“ADSL-1”被两条"},
+        {InputField::Adslname, InputProblem::NameIsInterface, "WAN-1",
+         "ADSL接口名中的“WAN-1”与一条线路的外网接口同名"},
         // A direction override in the value must not mirror the message.
         {InputField::Lanip, InputProblem::BadPrefix, "1.2.3.0/24\xE2\x80\xAE", "\\E2\\80\\AE"},
     };

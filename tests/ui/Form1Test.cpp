@@ -102,6 +102,7 @@ private slots:
     void generateWithAccountsAndWeights();
     void accountsSettingsAsTheCommandLine_data();
     void accountsSettingsAsTheCommandLine();
+    void accountsRefusalNamesTheDialog();
     void refusedInput_data();
     void refusedInput();
     void undoScript();
@@ -784,6 +785,22 @@ void Form1Test::accountsSettingsAsTheCommandLine() {
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(Output().toStdString(), cli.readAllStandardOutput().toStdString());
+}
+
+void Form1Test::accountsRefusalNamesTheDialog() {
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("wan3"))->setText(QStringLiteral("WAN-1"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
+    QVERIFY(box.seen);
+    QVERIFY2(box.text.contains(QStringLiteral("线路账号：外网接口中的“WAN-1”")),
+             qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" "));
 }
 
 void Form1Test::refusedInput_data() {
