@@ -11,6 +11,10 @@ std::string TableText(Control control) {
     return TextOf(*FindControl(control));
 }
 
+std::string InAccounts(const std::string& field) {
+    return Fill(Say(text::kInAccounts), {{"dialog", AccountsTitle()}, {"field", field}});
+}
+
 // The field's name as its label shows it.
 std::string FieldLabel(InputField field) {
     switch (field) {
@@ -26,15 +30,25 @@ std::string FieldLabel(InputField field) {
         return TableText(Control::Label7);
     case InputField::Logins:
     case InputField::Weights:
-    case InputField::WanInterfaces:
-    case InputField::PppoeNames:
-    case InputField::WanList:
-    case InputField::Probes:
         return AccountsTitle();
+    case InputField::WanInterfaces:
+        return InAccounts(AccountsWanHeading());
+    case InputField::PppoeNames:
+        // The dialog shows them read-only, made from ADSL接口名.
+        return InAccounts(AccountsLineHeading());
+    case InputField::WanList:
+        return InAccounts(WanListText());
     case InputField::Direct:
-        return Say(text::kDirectField);
+        return InAccounts(DirectText());
+    case InputField::Probes:
+        return InAccounts(AccountsProbeHeading());
     }
     return "";
+}
+
+// The default name of line `index`'s WAN interface.
+std::string DefaultWan(const std::string& prefix, std::size_t index) {
+    return prefix + std::to_string(index + 1);
 }
 
 // The offending text as the router would read it, so that a control or
@@ -217,20 +231,55 @@ ScriptRequest Presenter::ReadRequest() const {
     request.listSep = view_.Text(Control::Text8);
     request.version = VersionAt(view_.Selection(Control::Combo1));
     const std::optional<int> lines = ParseLineCount(request.params.adslnum);
-    if (request.version != RouterOsVersion::V3 && lines) {
-        // Lines whose accounts were never edited keep the placeholder login.
-        for (int i = 0; i < *lines; ++i) {
-            const auto index = static_cast<std::size_t>(i);
-            const AccountRow row = index < accounts_.size() ? accounts_[index] : AccountRow{};
-            request.logins.push_back({row.user, row.password});
-            request.weights.push_back(row.weight);
-        }
+    if (request.version == RouterOsVersion::V3 || !lines) {
+        return request;
+    }
+    // Lines whose accounts were never edited keep the placeholder login.
+    std::vector<AccountRow> rows = accounts_.rows;
+    rows.resize(static_cast<std::size_t>(*lines));
+    bool ownWans = false;
+    bool probes = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const AccountRow& row = rows[i];
+        request.logins.push_back({row.user, row.password});
+        request.weights.push_back(row.weight);
+        ownWans = ownWans || !row.wan.empty();
+        probes = probes || !row.probe.empty();
+    }
+    // Default names and no probes are left to the generator, as the command
+    // line leaves them when the options are not given.
+    for (std::size_t i = 0; ownWans && i < rows.size(); ++i) {
+        request.wanInterfaces.push_back(rows[i].wan.empty() ? DefaultWan(request.params.adslface, i)
+                                                            : rows[i].wan);
+    }
+    for (std::size_t i = 0; probes && i < rows.size(); ++i) {
+        request.probes.push_back(rows[i].probe);
+    }
+    request.wanList = accounts_.joinWanList ? accounts_.wanList : std::string();
+    request.direct = accounts_.direct;
+    return request;
+}
+
+std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
+    ScriptRequest request = ReadRequest();
+    // An empty list name would join none, which the ticked box does not say.
+    if (request.version != RouterOsVersion::V3 && accounts_.joinWanList &&
+        accounts_.wanList.empty()) {
+        Refuse({InputField::WanList, InputProblem::EmptyName, {}, {}});
+        return std::nullopt;
     }
     return request;
 }
 
 void Presenter::Generate() {
-    ScriptRequest request = ReadRequest();
+    if (!view_.Checked(Control::Check1) && !view_.Checked(Control::Check2)) {
+        return;
+    }
+    std::optional<ScriptRequest> checked = ReadCheckedRequest();
+    if (!checked) {
+        return;
+    }
+    ScriptRequest& request = *checked;
     if (view_.Checked(Control::Check1)) {
         request.mode = BalanceMode::Nth;
         if (!ShowScript(request)) {
@@ -264,21 +313,40 @@ void Presenter::EditAccounts() {
         return;
     }
     const auto shown = static_cast<std::size_t>(*lines);
-    if (accounts_.size() < shown) {
-        accounts_.resize(shown);
+    if (accounts_.rows.size() < shown) {
+        accounts_.rows.resize(shown);
     }
-    std::vector<AccountRow> rows(accounts_.begin(), accounts_.begin() + *lines);
+    Accounts edited = accounts_;
+    edited.rows.resize(shown);
     const std::string prefix = view_.Text(Control::Text1);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].line = prefix + std::to_string(i + 1);
+    const std::string wanPrefix = view_.Text(Control::Text4);
+    for (std::size_t i = 0; i < shown; ++i) {
+        edited.rows[i].line = prefix + std::to_string(i + 1);
+        if (edited.rows[i].wan.empty()) {
+            edited.rows[i].wan = DefaultWan(wanPrefix, i);
+        }
     }
-    if (view_.EditAccounts(rows)) {
-        std::copy(rows.begin(), rows.end(), accounts_.begin());
+    if (!view_.EditAccounts(edited)) {
+        return;
     }
+    // A default name left as it was (or cleared) follows 外网接口名 again.
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (edited.rows[i].wan == DefaultWan(wanPrefix, i)) {
+            edited.rows[i].wan.clear();
+        }
+    }
+    std::copy(edited.rows.begin(), edited.rows.end(), accounts_.rows.begin());
+    accounts_.joinWanList = edited.joinWanList;
+    accounts_.wanList = edited.wanList;
+    accounts_.direct = edited.direct;
 }
 
 void Presenter::Undo() {
-    const ScriptResult result = GenerateUndoScript(ReadRequest());
+    const std::optional<ScriptRequest> request = ReadCheckedRequest();
+    if (!request) {
+        return;
+    }
+    const ScriptResult result = GenerateUndoScript(*request);
     if (result.error) {
         Refuse(*result.error);
         return;

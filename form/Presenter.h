@@ -15,11 +15,24 @@ namespace tolvane::form {
 // One row of the line accounts dialog.
 struct AccountRow {
     std::string line; // the line's PPPoE interface, shown read-only
+    std::string wan;  // the interface it dials on; empty: 外网接口名 + the line's number
     std::string user{kPlaceholderPppoeLogin};
     std::string password{kPlaceholderPppoeLogin};
     int weight = 1;
+    std::string probe; // an IPv4 host for failover; empty: none
 
     bool operator==(const AccountRow&) const = default;
+};
+
+// What the line accounts dialog edits: a row per line, and what holds for all
+// lines.
+struct Accounts {
+    std::vector<AccountRow> rows;
+    bool joinWanList = true; // the lines join the interface list `wanList`
+    std::string wanList{"WAN"};
+    std::string direct; // destinations never balanced, as typed
+
+    bool operator==(const Accounts&) const = default;
 };
 
 // The controls by their ids in the control table. Texts are UTF-8.
@@ -45,9 +58,9 @@ public:
     virtual void SetEnabled(Control control, bool enabled) = 0;
     virtual int Selection(Control control) const = 0;
 
-    // The modal line accounts dialog on `rows`; true, with `rows` as edited,
-    // when the user pressed OK.
-    virtual bool EditAccounts(std::vector<AccountRow>& rows) = 0;
+    // The modal line accounts dialog on `accounts`; true, with `accounts` as
+    // edited, when the user pressed OK.
+    virtual bool EditAccounts(Accounts& accounts) = 0;
 
     // Empties the clipboard, then puts `text` on it as plain text.
     virtual void CopyToClipboard(const std::string& text) = 0;
@@ -76,6 +89,10 @@ public:
     // What `event` on `control` does; nothing for events no command takes.
     void Handle(Control control, Event event);
 
+    // What the next script is made from: the fields, the chosen version and,
+    // for 6.x/7.x, the line accounts.
+    ScriptRequest ReadRequest() const;
+
 private:
     // Clears the other mode's box `other`: Nth and Pcc exclude each other.
     void ModeTicked(Control other);
@@ -87,8 +104,8 @@ private:
     void Undo();
     void VersionChosen();
 
-    // The fields, the chosen version and, for 6.x/7.x, the line accounts.
-    ScriptRequest ReadRequest() const;
+    // The request of ReadRequest, or what is wrong with the dialog's settings.
+    std::optional<ScriptRequest> ReadCheckedRequest();
     // Says what is wrong and focuses the field that holds it.
     void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
@@ -96,8 +113,10 @@ private:
     bool ShowScript(const ScriptRequest& request);
 
     FormView& view_;
-    // Kept for this run only; more rows than lines when the count shrank.
-    std::vector<AccountRow> accounts_;
+    // Kept for this run only; more rows than lines when the count shrank. A
+    // row's WAN interface is kept empty while it is the default name, so that
+    // it follows 外网接口名.
+    Accounts accounts_;
 };
 
 } // namespace tolvane::form

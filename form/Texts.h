@@ -33,6 +33,12 @@ inline constexpr Phrase kColumnLine{"线路", "Line"};
 inline constexpr Phrase kColumnUser{"用户名", "User"};
 inline constexpr Phrase kColumnPassword{"密码", "Password"};
 inline constexpr Phrase kColumnWeight{"权重", "Weight"};
+inline constexpr Phrase kColumnWan{"外网接口", "WAN interface"};
+inline constexpr Phrase kColumnProbe{"探测地址", "Probe host"};
+inline constexpr Phrase kWanList{"加入接口列表", "Join interface list"};
+inline constexpr Phrase kDirect{"不参与负载的目的网段", "Unbalanced destinations"};
+// A field of the line accounts dialog, named with the dialog.
+inline constexpr Phrase kInAccounts{"{dialog}：{field}", "{dialog}: {field}"};
 inline constexpr Phrase kShowPasswords{"显示密码", "Show passwords"};
 inline constexpr Phrase kOk{"确定", "OK"};
 inline constexpr Phrase kCancel{"取消", "Cancel"};
@@ -40,7 +46,6 @@ inline constexpr Phrase kCancel{"取消", "Cancel"};
 // What is wrong with the input: {field} is the field's label, {value} the
 // offending text in quotes.
 inline constexpr Phrase kInputErrorTitle{"输入有误", "Input error"};
-inline constexpr Phrase kDirectField{"直连网段", "Direct destinations"};
 inline constexpr Phrase kNotALineCount{"{field}必须是{min}到{max}之间的整数。",
                                        "{field} must be a whole number from {min} to {max}."};
 inline constexpr Phrase kBadPrefix{"{field}中的{value}不是IPv4网段，应写成如192.168.2.0/24。",
@@ -104,6 +109,19 @@ std::string AboutText();
 std::string HomePage();
 // The line accounts dialog's title, and the field named in its errors.
 std::string AccountsTitle();
+// The line accounts dialog's column headings, one per text.
+std::string AccountsLineHeading();
+std::string AccountsWanHeading();
+std::string AccountsUserHeading();
+std::string AccountsPasswordHeading();
+std::string AccountsWeightHeading();
+std::string AccountsProbeHeading();
+// The dialog's settings for every line: the box that unmasks the passwords,
+// the box that puts the lines in the WAN interface list (the field beside it
+// holds the list's name), and the destinations that are never balanced.
+std::string ShowPasswordsText();
+std::string WanListText();
+std::string DirectText();
 // The buttons that close a dialog keeping or dropping what was typed.
 std::string OkText();
 std::string CancelText();

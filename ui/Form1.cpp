@@ -134,11 +134,11 @@ int Form1::Selection(form::Control control) const {
     return list != nullptr ? list->currentIndex() : -1;
 }
 
-bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
+bool Form1::EditAccounts(form::Accounts& accounts) {
     if (accounts_ == nullptr) {
         accounts_ = new AccountsDialog(this);
     }
-    return accounts_->Edit(rows);
+    return accounts_->Edit(accounts);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {

@@ -38,7 +38,7 @@ private:
     void Focus(form::Control control) override;
     void SetEnabled(form::Control control, bool enabled) override;
     int Selection(form::Control control) const override;
-    bool EditAccounts(std::vector<form::AccountRow>& rows) override;
+    bool EditAccounts(form::Accounts& accounts) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;

@@ -77,11 +77,11 @@ public:
         }
     }
     int Selection(Control control) const override { return Find(selections, control, -1); }
-    // Records the rows the dialog was opened on; `edit`, when set, plays the
+    // Records what the dialog was opened on; `edit`, when set, plays the
     // user, and its answer is OK or Cancel.
-    bool EditAccounts(std::vector<AccountRow>& rows) override {
-        dialogs.push_back(rows);
-        return edit ? edit(rows) : false;
+    bool EditAccounts(Accounts& accounts) override {
+        dialogs.push_back(accounts);
+        return edit ? edit(accounts) : false;
     }
     void CopyToClipboard(const std::string& text) override { log.push_back("copy " + text); }
     void ShowInformation(const std::string& title, const std::string& text) override {
@@ -93,10 +93,16 @@ public:
     std::map<Control, bool> boxes;
     std::map<Control, bool> enabled;
     std::map<Control, int> selections;
-    std::vector<std::vector<AccountRow>> dialogs;
-    std::function<bool(std::vector<AccountRow>&)> edit;
+    std::vector<Accounts> dialogs;
+    std::function<bool(Accounts&)> edit;
     std::vector<std::string> log;
 };
+
+// A dialog row with no probe; the login and weight default as a new row's.
+AccountRow Row(const std::string& line, const std::string& wan,
+               const std::string& user = AccountRow{}.user, int weight = 1) {
+    return {line, wan, user, AccountRow{}.password, weight, ""};
+}
 
 class PresenterTest : public ::testing::Test {
 protected:
@@ -245,16 +251,18 @@ TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
 
 TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
     view.selections[Control::Combo1] = 2;
-    view.edit = [](std::vector<AccountRow>& rows) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].user = "user" + std::to_string(i + 1);
-            rows[i].weight = static_cast<int>(i) + 2;
+    view.edit = [](Accounts& accounts) {
+        for (std::size_t i = 0; i < accounts.rows.size(); ++i) {
+            accounts.rows[i].user = "user" + std::to_string(i + 1);
+            accounts.rows[i].weight = static_cast<int>(i) + 2;
         }
         return true;
     };
     presenter.Handle(Control::Command5, Event::Click); // three lines
     ASSERT_EQ(view.dialogs.size(), 1u);
-    EXPECT_EQ(view.dialogs[0], (std::vector<AccountRow>{{"ADSL-1"}, {"ADSL-2"}, {"ADSL-3"}}));
+    EXPECT_EQ(view.dialogs[0].rows,
+              (std::vector<AccountRow>{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"),
+                                       Row("ADSL-3", "WAN-3")}));
 
     view.edit = nullptr; // the next dialog is cancelled: nothing changes
     view.texts[Control::Text1] = "pppoe-";
@@ -263,13 +271,13 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
     view.texts[Control::Text2] = "4";
     presenter.Handle(Control::Command5, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 3u);
-    EXPECT_EQ(view.dialogs[1], (std::vector<AccountRow>{{"pppoe-1", "user1", "480917", 2},
-                                                        {"pppoe-2", "user2", "480917", 3}}));
+    EXPECT_EQ(view.dialogs[1].rows, (std::vector<AccountRow>{Row("pppoe-1", "WAN-1", "user1", 2),
+                                                             Row("pppoe-2", "WAN-2", "user2", 3)}));
     // Shrinking hid the third row without losing it; growing adds a default.
-    EXPECT_EQ(view.dialogs[2], (std::vector<AccountRow>{{"pppoe-1", "user1", "480917", 2},
-                                                        {"pppoe-2", "user2", "480917", 3},
-                                                        {"pppoe-3", "user3", "480917", 4},
-                                                        {"pppoe-4"}}));
+    EXPECT_EQ(view.dialogs[2].rows, (std::vector<AccountRow>{Row("pppoe-1", "WAN-1", "user1", 2),
+                                                             Row("pppoe-2", "WAN-2", "user2", 3),
+                                                             Row("pppoe-3", "WAN-3", "user3", 4),
+                                                             Row("pppoe-4", "WAN-4")}));
     EXPECT_TRUE(view.log.empty());
 
     view.texts[Control::Text2] = "0"; // no dialog for a count that is not one
@@ -279,11 +287,104 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
     EXPECT_EQ(view.log[1], "focus Text2");
 }
 
+TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
+    view.selections[Control::Combo1] = 2;
+    const ScriptRequest defaults;
+    const auto expectUntouched = [&](const ScriptRequest& request) {
+        // As tolvane-script leaves them without the options.
+        EXPECT_TRUE(request.wanInterfaces.empty());
+        EXPECT_TRUE(request.probes.empty());
+        EXPECT_EQ(request.wanList, defaults.wanList);
+        EXPECT_EQ(request.direct, defaults.direct);
+    };
+    expectUntouched(presenter.ReadRequest());
+    view.edit = [](Accounts&) { return true; }; // OK on the dialog as it opened
+    presenter.Handle(Control::Command5, Event::Click);
+    ASSERT_EQ(view.dialogs.size(), 1u);
+    EXPECT_EQ(view.dialogs[0],
+              (Accounts{{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"), Row("ADSL-3", "WAN-3")},
+                        true,
+                        "WAN",
+                        ""}));
+    expectUntouched(presenter.ReadRequest());
+
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].wan = "ether2";
+        accounts.rows[2].wan.clear(); // back to the default name
+        accounts.rows[1].probe = "8.8.8.8";
+        accounts.joinWanList = false;
+        accounts.wanList = "kept";
+        accounts.direct = "10.99.0.0/16 172.31.5.0/24";
+        return true;
+    };
+    presenter.Handle(Control::Command5, Event::Click);
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.wanInterfaces, (std::vector<std::string>{"ether2", "WAN-2", "WAN-3"}));
+    EXPECT_EQ(request.probes, (std::vector<std::string>{"", "8.8.8.8", ""}));
+    EXPECT_EQ(request.wanList, "");
+    EXPECT_EQ(request.direct, "10.99.0.0/16 172.31.5.0/24");
+
+    // Default names follow 外网接口名; the dialog shows what it will send.
+    view.texts[Control::Text4] = "eth";
+    EXPECT_EQ(presenter.ReadRequest().wanInterfaces,
+              (std::vector<std::string>{"ether2", "eth2", "eth3"}));
+    view.edit = nullptr;
+    presenter.Handle(Control::Command5, Event::Click);
+    ASSERT_EQ(view.dialogs.size(), 3u);
+    EXPECT_EQ(view.dialogs[2].rows[2].wan, "eth3");
+    EXPECT_FALSE(view.dialogs[2].joinWanList);
+    EXPECT_EQ(view.dialogs[2].wanList, "kept");
+    EXPECT_EQ(view.dialogs[2].direct, "10.99.0.0/16 172.31.5.0/24");
+
+    // Only the counted lines: one line has no probe of its own.
+    view.texts[Control::Text2] = "1";
+    request = presenter.ReadRequest();
+    EXPECT_EQ(request.wanInterfaces, std::vector<std::string>{"ether2"});
+    EXPECT_TRUE(request.probes.empty());
+
+    // 3.x has none of this.
+    view.selections[Control::Combo1] = 0;
+    request = presenter.ReadRequest();
+    EXPECT_TRUE(request.logins.empty());
+    expectUntouched(request);
+}
+
+TEST_F(PresenterTest, ATickedWanListWithNoNameIsRefusedForTheScriptAndTheUndo) {
+    view.selections[Control::Combo1] = 1;
+    view.boxes[Control::Check1] = true;
+    view.texts[Control::Label10] = "kept";
+    bool join = true;
+    view.edit = [&join](Accounts& accounts) {
+        accounts.joinWanList = join;
+        accounts.wanList.clear();
+        return true;
+    };
+    presenter.Handle(Control::Command5, Event::Click);
+    for (const Control command : {Control::Command1, Control::Command6}) {
+        view.log.clear();
+        presenter.Handle(command, Event::Click);
+        ASSERT_EQ(view.log.size(), 1u); // no field of the main window to focus
+        EXPECT_NE(view.log[0].find("线路账号：加入接口列表不能为空"), std::string::npos)
+            << view.log[0];
+        EXPECT_EQ(view.texts[Control::Label10], "kept");
+    }
+    join = false; // unticked, the empty name means no list
+    presenter.Handle(Control::Command5, Event::Click);
+    view.log.clear();
+    presenter.Handle(Control::Command1, Event::Click);
+    EXPECT_TRUE(view.log.empty());
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.wanList, "");
+    request.mode = BalanceMode::Nth;
+    EXPECT_EQ(view.texts[Control::Label10], GenerateScript(request).text);
+}
+
 TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
     view.selections[Control::Combo1] = 2;
     view.boxes[Control::Check2] = true;
-    view.edit = [](std::vector<AccountRow>& rows) {
-        rows[0] = {rows[0].line, "alice", "pa ss\"word", 2};
+    view.edit = [](Accounts& accounts) {
+        AccountRow& row = accounts.rows[0];
+        row = {row.line, row.wan, "alice", "pa ss\"word", 2, ""};
         return true;
     };
     view.texts[Control::Text2] = "2";
@@ -319,6 +420,8 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         {1, Control::Text5, "192.168.2.0/33", "Text5", "内网IP段"},
         {2, Control::Text5, "", "Text5", "内网IP段"},
         {2, Control::Text1, "", "Text1", "ADSL接口名"},
+        {2, Control::Text1, "WAN-", "Text1",
+         "ADSL接口名中的PPPoE名称“WAN-1”"}, // WAN-1 dials on WAN-1
         {1, Control::Text4, "WAN\x01", "Text4", "外网接口名"},
         {2, Control::Text2, "65", "Text2", "ADSL线路数"},
         {0, Control::Text2, "0", "Text2", "ADSL线路数"},
@@ -335,6 +438,42 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
         EXPECT_EQ(fresh.log[1], "focus " + c.focus);
         EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+    }
+}
+
+TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
+    struct Case {
+        std::function<void(Accounts&)> edit;
+        std::string named;
+    };
+    const Case cases[] = {
+        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; },
+         "线路账号：外网接口中有两条线路使用同一个接口“WAN-1”"},
+        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, "线路账号：外网接口不能含有控制字符"},
+        {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
+        {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
+         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+        {[](Accounts& a) { a.direct = "127.0.0.0/8"; },
+         "线路账号：不参与负载的目的网段中的“127.0.0.0/8”与保留地址段"},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.selections[Control::Combo1] = 2;
+        fresh.boxes[Control::Check2] = true;
+        fresh.texts[Control::Label10] = "kept";
+        fresh.edit = [&c](Accounts& accounts) {
+            c.edit(accounts);
+            return true;
+        };
+        p.Handle(Control::Command5, Event::Click);
+        for (const Control command : {Control::Command1, Control::Command6}) {
+            fresh.log.clear();
+            p.Handle(command, Event::Click);
+            ASSERT_EQ(fresh.log.size(), 1u) << c.named; // nothing on the main window to focus
+            EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
+            EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+        }
     }
 }
 
@@ -355,6 +494,21 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
          "外网接口名不能含有控制字符"},
         {InputField::Weights, InputProblem::BadWeight, "17", "权重“17”必须是1到16"},
         {InputField::Logins, InputProblem::CountMismatch, "", "线路账号的行数"},
+        // The dialog's own fields are named with the dialog.
+        {InputField::WanInterfaces, InputProblem::ControlCharacter, "eth\x01",
+         "线路账号：外网接口不能含有控制字符"},
+        {InputField::Probes, InputProblem::BadPrefix, "1.1.1", "线路账号：探测地址中的“1.1.1”"},
+        {InputField::WanList, InputProblem::EmptyName, "", "线路账号：加入接口列表不能为空"},
+        {InputField::Direct, InputProblem::HostBitsSet, "10.0.0.1/8",
+         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+        {InputField::Direct, InputProblem::ReservedRange, "224.0.0.0/4",
+         "线路账号：不参与负载的目的网段中的“224.0.0.0/4”与保留地址段"},
+        {InputField::WanInterfaces, InputProblem::SameInterface, "ether2",
+         "线路账号：外网接口中有两条线路使用同一个接口“ether2”"},
+        {InputField::Adslname, InputProblem::SameName, "ADSL-1",
+         "ADSL接口名中有两条线路的PPPoE名称都是“ADSL-1”"},
+        {InputField::Adslname, InputProblem::NameIsInterface, "WAN-1",
+         "ADSL接口名中的PPPoE名称“WAN-1”与一条线路的外网接口同名"},
         // A direction override in the value must not mirror the message.
         {InputField::Lanip, InputProblem::BadPrefix, "1.2.3.0/24\xE2\x80\xAE", "\\E2\\80\\AE"},
     };
@@ -366,6 +520,7 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
     EXPECT_EQ(ControlOf(InputField::Lanip), Control::Text5);
     EXPECT_EQ(ControlOf(InputField::Adslface), Control::Text4);
     EXPECT_EQ(ControlOf(InputField::Logins), std::nullopt);
+    EXPECT_EQ(ControlOf(InputField::Direct), std::nullopt);
 }
 
 TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
@@ -496,16 +651,16 @@ TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
         {InputField::Logins, InputProblem::CountMismatch, "",
          "线路账号的行数必须与ADSL线路数相同。",
          "Line accounts must have one row for each of the Lines."},
-        {InputField::Direct, InputProblem::NoPrefix, "", "直连网段不能为空",
-         "Direct destinations is empty"},
+        {InputField::Direct, InputProblem::NoPrefix, "", "线路账号：不参与负载的目的网段不能为空",
+         "Line accounts: Unbalanced destinations is empty"},
         {InputField::Lanip, InputProblem::ReservedRange, "127.0.0.0/8",
          "内网IP段中的“127.0.0.0/8”与保留地址段", "“127.0.0.0/8” in LAN overlaps a reserved range"},
         {InputField::Adslface, InputProblem::SameInterface, "ether1",
          "外网接口名中有两条线路使用同一个接口“ether1”",
          "Two lines in WAN interface prefix use the interface “ether1”"},
         {InputField::PppoeNames, InputProblem::SameName, "p1",
-         "线路账号中有两条线路的PPPoE名称都是“p1”",
-         "Two lines in Line accounts have the PPPoE name “p1”"},
+         "线路账号：线路中有两条线路的PPPoE名称都是“p1”",
+         "Two lines in Line accounts: Line have the PPPoE name “p1”"},
         {InputField::Adslname, InputProblem::NameIsInterface, "ether2",
          "ADSL接口名中的PPPoE名称“ether2”与一条线路的外网接口同名",
          "The PPPoE name “ether2” in PPPoE interface prefix is also a WAN interface's name"},

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollArea>
@@ -119,6 +120,9 @@ private slots:
     void versionSwitch();
     void accountsDialog();
     void generateWithAccountsAndWeights();
+    void accountsSettingsAsTheCommandLine_data();
+    void accountsSettingsAsTheCommandLine();
+    void accountsRefusalNamesTheDialog();
     void refusedInput_data();
     void refusedInput();
     void undoScript();
@@ -700,6 +704,11 @@ void Form1Test::accountsDialog() {
 
     struct Seen {
         QStringList users;
+        QStringList wans;
+        QStringList probes;
+        bool joinWanList = false;
+        QString wanList;
+        bool wanListEnabled = false;
         QStringList lines;
         QList<QLineEdit::EchoMode> echo;
         QList<QLineEdit::EchoMode> echoShown;
@@ -717,6 +726,10 @@ void Form1Test::accountsDialog() {
                      auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i));
                      ++i) {
                     seen.users << user->text();
+                    seen.wans
+                        << dialog->findChild<QLineEdit*>(QStringLiteral("wan%1").arg(i))->text();
+                    seen.probes
+                        << dialog->findChild<QLineEdit*>(QStringLiteral("probe%1").arg(i))->text();
                     auto* password =
                         dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i));
                     seen.echo << password->echoMode();
@@ -728,6 +741,11 @@ void Form1Test::accountsDialog() {
                         seen.lines << label->text();
                     }
                 }
+                seen.joinWanList =
+                    dialog->findChild<QCheckBox*>(QStringLiteral("joinWanList"))->isChecked();
+                auto* wanList = dialog->findChild<QLineEdit*>(QStringLiteral("wanList"));
+                seen.wanList = wanList->text();
+                seen.wanListEnabled = wanList->isEnabled();
                 auto* show = dialog->findChild<QCheckBox*>(QStringLiteral("showPasswords"));
                 show->click();
                 seen.echoShown
@@ -746,9 +764,17 @@ void Form1Test::accountsDialog() {
         [](QWidget* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("user2"))->setText(QStringLiteral("bob"));
             dialog->findChild<QSpinBox*>(QStringLiteral("weight2"))->setValue(5);
+            dialog->findChild<QLineEdit*>(QStringLiteral("wan1"))
+                ->setText(QStringLiteral("ether2"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("joinWanList"))->click();
         },
         true);
     QCOMPARE(first.users, QStringList({"480917", "480917"}));
+    QCOMPARE(first.wans, QStringList({"WAN-1", "WAN-2"})); // 外网接口名 and the number
+    QCOMPARE(first.probes, QStringList({"", ""}));
+    QVERIFY(first.joinWanList);
+    QCOMPARE(first.wanList, QStringLiteral("WAN"));
+    QVERIFY(first.wanListEnabled);
     QCOMPARE(first.lines, QStringList({"ADSL-1", "ADSL-2"}));
     QCOMPARE(first.echo, QList<QLineEdit::EchoMode>({QLineEdit::Password, QLineEdit::Password}));
     QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
@@ -766,9 +792,14 @@ void Form1Test::accountsDialog() {
         },
         false);
     Get<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    Get<QLineEdit>("Text4")->setText(QStringLiteral("eth"));
     const Seen grown = open([](QWidget*) {}, true);
     QCOMPARE(grown.users, QStringList({"480917", "bob", "480917"}));
     QCOMPARE(grown.weights, QList<int>({1, 5, 1}));
+    // An edited name stays; the others follow 外网接口名. The box stays off.
+    QCOMPARE(grown.wans, QStringList({"ether2", "eth2", "eth3"}));
+    QVERIFY(!grown.joinWanList);
+    QVERIFY(!grown.wanListEnabled);
 }
 
 void Form1Test::generateWithAccountsAndWeights() {
@@ -802,6 +833,99 @@ void Form1Test::generateWithAccountsAndWeights() {
     QCOMPARE(Output().toStdString(), expected.text);
     Click("Command2");
     QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), expected.text);
+}
+
+// What the dialog's interface and probe columns and its settings take, typed
+// as a user would, against tolvane-script given the same values on 7.x with
+// three lines.
+void Form1Test::accountsSettingsAsTheCommandLine_data() {
+    QTest::addColumn<QStringList>("wans");   // typed over the column; empty: left as it is
+    QTest::addColumn<QStringList>("probes"); // typed into the column
+    QTest::addColumn<int>("joinWanList");    // the box: 1 ticked, 0 not
+    QTest::addColumn<QString>("wanList");    // typed over the list's name; null: left
+    QTest::addColumn<QString>("direct");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("untouched") << QStringList() << QStringList() << 1 << QString() << QString()
+                               << QStringList();
+    // Typed-in defaults are the defaults: the same script as without options.
+    QTest::newRow("defaults typed")
+        << QStringList({"WAN-1", "WAN-2", "WAN-3"}) << QStringList() << 1 << QStringLiteral("WAN")
+        << QString() << QStringList({"--wan-interfaces", "WAN-1,WAN-2,WAN-3"});
+    QTest::newRow("interfaces, no list")
+        << QStringList({"ether2", "ether3", "vlan6"}) << QStringList() << 0 << QString()
+        << QString() << QStringList({"--wan-interfaces", "ether2,ether3,vlan6", "--no-wan-list"});
+    QTest::newRow("one interface changed")
+        << QStringList({"WAN-1", "sfp1", "WAN-3"}) << QStringList() << 1 << QString() << QString()
+        << QStringList({"--wan-interfaces", "WAN-1,sfp1,WAN-3"});
+    QTest::newRow("probes, a list name, direct")
+        << QStringList() << QStringList({"1.1.1.1", "8.8.8.8", "9.9.9.9"}) << 1
+        << QStringLiteral("uplinks") << QStringLiteral("10.99.0.0/16,100.64.0.0/10")
+        << QStringList({"--probes", "1.1.1.1,8.8.8.8,9.9.9.9", "--wan-list", "uplinks", "--direct",
+                        "10.99.0.0/16,100.64.0.0/10"});
+}
+
+void Form1Test::accountsSettingsAsTheCommandLine() {
+    QFETCH(QStringList, wans);
+    QFETCH(QStringList, probes);
+    QFETCH(int, joinWanList);
+    QFETCH(QString, wanList);
+    QFETCH(QString, direct);
+    QFETCH(QStringList, arguments);
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            const auto field = [&](const QString& name) {
+                auto* edit = dialog->findChild<QLineEdit*>(name);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // typed over
+                return edit;
+            };
+            for (int i = 0; i < wans.size(); ++i) {
+                QTest::keyClicks(field(QStringLiteral("wan%1").arg(i + 1)), wans[i]);
+            }
+            for (int i = 0; i < probes.size(); ++i) {
+                QTest::keyClicks(field(QStringLiteral("probe%1").arg(i + 1)), probes[i]);
+            }
+            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("joinWanList"));
+            if (box->isChecked() != (joinWanList == 1)) {
+                QTest::mouseClick(box, Qt::LeftButton);
+            }
+            if (!wanList.isNull()) {
+                QTest::keyClicks(field(QStringLiteral("wanList")), wanList);
+            }
+            QTest::keyClicks(field(QStringLiteral("direct")), direct);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    QProcess cli;
+    cli.start(QStringLiteral(TOLVANE_SCRIPT_PATH),
+              QStringList({"--ros", "7", "--mode", "pcc"}) + arguments);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(Output().toStdString(), cli.readAllStandardOutput().toStdString());
+}
+
+void Form1Test::accountsRefusalNamesTheDialog() {
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("wan3"))->setText(QStringLiteral("WAN-1"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
+    QVERIFY(box.seen);
+    const QString field = English() ? QStringLiteral("Line accounts: WAN interface")
+                                    : QStringLiteral("线路账号：外网接口");
+    QVERIFY2(box.text.contains(field) && box.text.contains(QStringLiteral("“WAN-1”")),
+             qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" "));
 }
 
 void Form1Test::refusedInput_data() {

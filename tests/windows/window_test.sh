@@ -224,6 +224,10 @@ printf 'alice\tpw1\nbob\tpw2\ncarol\tp w3\n' >"$work/logins"
 timeout 120 "$wine" "$cli" --ros 7 --mode pcc --weights 2,1,1 --logins - <"$work/logins" \
     >"$work/accounts" 2>"$work/cli.err" ||
     fail "tolvane-script.exe --logins -: exit $? ($(head -c 300 "$work/cli.err"))"
+# The dialog's interface and probe columns and its settings, as the case
+# below enters them.
+expect_script settings --ros 7 --mode pcc --wan-interfaces ether2,ether3,vlan6 \
+    --probes 1.1.1.1,8.8.8.8,9.9.9.9 --no-wan-list --direct 10.99.0.0/16
 printf ' ' >"$work/blank"
 
 # The FormView contract: every kind of control, and an id with no control,
@@ -379,13 +383,14 @@ stop_app
 # 7.x with an account and a weight per line, entered in the accounts dialog:
 # the clipboard holds what the command-line program writes for them.
 set_sentinel
+# The dialog opens on the first WAN interface; a row holds five Tab stops.
 if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
-    xdotool windowfocus --sync "$box" type --delay 60 alice
+    xdotool windowfocus --sync "$box" key --delay 60 Tab type --delay 60 alice
     xdotool key --delay 60 Tab type --delay 60 pw1
     xdotool key --delay 60 Tab type --delay 60 2
-    xdotool key --delay 60 Tab type --delay 60 bob
+    xdotool key --delay 60 Tab Tab Tab type --delay 60 bob
     xdotool key --delay 60 Tab type --delay 60 pw2
-    xdotool key --delay 60 Tab Tab type --delay 60 carol
+    xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 carol
     xdotool key --delay 60 Tab type --delay 60 "p w3"
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
@@ -397,6 +402,34 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     fi
 else
     fail "7.x: no accounts dialog titled 线路账号"
+fi
+stop_app
+
+# 7.x with a WAN interface and a probe per line typed into the dialog, the WAN
+# list turned off and a direct destination: as tolvane-script.exe writes it.
+set_sentinel
+if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
+    xdotool windowfocus --sync "$box"
+    first=1
+    for row in "ether2 1.1.1.1" "ether3 8.8.8.8" "vlan6 9.9.9.9"; do
+        read -r wan probe <<<"$row"
+        [ "$first" = 1 ] || xdotool key --delay 60 Tab
+        first=0
+        xdotool type --delay 60 "$wan"
+        xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 "$probe"
+    done
+    # The box after the last row; cleared, Tab passes over the list's name.
+    xdotool key --delay 60 Tab space Tab type --delay 60 10.99.0.0/16
+    xdotool key --delay 60 Return
+    poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
+    act Check2 Command1 Command2
+    if poll 50 copied; then
+        expect_clip "$work/settings" "7.x with WAN interfaces, probes, no WAN list and direct"
+    else
+        fail "7.x with the dialog's settings: nothing was copied"
+    fi
+else
+    fail "7.x settings: no accounts dialog titled 线路账号"
 fi
 stop_app
 

@@ -341,8 +341,8 @@ int Form1::Selection(form::Control control) const {
     return static_cast<int>(SendMessageW(Child(control), CB_GETCURSEL, 0, 0));
 }
 
-bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
-    return win32::EditAccounts(window_, rows);
+bool Form1::EditAccounts(form::Accounts& accounts) {
+    return win32::EditAccounts(window_, accounts);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {
