@@ -8,6 +8,20 @@
 namespace tolvane::router {
 namespace {
 
+// \uXXXX, as a surrogate pair past the first plane.
+void AppendEscaped(std::string& out, char32_t cp) {
+    char escaped[16];
+    if (cp > 0xFFFF) {
+        const char32_t v = cp - 0x10000;
+        std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x",
+                      static_cast<unsigned>(0xD800 + (v >> 10)),
+                      static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+    } else {
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(cp));
+    }
+    out += escaped;
+}
+
 // A JSON string; bytes that are no valid UTF-8 (a comment in another
 // encoding) become U+FFFD so that the output stays valid JSON.
 std::string Quoted(std::string_view text) {
@@ -19,19 +33,24 @@ std::string Quoted(std::string_view text) {
             if (length == 0) {
                 out += "\\ufffd";
                 ++i;
+                continue;
+            }
+            // C1 controls and code points that reorder or hide text are
+            // escaped too, so that a reader sees what the export holds.
+            const char32_t cp = utf8::CodePoint(text.substr(i, length));
+            if (cp <= 0x9F || utf8::MovesText(cp)) {
+                AppendEscaped(out, cp);
             } else {
                 out.append(text.substr(i, length));
-                i += length;
             }
+            i += length;
             continue;
         }
         if (byte == '"' || byte == '\\') {
             out += '\\';
             out += static_cast<char>(byte);
         } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
+            AppendEscaped(out, byte);
         } else {
             out += static_cast<char>(byte);
         }

@@ -98,5 +98,20 @@ TEST(SummaryJson, BytesThatAreNoUtf8AndControlsStayValidJson) {
     EXPECT_NE(SummaryJson(*bare.config, false).find("\"version\": null"), std::string::npos);
 }
 
+// A version or name carrying a BOM, a direction override, a C1 control or a
+// tag character is written escaped, so the summary shows what the export
+// holds and cannot be made to read as something else.
+TEST(SummaryJson, CodePointsThatHideOrReorderTextAreEscaped) {
+    const auto result = ReadExport("# 2025-09-04 20:00:51 by RouterOS 7.19.4\xEF\xBB\xBF\n"
+                                   "/interface bridge\n"
+                                   "add name=\"a\\E2\\80\\AEb\\C2\\85c\\F3\\A0\\80\\81\"\n");
+    ASSERT_TRUE(result.config);
+    const std::string json = SummaryJson(*result.config, false);
+    EXPECT_NE(json.find(R"("version": "7.19.4\ufeff")"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"({"name": "a\u202eb\u0085c\udb40\udc01", "kind": "bridge"})"),
+              std::string::npos)
+        << json;
+}
+
 } // namespace
 } // namespace tolvane::router
