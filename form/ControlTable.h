@@ -40,9 +40,11 @@ enum class Control {
     Command6,
     Text7,
     Text8,
+    Command7,
+    List1,
 };
 
-enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList };
+enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
 
 // What a control reports. Click: a button pressed, a box ticked or cleared,
 // another item chosen in a drop-down list.
@@ -64,7 +66,7 @@ struct ControlRow {
     int top;
     int width;
     int height;
-    const char* text; // UTF-8; a drop-down list's items, separated by '\n'
+    const char* text; // UTF-8; a list's items, separated by '\n'
     ControlFont font;
     Align align = Align::Left;
     bool shown = true;

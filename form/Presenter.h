@@ -4,6 +4,7 @@
 // so the Qt and the Win32 window behave alike and are tested once.
 
 #include "form/ControlTable.h"
+#include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
 #include <optional>
@@ -15,6 +16,7 @@ namespace tolvane::form {
 // One row of the line accounts dialog.
 struct AccountRow {
     std::string line; // the line's PPPoE interface, shown read-only
+    std::string wan;  // the interface it dials on; empty: 外网接口名 + the line's number
     std::string user{kPlaceholderPppoeLogin};
     std::string password{kPlaceholderPppoeLogin};
     int weight = 1;
@@ -22,14 +24,23 @@ struct AccountRow {
     bool operator==(const AccountRow&) const = default;
 };
 
+// A kind of file the file dialog offers: its name and its patterns, separated
+// by blanks ("*.rsc *.txt").
+struct FileType {
+    std::string name;
+    std::string patterns;
+};
+
 // The controls by their ids in the control table. Texts are UTF-8.
 //
 // Every window behaves alike on every kind of control:
 // - Text: a label's, field's or output area's text, a button's or box's
-//   caption, a drop-down list's chosen item.
+//   caption, a drop-down list's chosen item, a list box's items one a line.
 // - SetText: the same, but a drop-down list keeps its items.
 // - Checked, SetChecked: a check box's state; false and nothing elsewhere.
 // - Selection: a drop-down list's chosen item from 0; -1 elsewhere.
+// - SetSelection: chooses a drop-down list's item without reporting a Click;
+//   nothing elsewhere or for an index past its items.
 // - Focus: only controls in the tab order take it.
 // - SetEnabled: every control.
 // An id with no row reads as empty (-1, false) and changes nothing.
@@ -44,6 +55,7 @@ public:
     virtual void Focus(Control control) = 0;
     virtual void SetEnabled(Control control, bool enabled) = 0;
     virtual int Selection(Control control) const = 0;
+    virtual void SetSelection(Control control, int index) = 0;
 
     // The modal line accounts dialog on `rows`; true, with `rows` as edited,
     // when the user pressed OK.
@@ -55,6 +67,10 @@ public:
     virtual void ShowInformation(const std::string& title, const std::string& text) = 0;
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
+    // The modal dialog that opens a file, offering `types` in order; the
+    // chosen file's path (UTF-8), or nothing when the user cancelled.
+    virtual std::optional<std::string> ChooseFile(const std::string& title,
+                                                  const std::vector<FileType>& types) = 0;
 };
 
 // The version each item of Combo1 stands for.
@@ -76,6 +92,11 @@ public:
     // What `event` on `control` does; nothing for events no command takes.
     void Handle(Control control, Event event);
 
+    // Reads the router's export at `path` (UTF-8), as a file dropped on the
+    // window or chosen in the file dialog: fills in what it shows and lists
+    // what would clash. A file that is refused leaves everything as it was.
+    void ReadExport(const std::string& path);
+
 private:
     // Clears the other mode's box `other`: Nth and Pcc exclude each other.
     void ModeTicked(Control other);
@@ -86,9 +107,15 @@ private:
     void EditAccounts();
     void Undo();
     void VersionChosen();
+    void ChooseExport();
+    // Checks `request` against the export read, if any, and lists what was
+    // read and found; the errors' lines, joined by CR LF, or empty.
+    std::string ListFindings(const ScriptRequest& request);
 
     // The fields, the chosen version and, for 6.x/7.x, the line accounts.
     ScriptRequest ReadRequest() const;
+    // The line accounts' logins, weights and WAN interfaces, one per line.
+    void AddAccounts(ScriptRequest& request) const;
     // Says what is wrong and focuses the field that holds it.
     void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
@@ -98,6 +125,20 @@ private:
     FormView& view_;
     // Kept for this run only; more rows than lines when the count shrank.
     std::vector<AccountRow> accounts_;
+
+    // The router's export read last; kept until another file is read.
+    std::optional<router::RouterConfig> router_;
+    // The findings list's lines that come from reading it: which file, and
+    // what was filled in from it.
+    std::vector<std::string> readLines_;
+    // What the export filled in, so that the next file replaces these values
+    // but never one the user typed. Index 0: 3.x, the window's own start.
+    struct Filled {
+        int version = 0;
+        std::string lan;
+        std::vector<std::string> wans;
+        std::vector<std::string> users;
+    } filled_;
 };
 
 } // namespace tolvane::form

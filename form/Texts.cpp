@@ -34,4 +34,37 @@ std::string CancelText() {
     return "取消";
 }
 
+std::string ExportTitle() {
+    return "读取路由器配置";
+}
+
+std::string ExportFilesText() {
+    return "RouterOS导出文件";
+}
+
+std::string AllFilesText() {
+    return "所有文件";
+}
+
+std::string ExportRefused(const std::string& file, const std::string& why) {
+    return "无法读取" + file + "：" + why;
+}
+
+std::string ExportRead(const std::string& file, const std::string& version) {
+    return "已读取" + file +
+           (version.empty() ? "（未注明RouterOS版本）" : "（RouterOS " + version + "）");
+}
+
+std::string ExportTruncated() {
+    return "警告：文件在一条命令中途结束，只读取了完整的部分";
+}
+
+std::string ExportClashTitle() {
+    return "与路由器配置冲突";
+}
+
+std::string ExportClash(const std::string& errors) {
+    return "路由器配置中有以下错误，未生成脚本：\r\n" + errors;
+}
+
 } // namespace tolvane::form

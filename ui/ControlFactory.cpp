@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -73,6 +74,15 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
         list->addItems(text.split(QLatin1Char('\n')));
         return list;
     }
+    case K::ListBox: {
+        auto* list = new QListWidget(&form);
+        list->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (!text.isEmpty()) {
+            list->addItems(text.split(QLatin1Char('\n')));
+        }
+        return list;
+    }
     case K::OutputArea: {
         // A read-only label in a frame that scrolls when the script is taller
         // than the area; the frame carries the sunken border.
@@ -130,7 +140,7 @@ std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Pre
         if (row.kind == K::Label) {
             // Sized to the text at its font; the left edge stays put.
             widget->resize(widget->sizeHint());
-        } else if (row.kind != K::OutputArea) {
+        } else if (row.kind != K::OutputArea && row.kind != K::ListBox) {
             widget->setStyle(&flatStyle);
         }
         if (row.tabIndex < 0) {
