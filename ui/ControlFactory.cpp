@@ -77,7 +77,7 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
     case K::ListBox: {
         auto* list = new QListWidget(&form);
         list->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
         if (!text.isEmpty()) {
             list->addItems(text.split(QLatin1Char('\n')));
         }

@@ -62,6 +62,10 @@ NativeControl NativeFor(const ControlRow& row) {
         return {kOutputAreaClass, WS_VSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::DropDownList:
         return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
+    case ControlKind::ListBox:
+        // Its own height, not a whole number of items, so it keeps its row.
+        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL | WS_HSCROLL,
+                WS_EX_CLIENTEDGE};
     }
     return {L"STATIC", SS_LEFT};
 }
@@ -100,8 +104,8 @@ RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int d
 HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     const int id = kFirstControlId + static_cast<int>(form::IndexOf(row.id));
     const NativeControl native = NativeFor(row);
-    const bool list = row.kind == ControlKind::DropDownList;
-    // A drop-down list's text is its items, one a line.
+    const bool list = row.kind == ControlKind::DropDownList || row.kind == ControlKind::ListBox;
+    // A list's text is its items, one a line.
     const std::wstring text = list ? std::wstring() : Widen(row.text);
     const RECT place = PlaceFor(row, text, font, dpi);
     const DWORD style = WS_CHILD | native.style | (row.shown ? WS_VISIBLE : 0) |
@@ -117,17 +121,42 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     if (row.kind == ControlKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
     }
-    if (list) {
-        const std::wstring items = Widen(row.text);
-        for (std::size_t start = 0; start <= items.size();) {
-            const std::size_t end = std::min(items.find(L'\n', start), items.size());
-            SendMessageW(control, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(items.substr(start, end - start).c_str()));
-            start = end + 1;
-        }
+    if (row.kind == ControlKind::DropDownList) {
+        SetListItems(control, row.kind, row.text);
         SendMessageW(control, CB_SETCURSEL, 0, 0);
+    } else if (row.kind == ControlKind::ListBox) {
+        SetListItems(control, row.kind, row.text);
     }
     return control;
+}
+
+void SetListItems(HWND control, ControlKind kind, std::string_view items) {
+    const bool box = kind == ControlKind::ListBox;
+    SendMessageW(control, box ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
+    if (items.empty()) {
+        return;
+    }
+    const std::wstring all = Widen(items);
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find(L'\n', start), all.size());
+        const std::wstring item = all.substr(start, end - start);
+        SendMessageW(control, box ? LB_ADDSTRING : CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(item.c_str()));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
+        widest = std::max(widest, size.cx);
+        start = end + 1;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    if (box) {
+        // Long findings scroll sideways rather than being cut.
+        SendMessageW(control, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
+    }
 }
 
 void PlaceControl(const ControlRow& row, HWND control, HFONT font, int dpi) {
@@ -161,6 +190,7 @@ std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
     case ControlKind::Label:
     case ControlKind::TextField:
     case ControlKind::OutputArea:
+    case ControlKind::ListBox:
         break;
     }
     return std::nullopt;
