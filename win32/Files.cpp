@@ -1,7 +1,6 @@
 #include "win32/Files.h"
 
 #include <commdlg.h>
-#include <shellapi.h>
 
 namespace tolvane::win32 {
 

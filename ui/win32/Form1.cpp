@@ -292,7 +292,10 @@ std::string Form1::Text(form::Control control) const {
                 static_cast<std::size_t>(SendMessageW(handle, LB_GETTEXTLEN, item, 0)) + 1, L'\0');
             text.resize(static_cast<std::size_t>(
                 SendMessageW(handle, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()))));
-            items += (i == 0 ? "" : "\n") + Narrow(text);
+            if (i > 0) {
+                items += '\n';
+            }
+            items += Narrow(text);
         }
         return items;
     }
