@@ -19,7 +19,7 @@ struct FormViewCase {
     bool checkedAfterSet;     // Checked() after SetChecked(true)
     int selection;            // Selection()
     int selectionAfterSet;    // Selection() after SetSelection(2), then SetSelection(3)
-    bool splitsItems = false;   // SetText("一\n二") makes two items
+    bool splitsItems = false; // SetText("一\n二") makes two items
 };
 
 // An id past the table's end: reads as empty and changes nothing.
