@@ -28,6 +28,9 @@ enum class Option {
     Direct,
     Probes,
     Undo,
+    RouterExport,
+    Check,
+    Summary,
     Output,
     Count,
 };
@@ -53,7 +56,7 @@ constexpr std::array kOptions{
                "Balancing: nth (connection counting) or pcc (classifier)"},
     OptionSpec{Option::Ros, "--ros", 0, true, "3|6|7 [3]", "TEXT:{3,6,7}",
                "RouterOS version: 3 (3.x, :for loops over globals), 6 (6.x) or 7 (7.x), flat "
-               "commands as /export prints them"},
+               "commands as /export prints them; with --router-export, the export's"},
     OptionSpec{Option::Adslname, "--adslname", 0, true, "TEXT=ADSL-", "TEXT",
                "Name prefix of the PPPoE (ADSL) interfaces"},
     OptionSpec{Option::Adslnum, "--adslnum", 0, true, "TEXT=3", "TEXT", "Number of lines, 1 to 64"},
@@ -90,11 +93,28 @@ constexpr std::array kOptions{
                "6 and 7: each line's probe host for failover, one per line"},
     OptionSpec{Option::Undo, "--undo", 0, false, "", "",
                "6 and 7: write the script that removes what the script adds"},
+    OptionSpec{Option::RouterExport, "--router-export", 0, true, "FILE", "TEXT",
+               "6 and 7: the router's /export: fill in what the options leave out (version, LAN, "
+               "WAN list, WAN interfaces, PPPoE users), check the script against it and write "
+               "no script if something would clash"},
+    OptionSpec{Option::Check, "--check", 0, false, "", "",
+               "With --router-export: print only what would clash, exit 1 on an error"},
+    OptionSpec{Option::Summary, "--summary", 0, false, "", "",
+               "With --router-export: print what the export holds as JSON"},
     OptionSpec{Option::Output, "--output", 'o', true, "FILE", "TEXT",
                "Write to FILE instead of standard output (- for it)"},
 };
 
 static_assert(kOptions.size() == static_cast<std::size_t>(Option::Count));
+// Spec() indexes the table by id.
+static_assert([] {
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        if (kOptions[i].id != static_cast<Option>(i)) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 const OptionSpec& Spec(Option id) {
     return kOptions[static_cast<std::size_t>(id)];
@@ -175,6 +195,8 @@ std::vector<std::string> ParseList(std::string_view option, const std::string& t
 ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     std::array<std::optional<std::string>, kOptions.size()> values;
     bool noWanList = false;
+    bool check = false;
+    bool summary = false;
     ScriptOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -211,6 +233,12 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
                 return options;
             case Option::NoWanList:
                 noWanList = true;
+                break;
+            case Option::Check:
+                check = true;
+                break;
+            case Option::Summary:
+                summary = true;
                 break;
             default:
                 options.undo = true;
@@ -259,13 +287,58 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
             field = *given(id);
         }
     };
-    const std::string mode = given(Option::Mode).value_or("");
-    if (mode.empty() && !options.undo) {
-        throw UsageError{"--mode is required: nth or pcc"};
-    }
     take(Option::Output, options.output);
     if (given(Option::Output) && options.output.empty()) {
         throw UsageError{"--output needs a file name; - is standard output"};
+    }
+    if (noWanList && given(Option::WanList)) {
+        throw UsageError{"--wan-list and --no-wan-list: give one of them"};
+    }
+    if (given(Option::WanList) && given(Option::WanList)->empty()) {
+        throw UsageError{"--wan-list needs a name; --no-wan-list joins none"};
+    }
+    options.exportPath = given(Option::RouterExport);
+    const bool fromExport = options.exportPath.has_value();
+    if (fromExport && options.exportPath->empty()) {
+        throw UsageError{"--router-export needs a file name"};
+    }
+    if ((check || summary) && !fromExport) {
+        throw UsageError{std::string(check ? "--check" : "--summary") +
+                         " needs --router-export FILE"};
+    }
+    if (check && summary) {
+        throw UsageError{"--check and --summary: give one of them"};
+    }
+    if (fromExport && options.undo) {
+        throw UsageError{"--undo takes no --router-export: the undo script removes only what the "
+                         "script tagged"};
+    }
+    if (summary) {
+        // What the export holds; only the list the WAN candidates start from
+        // changes it.
+        for (std::size_t id = 0; id < kOptions.size(); ++id) {
+            const Option option = static_cast<Option>(id);
+            if (values[id] && option != Option::RouterExport && option != Option::WanList &&
+                option != Option::Output) {
+                throw UsageError{"--summary prints what the export holds and takes no " +
+                                 std::string(kOptions[id].name)};
+            }
+        }
+        options.action = ScriptOptions::Action::Summary;
+        options.request.wanList = noWanList ? "" : given(Option::WanList).value_or("WAN");
+        return options;
+    }
+    if (check) {
+        if (given(Option::Output)) {
+            throw UsageError{"--check prints what would clash on standard output and takes no "
+                             "--output"};
+        }
+        options.action = ScriptOptions::Action::Check;
+    }
+    // The mode changes nothing that is checked.
+    const std::string mode = given(Option::Mode).value_or(check ? "nth" : "");
+    if (mode.empty() && !options.undo) {
+        throw UsageError{"--mode is required: nth or pcc"};
     }
 
     ScriptRequest& request = options.request;
@@ -275,7 +348,15 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     take(Option::Adslvmip, request.params.adslvmip);
     take(Option::Adslface, request.params.adslface);
     take(Option::Lanip, request.params.lanip);
-    const std::string ros = given(Option::Ros).value_or("3");
+    // With an export, the version is its header's unless --ros says otherwise.
+    const std::string ros = given(Option::Ros).value_or(fromExport ? "7" : "3");
+    if (fromExport && ros == "3") {
+        throw UsageError{"--router-export needs --ros 6 or 7, or no --ros for the export's own"};
+    }
+    options.given = {given(Option::Ros).has_value(), given(Option::Lanip).has_value(),
+                     noWanList || given(Option::WanList).has_value(),
+                     given(Option::WanInterfaces) || given(Option::Adslface),
+                     given(Option::Logins).has_value()};
     if (ros == "3") {
         for (const Option id : {Option::Weights, Option::Logins, Option::Undo,
                                 Option::WanInterfaces, Option::PppoeNames, Option::WanList,
@@ -319,15 +400,9 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     if (given(Option::Probes)) {
         request.probes = ParseList("--probes", *given(Option::Probes), "1.1.1.1,8.8.8.8");
     }
-    if (noWanList && given(Option::WanList)) {
-        throw UsageError{"--wan-list and --no-wan-list: give one of them"};
-    }
     if (noWanList) {
         request.wanList.clear();
     } else if (given(Option::WanList)) {
-        if (given(Option::WanList)->empty()) {
-            throw UsageError{"--wan-list needs a name; --no-wan-list joins none"};
-        }
         request.wanList = *given(Option::WanList);
     }
     take(Option::Direct, request.direct);

@@ -4,6 +4,7 @@
 // Nothing here touches a file or a stream, so every case is a plain call.
 
 #include "RouterOsScript.h"
+#include "router/Fill.h"
 
 #include <optional>
 #include <string>
@@ -18,12 +19,16 @@ struct UsageError {
 };
 
 struct ScriptOptions {
-    enum class Action { Script, Help, Version };
+    // Check and Summary read `exportPath`; Script reads it when it is set.
+    enum class Action { Script, Check, Summary, Help, Version };
     Action action = Action::Script;
-    // Everything but the logins, which come from `loginsPath`.
+    // Everything but the logins, which come from `loginsPath`. With an export
+    // and no --ros, 7.x until the export's header says otherwise.
     ScriptRequest request;
     bool undo = false;
     std::optional<std::string> loginsPath; // 6.x/7.x, never empty
+    std::optional<std::string> exportPath; // never empty
+    router::ExplicitFields given;          // what the export must not change
     std::string output;                    // empty or "-": standard output
 };
 

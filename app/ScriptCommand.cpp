@@ -4,11 +4,16 @@
 #include "OutputFile.h"
 #include "RouterOsScript.h"
 #include "TerminalText.h"
+#include "router/Checks.h"
+#include "router/ExportReader.h"
+#include "router/Fill.h"
+#include "router/Summary.h"
 #include "tolvane/version.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -115,6 +120,43 @@ std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& a
     return logins;
 }
 
+// The router's export at `path`, or why not as a UsageError. What else the
+// reader has to say goes to `said`.
+router::ExportResult ReadRouterExport(const std::string& path, std::string& said) {
+    // A u8string path is UTF-8 everywhere, where a plain string is the ANSI
+    // code page on Windows.
+    router::ExportResult read =
+        router::ReadExportFile(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    if (!read.config) {
+        throw UsageError{"--router-export: " + path + ": " + read.refusal};
+    }
+    if (read.truncated) {
+        said += "tolvane-script: " + ShowEscaped(path) +
+                " ends inside a command; what comes before it was read\n";
+    }
+    return read;
+}
+
+// Fills in what the options left out, saying each choice in `said`; each one
+// applied also becomes a note in the script's header.
+ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOptions& options,
+                             std::string& said) {
+    router::FillResult filled = router::FillRequest(config, options.request, options.given);
+    bool version = options.given.version;
+    for (const router::FillChoice& choice : filled.choices) {
+        const std::string described = router::DescribeChoice(choice);
+        said += "tolvane-script: from the export: " + described + "\n";
+        if (choice.applied) {
+            filled.request.notes.push_back("from the router's export: " + described);
+            version = version || choice.field == router::FillField::Version;
+        }
+    }
+    if (!version) {
+        throw UsageError{"the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"};
+    }
+    return std::move(filled.request);
+}
+
 bool WriteAll(std::FILE* out, const std::string& bytes) {
 #ifdef _WIN32
     // Text mode would turn each CR LF into CR CR LF.
@@ -129,6 +171,10 @@ bool WriteAll(std::FILE* out, const std::string& bytes) {
 int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     ScriptOptions options;
     ScriptResult result;
+    std::vector<router::Finding> findings;
+    // For standard error once nothing is refused, so that a refusal stays one
+    // line.
+    std::string said;
     try {
         options = ParseScriptOptions(args);
         if (options.action == ScriptOptions::Action::Help) {
@@ -143,14 +189,57 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             options.request.logins =
                 ReadLogins(*options.loginsPath, options.request.params.adslnum);
         }
-        result =
-            options.undo ? GenerateUndoScript(options.request) : GenerateScript(options.request);
+        std::optional<router::ExportResult> read;
+        if (options.exportPath) {
+            read = ReadRouterExport(*options.exportPath, said);
+        }
+        if (options.action == ScriptOptions::Action::Summary) {
+            result.text =
+                router::SummaryJson(*read->config, read->truncated, options.request.wanList);
+        } else if (read) {
+            const ScriptRequest request = FillFromExport(*read->config, options, said);
+            // A request the generator refuses is a mistake on the command
+            // line, whatever the export says.
+            if (options.action == ScriptOptions::Action::Check) {
+                if (const auto error = DescribeScript(request).error) {
+                    throw UsageError{error->message};
+                }
+            } else {
+                result = GenerateScript(request);
+            }
+            if (!result.error) {
+                findings = router::CheckRequest(*read->config, request);
+            }
+        } else {
+            result = options.undo ? GenerateUndoScript(options.request)
+                                  : GenerateScript(options.request);
+        }
         if (result.error) {
             throw UsageError{result.error->message};
         }
     } catch (const UsageError& error) {
         std::fprintf(err, "tolvane-script: %s (see --help)\n", ShowEscaped(error.message).c_str());
         return kExitUsage;
+    }
+
+    std::fputs(said.c_str(), err);
+    // Findings escape the export's values themselves.
+    std::string found;
+    for (const router::Finding& finding : findings) {
+        found += router::FormatFinding(finding) + "\n";
+    }
+    if (options.action == ScriptOptions::Action::Check) {
+        if (!WriteAll(out, found)) {
+            std::fputs("tolvane-script: cannot write to standard output\n", err);
+            return kExitWriteFailed;
+        }
+        return router::HasError(findings) ? kExitClash : 0;
+    }
+    std::fputs(found.c_str(), err);
+    if (router::HasError(findings)) {
+        std::fputs("tolvane-script: no script written: the router's export shows an error above\n",
+                   err);
+        return kExitClash;
     }
 
     if (options.output.empty() || options.output == "-") {

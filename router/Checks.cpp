@@ -58,19 +58,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         add(Severity::Error, FindingCode::InvalidRequest, {{"message", described.error->message}});
         return findings;
     }
-    ScriptFootprint footprint = described.footprint;
-    // Names the admin gave per line are the ones the script uses.
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        if (request.wanInterfaces.size() == footprint.lines.size()) {
-            footprint.lines[n].wan = request.wanInterfaces[n];
-        }
-        if (request.pppoeNames.size() == footprint.lines.size()) {
-            footprint.lines[n].pppoe = request.pppoeNames[n];
-        }
-    }
-    if (footprint.wanList.empty()) {
-        footprint.wanList = request.wanList;
-    }
+    const ScriptFootprint& footprint = described.footprint;
 
     if (!config.tolvaneItems.empty()) {
         const TaggedItem& first = config.tolvaneItems.front();

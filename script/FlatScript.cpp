@@ -26,6 +26,7 @@ using namespace emit::literals;
 
 // clang-format off
 constexpr Template kHeader{"# tolvane for RouterOS <version>: PPPoE lines <count>, new LAN connections balanced by <mode>, weights <weights>"};
+constexpr Template kNote{"# <note>"};
 constexpr Template kBlockNote{"# One block, so that a paste stops at its first error as /import does. The checks come first: if one fails, nothing is changed."};
 constexpr Template kFastTrackNote{"# FastTrack skips mangle, so a marked connection must not reach it: a rule of ours before your FastTrack rule accepts marked connections. Your rule is not changed."};
 constexpr Template kBlockOpen{"{"};
@@ -124,6 +125,9 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
     Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
                  "mode"_slot = config.mode == BalanceMode::Nth ? "nth" : "PCC",
                  "weights"_slot = weights);
+    for (const std::string& note : config.notes) {
+        Put<kNote>(out, "note"_slot = Escaped(note));
+    }
     Put<kBlockNote>(out);
     Put<kFastTrackNote>(out);
 }

@@ -353,6 +353,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                        Shown(request.wanList) + " holds a control character");
     }
     config.wanList = request.wanList;
+    config.notes = request.notes;
     // What is never balanced: the LAN, the private ranges, the admin's own.
     config.internal = config.lan;
     for (const char* range : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"}) {

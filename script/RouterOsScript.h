@@ -89,6 +89,9 @@ struct ScriptRequest {
     std::string direct;
     // 6.x/7.x: empty, or one probe host per line for recursive failover.
     std::vector<std::string> probes;
+    // 6.x/7.x: lines for the header comment, such as where a value came from;
+    // each written as a "# " line, escaped as a string's body is.
+    std::vector<std::string> notes;
 };
 
 struct ScriptResult {

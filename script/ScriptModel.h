@@ -30,6 +30,8 @@ struct Config {
     std::vector<std::string> internal;
     std::string wanList; // the interface list the lines join; empty: none
     int totalWeight = 0; // W, the sum of the weights
+    // Comment lines for the header, after its first.
+    std::vector<std::string> notes;
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.

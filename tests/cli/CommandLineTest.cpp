@@ -30,7 +30,11 @@ std::string Summary(const ScriptOptions& options) {
     for (const PppoeLogin& login : r.logins) {
         logins += (logins.empty() ? "" : "|") + login.user + "/" + login.password;
     }
-    const char* actions[] = {"script", "help", "version"};
+    const char* actions[] = {"script", "check", "summary", "help", "version"};
+    const router::ExplicitFields& g = options.given;
+    const std::string given = std::string(g.version ? "v" : "") + (g.lan ? "l" : "") +
+                              (g.wanList ? "w" : "") + (g.wanInterfaces ? "i" : "") +
+                              (g.pppoeUsers ? "u" : "");
     return std::string("action=") + actions[static_cast<int>(options.action)] +
            " mode=" + (r.mode == BalanceMode::Pcc ? "pcc" : "nth") +
            " ros=" + versions[static_cast<int>(r.version)] + " undo=" + (options.undo ? "1" : "0") +
@@ -40,7 +44,7 @@ std::string Summary(const ScriptOptions& options) {
            " wan=" + Joined(r.wanInterfaces) + " names=" + Joined(r.pppoeNames) +
            " probes=" + Joined(r.probes) + " wanList=" + r.wanList + " direct=" + r.direct +
            " loginsPath=" + options.loginsPath.value_or("(none)") + " output=" + options.output +
-           " ";
+           " export=" + options.exportPath.value_or("(none)") + " given=" + given + " ";
 }
 
 struct Accepted {
@@ -87,6 +91,26 @@ TEST(ParseScriptOptions, FillsTheRequest) {
         {{"--ros", "6", "--mode", "nth", "--direct", "10.8.0.0/24 172.20.0.0/16"},
          {"direct=10.8.0.0/24 172.20.0.0/16 "}},
         {{"--ros", "6", "--mode", "nth", "--direct="}, {"direct= "}},
+        // With an export: 7.x until its header says otherwise, and each value
+        // an option sets is one the export must leave alone.
+        {{"--router-export", "r.rsc", "--mode", "pcc"},
+         {"action=script", "ros=7", "export=r.rsc", "given= ", "logins= ", "wanList=WAN"}},
+        {{"--router-export", "r.rsc", "--mode", "pcc", "--ros", "6", "--lanip", "10.0.0.0/8",
+          "--wan-list", "up", "--wan-interfaces", "a,b,c", "--logins", "l"},
+         {"ros=6", "given=vlwiu "}},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--no-wan-list"}, {"given=w "}},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--adslface", "ether"}, {"given=i "}},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--weights", "2,1,1", "-o", "x.rsc"},
+         {"weights=2,1,1", "output=x.rsc", "given= "}},
+        // --check needs no mode; --summary nothing but the export.
+        {{"--router-export", "r.rsc", "--check"}, {"action=check", "mode=nth", "ros=7"}},
+        {{"--check", "--router-export=r.rsc", "--mode", "pcc", "--adslnum", "2"},
+         {"action=check", "mode=pcc", "adslnum=2"}},
+        {{"--summary", "--router-export", "r.rsc"},
+         {"action=summary", "export=r.rsc", "wanList=WAN "}},
+        {{"--summary", "--router-export", "r.rsc", "--wan-list", "up", "-o", "s.json"},
+         {"action=summary", "wanList=up ", "output=s.json"}},
+        {{"--summary", "--router-export", "r.rsc", "--no-wan-list"}, {"wanList= "}},
     };
     for (const Accepted& c : cases) {
         const std::string summary = Summary(ParseScriptOptions(c.args));
@@ -195,6 +219,34 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--wan-list and --no-wan-list: give one of them"},
         {{"--ros", "7", "--mode", "nth", "--wan-list="},
          "--wan-list needs a name; --no-wan-list joins none"},
+        // The export's options.
+        {{"--router-export", "r.rsc"}, "--mode is required: nth or pcc"},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--ros", "3"},
+         "--router-export needs --ros 6 or 7, or no --ros for the export's own"},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--pppoe-user", "me"},
+         "--pppoe-user and --pppoe-password are for --ros 3; give each line's login in --logins "
+         "FILE"},
+        {{"--router-export=", "--mode", "nth"}, "--router-export needs a file name"},
+        {{"--router-export", "--check"},
+         "--router-export needs a value, not the option --check; write --router-export=VALUE "
+         "for a value that starts with -"},
+        {{"--check", "--mode", "nth"}, "--check needs --router-export FILE"},
+        {{"--summary"}, "--summary needs --router-export FILE"},
+        {{"--router-export", "r.rsc", "--check", "--summary"},
+         "--check and --summary: give one of them"},
+        {{"--router-export", "r.rsc", "--ros", "7", "--undo"},
+         "--undo takes no --router-export: the undo script removes only what the script tagged"},
+        {{"--router-export", "r.rsc", "--check", "-o", "x"},
+         "--check prints what would clash on standard output and takes no --output"},
+        {{"--router-export", "r.rsc", "--summary", "--mode", "pcc"},
+         "--summary prints what the export holds and takes no --mode"},
+        {{"--summary", "--ros", "7", "--router-export", "r.rsc"},
+         "--summary prints what the export holds and takes no --ros"},
+        {{"--router-export", "r.rsc", "--summary", "--logins", "l"},
+         "--summary prints what the export holds and takes no --logins"},
+        {{"--router-export", "r.rsc", "--summary", "--wan-list", "a", "--no-wan-list"},
+         "--wan-list and --no-wan-list: give one of them"},
+        {{"--router-export", "r.rsc", "--check=1"}, "--check takes no value"},
     };
     for (const Refused& c : cases) {
         try {
@@ -208,13 +260,14 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
 
 TEST(HelpText, StartsALineWithEveryOption) {
     const std::string help = HelpText();
-    for (const char* option :
-         {"-h,--help",       "--version",        "--mode nth|pcc",   "--ros 3|6|7 [3]",
-          "--adslname",      "--adslnum",        "--adslvmip",       "--adslface",
-          "--lanip",         "--pppoe-user",     "--pppoe-password", "--weights",
-          "--logins FILE",   "--wan-interfaces", "--pppoe-names",    "--wan-list",
-          "--no-wan-list",   "--direct",         "--probes",         "--undo",
-          "-o,--output FILE"}) {
+    for (const char* option : {"-h,--help",       "--version",        "--mode nth|pcc",
+                               "--ros 3|6|7 [3]", "--adslname",       "--adslnum",
+                               "--adslvmip",      "--adslface",       "--lanip",
+                               "--pppoe-user",    "--pppoe-password", "--weights",
+                               "--logins FILE",   "--wan-interfaces", "--pppoe-names",
+                               "--wan-list",      "--no-wan-list",    "--direct",
+                               "--probes",        "--undo",           "--router-export FILE",
+                               "--check",         "--summary",        "-o,--output FILE"}) {
         const std::string line = std::string("\n  ") + option;
         EXPECT_NE(help.find(line), std::string::npos) << option;
     }

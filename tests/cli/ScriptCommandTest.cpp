@@ -148,5 +148,172 @@ TEST_F(ScriptCommandTest, OutputOptionWritesTheFileAndNothingElse) {
     EXPECT_FALSE(written.empty());
 }
 
+const std::string kDefconf = TOLVANE_ROUTER_FIXTURES "/v7_defconf_rb2011.rsc";
+const std::string kApplied = TOLVANE_CLI_FIXTURES "/v7_defconf_applied.rsc";
+// A 6.x export whose PPPoE client and users carry their passwords in clear.
+const std::string kClearPasswords = TOLVANE_ROUTER_FIXTURES "/v6_pppoe_cp1251_scripts.rsc";
+
+// With an export: what is filled in and found goes to the error stream, the
+// script (or with --check the findings alone) to the output stream; an error
+// found means exit 1 and no script.
+TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFound) {
+    const struct {
+        std::vector<std::string> args;
+        int rc;
+        std::vector<std::string> out, err; // pieces each stream holds
+        std::vector<std::string> notOut, notErr;
+    } cases[] = {
+        {{"--router-export", kDefconf, "--mode", "pcc", "--adslnum", "2", "--wan-interfaces",
+          "ether1,ether2"},
+         0,
+         {"# tolvane for RouterOS 7.x: PPPoE lines 2",
+          "\r\n# from the router's export: version 7.x: the export is from RouterOS 7.6\r\n",
+          "\r\n# from the router's export: LAN 192.168.88.0/24: ",
+          "add list=tolvane-lan address=192.168.88.0/24 ", "interface=ether2 "},
+         {"tolvane-script: from the export: version 7.x: the export is from RouterOS 7.6\n",
+          "tolvane-script: from the export: LAN 192.168.88.0/24: the networks of the addresses on "
+          "the LAN interface list's interfaces\n",
+          "\nwarning[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge",
+          "\nwarning[default-route]: the DHCP client on ether1 adds a default route",
+          "\nnote[fasttrack]: FastTrack is on (filter rule 8, chain=forward)"},
+         {"192.168.2.0/24"},
+         {"error[", "WAN interface of line"}},
+        // What an option sets stays: no choice said, none noted, and the
+        // checks see the request as given.
+        {{"--router-export", kDefconf, "--mode", "nth", "--ros", "6", "--adslnum", "2", "--lanip",
+          "10.1.0.0/24", "--wan-interfaces", "ether1,ether3", "--no-wan-list"},
+         0,
+         {"# tolvane for RouterOS 6.x", "address=10.1.0.0/24 "},
+         {"warning[version]: the script is for RouterOS 6.x, but the export is from RouterOS 7.6",
+          "warning[lan-mismatch]: the LAN prefix 10.1.0.0/24 is no network",
+          "warning[lan-mismatch]: the router's LAN network 192.168.88.0/24 is missing"},
+         {"from the router's export", "list=WAN"},
+         {"from the export"}},
+        // Each line's WAN interface from the WAN list, shown.
+        {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "1"},
+         0,
+         {"# from the router's export: WAN interface of line 1 ether1: a member of the interface "
+          "list WAN\r\n",
+          "interface=ether1 "},
+         {"tolvane-script: from the export: WAN interface of line 1 ether1: a member of the "
+          "interface list WAN\n"},
+         {},
+         {"error["}},
+        {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "3"},
+         0,
+         {"interface=WAN-3 "},
+         {"tolvane-script: from the export: WAN interfaces not filled in: 3 lines, but the export "
+          "offers ether1\n",
+          "warning[unknown-interface]: line 3's WAN interface WAN-3"},
+         {"# from the router's export: WAN interface of"},
+         {}},
+        // An error: exit 1, the findings and why, no script.
+        {{"--router-export", kApplied, "--mode", "pcc", "--adslnum", "2"},
+         1,
+         {},
+         {"\nerror[already-applied]: the router already has 25 items tagged \"tolvane: \"",
+          "error[name-taken]: the script adds the routing table tolvane-line-1",
+          "\ntolvane-script: no script written: the router's export shows an error above\n"},
+         {"tolvane", "/"},
+         {}},
+        {{"--router-export", kClearPasswords, "--mode", "nth", "--adslnum", "1"},
+         1,
+         {},
+         {"PPPoE user of line 1 gagar15kv119d1: the user of the PPPoE client pppoe-out1",
+          "error[wan-busy]: line 1 dials on ether5-slave-local"},
+         {"tolvane"},
+         {"CsYFxzze", "89242729134St", "89144331872"}},
+        // --check: the findings alone on the output stream, exit 1 on an error.
+        {{"--router-export", kApplied, "--check"},
+         1,
+         {"error[already-applied]: ", "note[fasttrack]: "},
+         {"tolvane-script: from the export: version 7.x"},
+         {"tolvane-script", "from the export"},
+         {"error["}},
+        {{"--check", "--router-export", kDefconf, "--adslnum", "1"},
+         0,
+         {"warning[default-route]: "},
+         {"from the export: WAN interface of line 1 ether1"},
+         {"error[", "#"},
+         {"warning["}},
+        {{"--router-export", kClearPasswords, "--check", "--wan-interfaces", "ether1", "--adslnum",
+          "1"},
+         0,
+         {"warning[unknown-interface]: line 1's WAN interface ether1"},
+         {},
+         {"CsYFxzze", "89242729134St", "89144331872"},
+         {"CsYFxzze", "89242729134St", "89144331872"}},
+        // --summary: JSON, no password.
+        {{"--router-export", kClearPasswords, "--summary"},
+         0,
+         {"{\n  \"format\": 1,\n  \"version\": \"6.27\",", "\"user\": \"gagar15kv119d1\""},
+         {},
+         {"CsYFxzze", "89242729134St", "89144331872"},
+         {"tolvane-script"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunCommand(c.args);
+        const std::string label = testing::PrintToString(c.args);
+        EXPECT_EQ(run.rc, c.rc) << label << "\n" << run.err;
+        for (const std::string& piece : c.out) {
+            EXPECT_NE(run.out.find(piece), std::string::npos) << label << ": no [" << piece << "]";
+        }
+        for (const std::string& piece : c.err) {
+            EXPECT_NE(run.err.find(piece), std::string::npos)
+                << label << ": no [" << piece << "] in\n"
+                << run.err;
+        }
+        for (const std::string& piece : c.notOut) {
+            EXPECT_EQ(run.out.find(piece), std::string::npos) << label << ": [" << piece << "]";
+        }
+        for (const std::string& piece : c.notErr) {
+            EXPECT_EQ(run.err.find(piece), std::string::npos) << label << ": [" << piece << "]";
+        }
+    }
+}
+
+// An export that cannot be used, or a request the generator refuses, is a
+// mistake on the command line: exit 2 and one line, before anything else is
+// said.
+TEST_F(ScriptCommandTest, ExportRefusalsExit2WithOneLine) {
+    const std::string backup = Logins("router.backup", std::string("\x88\xAC\xA1\x00\x01", 5));
+    const std::string bare = Logins("bare.rsc", "/ip address\nadd address=10.0.0.1/24 "
+                                                "interface=bridge\n/interface bridge\nadd "
+                                                "name=bridge\n");
+    const std::string missing = (folder_ / "missing.rsc").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--router-export", missing, "--summary"},
+         "--router-export: " + missing + ": the file cannot be opened: "},
+        {{"--router-export", backup, "--mode", "nth"},
+         "--router-export: " + backup + ": this is a binary file, not a RouterOS export"},
+        {{"--router-export", bare, "--check"},
+         "the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"},
+        {{"--router-export", kDefconf, "--check", "--adslnum", "0"},
+         "line count (adslnum): \"0\" is not a whole number"},
+        {{"--router-export", kDefconf, "--mode", "nth", "--wan-interfaces", "ether1,ether1",
+          "--adslnum", "2"},
+         "WAN interfaces: line 2 dials on \"ether1\" as line 1 does"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunCommand(c.args);
+        const std::string label = testing::PrintToString(c.args);
+        EXPECT_EQ(run.rc, kExitUsage) << label;
+        EXPECT_EQ(run.out, "") << label;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": " << run.err;
+        EXPECT_NE(run.err.find("tolvane-script: " + c.message), std::string::npos)
+            << label << ": " << run.err;
+    }
+    // With --ros the same export is read, and only its LAN filled in.
+    const Outcome given = RunCommand({"--router-export", bare, "--check", "--ros", "7"});
+    EXPECT_EQ(given.rc, 0) << given.err;
+    EXPECT_NE(given.err.find("from the export: LAN 10.0.0.0/24: the networks of the addresses on "
+                             "bridges"),
+              std::string::npos)
+        << given.err;
+}
+
 } // namespace
 } // namespace tolvane

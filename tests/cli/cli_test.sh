@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives tolvane-script as a user would and checks its exit codes and bytes.
-# Usage: cli_test.sh PATH/TO/tolvane-script FIXTURES_DIR
+# Usage: cli_test.sh PATH/TO/tolvane-script FIXTURES_DIR EXPORTS_DIR CLI_FIXTURES_DIR
 set -u
 bin=$(realpath "$1")
 fixtures=$2
+exports=$3      # real /export files
+cli_fixtures=$4 # hand-made ones
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
@@ -374,5 +376,60 @@ if [ -w /dev/full ]; then
     rc=$?
     expect_rc 1 "standard output full"
 fi
+
+# The router's export: the default configuration gives its LAN and reports
+# FastTrack and the DHCP client's default route on stderr.
+run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
+    --wan-interfaces ether1,ether2
+expect_rc 0 "--router-export defconf"
+only_crlf_lines "--router-export defconf"
+head -n 1 "$work/out" | grep -q '^# tolvane for RouterOS 7\.x: PPPoE lines 2,' && pass ||
+    fail "--router-export defconf: not a 7.x script: $(head -n 1 "$work/out")"
+grep -q $'^add list=tolvane-lan address=192\.168\.88\.0/24 comment="tolvane: lan"\r$' "$work/out" &&
+    pass || fail "--router-export defconf: the LAN is not 192.168.88.0/24"
+grep -q $'^# from the router\'s export: LAN 192\.168\.88\.0/24: ' "$work/out" && pass ||
+    fail "--router-export defconf: the header does not say the LAN came from the export"
+for finding in '^note\[fasttrack\]: ' '^warning\[default-route\]: the DHCP client on ether1 ' \
+    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS 7\.6$'; do
+    grep -q "$finding" "$work/err" && pass || fail "--router-export defconf: no $finding in: $(cat "$work/err")"
+done
+grep -q '^error\[' "$work/err" && fail "--router-export defconf: an error: $(cat "$work/err")" || pass
+
+# Where the script already ran: --check prints the findings alone, exit 1;
+# without --check no script is written, to stdout or to -o's file.
+run --router-export "$cli_fixtures/v7_defconf_applied.rsc" --check
+expect_rc 1 "--check applied"
+grep -q '^error\[already-applied\]: the router already has 25 items tagged' "$work/out" && pass ||
+    fail "--check applied: no already-applied in: $(cat "$work/out")"
+grep -v -q -E '^(error|warning|note)\[[a-z-]+\]: ' "$work/out" &&
+    fail "--check applied: stdout holds more than findings: $(cat "$work/out")" || pass
+run --router-export "$cli_fixtures/v7_defconf_applied.rsc" --mode nth -o "$work/applied.rsc"
+expect_rc 1 "--router-export applied"
+[ ! -e "$work/applied.rsc" ] && pass || fail "--router-export applied wrote a script"
+tail -n 1 "$work/err" | grep -q '^tolvane-script: no script written' && pass ||
+    fail "--router-export applied: $(tail -n 1 "$work/err")"
+run --router-export "$exports/v7_defconf_rb2011.rsc" --check --adslnum 1
+expect_rc 0 "--check defconf"
+
+# --summary: JSON that parses, for every export; none of the passwords the
+# 6.x exports hold in clear.
+for export in "$exports"/*.rsc "$cli_fixtures"/*.rsc; do
+    run --summary --router-export "$export"
+    expect_rc 0 "--summary $(basename "$export")"
+    expect_empty "$work/err" "--summary $(basename "$export") stderr"
+    if command -v python3 >/dev/null; then
+        check "--summary $(basename "$export") is JSON" python3 -m json.tool "$work/out"
+    fi
+    grep -q -E 'CsYFxzze|89242729134St|89144331872' "$work/out" &&
+        fail "--summary $(basename "$export") shows a password" || pass
+done
+command -v python3 >/dev/null || echo "note: no python3, the summaries were not parsed as JSON"
+
+# An export that cannot be used: exit 2, one line.
+run --router-export "$work/missing.rsc" --summary
+expect_rc 2 "--router-export missing"
+[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^tolvane-script: --router-export: .*missing.rsc: the file cannot be opened" "$work/err" &&
+    pass || fail "--router-export missing: $(cat "$work/err")"
+expect_empty "$work/out" "--router-export missing stdout"
 
 finish

@@ -747,5 +747,33 @@ TEST(GenerateScript, FormatCharactersAreEscapedInScriptsAndMessages) {
     }
 }
 
+// Header notes are comment lines after the first, whatever they hold: a line
+// break or a control in one starts no command and ends no comment.
+TEST(GenerateScript, HeaderNotesAreCommentLinesThatStartNoCommand) {
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    const ScriptResult plain = GenerateScript(request);
+    ASSERT_FALSE(plain.error);
+    request.notes = {"LAN 192.168.88.0/24: from the export",
+                     "x\r\n/ip address add address=1.2.3.4/24 interface=ether1\n{",
+                     "bell\a \u202Egnp.exe \xff"};
+    const ScriptResult noted = GenerateScript(request);
+    ASSERT_FALSE(noted.error) << noted.error->message;
+
+    const std::size_t first = noted.text.find("\r\n") + 2;
+    const std::string expected =
+        "# LAN 192.168.88.0/24: from the export\r\n"
+        "# x\\r\\n/ip address add address=1.2.3.4/24 interface=ether1\\n{\r\n"
+        "# bell\\07 \\E2\\80\\AEgnp.exe \\FF\r\n";
+    EXPECT_EQ(noted.text.substr(0, first), plain.text.substr(0, first));
+    EXPECT_EQ(noted.text.substr(first, expected.size()), expected);
+    EXPECT_EQ(noted.text.substr(first + expected.size()), plain.text.substr(first));
+
+    // 6.x the same; the undo script carries none.
+    request.version = RouterOsVersion::V6;
+    EXPECT_NE(GenerateScript(request).text.find("\r\n# LAN 192.168.88.0/24: from the export\r\n"),
+              std::string::npos);
+    EXPECT_EQ(GenerateUndoScript(request).text.find("from the export"), std::string::npos);
+}
+
 } // namespace
 } // namespace tolvane
