@@ -266,8 +266,8 @@ void Presenter::Generate() {
         return;
     }
     ScriptRequest request = ReadRequest();
-    if (const std::string errors = ListFindings(request); !errors.empty()) {
-        view_.ShowInformation(ExportClashTitle(), ExportClash(errors));
+    if (const Listed listed = ListFindings(request); !listed.errors.empty()) {
+        view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
         return;
     }
     if (view_.Checked(Control::Check1)) {
@@ -435,27 +435,28 @@ void Presenter::ReadExport(const std::string& path) {
     for (const router::FillChoice& choice : fill.choices) {
         readLines_.push_back(DescribeFillChoice(choice));
     }
-    ListFindings(ReadRequest());
+    // The list shows two lines at a time; the output area shows them whole
+    // until a script takes its place.
+    view_.SetText(Control::Label10, Joined(ListFindings(ReadRequest()).lines, "\r\n"));
 }
 
-std::string Presenter::ListFindings(const ScriptRequest& request) {
+Presenter::Listed Presenter::ListFindings(const ScriptRequest& request) {
     if (!router_) {
         return {};
     }
-    std::vector<std::string> lines = readLines_;
-    std::vector<std::string> errors;
+    Listed listed{readLines_, {}};
     for (const router::Finding& finding : router::CheckRequest(*router_, request)) {
         // The input's own refusal says that, naming the field.
         if (finding.code == router::FindingCode::InvalidRequest) {
             continue;
         }
-        lines.push_back(DescribeFinding(finding));
+        listed.lines.push_back(DescribeFinding(finding));
         if (finding.severity == router::Severity::Error) {
-            errors.push_back(lines.back());
+            listed.errors.push_back(listed.lines.back());
         }
     }
-    view_.SetText(Control::List1, Joined(lines, "\n"));
-    return Joined(errors, "\r\n");
+    view_.SetText(Control::List1, Joined(listed.lines, "\n"));
+    return listed;
 }
 
 } // namespace tolvane::form

@@ -109,8 +109,12 @@ private:
     void VersionChosen();
     void ChooseExport();
     // Checks `request` against the export read, if any, and lists what was
-    // read and found; the errors' lines, joined by CR LF, or empty.
-    std::string ListFindings(const ScriptRequest& request);
+    // read and found: those lines, and the errors' among them.
+    struct Listed {
+        std::vector<std::string> lines;
+        std::vector<std::string> errors;
+    };
+    Listed ListFindings(const ScriptRequest& request);
 
     // The fields, the chosen version and, for 6.x/7.x, the line accounts.
     ScriptRequest ReadRequest() const;

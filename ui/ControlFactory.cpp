@@ -78,6 +78,8 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
         auto* list = new QListWidget(&form);
         list->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         list->setSelectionMode(QAbstractItemView::NoSelection);
+        // As the Windows list: long lines are cut at the edge, not scrolled to.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (!text.isEmpty()) {
             list->addItems(text.split(QLatin1Char('\n')));
         }

@@ -547,6 +547,12 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     const auto lines = Listed();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "已读取“router.rsc”（RouterOS 7.16.1）");
+    // Whole in the output area, where the list cuts them.
+    std::string whole;
+    for (const std::string& line : lines) {
+        whole += (whole.empty() ? "" : "\r\n") + line;
+    }
+    EXPECT_EQ(view.texts[Control::Label10], whole);
     for (const char* part :
          {"已填入线路1的外网接口“ether1”：接口列表“WAN”的成员", "已填入内网IP段“192.168.88.0/24”",
           "已填入线路1的PPPoE用户名“alice”",

@@ -810,6 +810,7 @@ void Form1Test::readsARouterExport() {
     }
     QVERIFY(
         lines.back().startsWith(QStringLiteral("提示[fasttrack]：FastTrack已开启（filter规则8")));
+    QCOMPARE(Output(), lines.join(QStringLiteral("\r\n"))); // whole, where the list cuts them
     Get<QCheckBox>("Check2")->setChecked(true);
     ClickWithoutBox("Command1");
     QVERIFY2(Output().contains(QStringLiteral("interface=ether1 ")), qPrintable(Output()));

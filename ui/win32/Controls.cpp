@@ -64,8 +64,7 @@ NativeControl NativeFor(const ControlRow& row) {
         return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
     case ControlKind::ListBox:
         // Its own height, not a whole number of items, so it keeps its row.
-        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL | WS_HSCROLL,
-                WS_EX_CLIENTEDGE};
+        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL, WS_EX_CLIENTEDGE};
     }
     return {L"STATIC", SS_LEFT};
 }
@@ -137,25 +136,12 @@ void SetListItems(HWND control, ControlKind kind, std::string_view items) {
         return;
     }
     const std::wstring all = Widen(items);
-    HDC dc = GetDC(control);
-    HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    LONG widest = 0;
     for (std::size_t start = 0; start <= all.size();) {
         const std::size_t end = std::min(all.find(L'\n', start), all.size());
         const std::wstring item = all.substr(start, end - start);
         SendMessageW(control, box ? LB_ADDSTRING : CB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(item.c_str()));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
-        widest = std::max(widest, size.cx);
         start = end + 1;
-    }
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    if (box) {
-        // Long findings scroll sideways rather than being cut.
-        SendMessageW(control, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
     }
 }
 
