@@ -44,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<tolvane::form::AccountRow> rows;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        rows.push_back({prefix + n, "user" + n, "pw" + n, (i - 1) % 16 + 1});
+        rows.push_back({prefix + n, "", "user" + n, "pw" + n, (i - 1) % 16 + 1});
     }
 
     // As the window's manifest declares, so the system DPI reaches the dialog.
