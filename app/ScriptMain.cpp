@@ -7,15 +7,9 @@
 #include <vector>
 
 #ifdef _WIN32
-// windows.h first: shellapi.h uses its types. NOMINMAX keeps std::max usable.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win32/Text.h"
 
 #include <shellapi.h>
-
-#include <algorithm>
 #endif
 
 namespace {
@@ -28,15 +22,11 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr) {
-        return {argv + std::min(argc, 1), argv + argc};
+        return {argv + (argc > 0 ? 1 : 0), argv + argc};
     }
     std::vector<std::string> args;
     for (int i = 1; i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(std::max(size, 1)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
-        arg.resize(arg.size() - 1); // the terminating NUL
-        args.push_back(std::move(arg));
+        args.push_back(tolvane::win32::Narrow(wide[i]));
     }
     LocalFree(wide);
     return args;

@@ -2,11 +2,13 @@
 // Windows API alone.
 
 #include "ui/win32/Form1.h"
+#include "ui/win32/Language.h"
 
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {
+    tolvane::form::SetLanguage(tolvane::win32::WindowsLanguage());
     tolvane::win32::Form1 form;
     if (!form.Create(showCommand)) {
         return 1;

@@ -4,6 +4,8 @@
 // top-left corner. Both windows (Qt and Win32) are made from this table and
 // report each control's events by its id.
 
+#include "form/Language.h"
+
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -53,9 +55,10 @@ enum class Event { Click };
 enum class Align { Left, Centre, Right, TopLeft };
 
 struct ControlFont {
-    const char* family = nullptr; // nullptr: the window's own font
-    double points = 0;
+    const char* family = nullptr; // nullptr: the window's own font, or the system's
+    double points = 0;            // 0: the system font's own size
     bool bold = false;
+    bool system = false; // the system's UI font, in which English reads best
 };
 
 struct ControlRow {
@@ -66,7 +69,7 @@ struct ControlRow {
     int top;
     int width;
     int height;
-    const char* text; // UTF-8; a list's items, separated by '\n'
+    Phrase text; // a list's items, separated by '\n'
     ControlFont font;
     Align align = Align::Left;
     bool shown = true;
@@ -99,6 +102,20 @@ const ControlRow* FindControl(Control id);
 constexpr std::size_t IndexOf(Control id) {
     return static_cast<std::size_t>(id);
 }
+
+// The row's text in the windows' language.
+const char* TextOf(const ControlRow& row);
+
+// The row's font in the windows' language. English texts are set in the
+// system's UI font: labels at 8 points and plain, buttons at the font's own
+// size. A text that reads the same in both languages keeps the row's font.
+ControlFont FontOf(const ControlRow& row);
+
+// How wide a label may grow, in twips from its left edge: up to the next
+// shown control to its right that shares its line (less a small gap), or the
+// client area's right edge; never less than the row's own width. A longer
+// text wraps onto more lines.
+int LabelRoomTwips(const ControlRow& row);
 
 // Item `index` of a drop-down list's text; empty past the last item.
 std::string_view ItemAt(const char* items, int index);

@@ -1,5 +1,6 @@
 #include "form/Findings.h"
 
+#include "form/Language.h"
 #include "router/Shown.h"
 
 namespace tolvane::form {
@@ -114,11 +115,17 @@ std::string FieldText(const FillChoice& choice) {
 } // namespace
 
 std::string DescribeFinding(const Finding& finding) {
+    if (CurrentLanguage() == Language::English) {
+        return router::FormatFinding(finding);
+    }
     return SeverityText(finding.severity) + "[" + std::string(router::CodeName(finding.code)) +
            "]：" + FindingText(finding);
 }
 
 std::string DescribeFillChoice(const FillChoice& c) {
+    if (CurrentLanguage() == Language::English) {
+        return router::DescribeChoice(c);
+    }
     const std::string set = "已填入" + FieldText(c) + Quoted(c.value) + "：";
     const std::string source = Quoted(c.source);
     switch (c.reason) {

@@ -3,7 +3,8 @@
 // What reading a router's export found, in the window's language: the
 // findings of router::CheckRequest and the values filled in from the export.
 // Each finding keeps its English code in brackets, so that it can be searched
-// for and matches what tolvane-script prints.
+// for and matches what tolvane-script prints. In English they are the
+// router library's own lines.
 
 #include "router/Checks.h"
 #include "router/Fill.h"

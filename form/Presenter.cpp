@@ -14,7 +14,11 @@ namespace tolvane::form {
 namespace {
 
 std::string TableText(Control control) {
-    return FindControl(control)->text;
+    return TextOf(*FindControl(control));
+}
+
+std::string InAccounts(const std::string& field) {
+    return Fill(Say(text::kInAccounts), {{"dialog", AccountsTitle()}, {"field", field}});
 }
 
 // The field's name as its label shows it.
@@ -32,13 +36,18 @@ std::string FieldLabel(InputField field) {
         return TableText(Control::Label7);
     case InputField::Logins:
     case InputField::Weights:
-    case InputField::WanInterfaces:
-    case InputField::PppoeNames:
-    case InputField::WanList:
-    case InputField::Probes:
         return AccountsTitle();
+    case InputField::WanInterfaces:
+        return InAccounts(AccountsWanHeading());
+    case InputField::PppoeNames:
+        // The dialog shows them read-only, made from ADSL接口名.
+        return InAccounts(AccountsLineHeading());
+    case InputField::WanList:
+        return InAccounts(WanListText());
     case InputField::Direct:
-        return "直连网段";
+        return InAccounts(DirectText());
+    case InputField::Probes:
+        return InAccounts(AccountsProbeHeading());
     }
     return "";
 }
@@ -56,7 +65,7 @@ const std::string& At(const std::vector<std::string>& values, std::size_t index)
 // The Combo1 item of `version`.
 int VersionIndex(RouterOsVersion version) {
     int index = 0;
-    while (!ItemAt(FindControl(Control::Combo1)->text, index).empty() &&
+    while (!ItemAt(TextOf(*FindControl(Control::Combo1)), index).empty() &&
            VersionAt(index) != version) {
         ++index;
     }
@@ -81,7 +90,7 @@ std::string Shown(const std::string& value) {
 
 RouterOsVersion VersionAt(int index) {
     // The items read "3.x", "6.x", "7.x".
-    const std::string_view item = ItemAt(FindControl(Control::Combo1)->text, index);
+    const std::string_view item = ItemAt(TextOf(*FindControl(Control::Combo1)), index);
     if (item.starts_with('6')) {
         return RouterOsVersion::V6;
     }
@@ -96,41 +105,62 @@ std::string VersionNote(RouterOsVersion version) {
     case RouterOsVersion::V3:
         return TableText(Control::Label13); // as the window starts
     case RouterOsVersion::V6:
-        return "适用于RouterOS 6.x版本.";
+        return Say(text::kNoteV6);
     case RouterOsVersion::V7:
-        return "适用于RouterOS 7.x版本.";
+        return Say(text::kNoteV7);
     }
     return {};
 }
 
 std::string InputErrorTitle() {
-    return "输入有误";
+    return Say(text::kInputErrorTitle);
 }
 
 std::string DescribeInputError(const InputError& error) {
-    const std::string field = FieldLabel(error.field);
+    // One pass, so that braces in a typed value are never read as a name.
+    const auto sayRange = [&](Phrase pattern, int min, int max) {
+        return Fill(Say(pattern), {{"field", FieldLabel(error.field)},
+                                   {"value", Shown(error.value)},
+                                   {"lines", TableText(Control::Label3)},
+                                   {"min", std::to_string(min)},
+                                   {"max", std::to_string(max)}});
+    };
+    const auto say = [&](Phrase pattern) { return sayRange(pattern, 0, 0); };
     switch (error.problem) {
     case InputProblem::NotALineCount:
-        return field + "必须是" + std::to_string(kMinLines) + "到" + std::to_string(kMaxLines) +
-               "之间的整数。";
+        return sayRange(text::kNotALineCount, kMinLines, kMaxLines);
     case InputProblem::BadPrefix:
-        return field + "中的" + Shown(error.value) + "不是IPv4网段，应写成如192.168.2.0/24。";
+        return say(text::kBadPrefix);
     case InputProblem::HostBitsSet:
-        return field + "中的" + Shown(error.value) +
-               "主机位不为0，应写成网段地址，如192.168.2.0/24。";
+        return say(text::kHostBitsSet);
     case InputProblem::NoPrefix:
-        return field + "不能为空，请填写一个或多个IPv4网段，如192.168.2.0/24。";
+        return say(text::kNoPrefix);
     case InputProblem::EmptyName:
-        return field + "不能为空。";
+        return say(text::kEmptyName);
     case InputProblem::ControlCharacter:
-        return field + "不能含有控制字符。";
+        return say(text::kControlCharacter);
     case InputProblem::CountMismatch:
-        return field + "的行数必须与ADSL线路数相同。";
+        return say(text::kCountMismatch);
     case InputProblem::BadWeight:
-        return field + "中的权重" + Shown(error.value) + "必须是" + std::to_string(kMinWeight) +
-               "到" + std::to_string(kMaxWeight) + "之间的整数。";
+        return sayRange(text::kBadWeight, kMinWeight, kMaxWeight);
     case InputProblem::NotForThisVersion:
-        return "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。";
+        return Say(text::kNotForThisVersion);
+    case InputProblem::ReservedRange:
+        return say(text::kReservedRange);
+    case InputProblem::SameInterface:
+        return say(text::kSameInterface);
+    case InputProblem::SameName:
+        return say(text::kSameName);
+    case InputProblem::NameIsInterface:
+        return say(text::kNameIsInterface);
+    case InputProblem::NotAHost:
+        return say(text::kNotAHost);
+    case InputProblem::NotPublicHost:
+        return say(text::kNotPublicHost);
+    case InputProblem::ProbeIsInternal:
+        return say(text::kProbeIsInternal);
+    case InputProblem::SameProbe:
+        return say(text::kSameProbe);
     }
     return error.message;
 }
@@ -244,28 +274,50 @@ void Presenter::AddAccounts(ScriptRequest& request) const {
         return;
     }
     // Lines whose accounts were never edited keep the placeholder login.
-    std::vector<AccountRow> rows(accounts_.begin(),
-                                 accounts_.begin() +
-                                     std::min<std::ptrdiff_t>(*lines, std::ssize(accounts_)));
+    std::vector<AccountRow> rows = accounts_.rows;
     rows.resize(static_cast<std::size_t>(*lines));
     bool ownWans = false;
-    for (const AccountRow& row : rows) {
+    bool probes = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const AccountRow& row = rows[i];
         request.logins.push_back({row.user, row.password});
         request.weights.push_back(row.weight);
         ownWans = ownWans || !row.wan.empty();
+        probes = probes || !row.probe.empty();
     }
-    // Default names are left to the generator, as when none was given.
+    // Default names and no probes are left to the generator, as the command
+    // line leaves them when the options are not given.
     for (std::size_t i = 0; ownWans && i < rows.size(); ++i) {
         request.wanInterfaces.push_back(rows[i].wan.empty() ? DefaultWan(request.params.adslface, i)
                                                             : rows[i].wan);
     }
+    for (std::size_t i = 0; probes && i < rows.size(); ++i) {
+        request.probes.push_back(rows[i].probe);
+    }
+    request.wanList = accounts_.joinWanList ? accounts_.wanList : std::string();
+    request.direct = accounts_.direct;
+}
+
+std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
+    ScriptRequest request = ReadRequest();
+    // An empty list name would join none, which the ticked box does not say.
+    if (request.version != RouterOsVersion::V3 && accounts_.joinWanList &&
+        accounts_.wanList.empty()) {
+        Refuse({InputField::WanList, InputProblem::EmptyName, {}, {}});
+        return std::nullopt;
+    }
+    return request;
 }
 
 void Presenter::Generate() {
     if (!view_.Checked(Control::Check1) && !view_.Checked(Control::Check2)) {
         return;
     }
-    ScriptRequest request = ReadRequest();
+    std::optional<ScriptRequest> checked = ReadCheckedRequest();
+    if (!checked) {
+        return;
+    }
+    ScriptRequest& request = *checked;
     if (const Listed listed = ListFindings(request); !listed.errors.empty()) {
         view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
         return;
@@ -303,21 +355,40 @@ void Presenter::EditAccounts() {
         return;
     }
     const auto shown = static_cast<std::size_t>(*lines);
-    if (accounts_.size() < shown) {
-        accounts_.resize(shown);
+    if (accounts_.rows.size() < shown) {
+        accounts_.rows.resize(shown);
     }
-    std::vector<AccountRow> rows(accounts_.begin(), accounts_.begin() + *lines);
+    Accounts edited = accounts_;
+    edited.rows.resize(shown);
     const std::string prefix = view_.Text(Control::Text1);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].line = prefix + std::to_string(i + 1);
+    const std::string wanPrefix = view_.Text(Control::Text4);
+    for (std::size_t i = 0; i < shown; ++i) {
+        edited.rows[i].line = prefix + std::to_string(i + 1);
+        if (edited.rows[i].wan.empty()) {
+            edited.rows[i].wan = DefaultWan(wanPrefix, i);
+        }
     }
-    if (view_.EditAccounts(rows)) {
-        std::copy(rows.begin(), rows.end(), accounts_.begin());
+    if (!view_.EditAccounts(edited)) {
+        return;
     }
+    // A default name left as it was (or cleared) follows 外网接口名 again.
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (edited.rows[i].wan == DefaultWan(wanPrefix, i)) {
+            edited.rows[i].wan.clear();
+        }
+    }
+    std::copy(edited.rows.begin(), edited.rows.end(), accounts_.rows.begin());
+    accounts_.joinWanList = edited.joinWanList;
+    accounts_.wanList = edited.wanList;
+    accounts_.direct = edited.direct;
 }
 
 void Presenter::Undo() {
-    const ScriptResult result = GenerateUndoScript(ReadRequest());
+    const std::optional<ScriptRequest> request = ReadCheckedRequest();
+    if (!request) {
+        return;
+    }
+    const ScriptResult result = GenerateUndoScript(*request);
     if (result.error) {
         Refuse(*result.error);
         return;
@@ -360,8 +431,9 @@ void Presenter::ReadExport(const std::string& path) {
     // this file replaces it; what the user typed stays and is not filled.
     const std::optional<int> lines = ParseLineCount(view_.Text(Control::Text2));
     const auto count = static_cast<std::size_t>(lines.value_or(0));
-    if (accounts_.size() < count) {
-        accounts_.resize(count);
+    std::vector<AccountRow>& rows = accounts_.rows;
+    if (rows.size() < count) {
+        rows.resize(count);
     }
     router::ExplicitFields given;
     const int version = view_.Selection(Control::Combo1);
@@ -370,8 +442,12 @@ void Presenter::ReadExport(const std::string& path) {
         view_.SetText(Control::Text5, defaults::kLanip);
     }
     given.lan = view_.Text(Control::Text5) != defaults::kLanip;
-    for (std::size_t i = 0; i < accounts_.size(); ++i) {
-        AccountRow& row = accounts_[i];
+    if (!filled_.wanList.empty() && accounts_.wanList == filled_.wanList) {
+        accounts_.wanList = Accounts{}.wanList;
+    }
+    given.wanList = !accounts_.joinWanList || accounts_.wanList != Accounts{}.wanList;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        AccountRow& row = rows[i];
         if (!row.wan.empty() && row.wan == At(filled_.wans, i)) {
             row.wan.clear();
         }
@@ -384,8 +460,6 @@ void Presenter::ReadExport(const std::string& path) {
         given.wanInterfaces = given.wanInterfaces || (i < count && !row.wan.empty());
         given.pppoeUsers = given.pppoeUsers || (i < count && row.user != kPlaceholderPppoeLogin);
     }
-    // The window has no interface list of its own to fill in.
-    given.wanList = true;
     filled_ = {};
 
     ScriptRequest request = ReadRequest();
@@ -411,18 +485,20 @@ void Presenter::ReadExport(const std::string& path) {
         case router::FillField::WanInterface:
             filled_.wans.resize(std::max(filled_.wans.size(), line + 1));
             filled_.wans[line] = choice.value;
-            accounts_[line].wan = choice.value;
+            rows[line].wan = choice.value;
             break;
         case router::FillField::PppoeUser:
             filled_.users.resize(std::max(filled_.users.size(), line + 1));
             filled_.users[line] = choice.value;
             // The export's password is never read: the user types it.
-            if (accounts_[line].user != choice.value) {
-                accounts_[line].user = choice.value;
-                accounts_[line].password.clear();
+            if (rows[line].user != choice.value) {
+                rows[line].user = choice.value;
+                rows[line].password.clear();
             }
             break;
         case router::FillField::WanList:
+            filled_.wanList = choice.value;
+            accounts_.wanList = choice.value;
             break;
         }
     }

@@ -20,8 +20,20 @@ struct AccountRow {
     std::string user{kPlaceholderPppoeLogin};
     std::string password{kPlaceholderPppoeLogin};
     int weight = 1;
+    std::string probe; // an IPv4 host for failover; empty: none
 
     bool operator==(const AccountRow&) const = default;
+};
+
+// What the line accounts dialog edits: a row per line, and what holds for all
+// lines.
+struct Accounts {
+    std::vector<AccountRow> rows;
+    bool joinWanList = true; // the lines join the interface list `wanList`
+    std::string wanList{"WAN"};
+    std::string direct; // destinations never balanced, as typed
+
+    bool operator==(const Accounts&) const = default;
 };
 
 // A kind of file the file dialog offers: its name and its patterns, separated
@@ -57,9 +69,9 @@ public:
     virtual int Selection(Control control) const = 0;
     virtual void SetSelection(Control control, int index) = 0;
 
-    // The modal line accounts dialog on `rows`; true, with `rows` as edited,
-    // when the user pressed OK.
-    virtual bool EditAccounts(std::vector<AccountRow>& rows) = 0;
+    // The modal line accounts dialog on `accounts`; true, with `accounts` as
+    // edited, when the user pressed OK.
+    virtual bool EditAccounts(Accounts& accounts) = 0;
 
     // Empties the clipboard, then puts `text` on it as plain text.
     virtual void CopyToClipboard(const std::string& text) = 0;
@@ -97,6 +109,10 @@ public:
     // what would clash. A file that is refused leaves everything as it was.
     void ReadExport(const std::string& path);
 
+    // What the next script is made from: the fields, the chosen version and,
+    // for 6.x/7.x, the line accounts.
+    ScriptRequest ReadRequest() const;
+
 private:
     // Clears the other mode's box `other`: Nth and Pcc exclude each other.
     void ModeTicked(Control other);
@@ -115,11 +131,12 @@ private:
         std::vector<std::string> errors;
     };
     Listed ListFindings(const ScriptRequest& request);
-
-    // The fields, the chosen version and, for 6.x/7.x, the line accounts.
-    ScriptRequest ReadRequest() const;
-    // The line accounts' logins, weights and WAN interfaces, one per line.
+    // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
+    // interfaces, probes, the WAN list and the direct destinations.
     void AddAccounts(ScriptRequest& request) const;
+
+    // The request of ReadRequest, or what is wrong with the dialog's settings.
+    std::optional<ScriptRequest> ReadCheckedRequest();
     // Says what is wrong and focuses the field that holds it.
     void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
@@ -127,8 +144,10 @@ private:
     bool ShowScript(const ScriptRequest& request);
 
     FormView& view_;
-    // Kept for this run only; more rows than lines when the count shrank.
-    std::vector<AccountRow> accounts_;
+    // Kept for this run only; more rows than lines when the count shrank. A
+    // row's WAN interface is kept empty while it is the default name, so that
+    // it follows 外网接口名.
+    Accounts accounts_;
 
     // The router's export read last; kept until another file is read.
     std::optional<router::RouterConfig> router_;
@@ -136,10 +155,11 @@ private:
     // what was filled in from it.
     std::vector<std::string> readLines_;
     // What the export filled in, so that the next file replaces these values
-    // but never one the user typed. Index 0: 3.x, the window's own start.
+    // but never one the user typed. Version 0: 3.x, the window's own start.
     struct Filled {
         int version = 0;
         std::string lan;
+        std::string wanList;
         std::vector<std::string> wans;
         std::vector<std::string> users;
     } filled_;

@@ -2,20 +2,49 @@
 
 #include "tolvane/credits.h"
 
+#include <algorithm>
+
 namespace tolvane::form {
 
+std::string Fill(std::string_view pattern,
+                 std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    std::string filled;
+    filled.reserve(pattern.size());
+    while (!pattern.empty()) {
+        const std::size_t open = pattern.find('{');
+        filled.append(pattern.substr(0, open));
+        if (open == std::string_view::npos) {
+            break;
+        }
+        pattern.remove_prefix(open);
+        const std::size_t close = pattern.find('}');
+        const std::string_view name =
+            close == std::string_view::npos ? std::string_view() : pattern.substr(1, close - 1);
+        const auto value = std::find_if(values.begin(), values.end(),
+                                        [&](const auto& entry) { return entry.first == name; });
+        if (value == values.end()) {
+            filled += '{';
+            pattern.remove_prefix(1);
+            continue;
+        }
+        filled += value->second; // values are not searched for names again
+        pattern.remove_prefix(close + 1);
+    }
+    return filled;
+}
+
 std::string WindowCaption() {
-    return std::string("Tolvane1.0  作者：") + TOLVANE_AUTHOR;
+    return Fill(Say(text::kCaption), {{"author", TOLVANE_AUTHOR}});
 }
 
 std::string AboutTitle() {
-    return "关于：";
+    return Say(text::kAboutTitle);
 }
 
 std::string AboutText() {
-    return std::string("作者：") + TOLVANE_AUTHOR + "\r\n" + "感谢捐助：" + "\r\n" +
-           TOLVANE_DONORS_1 + "\r\n" + TOLVANE_DONORS_2 + "\r\n" + "（排名不分先后）" + "\r\n" +
-           "程序编写日期：2010/09/08";
+    return Fill(Say(text::kAboutAuthor), {{"author", TOLVANE_AUTHOR}}) + "\r\n" +
+           Say(text::kAboutThanks) + "\r\n" + TOLVANE_DONORS_1 + "\r\n" + TOLVANE_DONORS_2 +
+           "\r\n" + Say(text::kAboutOrder) + "\r\n" + Say(text::kAboutWritten);
 }
 
 std::string HomePage() {
@@ -23,48 +52,86 @@ std::string HomePage() {
 }
 
 std::string AccountsTitle() {
-    return "线路账号";
+    return Say(text::kAccountsTitle);
+}
+
+std::string AccountsLineHeading() {
+    return Say(text::kColumnLine);
+}
+
+std::string AccountsWanHeading() {
+    return Say(text::kColumnWan);
+}
+
+std::string AccountsUserHeading() {
+    return Say(text::kColumnUser);
+}
+
+std::string AccountsPasswordHeading() {
+    return Say(text::kColumnPassword);
+}
+
+std::string AccountsWeightHeading() {
+    return Say(text::kColumnWeight);
+}
+
+std::string AccountsProbeHeading() {
+    return Say(text::kColumnProbe);
+}
+
+std::string ShowPasswordsText() {
+    return Say(text::kShowPasswords);
+}
+
+std::string WanListText() {
+    return Say(text::kWanList);
+}
+
+std::string DirectText() {
+    return Say(text::kDirect);
 }
 
 std::string OkText() {
-    return "确定";
+    return Say(text::kOk);
 }
 
 std::string CancelText() {
-    return "取消";
+    return Say(text::kCancel);
 }
 
 std::string ExportTitle() {
-    return "读取路由器配置";
+    return Say(text::kExportTitle);
 }
 
 std::string ExportFilesText() {
-    return "RouterOS导出文件";
+    return Say(text::kExportFiles);
 }
 
 std::string AllFilesText() {
-    return "所有文件";
+    return Say(text::kAllFiles);
 }
 
 std::string ExportRefused(const std::string& file, const std::string& why) {
-    return "无法读取" + file + "：" + why;
+    return Fill(Say(text::kExportRefused), {{"file", file}, {"why", why}});
 }
 
 std::string ExportRead(const std::string& file, const std::string& version) {
-    return "已读取" + file +
-           (version.empty() ? "（未注明RouterOS版本）" : "（RouterOS " + version + "）");
+    if (version.empty()) {
+        return Fill(Say(text::kExportReadNoVersion), {{"file", file}});
+    }
+    return Fill(Say(text::kExportRead), {{"file", file}, {"version", version}});
 }
 
 std::string ExportTruncated() {
-    return "警告：文件在一条命令中途结束，只读取了完整的部分";
+    return Say(text::kExportTruncated);
 }
 
 std::string ExportClashTitle() {
-    return "与路由器配置冲突";
+    return Say(text::kExportClashTitle);
 }
 
 std::string ExportClash(const std::string& errors) {
-    return "路由器配置中有以下错误，未生成脚本：\r\n" + errors;
+    return Fill(Say(text::kExportClash), {{"errors", errors}});
 }
 
 } // namespace tolvane::form

@@ -1,10 +1,124 @@
 #pragma once
 
-// The window's texts that are not in the control table. UTF-8.
+// The window's texts that are not in the control table, each in Chinese and
+// English side by side. A new text is one more Phrase here. Those that take
+// values name them in braces, filled in by Fill().
 
+#include "form/Language.h"
+
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace tolvane::form {
+
+namespace text {
+
+// The main window.
+inline constexpr Phrase kCaption{"Tolvane1.0  作者：{author}", "Tolvane1.0  by {author}"};
+inline constexpr Phrase kNoteV6{"适用于RouterOS 6.x版本.", "For RouterOS 6.x."};
+inline constexpr Phrase kNoteV7{"适用于RouterOS 7.x版本.", "For RouterOS 7.x."};
+
+// The About box: six lines.
+inline constexpr Phrase kAboutTitle{"关于：", "About"};
+inline constexpr Phrase kAboutAuthor{"作者：{author}", "Author: {author}"};
+inline constexpr Phrase kAboutThanks{"感谢捐助：", "Thanks for donations:"};
+inline constexpr Phrase kAboutOrder{"（排名不分先后）", "(in no particular order)"};
+inline constexpr Phrase kAboutWritten{"程序编写日期：2010/09/08", "Written: 2010/09/08"};
+
+// The line accounts dialog.
+inline constexpr Phrase kAccountsTitle{"线路账号", "Line accounts"};
+inline constexpr Phrase kColumnLine{"线路", "Line"};
+inline constexpr Phrase kColumnUser{"用户名", "User"};
+inline constexpr Phrase kColumnPassword{"密码", "Password"};
+inline constexpr Phrase kColumnWeight{"权重", "Weight"};
+inline constexpr Phrase kColumnWan{"外网接口", "WAN interface"};
+inline constexpr Phrase kColumnProbe{"探测地址", "Probe host"};
+inline constexpr Phrase kWanList{"加入接口列表", "Join interface list"};
+inline constexpr Phrase kDirect{"不参与负载的目的网段", "Unbalanced destinations"};
+// A field of the line accounts dialog, named with the dialog.
+inline constexpr Phrase kInAccounts{"{dialog}：{field}", "{dialog}: {field}"};
+inline constexpr Phrase kShowPasswords{"显示密码", "Show passwords"};
+inline constexpr Phrase kOk{"确定", "OK"};
+inline constexpr Phrase kCancel{"取消", "Cancel"};
+
+// What is wrong with the input: {field} is the field's label, {value} the
+// offending text in quotes.
+inline constexpr Phrase kInputErrorTitle{"输入有误", "Input error"};
+inline constexpr Phrase kNotALineCount{"{field}必须是{min}到{max}之间的整数。",
+                                       "{field} must be a whole number from {min} to {max}."};
+inline constexpr Phrase kBadPrefix{"{field}中的{value}不是IPv4网段，应写成如192.168.2.0/24。",
+                                   "{value} in {field} is not an IPv4 prefix; write it like "
+                                   "192.168.2.0/24."};
+inline constexpr Phrase kHostBitsSet{
+    "{field}中的{value}主机位不为0，应写成网段地址，如192.168.2.0/24。",
+    "{value} in {field} has host bits set; write the network address, like 192.168.2.0/24."};
+inline constexpr Phrase kNoPrefix{
+    "{field}不能为空，请填写一个或多个IPv4网段，如192.168.2.0/24。",
+    "{field} is empty; enter one or more IPv4 prefixes, like 192.168.2.0/24."};
+inline constexpr Phrase kEmptyName{"{field}不能为空。", "{field} must not be empty."};
+inline constexpr Phrase kControlCharacter{"{field}不能含有控制字符。",
+                                          "{field} must not contain control characters."};
+inline constexpr Phrase kCountMismatch{"{field}的行数必须与{lines}相同。",
+                                       "{field} must have one row for each of the {lines}."};
+inline constexpr Phrase kBadWeight{"{field}中的权重{value}必须是{min}到{max}之间的整数。",
+                                   "Weight {value} in {field} must be a whole number from {min} "
+                                   "to {max}."};
+inline constexpr Phrase kNotForThisVersion{
+    "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。",
+    "A 3.x script uses one account for all lines: no per-line accounts or weights."};
+
+inline constexpr Phrase kReservedRange{
+    "{field}中的{value}与保留地址段（0.0.0.0/8、127.0.0.0/8、224.0.0.0/4或240.0.0.0/4）重叠，"
+    "不能作为内网或直连网段。",
+    "{value} in {field} overlaps a reserved range (0.0.0.0/8, 127.0.0.0/8, 224.0.0.0/4 or "
+    "240.0.0.0/4), which is never a LAN or an internal network."};
+inline constexpr Phrase kSameInterface{
+    "{field}中有两条线路使用同一个接口{value}，每条线路须有自己的外网接口。",
+    "Two lines in {field} use the interface {value}; give each line its own WAN interface."};
+inline constexpr Phrase kSameName{
+    "{field}中有两条线路的PPPoE名称都是{value}，每条线路须有自己的名称。",
+    "Two lines in {field} have the PPPoE name {value}; give each line its own name."};
+inline constexpr Phrase kNameIsInterface{
+    "{field}中的PPPoE名称{value}与一条线路的外网接口同名，请另取一个名称。",
+    "The PPPoE name {value} in {field} is also a WAN interface's name; give it a name of its "
+    "own."};
+inline constexpr Phrase kNotAHost{"{field}中的{value}不是IPv4地址，应写成如1.1.1.1。",
+                                  "{value} in {field} is not an IPv4 address such as 1.1.1.1."};
+inline constexpr Phrase kNotPublicHost{
+    "{field}中的{value}不是公网地址，探测主机须是能ping通的公网主机。",
+    "{value} in {field} is not a public address; a probe must be a public host that answers ping."};
+inline constexpr Phrase kProbeIsInternal{
+    "{field}中的{value}属于局域网或直连网段，不会经线路发出。",
+    "{value} in {field} is in the LAN or a direct destination, so it is never sent out a line."};
+inline constexpr Phrase kSameProbe{
+    "{field}中的{value}重复，每条线路须有各自的探测主机。",
+    "{value} in {field} is given twice; each line needs a probe host of its own."};
+
+// Reading a router's export. {file} is the file's name in quotes, {why} the
+// reader's own line (in English), {version} the export's RouterOS version.
+inline constexpr Phrase kExportTitle{"读取路由器配置", "Read router export"};
+inline constexpr Phrase kExportFiles{"RouterOS导出文件", "RouterOS exports"};
+inline constexpr Phrase kAllFiles{"所有文件", "All files"};
+inline constexpr Phrase kExportRefused{"无法读取{file}：{why}", "{file} was not read: {why}"};
+inline constexpr Phrase kExportRead{"已读取{file}（RouterOS {version}）",
+                                    "Read {file} (RouterOS {version})"};
+inline constexpr Phrase kExportReadNoVersion{"已读取{file}（未注明RouterOS版本）",
+                                             "Read {file} (no RouterOS version named)"};
+inline constexpr Phrase kExportTruncated{
+    "警告：文件在一条命令中途结束，只读取了完整的部分",
+    "warning: the file ends inside a command; only the whole commands were read"};
+inline constexpr Phrase kExportClashTitle{"与路由器配置冲突", "Clash with the router"};
+inline constexpr Phrase kExportClash{"路由器配置中有以下错误，未生成脚本：\r\n{errors}",
+                                     "The router's export shows these errors; no script was "
+                                     "made:\r\n{errors}"};
+
+} // namespace text
+
+// `pattern` with each {name} replaced by its value; other braces stay.
+std::string Fill(std::string_view pattern,
+                 std::initializer_list<std::pair<std::string_view, std::string>> values);
 
 std::string WindowCaption();
 std::string AboutTitle();
@@ -13,6 +127,19 @@ std::string AboutText();
 std::string HomePage();
 // The line accounts dialog's title, and the field named in its errors.
 std::string AccountsTitle();
+// The line accounts dialog's column headings, one per text.
+std::string AccountsLineHeading();
+std::string AccountsWanHeading();
+std::string AccountsUserHeading();
+std::string AccountsPasswordHeading();
+std::string AccountsWeightHeading();
+std::string AccountsProbeHeading();
+// The dialog's settings for every line: the box that unmasks the passwords,
+// the box that puts the lines in the WAN interface list (the field beside it
+// holds the list's name), and the destinations that are never balanced.
+std::string ShowPasswordsText();
+std::string WanListText();
+std::string DirectText();
 // The buttons that close a dialog keeping or dropping what was typed.
 std::string OkText();
 std::string CancelText();

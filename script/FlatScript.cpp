@@ -1,14 +1,20 @@
-// The 6.x and 7.x scripts: flat commands in the form /export prints, a menu
-// line and then its items. Every item carries a comment starting "tolvane: ",
+// The 6.x and 7.x scripts: flat commands, each with its full path as
+// /export terse prints it. Every item carries a comment starting "tolvane: ",
 // which is how the checks and the undo script find it.
 //
-// The main script is one { } block. Pasted into a terminal, lines outside a
+// Both scripts are one { } block. Pasted into a terminal, lines outside a
 // block run one by one and go on past an error; a block is read whole and, as
 // any script, "executed one by one until the end of the script or until a
 // runtime error occurs" (https://help.mikrotik.com/docs/display/ROS/Scripting,
 // "Line structure"), which is also how /import runs a file. So both stop at
 // the first error, and the checks, which come first and end in :error, stop
 // the script before it has changed anything.
+//
+// Inside the block every command names its menu from the root, in the
+// console's syntax "[prefix] [path] command [uparam] [param=[value]] .."
+// (the same page, "Command line"): whether a line holding a menu alone
+// changes the menu of the lines after it inside a block is not documented,
+// so the scripts never rely on it.
 
 #include "Emit.h"
 #include "ScriptModel.h"
@@ -38,47 +44,56 @@ constexpr Template kCheckNameFree{":if ([:len [/interface find name=<pppoe>]] > 
 constexpr Template kCheckTableFree{":if ([:len [/routing table find name=<table>]] > 0) do={:error \"tolvane: line <i>: a routing table named <table> exists already; nothing was changed\"}"};
 constexpr Template kCheckListFree{":if ([:len [/ip firewall address-list find list=<list>]] > 0) do={:error \"tolvane: an address list named <list> exists already; nothing was changed\"}"};
 constexpr Template kCheckWanList{":if ([:len [/interface list find name=<list>]] = 0) do={:error \"tolvane: there is no interface list <listText> for the lines to join; nothing was changed\"}"};
+constexpr Template kCheckProbeFree{":if ([:len [/ip route find dst-address=<probe>/32]] > 0) do={:error \"tolvane: line <i>: a route to the probe host <probe> exists already; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
-constexpr Template kTablesMenu{"/routing table"};
-constexpr Template kTable{"add name=<mark> fib comment=\"tolvane: line <i>\""};
+constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
 
-constexpr Template kClientsMenu{"/interface pppoe-client"};
-constexpr Template kClient{"add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<i> use-peer-dns=yes max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
+constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<i> use-peer-dns=yes max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
+// With probes the main table's default routes are ours, through the probes.
+constexpr Template kClientProbed{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=no use-peer-dns=yes max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 
-constexpr Template kMembersMenu{"/interface list member"};
-constexpr Template kMember{"add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
+constexpr Template kMember{"/interface list member add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
 
-constexpr Template kListsMenu{"/ip firewall address-list"};
-constexpr Template kLanPrefix{"add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
-constexpr Template kInternalPrefix{"add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
+constexpr Template kLanPrefix{"/ip firewall address-list add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
+constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
+// LAN traffic to a probe keeps the main table, where its host route is.
+constexpr Template kInternalProbe{"/ip firewall address-list add list=tolvane-internal address=<probe>/32 comment=\"tolvane: line <i> probe\""};
 
-constexpr Template kMangleMenu{"/ip firewall mangle"};
-constexpr Template kInternal{"add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
-constexpr Template kArrival{"add chain=prerouting action=mark-connection in-interface=<pppoe> connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kShareNth{"add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new nth=<every>,<k> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kSharePcc{"add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kLanRouting{"add chain=prerouting action=mark-routing src-address-list=tolvane-lan connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
-constexpr Template kRouterRouting{"add chain=output action=mark-routing connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
+constexpr Template kInternal{"/ip firewall mangle add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
+constexpr Template kArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<pppoe> connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kShareNth{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new nth=<every>,<k> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kLanRouting{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
+constexpr Template kRouterRouting{"/ip firewall mangle add chain=output action=mark-routing connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
 
-constexpr Template kNatMenu{"/ip firewall nat"};
-constexpr Template kMasquerade{"add chain=srcnat action=masquerade out-interface=<pppoe> comment=\"tolvane: line <i>\""};
+constexpr Template kMasquerade{"/ip firewall nat add chain=srcnat action=masquerade out-interface=<pppoe> comment=\"tolvane: line <i>\""};
 
 // Each line's table: its own route at distance 1, then one through every other
 // line in ring order, so a dead line's marked traffic stays inside its table.
-constexpr Template kRoutesMenu{"/ip route"};
-constexpr Template kRouteV6{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-mark=<mark> comment=\"tolvane: line <i>\""};
-constexpr Template kBackupV6{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
-constexpr Template kRouteV7{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-table=<mark> comment=\"tolvane: line <i>\""};
-constexpr Template kBackupV7{"add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+constexpr Template kRouteV6{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-mark=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV6{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
+constexpr Template kRouteV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+
+// With probes (https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup):
+// each probe is reached through its own line alone, by a host route of small
+// scope; every default route resolves through a probe, only within that scope
+// (target-scope), and pings it (check-gateway). A line whose session is down
+// or whose provider stops answering takes its routes down in every table.
+constexpr Template kProbeRoute{"/ip route add dst-address=<probe>/32 gateway=<pppoe> scope=10 comment=\"tolvane: line <i> probe\""};
+constexpr Template kMainProbed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<i> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
+constexpr Template kRouteV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=1 check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
+constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=1 check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
 // Only with a FastTrack rule to stand before; the accepted packets are a part
 // of what the default "accept established,related,untracked" rule accepts.
 constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find action=fasttrack-connection]] > 0) do={/ip firewall filter add chain=forward action=accept connection-state=established,related connection-mark=!no-mark place-before=[:pick [/ip firewall filter find action=fasttrack-connection] 0] comment=\"tolvane: marked connections skip FastTrack\"}"};
 
 constexpr Template kUndoHeader{"# tolvane undo for RouterOS <version>: removes every item whose comment starts with \"tolvane: \", those that name others first"};
-constexpr Template kMenu{"<menu>"};
-constexpr Template kRemoveTagged{"remove [find comment~\"^tolvane: \"]"};
+constexpr Template kRemoveTagged{"<menu> remove [find comment~\"^tolvane: \"]"};
 // clang-format on
 
 // The menus the script adds to, in the order the undo empties them.
@@ -146,6 +161,11 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
             Put<kCheckTableFree>(out, "table"_slot = line.mark, "i"_slot = line.index);
         }
     }
+    if (config.probes) {
+        for (const Line& line : config.lines) {
+            Put<kCheckProbeFree>(out, "probe"_slot = line.probe, "i"_slot = line.index);
+        }
+    }
     for (const std::string_view list : {kLanList, kInternalList}) {
         Put<kCheckListFree>(out, "list"_slot = list);
     }
@@ -161,18 +181,22 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
 }
 
 void PutTables(emit::Writer& out, const Config& config) {
-    Put<kTablesMenu>(out);
     for (const Line& line : config.lines) {
         Put<kTable>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
 }
 
 void PutClients(emit::Writer& out, const Config& config) {
-    Put<kClientsMenu>(out);
     for (const Line& line : config.lines) {
-        Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
-                     "user"_slot = Word(line.user), "password"_slot = Word(line.password),
-                     "i"_slot = line.index);
+        if (config.probes) {
+            Put<kClientProbed>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
+                               "user"_slot = Word(line.user), "password"_slot = Word(line.password),
+                               "i"_slot = line.index);
+        } else {
+            Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
+                         "user"_slot = Word(line.user), "password"_slot = Word(line.password),
+                         "i"_slot = line.index);
+        }
     }
 }
 
@@ -182,7 +206,6 @@ void PutMembers(emit::Writer& out, const Config& config) {
     if (config.wanList.empty()) {
         return;
     }
-    Put<kMembersMenu>(out);
     for (const Line& line : config.lines) {
         Put<kMember>(out, "list"_slot = Word(config.wanList), "pppoe"_slot = Word(line.pppoe),
                      "i"_slot = line.index);
@@ -190,17 +213,20 @@ void PutMembers(emit::Writer& out, const Config& config) {
 }
 
 void PutLists(emit::Writer& out, const Config& config) {
-    Put<kListsMenu>(out);
     for (const std::string& prefix : config.lan) {
         Put<kLanPrefix>(out, "prefix"_slot = prefix);
     }
     for (const std::string& prefix : config.internal) {
         Put<kInternalPrefix>(out, "prefix"_slot = prefix);
     }
+    if (config.probes) {
+        for (const Line& line : config.lines) {
+            Put<kInternalProbe>(out, "probe"_slot = line.probe, "i"_slot = line.index);
+        }
+    }
 }
 
 void PutMangle(emit::Writer& out, const Config& config) {
-    Put<kMangleMenu>(out);
     // LAN connections to internal destinations keep the main table, where the
     // connected routes, VPNs and other VLANs are.
     Put<kInternal>(out);
@@ -229,7 +255,6 @@ void PutMangle(emit::Writer& out, const Config& config) {
 }
 
 void PutNat(emit::Writer& out, const Config& config) {
-    Put<kNatMenu>(out);
     for (const Line& line : config.lines) {
         Put<kMasquerade>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index);
     }
@@ -237,7 +262,6 @@ void PutNat(emit::Writer& out, const Config& config) {
 
 template <const Template& route, const Template& backup>
 void PutRoutes(emit::Writer& out, const Config& config) {
-    Put<kRoutesMenu>(out);
     // N² routes: each gateway is made a word once, not once per table.
     std::vector<std::string> gateways;
     for (const Line& line : config.lines) {
@@ -254,7 +278,30 @@ void PutRoutes(emit::Writer& out, const Config& config) {
     }
 }
 
+// The same tables through the probes, after the host routes they resolve
+// through, and the main table's default routes in the order of the lines.
 template <const Template& route, const Template& backup>
+void PutProbedRoutes(emit::Writer& out, const Config& config) {
+    for (const Line& line : config.lines) {
+        Put<kProbeRoute>(out, "probe"_slot = line.probe, "pppoe"_slot = Word(line.pppoe),
+                         "i"_slot = line.index);
+    }
+    const std::size_t count = config.lines.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const Line& line = config.lines[n];
+        Put<route>(out, "probe"_slot = line.probe, "mark"_slot = line.mark, "i"_slot = line.index);
+        for (std::size_t step = 1; step < count; ++step) {
+            Put<backup>(out, "probe"_slot = config.lines[(n + step) % count].probe,
+                        "distance"_slot = step + 1, "mark"_slot = line.mark, "i"_slot = line.index);
+        }
+    }
+    for (const Line& line : config.lines) {
+        Put<kMainProbed>(out, "probe"_slot = line.probe, "i"_slot = line.index);
+    }
+}
+
+template <const Template& route, const Template& backup, const Template& probedRoute,
+          const Template& probedBackup>
 void PutScript(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
     PutHeader(out, config, version);
     Put<kBlockOpen>(out);
@@ -267,7 +314,11 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     PutLists(out, config);
     PutMangle(out, config);
     PutNat(out, config);
-    PutRoutes<route, backup>(out, config);
+    if (config.probes) {
+        PutProbedRoutes<probedRoute, probedBackup>(out, config);
+    } else {
+        PutRoutes<route, backup>(out, config);
+    }
     Put<kKeepOffFastTrack>(out);
     Put<kBlockClose>(out);
 }
@@ -277,12 +328,13 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
 // changes.
 void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
     Put<kUndoHeader>(out, "version"_slot = version);
+    Put<kBlockOpen>(out);
     for (const std::string_view menu : kTaggedMenus) {
         if (tables || menu != "/routing table") {
-            Put<kMenu>(out, "menu"_slot = menu);
-            Put<kRemoveTagged>(out);
+            Put<kRemoveTagged>(out, "menu"_slot = menu);
         }
     }
+    Put<kBlockClose>(out);
 }
 
 } // namespace
@@ -299,13 +351,13 @@ const Line& Config::OwnerOfShare(int k) const {
 
 std::string RenderV6(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV6, kBackupV6>(out, config, "6.x", false);
+        PutScript<kRouteV6, kBackupV6, kRouteV6Probed, kBackupV6Probed>(out, config, "6.x", false);
     });
 }
 
 std::string RenderV7(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV7, kBackupV7>(out, config, "7.x", true);
+        PutScript<kRouteV7, kBackupV7, kRouteV7Probed, kBackupV7Probed>(out, config, "7.x", true);
     });
 }
 

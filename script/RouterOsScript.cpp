@@ -235,6 +235,80 @@ std::optional<InputError> CountProblem(InputField field, std::size_t given, int 
                        (lines == 1 ? " line" : " lines") + "; give one per line");
 }
 
+// What a probe host must not be: it answers ping from the internet through
+// its line alone, so nothing private, shared, link-local, multicast, reserved
+// or kept for documentation. The broadcast address comes before 240.0.0.0/4
+// so its message names it.
+constexpr Reserved kNotPublic[] = {
+    {{0x00000000, 8}, "\"this network\" (0.0.0.0/8)"},
+    {{0x0A000000, 8}, "the private 10.0.0.0/8"},
+    {{0x64400000, 10}, "the providers' shared (CGNAT) 100.64.0.0/10"},
+    {{0x7F000000, 8}, "loopback (127.0.0.0/8)"},
+    {{0xA9FE0000, 16}, "link-local (169.254.0.0/16)"},
+    {{0xAC100000, 12}, "the private 172.16.0.0/12"},
+    {{0xC0000000, 24}, "the reserved 192.0.0.0/24"},
+    {{0xC0000200, 24}, "documentation's 192.0.2.0/24"},
+    {{0xC0A80000, 16}, "the private 192.168.0.0/16"},
+    {{0xC6120000, 15}, "benchmarking's 198.18.0.0/15"},
+    {{0xC6336400, 24}, "documentation's 198.51.100.0/24"},
+    {{0xCB007100, 24}, "documentation's 203.0.113.0/24"},
+    {{0xE0000000, 4}, "multicast (224.0.0.0/4)"},
+    {{0xFFFFFFFF, 32}, "the broadcast address"},
+    {{0xF0000000, 4}, "the reserved 240.0.0.0/4"},
+};
+
+bool Contains(Prefix prefix, std::uint32_t address) {
+    return (address & Mask(prefix.length)) == prefix.address;
+}
+
+// One public IPv4 host per line, all different, none of them a destination
+// the scripts keep off the lines.
+std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int lines,
+                                     const std::vector<std::string>& internal,
+                                     std::vector<std::string>& probes) {
+    if (given.empty()) {
+        return std::nullopt;
+    }
+    if (given.size() != static_cast<std::size_t>(lines)) {
+        return CountProblem(InputField::Probes, given.size(), lines);
+    }
+    for (std::size_t n = 0; n < given.size(); ++n) {
+        const std::string& text = given[n];
+        const std::string line = "line " + std::to_string(n + 1) + ": ";
+        const auto host =
+            text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
+        if (!host) {
+            return Problem(InputField::Probes, InputProblem::NotAHost, text,
+                           line + Shown(text) + " is not an IPv4 host such as 1.1.1.1");
+        }
+        for (const Reserved& range : kNotPublic) {
+            if (Contains(range.prefix, host->address)) {
+                return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
+                               line + Shown(text) + " is in " + std::string(range.what) +
+                                   "; a probe is a public host that answers ping");
+            }
+        }
+        for (const std::string& prefix : internal) {
+            if (Contains(*ParsePrefix(prefix), host->address)) {
+                return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
+                               line + Shown(text) + " is in " + prefix +
+                                   ", which is never sent out a line; a probe is reached "
+                                   "through its line");
+            }
+        }
+        const std::string canonical = FormatAddress(host->address);
+        for (std::size_t a = 0; a < probes.size(); ++a) {
+            if (probes[a] == canonical) {
+                return Problem(InputField::Probes, InputProblem::SameProbe, text,
+                               line + Shown(text) + " is line " + std::to_string(a + 1) +
+                                   "'s probe too; give each line its own");
+            }
+        }
+        probes.push_back(canonical);
+    }
+    return std::nullopt;
+}
+
 // Each line's name: the one given, or the prefix and the line's number when
 // none is given (or it is empty).
 std::optional<InputError> ReadLineNames(InputField field, const std::vector<std::string>& given,
@@ -365,13 +439,19 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     if (auto error = ReadPrefixes(InputField::Direct, request.direct, config.internal)) {
         return error;
     }
+    std::vector<std::string> probes;
+    if (auto error = ReadProbes(request.probes, *count, config.internal, probes)) {
+        return error;
+    }
+    config.probes = !probes.empty();
 
     for (std::size_t n = 0; n < lines; ++n) {
         const std::string i = std::to_string(n + 1);
         const PppoeLogin login = request.logins.empty() ? PppoeLogin{} : request.logins[n];
         const int weight = request.weights.empty() ? 1 : request.weights[n];
         config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n], login.user,
-                                login.password, weight, "tolvane-line-" + i});
+                                login.password, weight, "tolvane-line-" + i,
+                                config.probes ? probes[n] : std::string()});
         config.totalWeight += weight;
     }
     return std::nullopt;
@@ -431,8 +511,9 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     }
     ScriptFootprint footprint;
     for (const model::Line& line : config.lines) {
-        footprint.lines.push_back(
-            {line.pppoe, line.wan, request.version == RouterOsVersion::V7 ? line.mark : ""});
+        footprint.lines.push_back({line.pppoe, line.wan,
+                                   request.version == RouterOsVersion::V7 ? line.mark : "",
+                                   line.probe});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     footprint.wanList = config.wanList;

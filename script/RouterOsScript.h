@@ -54,6 +54,10 @@ enum class InputProblem {
     SameInterface, // WanInterfaces, Adslface: two lines on the interface `value`
     SameName,      // PppoeNames, Adslname: two lines with the PPPoE name `value`
     NameIsInterface, // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
+    NotAHost,        // Probes: `value` is not an IPv4 address a.b.c.d
+    NotPublicHost,   // Probes: `value` is private, shared, link-local, multicast or reserved
+    ProbeIsInternal, // Probes: `value` is in the LAN or a direct destination, never balanced
+    SameProbe,       // Probes: two lines with the probe host `value`
 };
 
 struct InputError {
@@ -87,7 +91,10 @@ struct ScriptRequest {
     // 6.x/7.x: destinations never balanced besides the LAN and the private
     // ranges: IPv4 prefixes separated by commas or blanks.
     std::string direct;
-    // 6.x/7.x: empty, or one probe host per line for recursive failover.
+    // 6.x/7.x: empty, or one public IPv4 host per line, all different: each
+    // line's default routes then resolve through its probe with check-gateway,
+    // so a line whose provider stops answering is left even while its PPPoE
+    // session stays up.
     std::vector<std::string> probes;
     // 6.x/7.x: lines for the header comment, such as where a value came from;
     // each written as a "# " line, escaped as a string's body is.
@@ -111,6 +118,7 @@ struct ScriptFootprint {
         std::string pppoe; // the PPPoE client it adds
         std::string wan;   // the interface that client dials on
         std::string table; // 7.x: the routing table it adds; 6.x: empty
+        std::string probe; // the probe host its default routes resolve through; empty: none
     };
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills

@@ -16,8 +16,9 @@ struct Line {
     std::string wan;   // the interface it dials on: as given, or adslface + index
     std::string user;  // the line's PPPoE login
     std::string password;
-    int weight = 1;   // its share of new LAN connections
-    std::string mark; // its connection mark, routing mark and (7.x) routing table
+    int weight = 1;    // its share of new LAN connections
+    std::string mark;  // its connection mark, routing mark and (7.x) routing table
+    std::string probe; // the host its default routes resolve through; empty: none
 };
 
 struct Config {
@@ -32,6 +33,7 @@ struct Config {
     int totalWeight = 0; // W, the sum of the weights
     // Comment lines for the header, after its first.
     std::vector<std::string> notes;
+    bool probes = false; // every line has a probe host
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.

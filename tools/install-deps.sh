@@ -14,6 +14,8 @@ packages=(
     file dpkg-dev
     # a Song-style font for the window's Chinese texts
     fonts-arphic-uming
+    # Qt's own texts (OK, Cancel, the file dialog) in Chinese
+    qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(

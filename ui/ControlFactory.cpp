@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,7 +43,7 @@ QRect PixelRect(const ControlRow& row) {
 }
 
 QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
-    const QString text = QString::fromUtf8(row.text);
+    const QString text = QString::fromUtf8(form::TextOf(row));
     switch (row.kind) {
     case K::Label: {
         auto* label = new QLabel(text, &form);
@@ -121,6 +122,30 @@ void Bind(const ControlRow& row, QWidget* widget, form::Presenter& presenter) {
 
 } // namespace
 
+QFont ToQt(const form::ControlFont& font) {
+    QFont qtFont = font.system ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
+                               : QFont(QString::fromUtf8(font.family));
+    if (font.points > 0) {
+        qtFont.setPointSizeF(font.points);
+    }
+    qtFont.setBold(font.bold);
+    return qtFont;
+}
+
+void FitLabel(QLabel& label, const form::ControlRow& row) {
+    const int room = form::TwipsToPixels(form::LabelRoomTwips(row));
+    const QFontMetrics metrics(label.font());
+    const QString text = label.text();
+    const bool fits = metrics.horizontalAdvance(text) <= room;
+    label.setWordWrap(!fits);
+    if (fits) {
+        label.resize(label.sizeHint());
+        return;
+    }
+    const QRect lines = metrics.boundingRect(QRect(0, 0, room, 0x7fff), Qt::TextWordWrap, text);
+    label.resize(lines.width(), lines.height());
+}
+
 std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Presenter& presenter) {
     std::vector<QWidget*> controls;
     std::vector<std::pair<int, QWidget*>> tabOrder;
@@ -132,16 +157,13 @@ std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Pre
         if (widget->objectName().isEmpty()) {
             widget->setObjectName(QString::fromUtf8(row.name));
         }
-        if (row.font.family != nullptr) {
-            QFont font(QString::fromUtf8(row.font.family));
-            font.setPointSizeF(row.font.points);
-            font.setBold(row.font.bold);
-            widget->setFont(font);
+        if (const form::ControlFont font = form::FontOf(row);
+            font.family != nullptr || font.system) {
+            widget->setFont(ToQt(font));
         }
         widget->setGeometry(PixelRect(row));
         if (row.kind == K::Label) {
-            // Sized to the text at its font; the left edge stays put.
-            widget->resize(widget->sizeHint());
+            FitLabel(*qobject_cast<QLabel*>(widget), row);
         } else if (row.kind != K::OutputArea && row.kind != K::ListBox) {
             widget->setStyle(&flatStyle);
         }

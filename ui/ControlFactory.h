@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QFont;
+class QLabel;
 class QStyle;
 class QWidget;
 
@@ -14,5 +16,12 @@ namespace tolvane::ui {
 // control's events go to `presenter`. Returns the widget that holds each
 // row's value, in the table's order.
 std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Presenter& presenter);
+
+// The Qt font for a row's font.
+QFont ToQt(const form::ControlFont& font);
+
+// Sizes a label of the table to its text, keeping its top-left corner: one
+// line where the text fits its room, else wrapped at the room's width.
+void FitLabel(QLabel& label, const form::ControlRow& row);
 
 } // namespace tolvane::ui

@@ -49,9 +49,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/tolvane.png")));
     setBackgroundRole(QPalette::Window);
     // The window's own font, used by the fields, the boxes and the output area.
-    QFont font(ToQt(form::kWindowFont.family));
-    font.setPointSizeF(form::kWindowFont.points);
-    setFont(font);
+    setFont(ui::ToQt(form::kWindowFont));
     resize(form::TwipsToPixels(form::kClientWidthTwips),
            form::TwipsToPixels(form::kClientHeightTwips));
 
@@ -137,7 +135,7 @@ void Form1::SetText(form::Control control, const std::string& text) {
     if (auto* label = Widget<QLabel>(control)) {
         label->setText(value);
         if (label->parentWidget() == this) {
-            label->resize(label->sizeHint()); // labels stay sized to their text
+            FitLabel(*label, *form::FindControl(control)); // labels stay sized to their text
         }
     } else if (auto* field = Widget<QLineEdit>(control)) {
         field->setText(value);
@@ -188,11 +186,11 @@ void Form1::SetSelection(form::Control control, int index) {
     }
 }
 
-bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
+bool Form1::EditAccounts(form::Accounts& accounts) {
     if (accounts_ == nullptr) {
         accounts_ = new AccountsDialog(this);
     }
-    return accounts_->Edit(rows);
+    return accounts_->Edit(accounts);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {

@@ -333,7 +333,7 @@ for ros in 6 7; do
             fail "$label --logins: line 1's login is not quoted as written"
         grep -q -F 'user=bob password="\$x[y]" ' "$work/out" && pass ||
             fail "$label --logins: line 2's login is not quoted as written"
-        [ "$(grep -c '^add name=.* user=' "$work/out")" -eq 2 ] && pass ||
+        [ "$(grep -c '^/interface pppoe-client add name=.* user=' "$work/out")" -eq 2 ] && pass ||
             fail "$label --logins: not two PPPoE clients"
         cp "$work/out" "$work/from-file"
         "$bin" --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins - <"$L" >"$work/out" 2>"$work/err"
@@ -385,7 +385,7 @@ expect_rc 0 "--router-export defconf"
 only_crlf_lines "--router-export defconf"
 head -n 1 "$work/out" | grep -q '^# tolvane for RouterOS 7\.x: PPPoE lines 2,' && pass ||
     fail "--router-export defconf: not a 7.x script: $(head -n 1 "$work/out")"
-grep -q $'^add list=tolvane-lan address=192\.168\.88\.0/24 comment="tolvane: lan"\r$' "$work/out" &&
+grep -q $'^/ip firewall address-list add list=tolvane-lan address=192\.168\.88\.0/24 comment="tolvane: lan"\r$' "$work/out" &&
     pass || fail "--router-export defconf: the LAN is not 192.168.88.0/24"
 grep -q $'^# from the router\'s export: LAN 192\.168\.88\.0/24: ' "$work/out" && pass ||
     fail "--router-export defconf: the header does not say the LAN came from the export"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Drives the real window on its own X server with mouse clicks and keystrokes,
 # as a user would, and checks what lands on the clipboard.
-# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script PATH/TO/control-layout
+# Usage: e2e_test.sh PATH/TO/tolvane FIXTURES_DIR PATH/TO/tolvane-script PATH/TO/control-layout [LOCALE]
+# With LOCALE the window runs with LANG=LOCALE and nothing else choosing its
+# language: the same clicks must copy the same bytes in every language.
 set -u
 app=$1
 fixtures=$2
 cli=$3
 control_layout=$4
+if [ -n "${5:-}" ]; then
+    unset LC_ALL LC_MESSAGES TOLVANE_LANG
+    export LANG=$5
+fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/procs.sh"
@@ -99,8 +105,12 @@ act() {
 }
 
 # The window's size and place: no window manager runs, so this is where the
-# program put itself.
+# program put itself. Its title says which language it speaks.
 if start_app; then
+    title=$(xdotool getwindowname "$win")
+    case ${LANG:-} in
+    en*) [[ $title == "Tolvane1.0  by "* ]] && pass || fail "LANG=$LANG: window titled '$title', not in English" ;;
+    esac
     WIDTH=0 HEIGHT=0 X=-99 Y=-99
     eval "$(xdotool getwindowgeometry --shell "$win")"
     [ "$WIDTH" -eq 608 ] && [ "$HEIGHT" -eq 470 ] && pass ||

@@ -3,15 +3,18 @@
 #include "FormViewContract.h"
 #include "form/ControlTable.h"
 #include "form/Findings.h"
+#include "form/Language.h"
 #include "form/Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +43,7 @@ public:
                 selections[row.id] = 0;
             }
             if (row.kind != ControlKind::DropDownList) {
-                texts[row.id] = row.text;
+                texts[row.id] = TextOf(row);
             }
             enabled[row.id] = row.enabled;
         }
@@ -49,7 +52,7 @@ public:
     std::string Text(Control control) const override {
         const ControlRow* row = FindControl(control);
         if (row != nullptr && row->kind == ControlKind::DropDownList) {
-            return std::string(ItemAt(row->text, Selection(control)));
+            return std::string(ItemAt(TextOf(*row), Selection(control)));
         }
         return Find(texts, control, std::string());
     }
@@ -79,21 +82,22 @@ public:
     int Selection(Control control) const override { return Find(selections, control, -1); }
     void SetSelection(Control control, int index) override {
         const ControlRow* row = FindControl(control);
-        if (selections.contains(control) && index >= 0 && !ItemAt(row->text, index).empty()) {
+        if (selections.contains(control) && index >= 0 && !ItemAt(TextOf(*row), index).empty()) {
             selections[control] = index;
         }
     }
-    // Records the rows the dialog was opened on; `edit`, when set, plays the
+    // Records what the dialog was opened on; `edit`, when set, plays the
     // user, and its answer is OK or Cancel.
-    bool EditAccounts(std::vector<AccountRow>& rows) override {
-        dialogs.push_back(rows);
-        return edit ? edit(rows) : false;
+    bool EditAccounts(Accounts& accounts) override {
+        dialogs.push_back(accounts);
+        return edit ? edit(accounts) : false;
     }
     void CopyToClipboard(const std::string& text) override { log.push_back("copy " + text); }
     void ShowInformation(const std::string& title, const std::string& text) override {
         log.push_back("inform " + title + "|" + text);
     }
     void OpenWebPage(const std::string& address) override { log.push_back("open " + address); }
+
     // Records the dialog's title and types; answers with `chosen`.
     std::optional<std::string> ChooseFile(const std::string& title,
                                           const std::vector<FileType>& types) override {
@@ -109,11 +113,17 @@ public:
     std::map<Control, bool> boxes;
     std::map<Control, bool> enabled;
     std::map<Control, int> selections;
-    std::vector<std::vector<AccountRow>> dialogs;
-    std::function<bool(std::vector<AccountRow>&)> edit;
+    std::vector<Accounts> dialogs;
+    std::function<bool(Accounts&)> edit;
     std::optional<std::string> chosen;
     std::vector<std::string> log;
 };
+
+// A dialog row with no probe; the login and weight default as a new row's.
+AccountRow Row(const std::string& line, const std::string& wan,
+               const std::string& user = AccountRow{}.user, int weight = 1) {
+    return {line, wan, user, AccountRow{}.password, weight, ""};
+}
 
 class PresenterTest : public ::testing::Test {
 protected:
@@ -262,17 +272,18 @@ TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
 
 TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
     view.selections[Control::Combo1] = 2;
-    view.edit = [](std::vector<AccountRow>& rows) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].user = "user" + std::to_string(i + 1);
-            rows[i].weight = static_cast<int>(i) + 2;
+    view.edit = [](Accounts& accounts) {
+        for (std::size_t i = 0; i < accounts.rows.size(); ++i) {
+            accounts.rows[i].user = "user" + std::to_string(i + 1);
+            accounts.rows[i].weight = static_cast<int>(i) + 2;
         }
         return true;
     };
     presenter.Handle(Control::Command5, Event::Click); // three lines
     ASSERT_EQ(view.dialogs.size(), 1u);
-    EXPECT_EQ(view.dialogs[0],
-              (std::vector<AccountRow>{{"ADSL-1", ""}, {"ADSL-2", ""}, {"ADSL-3", ""}}));
+    EXPECT_EQ(view.dialogs[0].rows,
+              (std::vector<AccountRow>{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"),
+                                       Row("ADSL-3", "WAN-3")}));
 
     view.edit = nullptr; // the next dialog is cancelled: nothing changes
     view.texts[Control::Text1] = "pppoe-";
@@ -281,13 +292,13 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
     view.texts[Control::Text2] = "4";
     presenter.Handle(Control::Command5, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 3u);
-    EXPECT_EQ(view.dialogs[1], (std::vector<AccountRow>{{"pppoe-1", "", "user1", "480917", 2},
-                                                        {"pppoe-2", "", "user2", "480917", 3}}));
+    EXPECT_EQ(view.dialogs[1].rows, (std::vector<AccountRow>{Row("pppoe-1", "WAN-1", "user1", 2),
+                                                             Row("pppoe-2", "WAN-2", "user2", 3)}));
     // Shrinking hid the third row without losing it; growing adds a default.
-    EXPECT_EQ(view.dialogs[2], (std::vector<AccountRow>{{"pppoe-1", "", "user1", "480917", 2},
-                                                        {"pppoe-2", "", "user2", "480917", 3},
-                                                        {"pppoe-3", "", "user3", "480917", 4},
-                                                        {"pppoe-4", ""}}));
+    EXPECT_EQ(view.dialogs[2].rows, (std::vector<AccountRow>{Row("pppoe-1", "WAN-1", "user1", 2),
+                                                             Row("pppoe-2", "WAN-2", "user2", 3),
+                                                             Row("pppoe-3", "WAN-3", "user3", 4),
+                                                             Row("pppoe-4", "WAN-4")}));
     EXPECT_TRUE(view.log.empty());
 
     view.texts[Control::Text2] = "0"; // no dialog for a count that is not one
@@ -297,11 +308,104 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
     EXPECT_EQ(view.log[1], "focus Text2");
 }
 
+TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
+    view.selections[Control::Combo1] = 2;
+    const ScriptRequest defaults;
+    const auto expectUntouched = [&](const ScriptRequest& request) {
+        // As tolvane-script leaves them without the options.
+        EXPECT_TRUE(request.wanInterfaces.empty());
+        EXPECT_TRUE(request.probes.empty());
+        EXPECT_EQ(request.wanList, defaults.wanList);
+        EXPECT_EQ(request.direct, defaults.direct);
+    };
+    expectUntouched(presenter.ReadRequest());
+    view.edit = [](Accounts&) { return true; }; // OK on the dialog as it opened
+    presenter.Handle(Control::Command5, Event::Click);
+    ASSERT_EQ(view.dialogs.size(), 1u);
+    EXPECT_EQ(view.dialogs[0],
+              (Accounts{{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"), Row("ADSL-3", "WAN-3")},
+                        true,
+                        "WAN",
+                        ""}));
+    expectUntouched(presenter.ReadRequest());
+
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].wan = "ether2";
+        accounts.rows[2].wan.clear(); // back to the default name
+        accounts.rows[1].probe = "8.8.8.8";
+        accounts.joinWanList = false;
+        accounts.wanList = "kept";
+        accounts.direct = "10.99.0.0/16 172.31.5.0/24";
+        return true;
+    };
+    presenter.Handle(Control::Command5, Event::Click);
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.wanInterfaces, (std::vector<std::string>{"ether2", "WAN-2", "WAN-3"}));
+    EXPECT_EQ(request.probes, (std::vector<std::string>{"", "8.8.8.8", ""}));
+    EXPECT_EQ(request.wanList, "");
+    EXPECT_EQ(request.direct, "10.99.0.0/16 172.31.5.0/24");
+
+    // Default names follow 外网接口名; the dialog shows what it will send.
+    view.texts[Control::Text4] = "eth";
+    EXPECT_EQ(presenter.ReadRequest().wanInterfaces,
+              (std::vector<std::string>{"ether2", "eth2", "eth3"}));
+    view.edit = nullptr;
+    presenter.Handle(Control::Command5, Event::Click);
+    ASSERT_EQ(view.dialogs.size(), 3u);
+    EXPECT_EQ(view.dialogs[2].rows[2].wan, "eth3");
+    EXPECT_FALSE(view.dialogs[2].joinWanList);
+    EXPECT_EQ(view.dialogs[2].wanList, "kept");
+    EXPECT_EQ(view.dialogs[2].direct, "10.99.0.0/16 172.31.5.0/24");
+
+    // Only the counted lines: one line has no probe of its own.
+    view.texts[Control::Text2] = "1";
+    request = presenter.ReadRequest();
+    EXPECT_EQ(request.wanInterfaces, std::vector<std::string>{"ether2"});
+    EXPECT_TRUE(request.probes.empty());
+
+    // 3.x has none of this.
+    view.selections[Control::Combo1] = 0;
+    request = presenter.ReadRequest();
+    EXPECT_TRUE(request.logins.empty());
+    expectUntouched(request);
+}
+
+TEST_F(PresenterTest, ATickedWanListWithNoNameIsRefusedForTheScriptAndTheUndo) {
+    view.selections[Control::Combo1] = 1;
+    view.boxes[Control::Check1] = true;
+    view.texts[Control::Label10] = "kept";
+    bool join = true;
+    view.edit = [&join](Accounts& accounts) {
+        accounts.joinWanList = join;
+        accounts.wanList.clear();
+        return true;
+    };
+    presenter.Handle(Control::Command5, Event::Click);
+    for (const Control command : {Control::Command1, Control::Command6}) {
+        view.log.clear();
+        presenter.Handle(command, Event::Click);
+        ASSERT_EQ(view.log.size(), 1u); // no field of the main window to focus
+        EXPECT_NE(view.log[0].find("线路账号：加入接口列表不能为空"), std::string::npos)
+            << view.log[0];
+        EXPECT_EQ(view.texts[Control::Label10], "kept");
+    }
+    join = false; // unticked, the empty name means no list
+    presenter.Handle(Control::Command5, Event::Click);
+    view.log.clear();
+    presenter.Handle(Control::Command1, Event::Click);
+    EXPECT_TRUE(view.log.empty());
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.wanList, "");
+    request.mode = BalanceMode::Nth;
+    EXPECT_EQ(view.texts[Control::Label10], GenerateScript(request).text);
+}
+
 TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
     view.selections[Control::Combo1] = 2;
     view.boxes[Control::Check2] = true;
-    view.edit = [](std::vector<AccountRow>& rows) {
-        rows[0] = {rows[0].line, "", "alice", "pa ss\"word", 2};
+    view.edit = [](Accounts& accounts) {
+        AccountRow& row = accounts.rows[0];
+        row = {row.line, row.wan, "alice", "pa ss\"word", 2, ""};
         return true;
     };
     view.texts[Control::Text2] = "2";
@@ -337,6 +441,8 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         {1, Control::Text5, "192.168.2.0/33", "Text5", "内网IP段"},
         {2, Control::Text5, "", "Text5", "内网IP段"},
         {2, Control::Text1, "", "Text1", "ADSL接口名"},
+        {2, Control::Text1, "WAN-", "Text1",
+         "ADSL接口名中的PPPoE名称“WAN-1”"}, // WAN-1 dials on WAN-1
         {1, Control::Text4, "WAN\x01", "Text4", "外网接口名"},
         {2, Control::Text2, "65", "Text2", "ADSL线路数"},
         {0, Control::Text2, "0", "Text2", "ADSL线路数"},
@@ -353,6 +459,42 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
         EXPECT_EQ(fresh.log[1], "focus " + c.focus);
         EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+    }
+}
+
+TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
+    struct Case {
+        std::function<void(Accounts&)> edit;
+        std::string named;
+    };
+    const Case cases[] = {
+        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; },
+         "线路账号：外网接口中有两条线路使用同一个接口“WAN-1”"},
+        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, "线路账号：外网接口不能含有控制字符"},
+        {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
+        {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
+         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+        {[](Accounts& a) { a.direct = "127.0.0.0/8"; },
+         "线路账号：不参与负载的目的网段中的“127.0.0.0/8”与保留地址段"},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.selections[Control::Combo1] = 2;
+        fresh.boxes[Control::Check2] = true;
+        fresh.texts[Control::Label10] = "kept";
+        fresh.edit = [&c](Accounts& accounts) {
+            c.edit(accounts);
+            return true;
+        };
+        p.Handle(Control::Command5, Event::Click);
+        for (const Control command : {Control::Command1, Control::Command6}) {
+            fresh.log.clear();
+            p.Handle(command, Event::Click);
+            ASSERT_EQ(fresh.log.size(), 1u) << c.named; // nothing on the main window to focus
+            EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
+            EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+        }
     }
 }
 
@@ -373,6 +515,21 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
          "外网接口名不能含有控制字符"},
         {InputField::Weights, InputProblem::BadWeight, "17", "权重“17”必须是1到16"},
         {InputField::Logins, InputProblem::CountMismatch, "", "线路账号的行数"},
+        // The dialog's own fields are named with the dialog.
+        {InputField::WanInterfaces, InputProblem::ControlCharacter, "eth\x01",
+         "线路账号：外网接口不能含有控制字符"},
+        {InputField::Probes, InputProblem::BadPrefix, "1.1.1", "线路账号：探测地址中的“1.1.1”"},
+        {InputField::WanList, InputProblem::EmptyName, "", "线路账号：加入接口列表不能为空"},
+        {InputField::Direct, InputProblem::HostBitsSet, "10.0.0.1/8",
+         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+        {InputField::Direct, InputProblem::ReservedRange, "224.0.0.0/4",
+         "线路账号：不参与负载的目的网段中的“224.0.0.0/4”与保留地址段"},
+        {InputField::WanInterfaces, InputProblem::SameInterface, "ether2",
+         "线路账号：外网接口中有两条线路使用同一个接口“ether2”"},
+        {InputField::Adslname, InputProblem::SameName, "ADSL-1",
+         "ADSL接口名中有两条线路的PPPoE名称都是“ADSL-1”"},
+        {InputField::Adslname, InputProblem::NameIsInterface, "WAN-1",
+         "ADSL接口名中的PPPoE名称“WAN-1”与一条线路的外网接口同名"},
         // A direction override in the value must not mirror the message.
         {InputField::Lanip, InputProblem::BadPrefix, "1.2.3.0/24\xE2\x80\xAE", "\\E2\\80\\AE"},
     };
@@ -384,6 +541,7 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
     EXPECT_EQ(ControlOf(InputField::Lanip), Control::Text5);
     EXPECT_EQ(ControlOf(InputField::Adslface), Control::Text4);
     EXPECT_EQ(ControlOf(InputField::Logins), std::nullopt);
+    EXPECT_EQ(ControlOf(InputField::Direct), std::nullopt);
 }
 
 TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
@@ -421,7 +579,7 @@ TEST(ControlTable, ItemsAreReadOneALine) {
     EXPECT_EQ(VersionAt(1), RouterOsVersion::V6);
     EXPECT_EQ(VersionAt(2), RouterOsVersion::V7);
     EXPECT_EQ(VersionAt(-1), RouterOsVersion::V3); // nothing chosen
-    EXPECT_EQ(VersionNote(RouterOsVersion::V3), FindControl(Control::Label13)->text);
+    EXPECT_EQ(VersionNote(RouterOsVersion::V3), TextOf(*FindControl(Control::Label13)));
 }
 
 TEST(FakeView, KeepsTheFormViewContract) {
@@ -450,6 +608,199 @@ TEST_F(PresenterTest, ControlsWithNoCommandDoNothingWhenClicked) {
     EXPECT_EQ(view.enabled, before.enabled);
     EXPECT_TRUE(view.log.empty());
     EXPECT_TRUE(view.dialogs.empty());
+}
+
+// The same presenter in each language: what the user reads changes, the
+// scripts do not.
+class PresenterInLanguage : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override { SetLanguage(GetParam()); }
+    void TearDown() override { SetLanguage(Language::Chinese); }
+
+    // `zh` or `en`, whichever this run speaks.
+    std::string Pick(const char* zh, const char* en) const {
+        return GetParam() == Language::English ? en : zh;
+    }
+};
+
+TEST_P(PresenterInLanguage, TheWindowsTextsAreInTheLanguage) {
+    FakeView view;
+    Presenter presenter{view};
+    EXPECT_EQ(view.texts[Control::Label2], Pick("ADSL接口名", "PPPoE interface prefix"));
+    EXPECT_EQ(view.texts[Control::Command2], Pick("复制脚本到剪切板", "Copy to clipboard"));
+    EXPECT_EQ(view.texts[Control::Label13],
+              Pick("暂时只支持3X,在330版本上测试通过.", "For 3.x; tested on 3.30."));
+    EXPECT_EQ(view.Text(Control::Combo1), "3.x"); // the versions read alike
+    view.selections[Control::Combo1] = 2;
+    presenter.Handle(Control::Combo1, Event::Click);
+    EXPECT_EQ(view.texts[Control::Label13], Pick("适用于RouterOS 7.x版本.", "For RouterOS 7.x."));
+
+    presenter.Handle(Control::Command4, Event::Click);
+    ASSERT_EQ(view.log.size(), 2u);
+    const std::string about = view.log[0];
+    EXPECT_EQ(about.substr(0, about.find('|')), "inform " + Pick("关于：", "About"));
+    EXPECT_NE(about.find(Pick("\r\n感谢捐助：\r\n", "\r\nThanks for donations:\r\n")),
+              std::string::npos);
+    EXPECT_EQ(WindowCaption().rfind(Pick("Tolvane1.0  作者：", "Tolvane1.0  by "), 0), 0u);
+    EXPECT_EQ(AccountsTitle(), Pick("线路账号", "Line accounts"));
+    EXPECT_EQ(OkText() + "/" + CancelText(), Pick("确定/取消", "OK/Cancel"));
+}
+
+TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
+    struct Case {
+        InputField field;
+        InputProblem problem;
+        std::string value;
+        const char* zh;
+        const char* en;
+    };
+    const Case cases[] = {
+        {InputField::Adslnum, InputProblem::NotALineCount, "0", "ADSL线路数必须是1到64之间的整数。",
+         "Lines must be a whole number from 1 to 64."},
+        {InputField::Adslname, InputProblem::EmptyName, "", "ADSL接口名不能为空。",
+         "PPPoE interface prefix must not be empty."},
+        {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN",
+         "外网接口名不能含有控制字符。",
+         "WAN interface prefix must not contain control characters."},
+        {InputField::Lanip, InputProblem::HostBitsSet, "192.168.2.1/24",
+         "内网IP段中的“192.168.2.1/24”主机位不为0", "“192.168.2.1/24” in LAN has host bits set"},
+        {InputField::Adslvmip, InputProblem::BadPrefix, "10.10.10.", "ADSL网关范围中的“10.10.10.”",
+         "“10.10.10.” in Gateway range is not an IPv4 prefix"},
+        {InputField::Weights, InputProblem::BadWeight, "17",
+         "线路账号中的权重“17”必须是1到16之间的整数",
+         "Weight “17” in Line accounts must be a whole number from 1 to 16."},
+        {InputField::Logins, InputProblem::CountMismatch, "",
+         "线路账号的行数必须与ADSL线路数相同。",
+         "Line accounts must have one row for each of the Lines."},
+        {InputField::Direct, InputProblem::NoPrefix, "", "线路账号：不参与负载的目的网段不能为空",
+         "Line accounts: Unbalanced destinations is empty"},
+        {InputField::Lanip, InputProblem::ReservedRange, "127.0.0.0/8",
+         "内网IP段中的“127.0.0.0/8”与保留地址段", "“127.0.0.0/8” in LAN overlaps a reserved range"},
+        {InputField::Adslface, InputProblem::SameInterface, "ether1",
+         "外网接口名中有两条线路使用同一个接口“ether1”",
+         "Two lines in WAN interface prefix use the interface “ether1”"},
+        {InputField::PppoeNames, InputProblem::SameName, "p1",
+         "线路账号：线路中有两条线路的PPPoE名称都是“p1”",
+         "Two lines in Line accounts: Line have the PPPoE name “p1”"},
+        {InputField::Adslname, InputProblem::NameIsInterface, "ether2",
+         "ADSL接口名中的PPPoE名称“ether2”与一条线路的外网接口同名",
+         "The PPPoE name “ether2” in PPPoE interface prefix is also a WAN interface's name"},
+        // Braces typed into a field are shown, never filled in.
+        {InputField::Lanip, InputProblem::BadPrefix, "{field}{min}", "内网IP段中的“{field}{min}”",
+         "“{field}{min}” in LAN"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = DescribeInputError({c.field, c.problem, c.value, "english"});
+        EXPECT_NE(message.find(Pick(c.zh, c.en)), std::string::npos) << message;
+    }
+}
+
+TEST_P(PresenterInLanguage, TheBoxSaysWhatIsWrongAndFocusesTheField) {
+    FakeView view;
+    Presenter presenter{view};
+    view.boxes[Control::Check1] = true;
+    view.texts[Control::Text2] = "65";
+    presenter.Handle(Control::Command1, Event::Click);
+    EXPECT_EQ(view.log,
+              (std::vector<std::string>{
+                  "inform " + Pick("输入有误|ADSL线路数必须是1到64之间的整数。",
+                                   "Input error|Lines must be a whole number from 1 to 64."),
+                  "focus Text2"}));
+}
+
+TEST_P(PresenterInLanguage, GenerateAndCopyGiveTheSameBytes) {
+    FakeView view;
+    Presenter presenter{view};
+    view.boxes[Control::Check2] = true;
+    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Command2, Event::Click);
+    view.selections[Control::Combo1] = 2;
+    presenter.Handle(Control::Combo1, Event::Click);
+    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Command2, Event::Click);
+    ScriptRequest v7;
+    v7.version = RouterOsVersion::V7;
+    v7.mode = BalanceMode::Pcc;
+    v7.logins.resize(3);
+    v7.weights = {1, 1, 1};
+    EXPECT_EQ(view.log, (std::vector<std::string>{"copy " + ReadFixture("default_pcc.txt"),
+                                                  "copy " + GenerateScript(v7).text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PresenterInLanguage,
+                         ::testing::Values(Language::Chinese, Language::English),
+                         [](const auto& info) {
+                             return info.param == Language::English ? "English" : "Chinese";
+                         });
+
+TEST(Language, ComesFromTheOverrideOrTheLocale) {
+    struct Case {
+        const char* locale;
+        Language language;
+    };
+    const Case locales[] = {
+        {"", Language::Chinese},
+        {"C", Language::Chinese},
+        {"POSIX", Language::Chinese},
+        {"C.UTF-8", Language::Chinese},
+        {"zh_CN.UTF-8", Language::Chinese},
+        {"zh_TW.Big5", Language::Chinese},
+        {"zh", Language::Chinese},
+        {"en_US.UTF-8", Language::English},
+        {"de_DE@euro", Language::English},
+        {"pt_BR", Language::English},
+        {"ru_RU.UTF-8", Language::English},
+        {"Chinese", Language::English},
+    };
+    for (const Case& c : locales) {
+        EXPECT_EQ(LanguageOfLocale(c.locale), c.language) << c.locale;
+    }
+    EXPECT_EQ(LanguageOfOverride("zh"), Language::Chinese);
+    EXPECT_EQ(LanguageOfOverride("en"), Language::English);
+    EXPECT_EQ(LanguageOfOverride("en_GB.UTF-8"), Language::English);
+    EXPECT_EQ(LanguageOfOverride("zh-CN"), Language::Chinese);
+    for (const char* unknown : {"", "fr", "EN", "english", "z"}) {
+        EXPECT_EQ(LanguageOfOverride(unknown), std::nullopt) << unknown;
+    }
+}
+
+TEST(Language, TheOverrideComesFirstThenTheLocaleThatMessagesFollow) {
+    struct Case {
+        const char* tolvaneLang;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        Language language;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, Language::Chinese}, // nothing set
+        {nullptr, nullptr, nullptr, "C", Language::Chinese},
+        {nullptr, nullptr, nullptr, "en_US.UTF-8", Language::English},
+        {nullptr, nullptr, "zh_CN.UTF-8", "en_US.UTF-8", Language::Chinese},
+        {nullptr, "C.UTF-8", nullptr, "en_US.UTF-8", Language::Chinese},
+        {nullptr, "", "", "en_US.UTF-8", Language::English}, // empty counts as unset
+        {"zh", nullptr, nullptr, "en_US.UTF-8", Language::Chinese},
+        {"en", "C", nullptr, "C", Language::English},
+        {"fr", nullptr, nullptr, "en_US.UTF-8", Language::English}, // unknown: ignored
+    };
+    const char* names[] = {"TOLVANE_LANG", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const Case& c : cases) {
+        const char* values[] = {c.tolvaneLang, c.lcAll, c.lcMessages, c.lang};
+        for (std::size_t i = 0; i < 4; ++i) {
+            values[i] != nullptr ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+        }
+        EXPECT_EQ(LanguageFromEnvironment(), c.language)
+            << (c.tolvaneLang ? c.tolvaneLang : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+            << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    for (const auto& [name, value] : saved) {
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
 }
 
 // Exports written to a folder of their own, removed after the test.
@@ -490,7 +841,7 @@ protected:
     std::vector<AccountRow> Rows() {
         view.dialogs.clear();
         presenter.Handle(Control::Command5, Event::Click);
-        return view.dialogs.empty() ? std::vector<AccountRow>{} : view.dialogs.back();
+        return view.dialogs.empty() ? std::vector<AccountRow>{} : view.dialogs.back().rows;
     }
 
     std::filesystem::path folder;
@@ -575,8 +926,8 @@ TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
     EXPECT_EQ(view.texts[Control::Label10], " ");
 
     // Moving line 1 off the busy port is checked again on the next click.
-    view.edit = [](std::vector<AccountRow>& rows) {
-        rows[0].wan = "ether5";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].wan = "ether5";
         return true;
     };
     Rows();
@@ -595,7 +946,7 @@ TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
     EXPECT_EQ(view.texts[Control::Text5], "10.0.0.0/24");
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].wan, ""); // back to 外网接口名 + the line's number
+    EXPECT_EQ(rows[0].wan, "WAN-1"); // back to 外网接口名 + the line's number
     EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin);
     EXPECT_EQ(Listed().front(), "已读取“quiet.rsc”（RouterOS 6.49.10）");
     EXPECT_TRUE(Lists("未填入外网接口"));
@@ -609,8 +960,8 @@ TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
 
 TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
     view.texts[Control::Text5] = "172.16.0.0/16";
-    view.edit = [](std::vector<AccountRow>& rows) {
-        rows[1].user = "bob";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].user = "bob";
         return true;
     };
     Rows();

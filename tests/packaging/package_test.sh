@@ -11,6 +11,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 check "desktop entry is valid" desktop-file-validate "$src/packaging/org.tolvane.Tolvane.desktop"
 check "metainfo is valid" appstreamcli validate --no-net "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
+# Menus show the name and summary in the user's language: English by default,
+# Chinese for zh_CN.
+for key in Name GenericName Comment; do
+    check "desktop entry has an English $key" env LC_ALL=C grep -qP "^$key=[\x20-\x7E]+\$" "$src/packaging/org.tolvane.Tolvane.desktop"
+    check "desktop entry has a Chinese $key" env LC_ALL=C grep -qP "^$key\[zh_CN\]=.*[\x80-\xFF]" "$src/packaging/org.tolvane.Tolvane.desktop"
+done
+for tag in name summary; do
+    check "metainfo has an English $tag" env LC_ALL=C grep -qP "^  <$tag>[\x20-\x7E]+</$tag>" "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
+    check "metainfo has a Chinese $tag" env LC_ALL=C grep -qP "^  <$tag xml:lang=\"zh-CN\">.*[\x80-\xFF]" "$src/packaging/org.tolvane.Tolvane.metainfo.xml"
+done
 
 check "cpack builds a .deb" cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake"
 deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)

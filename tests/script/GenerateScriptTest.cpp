@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -140,7 +141,8 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             ASSERT_TRUE(script.errors.empty()) << script.errors.front();
             std::vector<std::string> menus = {"/interface pppoe-client",   "/interface list member",
                                               "/ip firewall address-list", "/ip firewall mangle",
-                                              "/ip firewall nat",          "/ip route"};
+                                              "/ip firewall nat",          "/ip route",
+                                              "/ip firewall filter"};
             if (version == RouterOsVersion::V7) {
                 menus.insert(menus.begin(), "/routing table");
             }
@@ -174,8 +176,26 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             EXPECT_EQ(last.Get("place-before"),
                       "[:pick [/ip firewall filter find action=fasttrack-connection] 0]");
             EXPECT_EQ(last.Get("connection-mark"), "!no-mark");
+
+            // The undo too: one block, each remove with its full path.
+            const std::string undoText = GenerateUndoScript(Request(version, mode)).text;
+            const auto undo = ParseFlatScript(undoText);
+            ASSERT_TRUE(undo.errors.empty()) << undo.errors.front();
+            EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 8u : 7u);
+            for (const Command& command : undo.commands) {
+                EXPECT_EQ(command.depth, 1) << command.menu;
+                EXPECT_EQ(command.verb, "remove") << command.menu;
+                EXPECT_EQ(command.selector, "[find comment~\"^tolvane: \"]") << command.menu;
+            }
         }
     }
+    // A menu alone on its line, then its items, is what the scripts no longer
+    // write: the reader refuses it, so no test can pass by relying on it.
+    const auto menuLine =
+        ParseFlatScript("{\r\n/ip route\r\nadd dst-address=0.0.0.0/0 gateway=ADSL-1\r\n}\r\n");
+    EXPECT_EQ(menuLine.errors.size(), 2u);
+    EXPECT_TRUE(menuLine.commands.empty());
 }
 
 TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {
@@ -691,7 +711,7 @@ TEST(GenerateScript, EachLineDialsOnItsOwnInterfaceAndJoinsTheWanList) {
         request.wanList.clear();
         const ScriptResult none = GenerateScript(request);
         ASSERT_FALSE(none.error);
-        EXPECT_EQ(none.text.find("\r\n/interface list member\r\n"), std::string::npos);
+        EXPECT_EQ(none.text.find("/interface list member add"), std::string::npos);
         EXPECT_EQ(none.text.find("/interface list find"), std::string::npos);
         EXPECT_EQ(DescribeScript(request).footprint.wanList, "");
     }
@@ -773,6 +793,150 @@ TEST(GenerateScript, HeaderNotesAreCommentLinesThatStartNoCommand) {
     EXPECT_NE(GenerateScript(request).text.find("\r\n# LAN 192.168.88.0/24: from the export\r\n"),
               std::string::npos);
     EXPECT_EQ(GenerateUndoScript(request).text.find("from the export"), std::string::npos);
+}
+
+// Probe hosts: one public IPv4 host per line, all different, reached through
+// a line (so not in the LAN or a direct destination). The message names the
+// line and the host.
+TEST(GenerateScript, ProbeListsThatAreRefused) {
+    struct Case {
+        std::vector<std::string> probes;
+        std::string direct;
+        InputProblem problem;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"1.1.1.1"}, "", InputProblem::CountMismatch, "probe hosts: 1 given for 2 lines"},
+        {{"1.1.1.1", "8.8.8.8", "9.9.9.9"}, "", InputProblem::CountMismatch, "3 given for 2 lines"},
+        {{"1.1.1.1", ""}, "", InputProblem::NotAHost, "line 2: \"\" is not an IPv4 host"},
+        {{"1.1.1.1/32", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1: \"1.1.1.1/32\""},
+        {{"1.1.1", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1"},
+        {{"1.1.1.01", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1"},
+        {{"1.1.1.256", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1"},
+        {{" 1.1.1.1", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1"},
+        {{"one.one", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1: \"one.one\""},
+        {{"1.1.1.1", "10.0.0.1"},
+         "",
+         InputProblem::NotPublicHost,
+         "line 2: \"10.0.0.1\" is in the private 10.0.0.0/8"},
+        {{"172.31.255.254", "8.8.8.8"}, "", InputProblem::NotPublicHost, "172.16.0.0/12"},
+        {{"192.168.1.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "192.168.0.0/16"},
+        {{"100.64.0.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "(CGNAT) 100.64.0.0/10"},
+        {{"100.127.255.255", "8.8.8.8"}, "", InputProblem::NotPublicHost, "100.64.0.0/10"},
+        {{"169.254.1.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "link-local"},
+        {{"127.0.0.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "loopback"},
+        {{"0.0.0.0", "8.8.8.8"}, "", InputProblem::NotPublicHost, "0.0.0.0/8"},
+        {{"224.0.0.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "multicast"},
+        {{"239.255.255.250", "8.8.8.8"}, "", InputProblem::NotPublicHost, "multicast"},
+        {{"240.0.0.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "240.0.0.0/4"},
+        {{"255.255.255.255", "8.8.8.8"}, "", InputProblem::NotPublicHost, "broadcast address"},
+        {{"192.0.2.1", "8.8.8.8"}, "", InputProblem::NotPublicHost, "192.0.2.0/24"},
+        {{"203.0.113.9", "8.8.8.8"}, "", InputProblem::NotPublicHost, "203.0.113.0/24"},
+        {{"1.1.1.1", "198.51.100.1"},
+         "198.51.100.0/24",
+         InputProblem::NotPublicHost,
+         "198.51.100.0/24"},
+        {{"1.1.1.1", "8.8.8.8"},
+         "8.8.0.0/16",
+         InputProblem::ProbeIsInternal,
+         "line 2: \"8.8.8.8\" is in 8.8.0.0/16, which is never sent out a line; a probe is reached "
+         "through its line"},
+        {{"1.1.1.1", "1.1.1.1"},
+         "",
+         InputProblem::SameProbe,
+         "line 2: \"1.1.1.1\" is line 1's probe too"},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            ScriptRequest request = Request(version, BalanceMode::Nth, "2");
+            request.probes = c.probes;
+            request.direct = c.direct;
+            SCOPED_TRACE(c.message);
+            for (const ScriptResult& result :
+                 {GenerateScript(request), GenerateUndoScript(request)}) {
+                ASSERT_TRUE(result.error);
+                EXPECT_TRUE(result.text.empty());
+                EXPECT_EQ(result.error->field, InputField::Probes);
+                EXPECT_EQ(result.error->problem, c.problem);
+                EXPECT_NE(result.error->message.find(c.message), std::string::npos)
+                    << result.error->message;
+            }
+        }
+    }
+    // Just past the ranges is public, and fine.
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Nth, "4");
+    request.probes = {"100.128.0.1", "172.32.0.1", "223.255.255.254", "11.0.0.1"};
+    EXPECT_FALSE(GenerateScript(request).error);
+}
+
+// Probes change the PPPoE clients, the routes, the internal list and the
+// checks, and nothing else; the undo is the same, since it goes by the tag.
+TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        ScriptRequest plain = Request(version, BalanceMode::Pcc, "3");
+        ScriptRequest probed = plain;
+        probed.probes = {"1.1.1.1", "8.8.8.8", "9.9.9.9"};
+        const auto without = ParseFlatScript(GenerateScript(plain).text);
+        const auto with = ParseFlatScript(GenerateScript(probed).text);
+        ASSERT_TRUE(with.errors.empty()) << with.errors.front();
+        // Line by line: what only one of them has.
+        const auto linesOf = [](const std::string& text) {
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(line);
+            }
+            return lines;
+        };
+        const auto a = linesOf(GenerateScript(plain).text);
+        const auto b = linesOf(GenerateScript(probed).text);
+        for (const std::string& line : a) {
+            if (std::find(b.begin(), b.end(), line) == b.end()) {
+                EXPECT_TRUE(line.starts_with("/interface pppoe-client add ") ||
+                            line.starts_with("/ip route add "))
+                    << line;
+            }
+        }
+        for (const std::string& line : b) {
+            if (std::find(a.begin(), a.end(), line) == a.end()) {
+                EXPECT_TRUE(
+                    line.starts_with("/interface pppoe-client add ") ||
+                    line.starts_with("/ip route add ") ||
+                    line.starts_with(":if ([:len [/ip route find dst-address=") ||
+                    line.starts_with("/ip firewall address-list add list=tolvane-internal "))
+                    << line;
+            }
+        }
+        EXPECT_EQ(GenerateUndoScript(plain).text, GenerateUndoScript(probed).text);
+        for (const Command& client : InMenu(with.commands, "/interface pppoe-client")) {
+            EXPECT_EQ(client.Get("add-default-route"), "no");
+            EXPECT_FALSE(client.Has("default-route-distance"));
+        }
+        // 3 host routes, 9 table routes, 3 main routes; every one through a probe
+        // pings it and resolves only through routes of scope up to 11.
+        const auto routes = InMenu(with.commands, "/ip route");
+        ASSERT_EQ(routes.size(), 15u);
+        const std::vector<std::string> probes = probed.probes;
+        for (const Command& route : routes) {
+            const std::string gateway = route.Get("gateway");
+            const bool viaProbe = std::find(probes.begin(), probes.end(), gateway) != probes.end();
+            if (route.Get("dst-address") != "0.0.0.0/0") {
+                EXPECT_FALSE(viaProbe);
+                EXPECT_EQ(route.Get("scope"), "10");
+                EXPECT_TRUE(route.Get("comment").ends_with(" probe"));
+                continue;
+            }
+            EXPECT_TRUE(viaProbe) << gateway;
+            EXPECT_EQ(route.Get("check-gateway"), "ping");
+            EXPECT_EQ(route.Get("target-scope"), "11");
+        }
+        const FootprintResult described = DescribeScript(probed);
+        ASSERT_EQ(described.footprint.lines.size(), 3u);
+        for (std::size_t n = 0; n < 3; ++n) {
+            EXPECT_EQ(described.footprint.lines[n].probe, probes[n]);
+            EXPECT_EQ(DescribeScript(plain).footprint.lines[n].probe, "");
+        }
+    }
 }
 
 } // namespace

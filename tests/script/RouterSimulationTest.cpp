@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -71,6 +72,13 @@ Prefix ParsePrefix(const std::string& text) {
 
 std::uint32_t Address(unsigned a, unsigned b, unsigned c, unsigned d) {
     return a << 24 | b << 16 | c << 8 | d;
+}
+
+// A gateway that is an address, not an interface's name.
+bool IsAddress(const std::string& text) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char rest = 0;
+    return std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest) == 4;
 }
 
 // --- The mangle evaluator ----------------------------------------------------
@@ -231,6 +239,12 @@ std::vector<Mix> Mixes() {
         }
     }
     return mixes;
+}
+
+// Public hosts, one per line, for up to four lines.
+std::vector<std::string> ProbesFor(std::size_t lines) {
+    const std::vector<std::string> hosts = {"1.1.1.1", "8.8.8.8", "9.9.9.9", "208.67.222.222"};
+    return {hosts.begin(), hosts.begin() + static_cast<std::ptrdiff_t>(lines)};
 }
 
 // The mark of line i, as the script names it.
@@ -474,7 +488,8 @@ const PropertyList& V6Properties() {
               {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
                "src-address", "src-address-list", "to-addresses"}}},
             // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
-            // distance, no tables
+            // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
+            // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
             {"/ip route",
              {{"add", "remove", "find"},
               {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
@@ -515,7 +530,10 @@ const PropertyList& V7Properties() {
               {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
                "src-address", "src-address-list", "to-addresses"}}},
             // https://help.mikrotik.com/docs/display/ROS/IP+Routing (Static routes):
-            // routing-table and distance; routing-mark is gone from routes
+            // routing-table and distance; routing-mark is gone from routes. check-gateway,
+            // scope and target-scope: the same page, and the recursive routes of
+            // https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup
+            // (scope=10 on the host route, target-scope=11 check-gateway=ping on the rest)
             {"/ip route",
              {{"add", "remove", "find"},
               {"blackhole", "check-gateway", "comment", "disabled", "distance", "dst-address",
@@ -590,6 +608,8 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
         const auto& list = mix.version == RouterOsVersion::V6 ? V6Properties() : V7Properties();
         CheckAgainst(list, GenerateScript(request).text, what);
         CheckAgainst(list, GenerateUndoScript(request).text, what + " undo");
+        request.probes = ProbesFor(mix.weights.size());
+        CheckAgainst(list, GenerateScript(request).text, what + " probes");
     }
 }
 
@@ -707,6 +727,9 @@ private:
             }
         }
         for (const char* property : {"in-interface", "out-interface", "gateway"}) {
+            if (property == std::string("gateway") && IsAddress(get(property))) {
+                continue; // any address is taken; the route is active once it resolves
+            }
             if (const std::string e = needs(property, "/interface", "name"); !e.empty()) {
                 return e;
             }
@@ -777,6 +800,9 @@ private:
                 for (const char* property :
                      {"gateway", "in-interface", "out-interface", "interface", "routing-table"}) {
                     const auto found = item.find(property);
+                    if (found != item.end() && IsAddress(found->second)) {
+                        continue;
+                    }
                     const char* holder =
                         std::string(property) == "routing-table" ? "/routing table" : "/interface";
                     EXPECT_TRUE(found == item.end() || Has(holder, "name", found->second))
@@ -979,8 +1005,15 @@ TEST(RouterModel, AFailedCheckChangesNothing) {
 }
 
 TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
-    for (const Mix& mix : Mixes()) {
-        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights));
+    for (const auto& [mix, probes] : [] {
+             std::vector<std::pair<Mix, bool>> both;
+             for (const Mix& mix : Mixes()) {
+                 both.push_back({mix, false});
+                 both.push_back({mix, true});
+             }
+             return both;
+         }()) {
+        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights) + (probes ? " probes" : ""));
         ScriptRequest request;
         request.version = mix.version;
         request.mode = mix.mode;
@@ -988,6 +1021,9 @@ TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
         request.params.lanip = "192.168.2.0/24,10.20.0.0/16";
         request.weights = mix.weights;
         request.direct = "198.51.100.0/24";
+        if (probes) {
+            request.probes = ProbesFor(mix.weights.size());
+        }
         const ScriptResult script = GenerateScript(request);
         const ScriptResult undo = GenerateUndoScript(request);
         ASSERT_FALSE(script.error);
@@ -1067,27 +1103,170 @@ TEST(RouterModel, InternalDestinationsGetNoRoutingMark) {
     }
 }
 
-// The route a marked packet takes: the active route of least distance in its
-// table, where a route through a PPPoE client is active while it is up. No
-// fall-back to the main table: 7.x documents none.
+// The lines' state: sessions down, and providers dead behind a session that
+// is still up (the BRAS answers, nothing past it does).
+struct LineState {
+    std::set<std::string> down; // PPPoE interfaces
+    std::set<std::string> dead; // PPPoE interfaces whose provider is dead
+};
+
+// Route selection as the router does it, for the properties the scripts use.
+// A route is active when its gateway is an interface that is up, or an
+// address that resolves through an active route of the main table whose scope
+// is at most the route's target-scope (30 and 10 by default), and, with
+// check-gateway=ping, the gateway answers: its ping leaves by that resolved
+// route, so it answers unless that line's provider is dead. A lookup takes
+// the longest prefix, then the least distance, among a table's active routes;
+// no fall-back to the main table, which 7.x documents nowhere.
+// (https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup;
+// 6.x https://wiki.mikrotik.com/wiki/Manual:IP/Route, "Nexthop lookup".)
+class Routing {
+public:
+    Routing(const Router& router, LineState state) : router_(router), state_(std::move(state)) {}
+
+    // The interface a packet to `dst` leaves by, looking in `table` ("" for
+    // main), or "" when the table has no active route to it.
+    std::string Egress(const std::string& table, std::uint32_t dst) const {
+        const Router::Item* route = Best(table, dst, 255, 0);
+        return route != nullptr ? EgressOf(*route, 0) : "";
+    }
+
+    // The interface `route` sends by, or "" when it is not active.
+    std::string Via(const Router::Item& route) const { return EgressOf(route, 0); }
+
+private:
+    static std::string Get(const Router::Item& item, const char* name, const char* otherwise) {
+        const auto found = item.find(name);
+        return found != item.end() ? found->second : otherwise;
+    }
+
+    std::string TableOf(const Router::Item& route) const {
+        const std::string table = Get(
+            route, router_.version == RouterOsVersion::V7 ? "routing-table" : "routing-mark", "");
+        return table == "main" ? "" : table;
+    }
+
+    // The interface the route sends by, or "" when it is not active.
+    std::string EgressOf(const Router::Item& route, int depth) const {
+        const std::string gateway = route.at("gateway");
+        if (!IsAddress(gateway)) {
+            return router_.Has("/interface", "name", gateway) && state_.down.count(gateway) == 0
+                       ? gateway
+                       : "";
+        }
+        if (depth >= 4) {
+            return ""; // a loop of recursive routes resolves nothing
+        }
+        const int targetScope = std::stoi(Get(route, "target-scope", "10"));
+        const Router::Item* via =
+            Best("", ParsePrefix(gateway + "/32").network, targetScope, depth + 1, &route);
+        const std::string egress = via != nullptr ? EgressOf(*via, depth + 1) : "";
+        if (egress.empty()) {
+            return "";
+        }
+        const std::string check = Get(route, "check-gateway", "");
+        EXPECT_TRUE(check.empty() || check == "ping") << check;
+        return check == "ping" && state_.dead.count(egress) == 1 ? "" : egress;
+    }
+
+    // The best active route to `dst` in `table` of scope at most `maxScope`,
+    // other than `self`.
+    const Router::Item* Best(const std::string& table, std::uint32_t dst, int maxScope, int depth,
+                             const Router::Item* self = nullptr) const {
+        const Router::Item* best = nullptr;
+        std::uint32_t bestMask = 0;
+        int bestDistance = 256;
+        for (const Router::Item& route : router_.menus.at("/ip route")) {
+            const Prefix prefix = ParsePrefix(Get(route, "dst-address", "0.0.0.0/0"));
+            if (&route == self || TableOf(route) != table || !prefix.Contains(dst) ||
+                std::stoi(Get(route, "scope", "30")) > maxScope || EgressOf(route, depth).empty()) {
+                continue;
+            }
+            const int distance = std::stoi(Get(route, "distance", "1"));
+            if (best != nullptr && prefix.mask == bestMask) {
+                EXPECT_NE(distance, bestDistance)
+                    << "two active routes at one distance in " << (table.empty() ? "main" : table);
+            }
+            if (best == nullptr || prefix.mask > bestMask ||
+                (prefix.mask == bestMask && distance < bestDistance)) {
+                best = &route;
+                bestMask = prefix.mask;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+    const Router& router_;
+    LineState state_;
+};
+
+// The line a marked packet leaves by, when the lines in `down` are down.
 std::string Lookup(const Router& router, const std::string& table,
                    const std::set<std::string>& down) {
-    const std::string* best = nullptr;
-    int bestDistance = 256;
-    for (const Router::Item& route : router.menus.at("/ip route")) {
-        const auto in =
-            route.find(router.version == RouterOsVersion::V7 ? "routing-table" : "routing-mark");
-        if (in == route.end() || in->second != table || down.count(route.at("gateway")) == 1) {
-            continue;
-        }
-        const int distance = std::stoi(route.at("distance"));
-        EXPECT_NE(distance, bestDistance) << "two routes at one distance in " << table;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = &route.at("gateway");
-        }
+    return Routing(router, {down, {}}).Egress(table, Address(203, 0, 113, 7));
+}
+
+// The model's own rules, on routes written by hand: a recursive route needs
+// its gateway resolved within its target scope, and with check-gateway a
+// provider that answers.
+TEST(RouterModel, ARouteIsActiveOnlyWhenItsGatewayResolvesAndAnswers) {
+    using I = Router::Item;
+    const I host{{"dst-address", "1.1.1.1/32"}, {"gateway", "ADSL-1"}, {"scope", "10"}};
+    const I recursive{{"dst-address", "0.0.0.0/0"},
+                      {"gateway", "1.1.1.1"},
+                      {"check-gateway", "ping"},
+                      {"target-scope", "11"}};
+    struct Case {
+        std::string what;
+        std::vector<I> routes;
+        LineState state;
+        std::string egress; // of the last route; "" when it is not active
+    };
+    const auto with = [](I route, const char* name, const char* value) {
+        route[name] = value;
+        return route;
+    };
+    const std::vector<Case> cases = {
+        {"resolved and answering", {host, recursive}, {}, "ADSL-1"},
+        {"the host route's session is down", {host, recursive}, {{"ADSL-1"}, {}}, ""},
+        {"the provider is dead", {host, recursive}, {{}, {"ADSL-1"}}, ""},
+        {"dead, but nobody pings",
+         {host, with(recursive, "check-gateway", "")},
+         {{}, {"ADSL-1"}},
+         "ADSL-1"},
+        {"the host route's scope is past the target scope",
+         {with(host, "scope", "30"), recursive},
+         {},
+         ""},
+        {"the default target scope reaches scope 10",
+         {host, with(recursive, "target-scope", "10")},
+         {},
+         "ADSL-1"},
+        {"no host route", {recursive}, {}, ""},
+        {"a host route through a missing interface",
+         {with(host, "gateway", "ADSL-9"), recursive},
+         {},
+         ""},
+        // A default route of scope 30 through another line does not resolve
+        // the probe: the ping cannot escape by line 2.
+        {"line 1 down, line 2's default route",
+         {I{{"dst-address", "0.0.0.0/0"}, {"gateway", "ADSL-2"}, {"distance", "5"}}, host,
+          recursive},
+         {{"ADSL-1"}, {}},
+         ""},
+        {"the same with target-scope 30: resolved by line 2, wrongly",
+         {I{{"dst-address", "0.0.0.0/0"}, {"gateway", "ADSL-2"}, {"distance", "5"}}, host,
+          with(recursive, "target-scope", "30")},
+         {{"ADSL-1"}, {}},
+         "ADSL-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Router router = DefaultConfiguration(RouterOsVersion::V7, {"ADSL-1", "ADSL-2"});
+        router.menus["/ip route"] = c.routes;
+        EXPECT_EQ(Routing(router, c.state).Via(c.routes.back()), c.egress);
     }
-    return best != nullptr ? *best : "";
 }
 
 TEST(RouterModel, ADeadLinesConnectionsLeaveByALiveLineInsideItsOwnTable) {
@@ -1215,6 +1394,150 @@ TEST(RouterModel, TheFastTrackGuardOpensNothingAndKeepsMarkedConnectionsOffFastT
         }
         // The default drops new connections from WAN that are not port forwards.
         EXPECT_FALSE(Forward(after, {"new", true, true, false}).accepted);
+    }
+}
+
+// A public address for the n-th new connection, outside every internal range
+// and every probe.
+std::uint32_t Internet(std::mt19937& random) {
+    return Address(203, 0, 113, random() % 254 + 1) ^ (random() % 2 == 0 ? 0 : 0x0B000000);
+}
+
+struct Landing {
+    std::map<std::string, int> lines; // new LAN connections per egress; "" for none
+    std::string own;                  // where the router's own traffic leaves
+};
+
+// `connections` new LAN connections and the router's own traffic, on a router
+// that ran `script`, with the lines in `state`.
+Landing Land(const Router& router, const ParsedScript& script, const LineState& state,
+             int connections) {
+    Mangle mangle(script);
+    const Routing routing(router, state);
+    Landing landing;
+    std::mt19937 random(11);
+    for (int n = 0; n < connections; ++n) {
+        const std::uint32_t dst = Internet(random);
+        Connection connection;
+        const Verdict verdict = mangle.Apply(
+            {"prerouting", Address(192, 168, 2, random() % 254 + 1), dst, "bridge", true, false},
+            connection);
+        EXPECT_NE(verdict.routingMark, "");
+        ++landing.lines[routing.Egress(verdict.routingMark, dst)];
+    }
+    landing.own = routing.Egress("", Address(93, 184, 216, 34));
+    return landing;
+}
+
+ScriptRequest ProbedRequest(RouterOsVersion version, BalanceMode mode, std::vector<int> weights) {
+    ScriptRequest request;
+    request.version = version;
+    request.mode = mode;
+    request.params.adslnum = std::to_string(weights.size());
+    request.probes = ProbesFor(weights.size());
+    request.weights = std::move(weights);
+    return request;
+}
+
+TEST(RouterModel, WithALinesProviderDeadNewConnectionsLandOnLiveLines) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
+            for (const std::vector<int>& weights :
+                 std::vector<std::vector<int>>{{1, 1}, {2, 1, 1}, {1, 3, 1, 2}}) {
+                const ScriptRequest request = ProbedRequest(version, mode, weights);
+                const std::size_t lines = weights.size();
+                SCOPED_TRACE(Describe(version, mode, weights));
+                Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2", "WAN-3", "WAN-4"});
+                const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+                ASSERT_EQ(router.Run(script), "");
+                const auto pppoe = [](std::size_t i) { return "ADSL-" + std::to_string(i); };
+                const int connections = 60 * 7;
+
+                // All well: every line takes connections; the router's own
+                // traffic leaves by line 1, and each probe by its own line.
+                const Landing well = Land(router, script, {}, connections);
+                EXPECT_EQ(well.own, pppoe(1));
+                for (std::size_t i = 1; i <= lines; ++i) {
+                    EXPECT_GT(well.lines.count(pppoe(i)), 0u) << pppoe(i);
+                }
+                for (std::size_t i = 1; i <= lines; ++i) {
+                    const std::uint32_t probe = ParsePrefix(request.probes[i - 1] + "/32").network;
+                    Mangle mangle(script);
+                    Connection connection;
+                    const Verdict verdict = mangle.Apply(
+                        {"prerouting", Address(192, 168, 2, 9), probe, "bridge", true, false},
+                        connection);
+                    EXPECT_EQ(verdict.routingMark, "") << "a probe is never balanced";
+                    EXPECT_EQ(Routing(router, {}).Egress("", probe), pppoe(i));
+                }
+
+                // Line d's provider dead behind a live session, or its session
+                // down: nothing lands on it, and the router's own traffic takes
+                // the first live line.
+                for (std::size_t d = 1; d <= lines; ++d) {
+                    for (const bool sessionDown : {false, true}) {
+                        SCOPED_TRACE(pppoe(d) + (sessionDown ? " down" : " dead"));
+                        LineState state;
+                        (sessionDown ? state.down : state.dead).insert(pppoe(d));
+                        const Landing landing = Land(router, script, state, connections);
+                        int landed = 0;
+                        for (const auto& [egress, count] : landing.lines) {
+                            EXPECT_NE(egress, "") << count << " connections had no route";
+                            EXPECT_NE(egress, pppoe(d)) << count << " connections on the dead line";
+                            landed += count;
+                        }
+                        EXPECT_EQ(landed, connections);
+                        EXPECT_EQ(landing.own, pppoe(d == 1 ? 2 : 1));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Without probes a session that stays up keeps its line's share, whatever is
+// behind it: what the probes are for, and proof the model can see it.
+TEST(RouterModel, WithoutProbesADeadProviderKeepsItsShare) {
+    ScriptRequest request = ProbedRequest(RouterOsVersion::V7, BalanceMode::Nth, {1, 1});
+    request.probes.clear();
+    Router router = DefaultConfiguration(RouterOsVersion::V7, {"WAN-1", "WAN-2"});
+    const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+    ASSERT_EQ(router.Run(script), "");
+    const Landing landing = Land(router, script, {{}, {"ADSL-1"}}, 200);
+    EXPECT_EQ(landing.lines.at("ADSL-1"), 100);
+}
+
+// tolvane-script --ros 7 --mode nth --adslnum 2 --probes 1.1.1.1,8.8.8.8, with
+// line 1's probe silent: everything goes by line 2.
+TEST(RouterModel, TwoLinesWithLineOnesProbeSilentUseLineTwo) {
+    const ScriptRequest request = ProbedRequest(RouterOsVersion::V7, BalanceMode::Nth, {1, 1});
+    ASSERT_EQ(request.probes, (std::vector<std::string>{"1.1.1.1", "8.8.8.8"}));
+    Router router = DefaultConfiguration(RouterOsVersion::V7, {"WAN-1", "WAN-2"});
+    const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+    ASSERT_EQ(router.Run(script), "");
+    const Landing landing = Land(router, script, {{}, {"ADSL-1"}}, 200);
+    EXPECT_EQ(landing.lines, (std::map<std::string, int>{{"ADSL-2", 200}}));
+    EXPECT_EQ(landing.own, "ADSL-2");
+    for (const char* table : {"tolvane-line-1", "tolvane-line-2"}) {
+        EXPECT_EQ(Routing(router, {{}, {"ADSL-1"}}).Egress(table, Address(9, 9, 9, 9)), "ADSL-2");
+    }
+    std::printf("line 1's probe silent: %d of 200 new LAN connections by ADSL-2, router's own by "
+                "%s\n",
+                landing.lines.count("ADSL-2") == 1 ? landing.lines.at("ADSL-2") : 0,
+                landing.own.c_str());
+}
+
+TEST(RouterModel, AProbeHostWithARouteAlreadyStopsTheScript) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const ScriptRequest request = ProbedRequest(version, BalanceMode::Pcc, {1, 1});
+        Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+        router.menus["/ip route"].push_back(
+            {{"dst-address", "8.8.8.8/32"}, {"gateway", "ether1"}, {"comment", "admin's"}});
+        const Router before = router;
+        EXPECT_EQ(router.Run(GenerateScript(request).text),
+                  "tolvane: line 2: a route to the probe host 8.8.8.8 exists already; nothing "
+                  "was changed");
+        EXPECT_EQ(router.menus, before.menus);
     }
 }
 

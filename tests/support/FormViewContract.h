@@ -14,7 +14,7 @@ namespace tolvane::testing {
 struct FormViewCase {
     form::Control control;
     const char* kind;
-    std::string text;         // Text() as the window starts
+    form::Phrase text;        // Text() as the window starts, in its language
     std::string textAfterSet; // Text() after SetText("改过")
     bool checkedAfterSet;     // Checked() after SetChecked(true)
     int selection;            // Selection()
@@ -28,14 +28,20 @@ inline constexpr auto kNoSuchControl = static_cast<form::Control>(10000);
 inline const std::vector<FormViewCase>& FormViewCases() {
     using form::Control;
     static const std::vector<FormViewCase> cases = {
-        {Control::Label2, "label", "ADSL接口名", "改过", false, -1, -1},
-        {Control::Text1, "text field", "ADSL-", "改过", false, -1, -1},
-        {Control::Check1, "check box", "Check1", "改过", true, -1, -1},
-        {Control::Command1, "button", "点击开始生成脚本", "改过", false, -1, -1},
-        {Control::Label10, "output area", " ", "改过", false, -1, -1},
-        {Control::Combo1, "drop-down list", "3.x", "3.x", false, 0, 2},
-        {Control::List1, "list box", "", "改过", false, -1, -1, true},
-        {kNoSuchControl, "no such control", "", "", false, -1, -1},
+        {Control::Label2, "label", {"ADSL接口名", "PPPoE interface prefix"}, "改过", false, -1, -1},
+        {Control::Text1, "text field", form::Same("ADSL-"), "改过", false, -1, -1},
+        {Control::Check1, "check box", form::Same("Check1"), "改过", true, -1, -1},
+        {Control::Command1,
+         "button",
+         {"点击开始生成脚本", "Generate script"},
+         "改过",
+         false,
+         -1,
+         -1},
+        {Control::Label10, "output area", form::Same(" "), "改过", false, -1, -1},
+        {Control::Combo1, "drop-down list", form::Same("3.x"), "3.x", false, 0, 2},
+        {Control::List1, "list box", form::Same(""), "改过", false, -1, -1, true},
+        {kNoSuchControl, "no such control", form::Same(""), "", false, -1, -1},
     };
     return cases;
 }
@@ -48,7 +54,7 @@ inline std::vector<std::string> CheckFormViewCase(form::FormView& view, const Fo
             wrong.push_back(std::string(c.kind) + ": " + what);
         }
     };
-    expect("Text", view.Text(c.control), c.text);
+    expect("Text", view.Text(c.control), std::string(form::Say(c.text)));
     expect("Selection", view.Selection(c.control), c.selection);
     expect("Checked at start", view.Checked(c.control), false);
     view.SetChecked(c.control, true);

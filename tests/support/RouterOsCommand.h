@@ -1,8 +1,9 @@
 #pragma once
 
 // Reads the flat 6.x/7.x scripts back into commands, the way the console
-// splits a line into words, so tests can check what each command says: menu
-// lines, their items, the { } block around them and the :if checks.
+// splits a line into words, so tests can check what each command says: each
+// command with its full path, the { } block around them and the :if checks. A
+// line holding a menu alone is an error: the scripts must not rely on it.
 
 #include "RouterOsString.h"
 
@@ -29,8 +30,8 @@ struct Condition {
 };
 
 struct Command {
-    std::string menu; // the last menu line above it, or the path it names: "/ip firewall mangle"
-    std::string verb; // "add", "set", "unset", "remove", or ":error"
+    std::string menu;     // the path it names: "/ip firewall mangle"
+    std::string verb;     // "add", "set", "unset", "remove", or ":error"
     std::string selector; // "[find ...]" after set, unset or remove, as written
     std::vector<Argument> arguments;
     std::optional<Condition> condition;
@@ -61,7 +62,7 @@ struct Command {
 
 struct ParsedScript {
     std::vector<Command> commands;     // checks and changes, in order
-    std::vector<std::string> menus;    // every menu line, in order
+    std::vector<std::string> menus;    // the path of every command, in order, each run once
     std::vector<std::string> comments; // every # line
     std::vector<std::string> errors;   // lines that do not read as one command
 };
@@ -156,11 +157,28 @@ inline bool ParseCommandLine(std::string_view line, Command& command) {
     return ok && !command.verb.empty();
 }
 
+// Splits "/ip route add ..." into its path and the rest, "add ...": the path
+// ends before the first word that is a verb. False when there is none.
+inline bool SplitPath(std::string_view line, std::string& path, std::string_view& rest) {
+    if (!line.starts_with("/")) {
+        return false;
+    }
+    for (const std::string_view verb : {" add ", " remove ", " set ", " unset "}) {
+        const std::size_t at = line.find(verb);
+        if (at != std::string_view::npos &&
+            line.substr(0, at).find_first_of("[\"=") == std::string_view::npos) {
+            path = line.substr(0, at);
+            rest = line.substr(at + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Splits `text` (lines ending CR LF) into commands. A value is a bare word or
 // one string literal read with ReadRouterOsString; anything else is an error.
 inline ParsedScript ParseFlatScript(std::string_view text) {
     ParsedScript script;
-    std::string menu;
     int depth = 0;
     while (!text.empty()) {
         const std::size_t end = text.find("\r\n");
@@ -178,11 +196,6 @@ inline ParsedScript ParseFlatScript(std::string_view text) {
             script.comments.emplace_back(line);
             continue;
         }
-        if (line.starts_with("/")) {
-            menu = line;
-            script.menus.push_back(menu);
-            continue;
-        }
         if (line == "{" || line == "}") {
             depth += line == "{" ? 1 : -1;
             if (depth < 0) {
@@ -191,7 +204,6 @@ inline ParsedScript ParseFlatScript(std::string_view text) {
             continue;
         }
         Command command;
-        command.menu = menu;
         command.depth = depth;
         std::string_view rest = line;
         if (line.starts_with(":if ")) {
@@ -216,14 +228,13 @@ inline ParsedScript ParseFlatScript(std::string_view text) {
                 script.commands.push_back(std::move(command));
                 continue;
             }
-            // A full path, then the command.
-            const std::size_t verb = rest.find(" add ");
-            if (!rest.starts_with("/") || verb == std::string_view::npos) {
-                script.errors.push_back("not a full-path add: " + std::string(line));
-                continue;
-            }
-            command.menu = rest.substr(0, verb);
-            rest.remove_prefix(verb + 1);
+        }
+        if (!SplitPath(rest, command.menu, rest)) {
+            script.errors.push_back("not a command with its full path: " + std::string(line));
+            continue;
+        }
+        if (script.menus.empty() || script.menus.back() != command.menu) {
+            script.menus.push_back(command.menu);
         }
         if (!ParseCommandLine(rest, command)) {
             script.errors.push_back("not one command: " + std::string(line));

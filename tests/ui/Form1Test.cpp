@@ -5,6 +5,8 @@
 #include "form/Texts.h"
 #include "script/BuildScript.h"
 #include "script/RouterOsScript.h"
+#include "ui/ControlFactory.h"
+#include "ui/Language.h"
 #include "ui/Platform.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollArea>
@@ -70,6 +73,19 @@ QString AboutText() {
     return QString::fromStdString(tolvane::form::AboutText());
 }
 
+QString Said(tolvane::form::Phrase phrase) {
+    return QString::fromUtf8(tolvane::form::Say(phrase));
+}
+
+// A control's text in the window's language, from the table.
+QString TableText(tolvane::form::Control control) {
+    return QString::fromUtf8(tolvane::form::TextOf(*tolvane::form::FindControl(control)));
+}
+
+bool English() {
+    return tolvane::form::CurrentLanguage() == tolvane::form::Language::English;
+}
+
 // What a modal box showed, read before it was closed.
 struct SeenBox {
     bool seen = false;
@@ -78,6 +94,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     qsizetype buttons = 0;
     QMessageBox::StandardButtons standardButtons;
+    QString okText;
     qsizetype pagesOpened = -1; // while the box was up
 };
 
@@ -87,10 +104,12 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void window();
+    void englishTexts();
     void controls_data();
     void controls();
     void placesInPixels_data();
@@ -98,6 +117,8 @@ private slots:
     void formViewContract_data();
     void formViewContract();
     void labelsAreSizedToTheirText();
+    void labelsFitTheirRoom_data();
+    void labelsFitTheirRoom();
     void fontsDrawTheirTexts();
     void tabOrder();
     void startState();
@@ -112,6 +133,9 @@ private slots:
     void versionSwitch();
     void accountsDialog();
     void generateWithAccountsAndWeights();
+    void accountsSettingsAsTheCommandLine_data();
+    void accountsSettingsAsTheCommandLine();
+    void accountsRefusalNamesTheDialog();
     void refusedInput_data();
     void refusedInput();
     void undoScript();
@@ -183,6 +207,9 @@ private:
                         box->icon(),
                         box->buttons().size(),
                         box->standardButtons(),
+                        box->button(QMessageBox::Ok) != nullptr
+                            ? box->button(QMessageBox::Ok)->text()
+                            : QString(),
                         platform_.opened.size()};
                 if (withOk) {
                     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -200,6 +227,13 @@ private:
     RecordingPlatform platform_;
     std::unique_ptr<Form1> form_;
 };
+
+// The language comes from TOLVANE_LANG or the locale, as in the program;
+// CTest runs this once in each language.
+void Form1Test::initTestCase() {
+    tolvane::ui::UseLanguage(tolvane::ui::SystemLanguage());
+    qInfo("language: %s", English() ? "English" : "Chinese");
+}
 
 void Form1Test::init() {
     platform_.opened.clear();
@@ -226,6 +260,39 @@ void Form1Test::window() {
     QVERIFY(iconSizes.contains(QSize(40, 40)));
 }
 
+// The English window as an admin reads it, written out here rather than taken
+// from the table.
+void Form1Test::englishTexts() {
+    if (!English()) {
+        QSKIP("the English run checks these");
+    }
+    QVERIFY2(form_->windowTitle().startsWith(QStringLiteral("Tolvane1.0  by ")),
+             qPrintable(form_->windowTitle()));
+    const std::pair<const char*, const char*> shown[] = {
+        {"Label2", "PPPoE interface prefix"},
+        {"Label3", "Lines"},
+        {"Label6", "WAN interface prefix"},
+        {"Label7", "LAN"},
+        {"Command1", "Generate script"},
+        {"Command2", "Copy to clipboard"},
+        {"Command3", "Clear"},
+        {"Command4", "About"},
+    };
+    for (const auto& [name, text] : shown) {
+        auto* widget = Get<QWidget>(name);
+        const QString actual = qobject_cast<QLabel*>(widget) != nullptr
+                                   ? qobject_cast<QLabel*>(widget)->text()
+                                   : qobject_cast<QPushButton*>(widget)->text();
+        QCOMPARE(actual, QString::fromUtf8(text));
+    }
+    // No Chinese is left anywhere in the window.
+    for (const auto* label : form_->findChildren<QLabel*>()) {
+        for (const QChar c : label->text()) {
+            QVERIFY2(c.unicode() < 0x2E80, qPrintable(label->objectName()));
+        }
+    }
+}
+
 void Form1Test::controls_data() {
     QTest::addColumn<int>("index");
     const auto rows = tolvane::form::MainWindowControls();
@@ -241,12 +308,13 @@ void Form1Test::controls() {
     QFETCH(int, index);
     const tolvane::form::ControlRow& row =
         tolvane::form::MainWindowControls()[static_cast<std::size_t>(index)];
-    const QString text = QString::fromUtf8(row.text);
+    const QString text = QString::fromUtf8(tolvane::form::TextOf(row));
     const QRect place(tolvane::form::TwipsToPixels(row.left), tolvane::form::TwipsToPixels(row.top),
                       tolvane::form::TwipsToPixels(row.width),
                       tolvane::form::TwipsToPixels(row.height));
-    const tolvane::form::ControlFont& font =
-        row.font.family != nullptr ? row.font : tolvane::form::kWindowFont;
+    const tolvane::form::ControlFont rowFont = tolvane::form::FontOf(row);
+    const QFont font = tolvane::ui::ToQt(
+        rowFont.family != nullptr || rowFont.system ? rowFont : tolvane::form::kWindowFont);
 
     auto* widget = form_->findChild<QWidget*>(QString::fromUtf8(row.name));
     QVERIFY(widget != nullptr);
@@ -302,9 +370,12 @@ void Form1Test::controls() {
         break;
     }
     QCOMPARE(placed->parentWidget(), form_.get());
-    QCOMPARE(widget->font().family(), QString::fromUtf8(font.family));
-    QCOMPARE(widget->font().pointSizeF(), font.points);
-    QCOMPARE(widget->font().bold(), font.bold);
+    QCOMPARE(widget->font().family(), font.family());
+    QCOMPARE(widget->font().pointSizeF(), font.pointSizeF());
+    QCOMPARE(widget->font().bold(), font.bold());
+    // Chinese keeps the Song fonts; English is in the system's UI font.
+    QCOMPARE(font.family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+             English() && rowFont.system);
     QCOMPARE(placed->isVisible(), row.shown);
     QCOMPARE(widget->isEnabled(), row.enabled);
 }
@@ -372,11 +443,64 @@ void Form1Test::labelsAreSizedToTheirText() {
     QCOMPARE(labels.size(), 11); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
+        const auto row = std::find_if(
+            tolvane::form::MainWindowControls().begin(), tolvane::form::MainWindowControls().end(),
+            [&](const auto& r) { return label->objectName() == QString::fromUtf8(r.name); });
+        QVERIFY(row != tolvane::form::MainWindowControls().end());
+        const int room = tolvane::form::TwipsToPixels(tolvane::form::LabelRoomTwips(*row));
         const int textWidth = metrics.horizontalAdvance(label->text());
-        QVERIFY2(label->width() >= textWidth && label->width() <= textWidth + 4,
-                 qPrintable(label->objectName()));
-        QVERIFY2(label->height() >= metrics.height() && label->height() <= metrics.height() + 4,
-                 qPrintable(label->objectName()));
+        if (textWidth <= room) { // one line
+            QVERIFY2(!label->wordWrap(), qPrintable(label->objectName()));
+            QVERIFY2(label->width() >= textWidth && label->width() <= textWidth + 4,
+                     qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= metrics.height() && label->height() <= metrics.height() + 4,
+                     qPrintable(label->objectName()));
+        } else { // wrapped at its room, on as many lines as that takes
+            QVERIFY2(label->wordWrap(), qPrintable(label->objectName()));
+            QVERIFY2(label->width() <= room, qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= 2 * metrics.height(), qPrintable(label->objectName()));
+        }
+    }
+}
+
+void Form1Test::labelsFitTheirRoom_data() {
+    QTest::addColumn<int>("version"); // Label13's note differs with it
+    QTest::newRow("3.x") << 0;
+    QTest::newRow("6.x") << 1;
+    QTest::newRow("7.x") << 2;
+}
+
+// Every label shows all of its text, inside the window, and overlaps no other
+// control: checked with the fonts the window really uses.
+void Form1Test::labelsFitTheirRoom() {
+    QFETCH(int, version);
+    ChooseVersion(version);
+    QList<QWidget*> shown;
+    for (auto* child : form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            shown << child;
+        }
+    }
+    QVERIFY(shown.size() >= 26);
+    for (auto* label : form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect box = label->geometry();
+        const QString name = label->objectName();
+        QVERIFY2(form_->rect().contains(box), qPrintable(name + QStringLiteral(" is cut off")));
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, box.width(), 0x7fff),
+                              label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+        QVERIFY2(needed.width() <= box.width() && needed.height() <= box.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
+                                .arg(name)
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(box.width())
+                                .arg(box.height())));
+        for (const QWidget* other : shown) {
+            QVERIFY2(other == label || !box.intersects(other->geometry()),
+                     qPrintable(name + QStringLiteral(" overlaps ") + other->objectName()));
+        }
     }
 }
 
@@ -394,7 +518,8 @@ void Form1Test::fontsDrawTheirTexts() {
         const QString text = qobject_cast<QLabel*>(control) != nullptr
                                  ? qobject_cast<QLabel*>(control)->text()
                                  : qobject_cast<QPushButton*>(control)->text();
-        const QRawFont raw = QRawFont::fromFont(control->font(), QFontDatabase::SimplifiedChinese);
+        const QRawFont raw = QRawFont::fromFont(
+            control->font(), English() ? QFontDatabase::Latin : QFontDatabase::SimplifiedChinese);
         QVERIFY2(raw.isValid(), qPrintable(control->objectName()));
         for (const QChar c : text) {
             QVERIFY2(raw.supportsCharacter(c),
@@ -569,8 +694,8 @@ void Form1Test::versionSwitch() {
     const QString original = note->text();
     for (int item : {2, 1}) {
         ChooseVersion(item);
-        QCOMPARE(note->text(), item == 2 ? QStringLiteral("适用于RouterOS 7.x版本.")
-                                         : QStringLiteral("适用于RouterOS 6.x版本."));
+        QCOMPARE(note->text(),
+                 Said(item == 2 ? tolvane::form::text::kNoteV7 : tolvane::form::text::kNoteV6));
         QCOMPARE(note->size(), note->sizeHint());
         for (const char* name : {"Text3", "Label4", "Label5"}) {
             QVERIFY2(!Get<QWidget>(name)->isEnabled(), name);
@@ -603,6 +728,11 @@ void Form1Test::accountsDialog() {
 
     struct Seen {
         QStringList users;
+        QStringList wans;
+        QStringList probes;
+        bool joinWanList = false;
+        QString wanList;
+        bool wanListEnabled = false;
         QStringList lines;
         QList<QLineEdit::EchoMode> echo;
         QList<QLineEdit::EchoMode> echoShown;
@@ -620,6 +750,10 @@ void Form1Test::accountsDialog() {
                      auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i));
                      ++i) {
                     seen.users << user->text();
+                    seen.wans
+                        << dialog->findChild<QLineEdit*>(QStringLiteral("wan%1").arg(i))->text();
+                    seen.probes
+                        << dialog->findChild<QLineEdit*>(QStringLiteral("probe%1").arg(i))->text();
                     auto* password =
                         dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i));
                     seen.echo << password->echoMode();
@@ -631,6 +765,11 @@ void Form1Test::accountsDialog() {
                         seen.lines << label->text();
                     }
                 }
+                seen.joinWanList =
+                    dialog->findChild<QCheckBox*>(QStringLiteral("joinWanList"))->isChecked();
+                auto* wanList = dialog->findChild<QLineEdit*>(QStringLiteral("wanList"));
+                seen.wanList = wanList->text();
+                seen.wanListEnabled = wanList->isEnabled();
                 auto* show = dialog->findChild<QCheckBox*>(QStringLiteral("showPasswords"));
                 show->click();
                 seen.echoShown
@@ -649,14 +788,24 @@ void Form1Test::accountsDialog() {
         [](QWidget* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("user2"))->setText(QStringLiteral("bob"));
             dialog->findChild<QSpinBox*>(QStringLiteral("weight2"))->setValue(5);
+            dialog->findChild<QLineEdit*>(QStringLiteral("wan1"))
+                ->setText(QStringLiteral("ether2"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("joinWanList"))->click();
         },
         true);
     QCOMPARE(first.users, QStringList({"480917", "480917"}));
+    QCOMPARE(first.wans, QStringList({"WAN-1", "WAN-2"})); // 外网接口名 and the number
+    QCOMPARE(first.probes, QStringList({"", ""}));
+    QVERIFY(first.joinWanList);
+    QCOMPARE(first.wanList, QStringLiteral("WAN"));
+    QVERIFY(first.wanListEnabled);
     QCOMPARE(first.lines, QStringList({"ADSL-1", "ADSL-2"}));
     QCOMPARE(first.echo, QList<QLineEdit::EchoMode>({QLineEdit::Password, QLineEdit::Password}));
     QCOMPARE(first.echoShown, QList<QLineEdit::EchoMode>({QLineEdit::Normal}));
     QCOMPARE(first.weights, QList<int>({1, 1}));
-    QCOMPARE(first.buttons, QStringList({"确定", "取消"})); // as the Windows dialog's
+    // As the Windows dialog's, in the window's language.
+    QCOMPARE(first.buttons,
+             English() ? QStringList({"OK", "Cancel"}) : QStringList({"确定", "取消"}));
     QVERIFY(form_->findChild<QDialog*>(QStringLiteral("AccountsDialog")) != nullptr);
 
     // Cancel keeps nothing; shrinking hides a row and growing shows it again.
@@ -667,9 +816,14 @@ void Form1Test::accountsDialog() {
         },
         false);
     Get<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    Get<QLineEdit>("Text4")->setText(QStringLiteral("eth"));
     const Seen grown = open([](QWidget*) {}, true);
     QCOMPARE(grown.users, QStringList({"480917", "bob", "480917"}));
     QCOMPARE(grown.weights, QList<int>({1, 5, 1}));
+    // An edited name stays; the others follow 外网接口名. The box stays off.
+    QCOMPARE(grown.wans, QStringList({"ether2", "eth2", "eth3"}));
+    QVERIFY(!grown.joinWanList);
+    QVERIFY(!grown.wanListEnabled);
 }
 
 void Form1Test::generateWithAccountsAndWeights() {
@@ -705,30 +859,121 @@ void Form1Test::generateWithAccountsAndWeights() {
     QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), expected.text);
 }
 
+// What the dialog's interface and probe columns and its settings take, typed
+// as a user would, against tolvane-script given the same values on 7.x with
+// three lines.
+void Form1Test::accountsSettingsAsTheCommandLine_data() {
+    QTest::addColumn<QStringList>("wans");   // typed over the column; empty: left as it is
+    QTest::addColumn<QStringList>("probes"); // typed into the column
+    QTest::addColumn<int>("joinWanList");    // the box: 1 ticked, 0 not
+    QTest::addColumn<QString>("wanList");    // typed over the list's name; null: left
+    QTest::addColumn<QString>("direct");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("untouched") << QStringList() << QStringList() << 1 << QString() << QString()
+                               << QStringList();
+    // Typed-in defaults are the defaults: the same script as without options.
+    QTest::newRow("defaults typed")
+        << QStringList({"WAN-1", "WAN-2", "WAN-3"}) << QStringList() << 1 << QStringLiteral("WAN")
+        << QString() << QStringList({"--wan-interfaces", "WAN-1,WAN-2,WAN-3"});
+    QTest::newRow("interfaces, no list")
+        << QStringList({"ether2", "ether3", "vlan6"}) << QStringList() << 0 << QString()
+        << QString() << QStringList({"--wan-interfaces", "ether2,ether3,vlan6", "--no-wan-list"});
+    QTest::newRow("one interface changed")
+        << QStringList({"WAN-1", "sfp1", "WAN-3"}) << QStringList() << 1 << QString() << QString()
+        << QStringList({"--wan-interfaces", "WAN-1,sfp1,WAN-3"});
+    QTest::newRow("probes, a list name, direct")
+        << QStringList() << QStringList({"1.1.1.1", "8.8.8.8", "9.9.9.9"}) << 1
+        << QStringLiteral("uplinks") << QStringLiteral("10.99.0.0/16,100.64.0.0/10")
+        << QStringList({"--probes", "1.1.1.1,8.8.8.8,9.9.9.9", "--wan-list", "uplinks", "--direct",
+                        "10.99.0.0/16,100.64.0.0/10"});
+}
+
+void Form1Test::accountsSettingsAsTheCommandLine() {
+    QFETCH(QStringList, wans);
+    QFETCH(QStringList, probes);
+    QFETCH(int, joinWanList);
+    QFETCH(QString, wanList);
+    QFETCH(QString, direct);
+    QFETCH(QStringList, arguments);
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            const auto field = [&](const QString& name) {
+                auto* edit = dialog->findChild<QLineEdit*>(name);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // typed over
+                return edit;
+            };
+            for (int i = 0; i < wans.size(); ++i) {
+                QTest::keyClicks(field(QStringLiteral("wan%1").arg(i + 1)), wans[i]);
+            }
+            for (int i = 0; i < probes.size(); ++i) {
+                QTest::keyClicks(field(QStringLiteral("probe%1").arg(i + 1)), probes[i]);
+            }
+            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("joinWanList"));
+            if (box->isChecked() != (joinWanList == 1)) {
+                QTest::mouseClick(box, Qt::LeftButton);
+            }
+            if (!wanList.isNull()) {
+                QTest::keyClicks(field(QStringLiteral("wanList")), wanList);
+            }
+            QTest::keyClicks(field(QStringLiteral("direct")), direct);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    QProcess cli;
+    cli.start(QStringLiteral(TOLVANE_SCRIPT_PATH),
+              QStringList({"--ros", "7", "--mode", "pcc"}) + arguments);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(Output().toStdString(), cli.readAllStandardOutput().toStdString());
+}
+
+void Form1Test::accountsRefusalNamesTheDialog() {
+    ChooseVersion(2);
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("wan3"))->setText(QStringLiteral("WAN-1"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    Get<QCheckBox>("Check2")->setChecked(true);
+    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
+    QVERIFY(box.seen);
+    const QString field = English() ? QStringLiteral("Line accounts: WAN interface")
+                                    : QStringLiteral("线路账号：外网接口");
+    QVERIFY2(box.text.contains(field) && box.text.contains(QStringLiteral("“WAN-1”")),
+             qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" "));
+}
+
 void Form1Test::refusedInput_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("label"); // the control whose text names the field
+    using tolvane::form::Control;
     QTest::newRow("host bits") << 2 << "Text5"
-                               << "192.168.2.1/24"
-                               << "内网IP段";
+                               << "192.168.2.1/24" << static_cast<int>(Control::Label7);
     QTest::newRow("not a prefix") << 1 << "Text5"
-                                  << "192.168.2.0"
-                                  << "内网IP段";
+                                  << "192.168.2.0" << static_cast<int>(Control::Label7);
     QTest::newRow("empty name") << 2 << "Text4"
-                                << ""
-                                << "外网接口名";
+                                << "" << static_cast<int>(Control::Label6);
     QTest::newRow("count") << 1 << "Text2"
-                           << "65"
-                           << "ADSL线路数";
+                           << "65" << static_cast<int>(Control::Label3);
 }
 
 void Form1Test::refusedInput() {
     QFETCH(int, version);
     QFETCH(QString, field);
     QFETCH(QString, value);
-    QFETCH(QString, named);
+    QFETCH(int, label);
+    const QString named = TableText(static_cast<tolvane::form::Control>(label));
     ChooseVersion(version);
     Get<QLineEdit>(field.toUtf8().constData())->setText(value);
     Get<QCheckBox>("Check2")->setChecked(true);
@@ -773,7 +1018,8 @@ void Form1Test::refusedLineCount() {
         PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
     QVERIFY(box.seen);
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY2(box.text.contains(QStringLiteral("ADSL线路数")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::Label3)), qPrintable(box.text));
+    QCOMPARE(box.title, QString::fromStdString(tolvane::form::InputErrorTitle()));
     QCOMPARE(Output(), QStringLiteral(" ")); // left as it was
     QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
 }
@@ -782,6 +1028,10 @@ void Form1Test::refusedLineCount() {
 // fields, the accounts dialog's rows and the findings list follow each, and
 // Generate is refused while the export shows an error.
 void Form1Test::readsARouterExport() {
+    // Each line as the admin reads it: Chinese, or English as tolvane-script prints.
+    const auto say = [](const char* zh, const char* en) {
+        return QString::fromUtf8(English() ? en : zh);
+    };
     const auto items = [&] {
         QStringList lines;
         auto* list = Get<QListWidget>("List1");
@@ -793,23 +1043,29 @@ void Form1Test::readsARouterExport() {
     Get<QLineEdit>("Text2")->setText(QStringLiteral("1"));
     platform_.chosenFile = RouterFixture("v7_defconf_rb2011.rsc");
     ClickWithoutBox("Command7");
-    QCOMPARE(platform_.asked,
-             QStringList({"读取路由器配置|RouterOS导出文件 (*.rsc *.txt);;所有文件 (*)"}));
+    QCOMPARE(
+        platform_.asked,
+        QStringList({say("读取路由器配置|RouterOS导出文件 (*.rsc *.txt);;所有文件 (*)",
+                         "Read router export|RouterOS exports (*.rsc *.txt);;All files (*)")}));
     QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 2);
-    QCOMPARE(Get<QLabel>("Label13")->text(), QStringLiteral("适用于RouterOS 7.x版本."));
+    QCOMPARE(Get<QLabel>("Label13")->text(), Said(tolvane::form::text::kNoteV7));
     QVERIFY(Get<QPushButton>("Command5")->isEnabled());
     QCOMPARE(Get<QLineEdit>("Text5")->text(), QStringLiteral("192.168.88.0/24"));
     QStringList lines = items();
     QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.front(), QStringLiteral("已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）"));
-    for (const char* line :
-         {"已填入线路1的外网接口“ether1”：接口列表“WAN”的成员",
-          "警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
-          "会与各线路的默认路由竞争"}) {
-        QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
+    QCOMPARE(lines.front(), say("已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）",
+                                "Read “v7_defconf_rb2011.rsc” (RouterOS 7.6)"));
+    for (const QString& line :
+         {say("已填入线路1的外网接口“ether1”：接口列表“WAN”的成员",
+              "WAN interface of line 1 ether1: a member of the interface list WAN"),
+          say("警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+              "会与各线路的默认路由竞争",
+              "warning[default-route]: the DHCP client on ether1 adds a default route to the main "
+              "table at distance 1; it competes with the lines' default routes")}) {
+        QVERIFY2(lines.contains(line), qPrintable(line));
     }
-    QVERIFY(
-        lines.back().startsWith(QStringLiteral("提示[fasttrack]：FastTrack已开启（filter规则8")));
+    QVERIFY(lines.back().startsWith(say("提示[fasttrack]：FastTrack已开启（filter规则8",
+                                        "note[fasttrack]: FastTrack is on (filter rule 8")));
     QCOMPARE(Output(), lines.join(QStringLiteral("\r\n"))); // whole, where the list cuts them
     Get<QCheckBox>("Check2")->setChecked(true);
     ClickWithoutBox("Command1");
@@ -827,10 +1083,14 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 1);
     QCOMPARE(Get<QLineEdit>("Text5")->text(), QStringLiteral("192.168.2.0/24"));
     lines = items();
-    QCOMPARE(lines.front(), QStringLiteral("已读取“v6_pppoe_cp1251_scripts.rsc”（RouterOS 6.27）"));
-    QVERIFY(lines.contains(QStringLiteral(
-        "错误[wan-busy]：线路1拨号用的“ether5-slave-local”上已有PPPoE客户端“pppoe-out1”，"
-        "脚本不会替换它，请先删除或禁用该客户端")));
+    QCOMPARE(lines.front(), say("已读取“v6_pppoe_cp1251_scripts.rsc”（RouterOS 6.27）",
+                                "Read “v6_pppoe_cp1251_scripts.rsc” (RouterOS 6.27)"));
+    QVERIFY(lines.contains(
+        say("错误[wan-busy]：线路1拨号用的“ether5-slave-local”上已有PPPoE客户端“pppoe-out1”，"
+            "脚本不会替换它，请先删除或禁用该客户端",
+            "error[wan-busy]: line 1 dials on ether5-slave-local, which already carries the PPPoE "
+            "client pppoe-out1 that the script does not replace; remove or disable that client "
+            "first")));
     QStringList users;
     QStringList passwords;
     PressWithModal(
@@ -849,8 +1109,8 @@ void Form1Test::readsARouterExport() {
     Click("Command3"); // Clear keeps the export
     const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
     QVERIFY(box.seen);
-    QCOMPARE(box.title, QStringLiteral("与路由器配置冲突"));
-    QVERIFY2(box.text.contains(QStringLiteral("错误[wan-busy]")), qPrintable(box.text));
+    QCOMPARE(box.title, Said(tolvane::form::text::kExportClashTitle));
+    QVERIFY2(box.text.contains(say("错误[wan-busy]", "error[wan-busy]")), qPrintable(box.text));
     QCOMPARE(Output(), QStringLiteral(" "));
 }
 
@@ -895,7 +1155,9 @@ void Form1Test::about() {
         const SeenBox box =
             PressAndCloseBox([&] { QTest::mouseClick(button, Qt::LeftButton); }, closeWithOk);
         QVERIFY(box.seen);
-        QCOMPARE(box.title, QStringLiteral("关于："));
+        QCOMPARE(box.title, Said(tolvane::form::text::kAboutTitle));
+        // Qt's own button follows the window's language.
+        QCOMPARE(box.okText, English() ? QStringLiteral("OK") : QStringLiteral("确定"));
         QCOMPARE(box.text, AboutText());
         QCOMPARE(box.text.split(QStringLiteral("\r\n")).size(), 6);
         QVERIFY(!box.text.endsWith(QStringLiteral("\r\n")));
@@ -910,11 +1172,11 @@ void Form1Test::about() {
         QVERIFY(!platform_.opened.last().modalUp);
     }
     const QStringList lines = AboutText().split(QStringLiteral("\r\n"));
-    QCOMPARE(lines[1], QStringLiteral("感谢捐助："));
+    QCOMPARE(lines[1], Said(tolvane::form::text::kAboutThanks));
     QCOMPARE(lines[2].split(QLatin1Char(' ')).size(), 4);
     QCOMPARE(lines[3].split(QLatin1Char(' ')).size(), 3);
-    QCOMPARE(lines[4], QStringLiteral("（排名不分先后）"));
-    QCOMPARE(lines[5], QStringLiteral("程序编写日期：2010/09/08"));
+    QCOMPARE(lines[4], Said(tolvane::form::text::kAboutOrder));
+    QCOMPARE(lines[5], Said(tolvane::form::text::kAboutWritten));
 }
 
 void Form1Test::pictureShowsThrough() {

@@ -1,11 +1,13 @@
 // Opens the line accounts dialog over a window of its own and prints what it
 // gave back, for the wine test.
 // Usage: accounts_dialog_harness COUNT [LINE_PREFIX]
-// Row i (from 1) starts as line LINE_PREFIX<i>, user user<i>, password pw<i>,
-// weight (i - 1) % 16 + 1. Prints UTF-8 lines ending in LF: "ok" or "cancel";
-// "owner O,A" with the owner window's state while the dialog was open (O) and
-// after (A), each "enabled", "disabled" or "unseen"; then each row as
-// "user<TAB>password<TAB>weight".
+// Row i (from 1) starts as line LINE_PREFIX<i>, WAN interface wan<i>, user
+// user<i>, password pw<i>, weight (i - 1) % 16 + 1 and no probe; the WAN list
+// WAN, ticked, and no direct destinations. Prints UTF-8 lines ending in LF:
+// "ok" or "cancel"; "owner O,A" with the owner window's state while the dialog
+// was open (O) and after (A), each "enabled", "disabled" or "unseen"; each row
+// as "wan<TAB>user<TAB>password<TAB>weight<TAB>probe"; then "list on|off NAME"
+// and "direct TEXT".
 
 #include "ui/win32/AccountsDialog.h"
 #include "win32/Text.h"
@@ -16,7 +18,6 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -41,10 +42,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     const int count = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
     const std::string prefix = argc > 2 ? tolvane::win32::Narrow(argv[2]) : "pppoe-out";
-    std::vector<tolvane::form::AccountRow> rows;
+    tolvane::form::Accounts accounts;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        rows.push_back({prefix + n, "", "user" + n, "pw" + n, (i - 1) % 16 + 1});
+        accounts.rows.push_back(
+            {prefix + n, "wan" + n, "user" + n, "pw" + n, (i - 1) % 16 + 1, ""});
     }
 
     // As the window's manifest declares, so the system DPI reaches the dialog.
@@ -61,14 +63,17 @@ int wmain(int argc, wchar_t** argv) {
     ShowWindow(owner, SW_SHOW);
     SetTimer(nullptr, 0, 100, LookAtOwner);
 
-    const bool accepted = tolvane::win32::EditAccounts(owner, rows);
+    const bool accepted = tolvane::win32::EditAccounts(owner, accounts);
 
     std::string out = accepted ? "ok\n" : "cancel\n";
     out += std::string("owner ") + ownerWhileOpen + "," +
            (IsWindowEnabled(owner) ? "enabled" : "disabled") + "\n";
-    for (const auto& row : rows) {
-        out += row.user + "\t" + row.password + "\t" + std::to_string(row.weight) + "\n";
+    for (const auto& row : accounts.rows) {
+        out += row.wan + "\t" + row.user + "\t" + row.password + "\t" + std::to_string(row.weight) +
+               "\t" + row.probe + "\n";
     }
+    out += std::string("list ") + (accounts.joinWanList ? "on " : "off ") + accounts.wanList + "\n";
+    out += "direct " + accounts.direct + "\n";
     DestroyWindow(owner);
     _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -115,29 +115,45 @@ differing() {
         awk '$1 ~ /^[0-9.e+]+$/ { printf "%d", $1; next } { printf "-1"; exit }'
 }
 
-# rows COUNT: what the harness prints when its COUNT rows come back unchanged,
-# after the first line (ok or cancel).
+# settings [LIST [DIRECT]]: the settings the harness prints, as they start by
+# default.
+settings() {
+    echo "list ${1:-on WAN}"
+    echo "direct ${2:-}"
+}
+# rows COUNT [LIST [DIRECT]]: what the harness prints when its COUNT rows come
+# back unchanged, with the settings as given, after the first line (ok or
+# cancel).
 rows() {
     echo "owner disabled,enabled"
     for i in $(seq "$1"); do
-        printf 'user%d\tpw%d\t%d\n' "$i" "$i" $(((i - 1) % 16 + 1))
+        printf 'wan%d\tuser%d\tpw%d\t%d\t\n' "$i" "$i" "$i" $(((i - 1) % 16 + 1))
     done
+    settings "${2:-}" "${3:-}"
 }
+
+# Each row holds five Tab stops: WAN interface, user, password, weight, probe.
+# The settings follow the last row: the WAN list's box and name, the direct
+# destinations, then 显示密码, 确定 and 取消.
 
 # Edit four rows and press Enter: typed text comes back as UTF-8, weights are
 # kept to 1..16 whether typed (99, 0) or stepped past 16 with the arrow keys.
 if open_dialog 4 电信; then
     import -window "$dialog" "$shots/accounts-dialog.png"
+    typed "ether2"
+    keys Tab
     typed "li张三"
     keys Tab
     typed "s3cret 密"
     keys Tab
     typed 3
-    keys Tab Tab Tab
+    keys Tab
+    typed "1.1.1.1"
+    keys Tab Tab Tab Tab
     typed 99
-    keys Tab Tab Tab
+    keys Tab Tab Tab Tab Tab
     typed 0
-    keys Tab Tab Tab
+    keys Tab Tab Tab Tab Tab
     typed 15
     keys Up Up Up
     keys Return
@@ -146,19 +162,41 @@ if open_dialog 4 电信; then
     {
         echo ok
         echo "owner disabled,enabled"
-        printf 'li张三\ts3cret 密\t3\n'
-        printf 'user2\tpw2\t16\n'
-        printf 'user3\tpw3\t1\n'
-        printf 'user4\tpw4\t16\n'
+        printf 'ether2\tli张三\ts3cret 密\t3\t1.1.1.1\n'
+        printf 'wan2\tuser2\tpw2\t16\t\n'
+        printf 'wan3\tuser3\tpw3\t1\t\n'
+        printf 'wan4\tuser4\tpw4\t16\t\n'
+        settings
     } >"$work/want"
     expect_same "$work/out" "$work/want" "edit and OK"
 fi
+
+# The WAN list's box turns its name off and on: Tab passes over the name while
+# the box is clear. Ten Tabs lead from the first field to the box on 2 rows.
+settings_cases=(
+    "space Tab|10.99.0.0/16 100.64.0.0/10|off WAN|10.99.0.0/16 100.64.0.0/10"
+    "space space Tab|uplinks|on uplinks|"
+)
+for entry in "${settings_cases[@]}"; do
+    IFS='|' read -r presses text list direct <<<"$entry"
+    open_dialog 2 || continue
+    xdotool key --repeat 10 --delay 60 Tab
+    read -ra press_list <<<"$presses"
+    keys "${press_list[@]}"
+    typed "$text"
+    keys Return
+    close_harness
+    expect_rc 0 "settings: $presses"
+    { echo ok; rows 2 "$list" "$direct"; } >"$work/want"
+    expect_same "$work/out" "$work/want" "settings: $presses, typed '$text'"
+done
 
 # Every way out but OK leaves the rows as they were, edits and all.
 cancels=(
     "Escape"
     "alt+F4"
-    "Tab Tab Tab Tab Tab Tab Tab space" # from the first password to 取消
+    # From the first user to 取消.
+    "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space"
 )
 for way in "${cancels[@]}"; do
     open_dialog 2 || continue
@@ -177,9 +215,9 @@ done
 # With the focus on the check box no caret blinks into the pictures.
 for password in abc xyz; do
     open_dialog 1 || continue
-    keys Tab
-    typed "$password"
     keys Tab Tab
+    typed "$password"
+    keys Tab Tab Tab Tab Tab Tab
     shot "masked-$password"
     keys space
     shot "shown-$password"
@@ -187,7 +225,12 @@ for password in abc xyz; do
     shot "masked-again-$password"
     keys Return
     close_harness
-    { echo ok; echo "owner disabled,enabled"; printf 'user1\t%s\t1\n' "$password"; } >"$work/want"
+    {
+        echo ok
+        echo "owner disabled,enabled"
+        printf 'wan1\tuser1\t%s\t1\t\n' "$password"
+        settings
+    } >"$work/want"
     expect_same "$work/out" "$work/want" "password $password typed while masked"
 done
 if [ -f "$work/masked-abc.png" ] && [ -f "$work/masked-xyz.png" ]; then
@@ -230,9 +273,9 @@ if open_dialog 64; then
 fi
 
 # Tab reaches the last of 20 rows, and that row is on screen: what is typed
-# there shows. Each row holds three Tab stops.
+# there shows.
 if open_dialog 20; then
-    xdotool key --repeat 57 --delay 30 Tab
+    xdotool key --repeat 96 --delay 30 Tab
     shot last-row-before
     typed "WWWWWWWWWW"
     shot last-row-after
@@ -240,12 +283,12 @@ if open_dialog 20; then
     close_harness
     n=$(differing last-row-before last-row-after)
     [ "$n" -gt 150 ] && pass || fail "typing into row 20 did not show ($n pixels): not scrolled"
-    { echo ok; rows 20; } | sed '$s/^user20/WWWWWWWWWW/' >"$work/want"
+    { echo ok; rows 20; } | sed 's/\tuser20\t/\tWWWWWWWWWW\t/' >"$work/want"
     expect_same "$work/out" "$work/want" "20 rows, last reached by Tab"
 fi
 
 # The mouse wheel over the rows scrolls them, wherever the focus is: over
-# row 3's line name and then its user name, at 96 dpi. (Under wine the wheel
+# row 3's line name and then its WAN interface, at 96 dpi. (Under wine the wheel
 # is lost over an edit's 2-pixel border.)
 for at in "40 96" "200 96"; do
     open_dialog 20 || continue

@@ -4,10 +4,13 @@
 
 #include "FormViewContract.h"
 #include "ui/win32/Form1.h"
+#include "ui/win32/Language.h"
 
 #include <cstdio>
 
 int main() {
+    // The texts expected are those of the window's language.
+    tolvane::form::SetLanguage(tolvane::win32::WindowsLanguage());
     int passed = 0;
     int failed = 0;
     for (const tolvane::testing::FormViewCase& c : tolvane::testing::FormViewCases()) {

@@ -36,6 +36,9 @@ done
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
+# Wine's UI language here is English (no Chinese locale is installed), so the
+# Chinese window is asked for; the English one is run with LANG below.
+export TOLVANE_LANG=zh
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -112,9 +115,30 @@ client_origin() { awk '$1 == "client" { print $2, $3 }' "$work/window"; }
 
 texts_shown() {
     local text
-    for text in ADSL接口名 外网接口名 NTH负载 暂时只支持3X,在330版本上测试通过. 点击开始生成脚本 关于本程序; do
+    for text in "$@"; do
         child_text Static "$text" || child_text Button "$text" || { echo "no control shows $text"; return 1; }
     done
+}
+chinese_texts=(ADSL接口名 外网接口名 NTH负载 暂时只支持3X,在330版本上测试通过. 点击开始生成脚本 关于本程序)
+english_texts=("PPPoE interface prefix" "WAN interface prefix" Lines LAN Nth "Generate script"
+    "Copy to clipboard" Clear About "For 3.x; tested on 3.30.")
+
+# labels_fit: in the inspected window every label lies inside the client
+# area and overlaps no other control.
+labels_fit() {
+    awk '$1 == "client" { cw = $4; ch = $5 }
+         $1 == "child" { n++; c[n] = $2; x[n] = $3; y[n] = $4; w[n] = $5; h[n] = $6; line[n] = $0 }
+         END {
+             for (i = 1; i <= n; i++) {
+                 if (c[i] != "Static") continue
+                 if (x[i] < 0 || y[i] < 0 || x[i] + w[i] > cw || y[i] + h[i] > ch) { print "cut off: " line[i]; bad = 1 }
+                 for (j = 1; j <= n; j++)
+                     if (j != i && w[j] > 0 && h[j] > 0 && x[i] < x[j] + w[j] && x[j] < x[i] + w[i] &&
+                         y[i] < y[j] + h[j] && y[j] < y[i] + h[i]) { print line[i] " overlaps " line[j]; bad = 1 }
+             }
+             if (n < 20) { print "only " n " controls"; bad = 1 }
+             exit bad
+         }' "$work/window"
 }
 
 start_app() {
@@ -201,6 +225,10 @@ printf 'alice\tpw1\nbob\tpw2\ncarol\tp w3\n' >"$work/logins"
 timeout 120 "$wine" "$cli" --ros 7 --mode pcc --weights 2,1,1 --logins - <"$work/logins" \
     >"$work/accounts" 2>"$work/cli.err" ||
     fail "tolvane-script.exe --logins -: exit $? ($(head -c 300 "$work/cli.err"))"
+# The dialog's interface and probe columns and its settings, as the case
+# below enters them.
+expect_script settings --ros 7 --mode pcc --wan-interfaces ether2,ether3,vlan6 \
+    --probes 1.1.1.1,8.8.8.8,9.9.9.9 --no-wan-list --direct 10.99.0.0/16
 printf ' ' >"$work/blank"
 
 # The FormView contract: every kind of control, and an id with no control,
@@ -226,12 +254,79 @@ if start_app; then
     [ -n "$win" ] && [ "$(xdotool getwindowname "$win")" = "$caption" ] && pass ||
         fail "no X window named '$caption'"
     # The table's texts reach their controls, Chinese included.
-    check "labels and buttons carry the table's texts" texts_shown
+    check "labels and buttons carry the table's texts" texts_shown "${chinese_texts[@]}"
+    check "Chinese labels fit their room" labels_fit
     cp "$work/window" "$work/window-96"
+    for item in 1 2; do # Label13's note for 6.x and 7.x
+        act Combo1 +Escape +Down && sleep 0.5 && inspect "$caption" &&
+            check "Chinese labels fit their room with version item $item" labels_fit
+    done
 else
     fail "start-up"
 fi
 stop_app
+
+# The English window: LANG decides under wine, as for any wine program.
+chinese_caption=$caption
+caption="Tolvane1.0  by $author"
+if TOLVANE_LANG= LC_ALL= LANG=en_US.UTF-8 start_app; then
+    pass
+    check "English labels and buttons" texts_shown "${english_texts[@]}"
+    check "English labels fit their room" labels_fit
+    for item in 1 2; do
+        act Combo1 +Escape +Down && sleep 0.5 && inspect "$caption" &&
+            check "English labels fit their room with version item $item" labels_fit
+    done
+    import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot-en.png"
+    [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot-en.png" "$TOLVANE_SCREENSHOT_DIR/wine-en.png"
+else
+    fail "English window: start-up"
+fi
+stop_app
+# Generate and Copy give the same bytes as in Chinese; the boxes speak English.
+export TOLVANE_LANG=en
+for entry in "Nth|Check1 Command1 Command2|nth" "7.x, PCC|Combo1 +Escape +Down +Down Check2 Command1 Command2|ros7"; do
+    IFS='|' read -r desc steps expected <<<"$entry"
+    set_sentinel || { fail "English $desc: could not put a text on the clipboard"; continue; }
+    read -r -a step_list <<<"$steps"
+    if start_app && act "${step_list[@]}" && poll 50 copied; then
+        expect_clip "$work/$expected" "English $desc"
+    else
+        fail "English $desc: nothing was copied"
+    fi
+    stop_app
+done
+if start_app && act Check1 Text2=0 Command1 && poll 100 box_shown "Input error"; then
+    if poll 50 inspect "Input error" && child_text Static "Lines must be a whole number from 1 to 64."; then
+        pass
+    else
+        fail "English input error box:"
+        cat "$work/window"
+    fi
+    xdotool windowfocus --sync "$box" key Return
+else
+    fail "English: no input error box titled 'Input error'"
+fi
+stop_app
+if start_app && act Command4 && poll 100 box_shown "About"; then
+    poll 50 inspect "About" && child_text Static "Author: $author"$'\r\n'"Thanks for donations:"$'\r\n'"$donors_1"$'\r\n'"$donors_2"$'\r\n'"(in no particular order)"$'\r\n'"Written: 2010/09/08" &&
+        pass || fail "English About box text: $(grep '^child Static' "$work/window")"
+    xdotool windowfocus --sync "$box" key Return
+else
+    fail "English: no About box"
+fi
+stop_app
+if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "Line accounts"; then
+    poll 50 inspect "Line accounts" && texts_shown Line User Password Weight "Show passwords" OK Cancel &&
+        pass || fail "English accounts dialog: $(grep '^child' "$work/window" | head -n 12)"
+    xdotool windowfocus --sync "$box" key Escape
+else
+    fail "English: no accounts dialog titled 'Line accounts'"
+fi
+stop_app
+export TOLVANE_LANG=zh
+caption=$chinese_caption
+rm -f "$work/opened"
 
 # The cases the Qt window runs too, and the undo script it has no case for.
 cases=("${click_cases[@]}" "6.x undo script|Combo1 +Escape +Down Command6 Command2|undo6")
@@ -290,13 +385,14 @@ stop_app
 # 7.x with an account and a weight per line, entered in the accounts dialog:
 # the clipboard holds what the command-line program writes for them.
 set_sentinel
+# The dialog opens on the first WAN interface; a row holds five Tab stops.
 if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
-    xdotool windowfocus --sync "$box" type --delay 60 alice
+    xdotool windowfocus --sync "$box" key --delay 60 Tab type --delay 60 alice
     xdotool key --delay 60 Tab type --delay 60 pw1
     xdotool key --delay 60 Tab type --delay 60 2
-    xdotool key --delay 60 Tab type --delay 60 bob
+    xdotool key --delay 60 Tab Tab Tab type --delay 60 bob
     xdotool key --delay 60 Tab type --delay 60 pw2
-    xdotool key --delay 60 Tab Tab type --delay 60 carol
+    xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 carol
     xdotool key --delay 60 Tab type --delay 60 "p w3"
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
@@ -379,6 +475,34 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     fi
 else
     fail "export: start-up or the open dialog"
+fi
+stop_app
+
+# 7.x with a WAN interface and a probe per line typed into the dialog, the WAN
+# list turned off and a direct destination: as tolvane-script.exe writes it.
+set_sentinel
+if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
+    xdotool windowfocus --sync "$box"
+    first=1
+    for row in "ether2 1.1.1.1" "ether3 8.8.8.8" "vlan6 9.9.9.9"; do
+        read -r wan probe <<<"$row"
+        [ "$first" = 1 ] || xdotool key --delay 60 Tab
+        first=0
+        xdotool type --delay 60 "$wan"
+        xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 "$probe"
+    done
+    # The box after the last row; cleared, Tab passes over the list's name.
+    xdotool key --delay 60 Tab space Tab type --delay 60 10.99.0.0/16
+    xdotool key --delay 60 Return
+    poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
+    act Check2 Command1 Command2
+    if poll 50 copied; then
+        expect_clip "$work/settings" "7.x with WAN interfaces, probes, no WAN list and direct"
+    else
+        fail "7.x with the dialog's settings: nothing was copied"
+    fi
+else
+    fail "7.x settings: no accounts dialog titled 线路账号"
 fi
 stop_app
 
@@ -482,7 +606,7 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     poll 50 output_state vscroll && pass || fail "no scroll bar for a script taller than the output area"
     sleep 1
     import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png"
-    [ -n "${TOLVANE_SCREENSHOT:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT"
+    [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT_DIR/wine-zh.png"
     inspect "$caption"
     found=0
     while read -r _ class x y w h _ text; do

@@ -2,6 +2,7 @@
 
 #include "form/Texts.h"
 #include "win32/Dpi.h"
+#include "win32/Fonts.h"
 #include "win32/Gdi.h"
 #include "win32/SystemFunction.h"
 #include "win32/Text.h"
@@ -22,22 +23,47 @@ constexpr int kGap = 6;
 constexpr int kHeadingHeight = 18;
 constexpr int kRowHeight = 26;
 constexpr int kFieldHeight = 22;
-constexpr int kColumnWidths[] = {120, 130, 130, 60}; // the weight's with its arrows
-constexpr int kCheckBoxWidth = 100;
+// The weight's with its arrows.
+constexpr int kColumnWidths[] = {100, 100, 120, 120, 60, 110};
+constexpr int kCheckBoxWidth = 130;
+constexpr int kSettingLabelWidth = 150; // the WAN list's box, the direct field's label
+constexpr int kWanListWidth = 120;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 24;
 constexpr int kMaxVisibleRows = 10;
 constexpr int kFontPoints = 9;
 
 // A row's controls have the ids kFirstRowId + row * kIdsPerRow + column.
-enum Column : int { kLine, kUser, kPassword, kWeight, kArrows, kIdsPerRow };
+// Tab goes through a row's fields in this order.
+enum Column : int { kLine, kWan, kUser, kPassword, kWeight, kProbe, kArrows, kIdsPerRow };
 constexpr int kFirstRowId = 1000;
 constexpr int kShowPasswordsId = 100;
 constexpr int kPaneId = 101;
+constexpr int kJoinWanListId = 102;
+constexpr int kWanListId = 103;
+constexpr int kDirectId = 104;
 
-constexpr const wchar_t* kHeadings[] = {L"线路", L"用户名", L"密码", L"权重"};
-constexpr wchar_t kTitle[] = L"线路账号";
 constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
+
+// The headings in the order of Column.
+std::string Heading(std::size_t column) {
+    switch (column) {
+    case kLine:
+        return form::AccountsLineHeading();
+    case kWan:
+        return form::AccountsWanHeading();
+    case kUser:
+        return form::AccountsUserHeading();
+    case kPassword:
+        return form::AccountsPasswordHeading();
+    case kWeight:
+        return form::AccountsWeightHeading();
+    case kProbe:
+        return form::AccountsProbeHeading();
+    default:
+        return {};
+    }
+}
 
 int ClampWeight(int weight) {
     return std::clamp(weight, kMinWeight, kMaxWeight);
@@ -61,6 +87,7 @@ int ReadWeight(HWND field, int former) {
 }
 
 struct Dialog {
+    form::Accounts& accounts;
     std::vector<form::AccountRow>& rows;
     int dpi;
     HFONT font;
@@ -240,6 +267,8 @@ void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
     AddControl(dialog.pane, L"STATIC", Widen(account.line),
                SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell(kLine), id + kLine,
                dialog.font);
+    HWND wan = AddControl(dialog.pane, L"EDIT", Widen(account.wan), WS_TABSTOP | ES_AUTOHSCROLL,
+                          WS_EX_CLIENTEDGE, cell(kWan), id + kWan, dialog.font);
     HWND user = AddControl(dialog.pane, L"EDIT", Widen(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
                            WS_EX_CLIENTEDGE, cell(kUser), id + kUser, dialog.font);
     HWND password = AddControl(dialog.pane, L"EDIT", Widen(account.password),
@@ -261,7 +290,9 @@ void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
     SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
     SendMessageW(arrows, UDM_SETRANGE32, kMinWeight, kMaxWeight);
     SendMessageW(arrows, UDM_SETPOS32, 0, weight);
-    for (HWND edit : {user, password, field}) {
+    HWND probe = AddControl(dialog.pane, L"EDIT", Widen(account.probe), WS_TABSTOP | ES_AUTOHSCROLL,
+                            WS_EX_CLIENTEDGE, cell(kProbe), id + kProbe, dialog.font);
+    for (HWND edit : {wan, user, password, field, probe}) {
         // Plain subclassing, so comctl32 need not be loaded with the program.
         const LONG_PTR proc =
             SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassWheelOn));
@@ -290,8 +321,8 @@ void Populate(HWND window, Dialog& dialog) {
     const int pageHeight = shownRows * dialog.rowHeight;
 
     int top = margin;
-    for (std::size_t column = 0; column < std::size(kHeadings); ++column) {
-        AddControl(window, L"STATIC", kHeadings[column], SS_LEFT | SS_NOPREFIX, 0,
+    for (std::size_t column = 0; column < std::size(kColumnWidths); ++column) {
+        AddControl(window, L"STATIC", Widen(Heading(column)), SS_LEFT | SS_NOPREFIX, 0,
                    At(margin + edgeX + columnLeft[column], top, dialog.Scale(kColumnWidths[column]),
                       dialog.Scale(kHeadingHeight)),
                    -1, dialog.font);
@@ -317,7 +348,27 @@ void Populate(HWND window, Dialog& dialog) {
     const int buttonWidth = dialog.Scale(kButtonWidth);
     const int buttonHeight = dialog.Scale(kButtonHeight);
     const int right = margin + paneWidth;
-    AddControl(window, L"BUTTON", L"显示密码", WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+    const int labelWidth = dialog.Scale(kSettingLabelWidth);
+    const int fieldHeight = dialog.Scale(kFieldHeight);
+    const int fieldLeft = margin + labelWidth + gap;
+    AddControl(window, L"BUTTON", Widen(form::WanListText()), WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+               At(margin, top, labelWidth, fieldHeight), kJoinWanListId, dialog.font);
+    CheckDlgButton(window, kJoinWanListId,
+                   dialog.accounts.joinWanList ? BST_CHECKED : BST_UNCHECKED);
+    HWND wanList =
+        AddControl(window, L"EDIT", Widen(dialog.accounts.wanList), WS_TABSTOP | ES_AUTOHSCROLL,
+                   WS_EX_CLIENTEDGE, At(fieldLeft, top, dialog.Scale(kWanListWidth), fieldHeight),
+                   kWanListId, dialog.font);
+    EnableWindow(wanList, dialog.accounts.joinWanList);
+    top += fieldHeight + gap;
+    AddControl(window, L"STATIC", Widen(form::DirectText()), SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
+               0, At(margin, top, labelWidth, fieldHeight), -1, dialog.font);
+    AddControl(window, L"EDIT", Widen(dialog.accounts.direct), WS_TABSTOP | ES_AUTOHSCROLL,
+               WS_EX_CLIENTEDGE, At(fieldLeft, top, right - fieldLeft, fieldHeight), kDirectId,
+               dialog.font);
+    top += fieldHeight + gap;
+
+    AddControl(window, L"BUTTON", Widen(form::ShowPasswordsText()), WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                At(margin, top, dialog.Scale(kCheckBoxWidth), buttonHeight), kShowPasswordsId,
                dialog.font);
     AddControl(window, L"BUTTON", Widen(form::OkText()), WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
@@ -353,15 +404,23 @@ void ShowPasswords(const Dialog& dialog, bool shown) {
     }
 }
 
-void Accept(Dialog& dialog) {
+void Accept(HWND window, Dialog& dialog) {
     std::vector<form::AccountRow> edited = dialog.rows;
+    const auto text = [&](std::size_t row, Column column) {
+        return Narrow(WindowText(dialog.Field(row, column)));
+    };
     for (std::size_t row = 0; row < edited.size(); ++row) {
-        edited[row].user = Narrow(WindowText(dialog.Field(row, kUser)));
-        edited[row].password = Narrow(WindowText(dialog.Field(row, kPassword)));
+        edited[row].wan = text(row, kWan);
+        edited[row].user = text(row, kUser);
+        edited[row].password = text(row, kPassword);
         edited[row].weight =
             ReadWeight(dialog.Field(row, kWeight), ClampWeight(edited[row].weight));
+        edited[row].probe = text(row, kProbe);
     }
     dialog.rows = std::move(edited);
+    dialog.accounts.joinWanList = IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED;
+    dialog.accounts.wanList = Narrow(WindowText(GetDlgItem(window, kWanListId)));
+    dialog.accounts.direct = Narrow(WindowText(GetDlgItem(window, kDirectId)));
 }
 
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -370,13 +429,14 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         dialog = reinterpret_cast<Dialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
+        SetWindowTextW(window, Widen(form::AccountsTitle()).c_str());
         Populate(window, *dialog);
         if (dialog->rows.empty()) {
             return TRUE;
         }
         {
             // Like the default focus, with the text selected to be typed over.
-            HWND first = dialog->Field(0, kUser);
+            HWND first = dialog->Field(0, kWan);
             SetFocus(first);
             SendMessageW(first, EM_SETSEL, 0, -1);
         }
@@ -384,11 +444,17 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            Accept(*dialog);
+            Accept(window, *dialog);
             EndDialog(window, IDOK);
             return TRUE;
         case IDCANCEL:
             EndDialog(window, IDCANCEL);
+            return TRUE;
+        case kJoinWanListId:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                EnableWindow(GetDlgItem(window, kWanListId),
+                             IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED);
+            }
             return TRUE;
         case kShowPasswordsId:
             if (HIWORD(wParam) == BN_CLICKED) {
@@ -406,13 +472,13 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-// An empty dialog frame: the controls depend on the rows and are made in
+// An empty dialog frame: the title and the controls are set in
 // WM_INITDIALOG, sized in pixels rather than dialog units.
 struct Template {
     DLGTEMPLATE frame;
     WORD menu;
     WORD windowClass;
-    wchar_t title[std::size(kTitle)];
+    wchar_t title; // empty: the title is set with the controls
 };
 static_assert(offsetof(Template, menu) == sizeof(DLGTEMPLATE), "DLGTEMPLATE is packed");
 
@@ -430,7 +496,7 @@ void LoadUpDownClass() {
 
 } // namespace
 
-bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows) {
+bool EditAccounts(HWND owner, form::Accounts& accounts) {
     LoadUpDownClass();
     RegisterPaneClass();
     if (owner != nullptr) {
@@ -440,13 +506,11 @@ bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows) {
     // DialogBoxIndirect wants the template on a DWORD boundary.
     alignas(DWORD) Template dialogTemplate{};
     dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    std::copy(std::begin(kTitle), std::end(kTitle), dialogTemplate.title);
 
-    Dialog dialog{rows, WindowDpi(owner), nullptr};
-    const Font font(CreateFontW(-MulDiv(kFontPoints, dialog.dpi, 72), 0, 0, 0, FW_NORMAL, FALSE,
-                                FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                L"宋体"));
+    Dialog dialog{accounts, accounts.rows, WindowDpi(owner), nullptr};
+    const Font font(form::CurrentLanguage() == form::Language::English
+                        ? SystemFont(0, false, dialog.dpi)
+                        : SongFont(L"宋体", kFontPoints, false, dialog.dpi));
     dialog.font = font.get();
     const INT_PTR result =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.frame, owner, DialogProc,

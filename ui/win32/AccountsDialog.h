@@ -4,14 +4,14 @@
 
 #include <windows.h>
 
-#include <vector>
-
 namespace tolvane::win32 {
 
 // The line accounts dialog, modal over `owner`: one row per line with its
-// interface (read-only), user name, password (masked unless 显示密码 is
-// ticked) and weight (1 to 16). True, with `rows` as edited, when OK was
-// pressed; on Cancel, Esc or close `rows` stays as it was.
-bool EditAccounts(HWND owner, std::vector<form::AccountRow>& rows);
+// interface (read-only), WAN interface, user name, password (masked unless
+// 显示密码 is ticked), weight (1 to 16) and probe host; below the rows the WAN
+// interface list (a box and the list's name) and the destinations never
+// balanced. True, with `accounts` as edited, when OK was pressed; on Cancel,
+// Esc or close `accounts` stays as it was.
+bool EditAccounts(HWND owner, form::Accounts& accounts);
 
 } // namespace tolvane::win32

@@ -1,6 +1,7 @@
 #include "ui/win32/Controls.h"
 
 #include "ui/win32/OutputArea.h"
+#include "win32/Fonts.h"
 #include "win32/Text.h"
 
 #include <algorithm>
@@ -85,11 +86,19 @@ RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int d
         place.bottom = top + TwipsToPixels(row.height, dpi) * (kListItemsShown + 1);
     }
     if (row.kind == ControlKind::Label) {
+        // One line where it fits the label's room; else wrapped at the room,
+        // as the STATIC control wraps it.
+        const int room = TwipsToPixels(form::LabelRoomTwips(row), dpi);
         HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, font);
         RECT bounds{};
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
                   DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        if (bounds.right > room) {
+            bounds = {0, 0, room, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        }
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
         place.right = left + bounds.right;
@@ -105,7 +114,7 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     const NativeControl native = NativeFor(row);
     const bool list = row.kind == ControlKind::DropDownList || row.kind == ControlKind::ListBox;
     // A list's text is its items, one a line.
-    const std::wstring text = list ? std::wstring() : Widen(row.text);
+    const std::wstring text = list ? std::wstring() : Widen(form::TextOf(row));
     const RECT place = PlaceFor(row, text, font, dpi);
     const DWORD style = WS_CHILD | native.style | (row.shown ? WS_VISIBLE : 0) |
                         (row.tabIndex >= 0 ? WS_TABSTOP : 0) | (row.enabled ? 0 : WS_DISABLED);
@@ -121,10 +130,10 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
     }
     if (row.kind == ControlKind::DropDownList) {
-        SetListItems(control, row.kind, row.text);
+        SetListItems(control, row.kind, form::TextOf(row));
         SendMessageW(control, CB_SETCURSEL, 0, 0);
     } else if (row.kind == ControlKind::ListBox) {
-        SetListItems(control, row.kind, row.text);
+        SetListItems(control, row.kind, form::TextOf(row));
     }
     return control;
 }
@@ -183,20 +192,19 @@ std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
 }
 
 HFONT FontSet::For(const ControlRow& row) {
-    const form::ControlFont& font = row.font.family != nullptr ? row.font : form::kWindowFont;
+    form::ControlFont font = form::FontOf(row);
+    if (font.family == nullptr && !font.system) {
+        font = form::kWindowFont;
+    }
     for (const Entry& entry : fonts_) {
-        if (std::strcmp(entry.font.family, font.family) == 0 && entry.font.points == font.points &&
-            entry.font.bold == font.bold) {
+        if (entry.font.system == font.system &&
+            (font.system || std::strcmp(entry.font.family, font.family) == 0) &&
+            entry.font.points == font.points && entry.font.bold == font.bold) {
             return entry.handle.get();
         }
     }
-    // The GB2312 character set makes the system pick a font with the Chinese
-    // glyphs; the default GUI font would draw them as boxes.
-    const int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
-    HFONT handle =
-        CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                    GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, Widen(font.family).c_str());
+    HFONT handle = font.system ? SystemFont(font.points, font.bold, dpi_)
+                               : SongFont(Widen(font.family).c_str(), font.points, font.bold, dpi_);
     fonts_.push_back({font, Font(handle)});
     return handle;
 }

@@ -381,8 +381,8 @@ void Form1::SetSelection(form::Control control, int index) {
     }
 }
 
-bool Form1::EditAccounts(std::vector<form::AccountRow>& rows) {
-    return win32::EditAccounts(window_, rows);
+bool Form1::EditAccounts(form::Accounts& accounts) {
+    return win32::EditAccounts(window_, accounts);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {
