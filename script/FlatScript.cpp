@@ -85,8 +85,12 @@ constexpr Template kProbeRoute{"/ip route add dst-address=<probe>/32 gateway=<pp
 constexpr Template kMainProbed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<i> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
 constexpr Template kRouteV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=1 check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
-constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=1 check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
-constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+// 7.x: a route of another table looks its gateway up in the table named after
+// the @, here main with the host routes
+// (https://help.mikrotik.com/docs/display/ROS/Moving+from+ROSv6+to+v7+with+examples,
+// "Use of Routing Tables and Policy Routing").
+constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=1 check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
 // Only with a FastTrack rule to stand before; the accepted packets are a part
 // of what the default "accept established,related,untracked" rule accepts.

@@ -918,7 +918,14 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
         ASSERT_EQ(routes.size(), 15u);
         const std::vector<std::string> probes = probed.probes;
         for (const Command& route : routes) {
-            const std::string gateway = route.Get("gateway");
+            // On 7.x a line's table looks its probe up in main, where the host routes are.
+            std::string gateway = route.Get("gateway");
+            const bool inMain = !route.Has("routing-table") && !route.Has("routing-mark");
+            const bool namesMain = gateway.ends_with("@main");
+            EXPECT_EQ(namesMain, version == RouterOsVersion::V7 && !inMain) << gateway;
+            if (namesMain) {
+                gateway.resize(gateway.size() - 5);
+            }
             const bool viaProbe = std::find(probes.begin(), probes.end(), gateway) != probes.end();
             if (route.Get("dst-address") != "0.0.0.0/0") {
                 EXPECT_FALSE(viaProbe);

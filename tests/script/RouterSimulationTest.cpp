@@ -81,6 +81,21 @@ bool IsAddress(const std::string& text) {
     return std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest) == 4;
 }
 
+// A gateway split at its "@": 7.x's "1.1.1.1@main" names the table its next
+// hop is looked up in; `table` is empty when it names none.
+struct Gateway {
+    std::string address;
+    std::string table;
+};
+
+Gateway SplitGateway(const std::string& text) {
+    const std::size_t at = text.find('@');
+    if (at == std::string::npos) {
+        return {text, {}};
+    }
+    return {text.substr(0, at), text.substr(at + 1)};
+}
+
 // --- The mangle evaluator ----------------------------------------------------
 
 struct Packet {
@@ -533,7 +548,11 @@ const PropertyList& V7Properties() {
             // routing-table and distance; routing-mark is gone from routes. check-gateway,
             // scope and target-scope: the same page, and the recursive routes of
             // https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup
-            // (scope=10 on the host route, target-scope=11 check-gateway=ping on the rest)
+            // (scope=10 on the host route, target-scope=11 check-gateway=ping on the rest).
+            // gateway=<address>@main: the next hop looked up in main, from a route of
+            // another table (https://help.mikrotik.com/docs/display/ROS/
+            // Moving+from+ROSv6+to+v7+with+examples, "Use of Routing Tables and Policy
+            // Routing"; the model router reads the "@")
             {"/ip route",
              {{"add", "remove", "find"},
               {"blackhole", "check-gateway", "comment", "disabled", "distance", "dst-address",
@@ -726,8 +745,18 @@ private:
                 }
             }
         }
+        if (const Gateway gateway = SplitGateway(get("gateway")); !gateway.table.empty()) {
+            // 7.x only; 6.x has no tables, and takes "x@y" for an interface's name.
+            if (version != RouterOsVersion::V7 || !IsAddress(gateway.address)) {
+                return "gateway=" + get("gateway") + ": no such interface";
+            }
+            if (gateway.table != "main" && !Has("/routing table", "name", gateway.table)) {
+                return "gateway=" + get("gateway") + ": no such item in /routing table";
+            }
+        }
         for (const char* property : {"in-interface", "out-interface", "gateway"}) {
-            if (property == std::string("gateway") && IsAddress(get(property))) {
+            if (property == std::string("gateway") &&
+                IsAddress(SplitGateway(get(property)).address)) {
                 continue; // any address is taken; the route is active once it resolves
             }
             if (const std::string e = needs(property, "/interface", "name"); !e.empty()) {
@@ -800,7 +829,12 @@ private:
                 for (const char* property :
                      {"gateway", "in-interface", "out-interface", "interface", "routing-table"}) {
                     const auto found = item.find(property);
-                    if (found != item.end() && IsAddress(found->second)) {
+                    if (found != item.end() && IsAddress(SplitGateway(found->second).address)) {
+                        const std::string table = SplitGateway(found->second).table;
+                        EXPECT_TRUE(table.empty() || table == "main" ||
+                                    Has("/routing table", "name", table))
+                            << "after removing from " << menu << ", " << other
+                            << " still names the table " << table;
                         continue;
                     }
                     const char* holder =
@@ -1112,13 +1146,18 @@ struct LineState {
 
 // Route selection as the router does it, for the properties the scripts use.
 // A route is active when its gateway is an interface that is up, or an
-// address that resolves through an active route of the main table whose scope
-// is at most the route's target-scope (30 and 10 by default), and, with
-// check-gateway=ping, the gateway answers: its ping leaves by that resolved
-// route, so it answers unless that line's provider is dead. A lookup takes
-// the longest prefix, then the least distance, among a table's active routes;
-// no fall-back to the main table, which 7.x documents nowhere.
+// address that resolves through an active route whose scope is at most the
+// route's target-scope (30 and 10 by default), and, with check-gateway=ping,
+// the gateway answers: its ping leaves by that resolved route, so it answers
+// unless that line's provider is dead. A lookup takes the longest prefix, then
+// the least distance, among a table's active routes; no fall-back to the main
+// table, which 7.x documents nowhere.
+// Where an address gateway resolves: on 6.x in the main table ("Nexthop
+// lookup"); on 7.x in the table after its "@" ("1.1.1.1@main"), and without
+// one, in the route's own table, the pessimistic reading, since no 7.x page
+// says that a route of another table falls back to main.
 // (https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup;
+// https://help.mikrotik.com/docs/display/ROS/Moving+from+ROSv6+to+v7+with+examples;
 // 6.x https://wiki.mikrotik.com/wiki/Manual:IP/Route, "Nexthop lookup".)
 class Routing {
 public:
@@ -1146,12 +1185,25 @@ private:
         return table == "main" ? "" : table;
     }
 
+    // The table ("" for main) `route`'s address gateway is looked up in.
+    std::string NextHopTable(const Router::Item& route, const Gateway& gateway) const {
+        if (router_.version == RouterOsVersion::V6) {
+            EXPECT_EQ(gateway.table, "") << "6.x has no gateway@table";
+            return "";
+        }
+        if (!gateway.table.empty()) {
+            return gateway.table == "main" ? "" : gateway.table;
+        }
+        return TableOf(route);
+    }
+
     // The interface the route sends by, or "" when it is not active.
     std::string EgressOf(const Router::Item& route, int depth) const {
-        const std::string gateway = route.at("gateway");
-        if (!IsAddress(gateway)) {
-            return router_.Has("/interface", "name", gateway) && state_.down.count(gateway) == 0
-                       ? gateway
+        const Gateway gateway = SplitGateway(route.at("gateway"));
+        if (!IsAddress(gateway.address)) {
+            return router_.Has("/interface", "name", gateway.address) &&
+                           state_.down.count(gateway.address) == 0
+                       ? gateway.address
                        : "";
         }
         if (depth >= 4) {
@@ -1159,7 +1211,8 @@ private:
         }
         const int targetScope = std::stoi(Get(route, "target-scope", "10"));
         const Router::Item* via =
-            Best("", ParsePrefix(gateway + "/32").network, targetScope, depth + 1, &route);
+            Best(NextHopTable(route, gateway), ParsePrefix(gateway.address + "/32").network,
+                 targetScope, depth + 1, &route);
         const std::string egress = via != nullptr ? EgressOf(*via, depth + 1) : "";
         if (egress.empty()) {
             return "";
@@ -1260,6 +1313,28 @@ TEST(RouterModel, ARouteIsActiveOnlyWhenItsGatewayResolvesAndAnswers) {
           with(recursive, "target-scope", "30")},
          {{"ADSL-1"}, {}},
          "ADSL-2"},
+        // In another table a plain gateway resolves there alone; "@" names
+        // the table it resolves in.
+        {"in table t, the host route in main",
+         {host, with(recursive, "routing-table", "t")},
+         {},
+         ""},
+        {"in table t, through 1.1.1.1@main",
+         {host, with(with(recursive, "routing-table", "t"), "gateway", "1.1.1.1@main")},
+         {},
+         "ADSL-1"},
+        {"in table t, through 1.1.1.1@main, the provider dead",
+         {host, with(with(recursive, "routing-table", "t"), "gateway", "1.1.1.1@main")},
+         {{}, {"ADSL-1"}},
+         ""},
+        {"in table t, the host route in t too",
+         {with(host, "routing-table", "t"), with(recursive, "routing-table", "t")},
+         {},
+         "ADSL-1"},
+        {"in main, through 1.1.1.1@t, the host route in main",
+         {host, with(recursive, "gateway", "1.1.1.1@t")},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1525,6 +1600,51 @@ TEST(RouterModel, TwoLinesWithLineOnesProbeSilentUseLineTwo) {
                 "%s\n",
                 landing.lines.count("ADSL-2") == 1 ? landing.lines.at("ADSL-2") : 0,
                 landing.own.c_str());
+}
+
+// On 7.x the routes of a line's table name main for their next hop, where the
+// host routes to the probes are; read pessimistically, a plain gateway would
+// be looked up in the line's own table, which has no route to a probe, and
+// every line's table would be left empty. 6.x looks next hops up in main and
+// has no "@".
+TEST(RouterModel, ALinesTableResolvesItsProbesInMainOnlyBecauseItSaysSo) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const bool v7 = version == RouterOsVersion::V7;
+        SCOPED_TRACE(v7 ? "7.x" : "6.x");
+        const std::string text =
+            GenerateScript(ProbedRequest(version, BalanceMode::Nth, {1, 1})).text;
+        std::string plain = text;
+        for (std::size_t at; (at = plain.find("@main")) != std::string::npos;) {
+            plain.erase(at, 5);
+        }
+        EXPECT_EQ(plain != text, v7);
+        for (const bool named : {true, false}) {
+            SCOPED_TRACE(named ? "as written" : "without @main");
+            Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+            ASSERT_EQ(router.Run(named ? text : plain), "");
+            const Routing routing(router, {});
+            const bool active = named || !v7;
+            int lineRoutes = 0;
+            for (const Router::Item& route : router.menus["/ip route"]) {
+                const auto table = route.find(v7 ? "routing-table" : "routing-mark");
+                if (table == route.end()) {
+                    // The host routes and main's own routes resolve in main either way.
+                    EXPECT_NE(routing.Via(route), "") << route.at("gateway");
+                    continue;
+                }
+                ++lineRoutes;
+                EXPECT_EQ(route.at("gateway").ends_with("@main"), named && v7);
+                EXPECT_EQ(routing.Via(route) != "", active)
+                    << table->second << " " << route.at("gateway");
+            }
+            EXPECT_EQ(lineRoutes, 4);
+            for (int i = 1; i <= 2; ++i) {
+                const std::string pppoe = "ADSL-" + std::to_string(i);
+                EXPECT_EQ(routing.Egress("tolvane-line-" + std::to_string(i), Address(9, 9, 9, 9)),
+                          active ? pppoe : "");
+            }
+        }
+    }
 }
 
 TEST(RouterModel, AProbeHostWithARouteAlreadyStopsTheScript) {
