@@ -21,7 +21,7 @@ struct Prefix {
     }
 };
 
-// a.b.c.d or a.b.c.d/len, decimal octets without leading signs.
+// a.b.c.d or a.b.c.d/len, read as the generator reads them.
 std::optional<Prefix> Parse(std::string_view text);
 
 std::string FormatAddress(std::uint32_t address);

@@ -1,5 +1,6 @@
 #include "RouterOsScript.h"
 
+#include "Ipv4.h"
 #include "ScriptModel.h"
 #include "Utf8.h"
 
@@ -76,61 +77,11 @@ InputError LineCountProblem(std::string_view text) {
 
 // --- IPv4 prefixes -----------------------------------------------------------
 
-// Decimal digits only, no leading zero, at most `max`.
-std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t max) {
-    if (text.empty() || text.size() > 3 || (text.size() > 1 && text.front() == '0')) {
-        return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return value <= max ? std::optional(value) : std::nullopt;
-}
-
-struct Prefix {
-    std::uint32_t address = 0;
-    int length = 0;
-};
-
-std::optional<Prefix> ParsePrefix(std::string_view text) {
-    const std::size_t slash = text.find('/');
-    if (slash == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto length = ParseDecimal(text.substr(slash + 1), 32);
-    std::string_view rest = text.substr(0, slash);
-    Prefix prefix;
-    for (int octet = 0; octet < 4; ++octet) {
-        const std::size_t dot = octet < 3 ? rest.find('.') : rest.size();
-        if (dot == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const auto value = ParseDecimal(rest.substr(0, dot), 255);
-        if (!value) {
-            return std::nullopt;
-        }
-        prefix.address = prefix.address << 8 | *value;
-        rest.remove_prefix(octet < 3 ? dot + 1 : dot);
-    }
-    if (!length) {
-        return std::nullopt;
-    }
-    prefix.length = static_cast<int>(*length);
-    return prefix;
-}
-
-std::string FormatAddress(std::uint32_t address) {
-    return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
-           std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
-}
-
-std::uint32_t Mask(int length) {
-    return length == 0 ? 0 : ~std::uint32_t{0} << (32 - length);
-}
+using ipv4::FormatAddress;
+using ipv4::Mask;
+using ipv4::ParseDecimal;
+using ipv4::ParsePrefix;
+using ipv4::Prefix;
 
 // What is never a LAN or an internal destination: "this network", loopback,
 // multicast and the reserved 240.0.0.0/4. A prefix overlapping one (0.0.0.0/0

@@ -2,25 +2,16 @@
 
 // The real exports in tests/router/fixtures, byte for byte.
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include "Fixture.h"
+
 #include <string>
 #include <string_view>
 
 namespace tolvane::router::testing {
 
-// Throws when the file cannot be read, so that a missing fixture fails the
-// test instead of reading as an empty export.
 inline std::string ReadFixture(std::string_view name) {
-    const std::string path = std::string(TOLVANE_ROUTER_FIXTURES) + "/" + std::string(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read fixture " + path);
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tolvane::testing::ReadFile(std::string(TOLVANE_ROUTER_FIXTURES) + "/" +
+                                      std::string(name));
 }
 
 } // namespace tolvane::router::testing

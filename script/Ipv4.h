@@ -1,0 +1,30 @@
+#pragma once
+
+// IPv4 addresses and prefixes, read strictly: decimal digits only, with no
+// sign, blank or leading zero, which the router might read otherwise.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane::ipv4 {
+
+struct Prefix {
+    std::uint32_t address = 0;
+    int length = 0;
+};
+
+constexpr std::uint32_t Mask(int length) {
+    return length == 0 ? 0 : ~std::uint32_t{0} << (32 - length);
+}
+
+// A whole number of at most three digits, at most `max`.
+std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t max);
+
+// a.b.c.d/len; host bits may be set.
+std::optional<Prefix> ParsePrefix(std::string_view text);
+
+std::string FormatAddress(std::uint32_t address);
+
+} // namespace tolvane::ipv4
