@@ -50,6 +50,9 @@ constexpr std::array kControls = {
     ControlRow{ID(Command6), K::Button,     4320, 1770, 1200, 345, {"撤销脚本", "Undo script"},                                  {kSong, 10.5, false},    A::Centre, true, 13, false},
     ControlRow{ID(Text7),    K::TextField,     0, 6600,  105, 270, Same("\""),                                                   {},                      A::Left,   false},
     ControlRow{ID(Text8),    K::TextField,   120, 6600,  105, 270, Same(","),                                                    {},                      A::Left,   false},
+    // A router's export: read beside the title, what it found below the commands.
+    ControlRow{ID(Command7), K::Button,     6840,  150, 2055, 345, {"读取路由器配置…", "Read router export…"},                   {kSong, 10.5, false},    A::Centre, true, 14},
+    ControlRow{ID(List1),    K::ListBox,     240, 6585, 8655, 420, Same(""),                                                     {},                      A::Left,   true, 15},
 };
 // clang-format on
 #undef ID

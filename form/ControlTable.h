@@ -42,9 +42,11 @@ enum class Control {
     Command6,
     Text7,
     Text8,
+    Command7,
+    List1,
 };
 
-enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList };
+enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
 
 // What a control reports. Click: a button pressed, a box ticked or cleared,
 // another item chosen in a drop-down list.
@@ -67,7 +69,7 @@ struct ControlRow {
     int top;
     int width;
     int height;
-    Phrase text; // a drop-down list's items, separated by '\n'
+    Phrase text; // a list's items, separated by '\n'
     ControlFont font;
     Align align = Align::Left;
     bool shown = true;

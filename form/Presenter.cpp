@@ -1,8 +1,14 @@
 #include "form/Presenter.h"
 
+#include "form/Findings.h"
 #include "form/Texts.h"
+#include "router/Checks.h"
+#include "router/ExportReader.h"
+#include "router/Fill.h"
+#include "router/Shown.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tolvane::form {
 namespace {
@@ -49,6 +55,29 @@ std::string FieldLabel(InputField field) {
 // The default name of line `index`'s WAN interface.
 std::string DefaultWan(const std::string& prefix, std::size_t index) {
     return prefix + std::to_string(index + 1);
+}
+
+const std::string& At(const std::vector<std::string>& values, std::size_t index) {
+    static const std::string none;
+    return index < values.size() ? values[index] : none;
+}
+
+// The Combo1 item of `version`.
+int VersionIndex(RouterOsVersion version) {
+    int index = 0;
+    while (!ItemAt(TextOf(*FindControl(Control::Combo1)), index).empty() &&
+           VersionAt(index) != version) {
+        ++index;
+    }
+    return index;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* separator) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : separator) + line;
+    }
+    return text;
 }
 
 // The offending text as the router would read it, so that a control or
@@ -192,6 +221,9 @@ void Presenter::Handle(Control control, Event event) {
     case Control::Combo1:
         VersionChosen();
         break;
+    case Control::Command7:
+        ChooseExport();
+        break;
     default:
         break; // labels and fields take no command
     }
@@ -230,9 +262,16 @@ ScriptRequest Presenter::ReadRequest() const {
     request.quoteChar = view_.Text(Control::Text7);
     request.listSep = view_.Text(Control::Text8);
     request.version = VersionAt(view_.Selection(Control::Combo1));
+    if (request.version != RouterOsVersion::V3) {
+        AddAccounts(request);
+    }
+    return request;
+}
+
+void Presenter::AddAccounts(ScriptRequest& request) const {
     const std::optional<int> lines = ParseLineCount(request.params.adslnum);
-    if (request.version == RouterOsVersion::V3 || !lines) {
-        return request;
+    if (!lines) {
+        return;
     }
     // Lines whose accounts were never edited keep the placeholder login.
     std::vector<AccountRow> rows = accounts_.rows;
@@ -257,7 +296,6 @@ ScriptRequest Presenter::ReadRequest() const {
     }
     request.wanList = accounts_.joinWanList ? accounts_.wanList : std::string();
     request.direct = accounts_.direct;
-    return request;
 }
 
 std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
@@ -280,6 +318,10 @@ void Presenter::Generate() {
         return;
     }
     ScriptRequest& request = *checked;
+    if (const Listed listed = ListFindings(request); !listed.errors.empty()) {
+        view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
+        return;
+    }
     if (view_.Checked(Control::Check1)) {
         request.mode = BalanceMode::Nth;
         if (!ShowScript(request)) {
@@ -366,6 +408,131 @@ void Presenter::VersionChosen() {
     for (const Control control : {Control::Command5, Control::Command6}) {
         view_.SetEnabled(control, !v3);
     }
+}
+
+void Presenter::ChooseExport() {
+    const std::vector<FileType> types = {{ExportFilesText(), "*.rsc *.txt"}, {AllFilesText(), "*"}};
+    if (const std::optional<std::string> path = view_.ChooseFile(ExportTitle(), types)) {
+        ReadExport(*path);
+    }
+}
+
+void Presenter::ReadExport(const std::string& path) {
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    const std::u8string base = file.filename().u8string();
+    const std::string name = "“" + router::Shown(std::string(base.begin(), base.end())) + "”";
+    router::ExportResult read = router::ReadExportFile(file);
+    if (!read.config) {
+        view_.ShowInformation(ExportTitle(), ExportRefused(name, read.refusal));
+        return;
+    }
+
+    // What the last file filled in goes back to the window's defaults, so that
+    // this file replaces it; what the user typed stays and is not filled.
+    const std::optional<int> lines = ParseLineCount(view_.Text(Control::Text2));
+    const auto count = static_cast<std::size_t>(lines.value_or(0));
+    std::vector<AccountRow>& rows = accounts_.rows;
+    if (rows.size() < count) {
+        rows.resize(count);
+    }
+    router::ExplicitFields given;
+    const int version = view_.Selection(Control::Combo1);
+    given.version = version != 0 && version != filled_.version;
+    if (!filled_.lan.empty() && view_.Text(Control::Text5) == filled_.lan) {
+        view_.SetText(Control::Text5, defaults::kLanip);
+    }
+    given.lan = view_.Text(Control::Text5) != defaults::kLanip;
+    if (!filled_.wanList.empty() && accounts_.wanList == filled_.wanList) {
+        accounts_.wanList = Accounts{}.wanList;
+    }
+    given.wanList = !accounts_.joinWanList || accounts_.wanList != Accounts{}.wanList;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        AccountRow& row = rows[i];
+        if (!row.wan.empty() && row.wan == At(filled_.wans, i)) {
+            row.wan.clear();
+        }
+        if (row.user == At(filled_.users, i)) {
+            row.user = kPlaceholderPppoeLogin;
+            if (row.password.empty()) {
+                row.password = kPlaceholderPppoeLogin;
+            }
+        }
+        given.wanInterfaces = given.wanInterfaces || (i < count && !row.wan.empty());
+        given.pppoeUsers = given.pppoeUsers || (i < count && row.user != kPlaceholderPppoeLogin);
+    }
+    filled_ = {};
+
+    ScriptRequest request = ReadRequest();
+    if (request.version == RouterOsVersion::V3) {
+        AddAccounts(request); // the export may choose 6.x or 7.x
+    }
+    const router::FillResult fill = router::FillRequest(*read.config, request, given);
+    for (const router::FillChoice& choice : fill.choices) {
+        if (!choice.applied) {
+            continue;
+        }
+        const auto line = static_cast<std::size_t>(choice.line > 0 ? choice.line - 1 : 0);
+        switch (choice.field) {
+        case router::FillField::Version:
+            filled_.version = VersionIndex(fill.request.version);
+            view_.SetSelection(Control::Combo1, filled_.version);
+            VersionChosen();
+            break;
+        case router::FillField::Lan:
+            filled_.lan = choice.value;
+            view_.SetText(Control::Text5, choice.value);
+            break;
+        case router::FillField::WanInterface:
+            filled_.wans.resize(std::max(filled_.wans.size(), line + 1));
+            filled_.wans[line] = choice.value;
+            rows[line].wan = choice.value;
+            break;
+        case router::FillField::PppoeUser:
+            filled_.users.resize(std::max(filled_.users.size(), line + 1));
+            filled_.users[line] = choice.value;
+            // The export's password is never read: the user types it.
+            if (rows[line].user != choice.value) {
+                rows[line].user = choice.value;
+                rows[line].password.clear();
+            }
+            break;
+        case router::FillField::WanList:
+            filled_.wanList = choice.value;
+            accounts_.wanList = choice.value;
+            break;
+        }
+    }
+
+    router_ = std::move(read.config);
+    readLines_ = {ExportRead(name, router::Shown(router_->version))};
+    if (read.truncated) {
+        readLines_.push_back(ExportTruncated());
+    }
+    for (const router::FillChoice& choice : fill.choices) {
+        readLines_.push_back(DescribeFillChoice(choice));
+    }
+    // The list shows two lines at a time; the output area shows them whole
+    // until a script takes its place.
+    view_.SetText(Control::Label10, Joined(ListFindings(ReadRequest()).lines, "\r\n"));
+}
+
+Presenter::Listed Presenter::ListFindings(const ScriptRequest& request) {
+    if (!router_) {
+        return {};
+    }
+    Listed listed{readLines_, {}};
+    for (const router::Finding& finding : router::CheckRequest(*router_, request)) {
+        // The input's own refusal says that, naming the field.
+        if (finding.code == router::FindingCode::InvalidRequest) {
+            continue;
+        }
+        listed.lines.push_back(DescribeFinding(finding));
+        if (finding.severity == router::Severity::Error) {
+            listed.errors.push_back(listed.lines.back());
+        }
+    }
+    view_.SetText(Control::List1, Joined(listed.lines, "\n"));
+    return listed;
 }
 
 } // namespace tolvane::form

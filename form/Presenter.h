@@ -4,6 +4,7 @@
 // so the Qt and the Win32 window behave alike and are tested once.
 
 #include "form/ControlTable.h"
+#include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
 #include <optional>
@@ -35,14 +36,23 @@ struct Accounts {
     bool operator==(const Accounts&) const = default;
 };
 
+// A kind of file the file dialog offers: its name and its patterns, separated
+// by blanks ("*.rsc *.txt").
+struct FileType {
+    std::string name;
+    std::string patterns;
+};
+
 // The controls by their ids in the control table. Texts are UTF-8.
 //
 // Every window behaves alike on every kind of control:
 // - Text: a label's, field's or output area's text, a button's or box's
-//   caption, a drop-down list's chosen item.
+//   caption, a drop-down list's chosen item, a list box's items one a line.
 // - SetText: the same, but a drop-down list keeps its items.
 // - Checked, SetChecked: a check box's state; false and nothing elsewhere.
 // - Selection: a drop-down list's chosen item from 0; -1 elsewhere.
+// - SetSelection: chooses a drop-down list's item without reporting a Click;
+//   nothing elsewhere or for an index past its items.
 // - Focus: only controls in the tab order take it.
 // - SetEnabled: every control.
 // An id with no row reads as empty (-1, false) and changes nothing.
@@ -57,6 +67,7 @@ public:
     virtual void Focus(Control control) = 0;
     virtual void SetEnabled(Control control, bool enabled) = 0;
     virtual int Selection(Control control) const = 0;
+    virtual void SetSelection(Control control, int index) = 0;
 
     // The modal line accounts dialog on `accounts`; true, with `accounts` as
     // edited, when the user pressed OK.
@@ -68,6 +79,10 @@ public:
     virtual void ShowInformation(const std::string& title, const std::string& text) = 0;
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
+    // The modal dialog that opens a file, offering `types` in order; the
+    // chosen file's path (UTF-8), or nothing when the user cancelled.
+    virtual std::optional<std::string> ChooseFile(const std::string& title,
+                                                  const std::vector<FileType>& types) = 0;
 };
 
 // The version each item of Combo1 stands for.
@@ -89,6 +104,11 @@ public:
     // What `event` on `control` does; nothing for events no command takes.
     void Handle(Control control, Event event);
 
+    // Reads the router's export at `path` (UTF-8), as a file dropped on the
+    // window or chosen in the file dialog: fills in what it shows and lists
+    // what would clash. A file that is refused leaves everything as it was.
+    void ReadExport(const std::string& path);
+
     // What the next script is made from: the fields, the chosen version and,
     // for 6.x/7.x, the line accounts.
     ScriptRequest ReadRequest() const;
@@ -103,6 +123,17 @@ private:
     void EditAccounts();
     void Undo();
     void VersionChosen();
+    void ChooseExport();
+    // Checks `request` against the export read, if any, and lists what was
+    // read and found: those lines, and the errors' among them.
+    struct Listed {
+        std::vector<std::string> lines;
+        std::vector<std::string> errors;
+    };
+    Listed ListFindings(const ScriptRequest& request);
+    // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
+    // interfaces, probes, the WAN list and the direct destinations.
+    void AddAccounts(ScriptRequest& request) const;
 
     // The request of ReadRequest, or what is wrong with the dialog's settings.
     std::optional<ScriptRequest> ReadCheckedRequest();
@@ -117,6 +148,21 @@ private:
     // row's WAN interface is kept empty while it is the default name, so that
     // it follows 外网接口名.
     Accounts accounts_;
+
+    // The router's export read last; kept until another file is read.
+    std::optional<router::RouterConfig> router_;
+    // The findings list's lines that come from reading it: which file, and
+    // what was filled in from it.
+    std::vector<std::string> readLines_;
+    // What the export filled in, so that the next file replaces these values
+    // but never one the user typed. Version 0: 3.x, the window's own start.
+    struct Filled {
+        int version = 0;
+        std::string lan;
+        std::string wanList;
+        std::vector<std::string> wans;
+        std::vector<std::string> users;
+    } filled_;
 };
 
 } // namespace tolvane::form

@@ -99,4 +99,39 @@ std::string CancelText() {
     return Say(text::kCancel);
 }
 
+std::string ExportTitle() {
+    return Say(text::kExportTitle);
+}
+
+std::string ExportFilesText() {
+    return Say(text::kExportFiles);
+}
+
+std::string AllFilesText() {
+    return Say(text::kAllFiles);
+}
+
+std::string ExportRefused(const std::string& file, const std::string& why) {
+    return Fill(Say(text::kExportRefused), {{"file", file}, {"why", why}});
+}
+
+std::string ExportRead(const std::string& file, const std::string& version) {
+    if (version.empty()) {
+        return Fill(Say(text::kExportReadNoVersion), {{"file", file}});
+    }
+    return Fill(Say(text::kExportRead), {{"file", file}, {"version", version}});
+}
+
+std::string ExportTruncated() {
+    return Say(text::kExportTruncated);
+}
+
+std::string ExportClashTitle() {
+    return Say(text::kExportClashTitle);
+}
+
+std::string ExportClash(const std::string& errors) {
+    return Fill(Say(text::kExportClash), {{"errors", errors}});
+}
+
 } // namespace tolvane::form

@@ -96,6 +96,24 @@ inline constexpr Phrase kSameProbe{
     "{field}中的{value}重复，每条线路须有各自的探测主机。",
     "{value} in {field} is given twice; each line needs a probe host of its own."};
 
+// Reading a router's export. {file} is the file's name in quotes, {why} the
+// reader's own line (in English), {version} the export's RouterOS version.
+inline constexpr Phrase kExportTitle{"读取路由器配置", "Read router export"};
+inline constexpr Phrase kExportFiles{"RouterOS导出文件", "RouterOS exports"};
+inline constexpr Phrase kAllFiles{"所有文件", "All files"};
+inline constexpr Phrase kExportRefused{"无法读取{file}：{why}", "{file} was not read: {why}"};
+inline constexpr Phrase kExportRead{"已读取{file}（RouterOS {version}）",
+                                    "Read {file} (RouterOS {version})"};
+inline constexpr Phrase kExportReadNoVersion{"已读取{file}（未注明RouterOS版本）",
+                                             "Read {file} (no RouterOS version named)"};
+inline constexpr Phrase kExportTruncated{
+    "警告：文件在一条命令中途结束，只读取了完整的部分",
+    "warning: the file ends inside a command; only the whole commands were read"};
+inline constexpr Phrase kExportClashTitle{"与路由器配置冲突", "Clash with the router"};
+inline constexpr Phrase kExportClash{"路由器配置中有以下错误，未生成脚本：\r\n{errors}",
+                                     "The router's export shows these errors; no script was "
+                                     "made:\r\n{errors}"};
+
 } // namespace text
 
 // `pattern` with each {name} replaced by its value; other braces stay.
@@ -125,5 +143,18 @@ std::string DirectText();
 // The buttons that close a dialog keeping or dropping what was typed.
 std::string OkText();
 std::string CancelText();
+
+// Reading a router's export: the file dialog's title and file types, the box
+// that says why a file was not read, the first line of the findings list,
+// and the box that refuses a script over an error in the findings.
+std::string ExportTitle();
+std::string ExportFilesText();
+std::string AllFilesText();
+std::string ExportRefused(const std::string& file, const std::string& why);
+std::string ExportRead(const std::string& file, const std::string& version);
+std::string ExportTruncated();
+std::string ExportClashTitle();
+// `errors`: the findings' lines, joined by CR LF.
+std::string ExportClash(const std::string& errors);
 
 } // namespace tolvane::form

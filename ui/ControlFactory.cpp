@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -72,6 +73,17 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
     case K::DropDownList: {
         auto* list = new QComboBox(&form);
         list->addItems(text.split(QLatin1Char('\n')));
+        return list;
+    }
+    case K::ListBox: {
+        auto* list = new QListWidget(&form);
+        list->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        // As the Windows list: long lines are cut at the edge, not scrolled to.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (!text.isEmpty()) {
+            list->addItems(text.split(QLatin1Char('\n')));
+        }
         return list;
     }
     case K::OutputArea: {
@@ -152,7 +164,7 @@ std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Pre
         widget->setGeometry(PixelRect(row));
         if (row.kind == K::Label) {
             FitLabel(*qobject_cast<QLabel*>(widget), row);
-        } else if (row.kind != K::OutputArea) {
+        } else if (row.kind != K::OutputArea && row.kind != K::ListBox) {
             widget->setStyle(&flatStyle);
         }
         if (row.tabIndex < 0) {

@@ -9,10 +9,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +54,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
            form::TwipsToPixels(form::kClientHeightTwips));
 
     controls_ = CreateControls(*this, *flatStyle_, presenter_);
+    setAcceptDrops(true);
 }
 
 Form1::~Form1() = default;
@@ -75,6 +80,34 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPixmap(0, 0, background_);
 }
 
+namespace {
+
+// The one local file a drag carries; empty for anything else.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().front().isLocalFile()) {
+        return {};
+    }
+    return data->urls().front().toLocalFile();
+}
+
+} // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    presenter_.ReadExport(file.toStdString());
+}
+
 // The FormView operations, for every kind as FormView lays down.
 
 std::string Form1::Text(form::Control control) const {
@@ -87,6 +120,12 @@ std::string Form1::Text(form::Control control) const {
         text = button->text();
     } else if (const auto* list = Widget<QComboBox>(control)) {
         text = list->currentText();
+    } else if (const auto* items = Widget<QListWidget>(control)) {
+        QStringList lines;
+        for (int i = 0; i < items->count(); ++i) {
+            lines.append(items->item(i)->text());
+        }
+        text = lines.join(QLatin1Char('\n'));
     }
     return text.toStdString();
 }
@@ -102,6 +141,11 @@ void Form1::SetText(form::Control control, const std::string& text) {
         field->setText(value);
     } else if (auto* button = Widget<QAbstractButton>(control)) {
         button->setText(value);
+    } else if (auto* items = Widget<QListWidget>(control)) {
+        items->clear();
+        if (!value.isEmpty()) {
+            items->addItems(value.split(QLatin1Char('\n')));
+        }
     }
 }
 
@@ -134,6 +178,14 @@ int Form1::Selection(form::Control control) const {
     return list != nullptr ? list->currentIndex() : -1;
 }
 
+void Form1::SetSelection(form::Control control, int index) {
+    auto* list = Widget<QComboBox>(control);
+    if (list != nullptr && index >= 0 && index < list->count()) {
+        const QSignalBlocker quiet(list); // the presenter chose it
+        list->setCurrentIndex(index);
+    }
+}
+
 bool Form1::EditAccounts(form::Accounts& accounts) {
     if (accounts_ == nullptr) {
         accounts_ = new AccountsDialog(this);
@@ -151,6 +203,20 @@ void Form1::ShowInformation(const std::string& title, const std::string& text) {
 
 void Form1::OpenWebPage(const std::string& address) {
     platform_.OpenWebPage(this, QString::fromStdString(address));
+}
+
+std::optional<std::string> Form1::ChooseFile(const std::string& title,
+                                             const std::vector<form::FileType>& types) {
+    QStringList filters;
+    for (const form::FileType& type : types) {
+        filters.append(ToQt(type.name + " (" + type.patterns + ")"));
+    }
+    const QString path =
+        platform_.ChooseFile(this, ToQt(title), filters.join(QStringLiteral(";;")));
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path.toStdString();
 }
 
 } // namespace tolvane::ui

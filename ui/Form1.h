@@ -25,6 +25,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A file dropped on the window is read as the router's export.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The widget of `control`'s row as a T; nullptr for another kind or no row.
@@ -38,10 +41,13 @@ private:
     void Focus(form::Control control) override;
     void SetEnabled(form::Control control, bool enabled) override;
     int Selection(form::Control control) const override;
+    void SetSelection(form::Control control, int index) override;
     bool EditAccounts(form::Accounts& accounts) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
+    std::optional<std::string> ChooseFile(const std::string& title,
+                                          const std::vector<form::FileType>& types) override;
 
     Platform& platform_;
     form::Presenter presenter_{*this};

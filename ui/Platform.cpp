@@ -1,6 +1,7 @@
 #include "ui/Platform.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -34,6 +35,10 @@ void Platform::OpenWebPage(QWidget* owner, const QString& address) {
     (void)owner;
     QDesktopServices::openUrl(QUrl(address));
 #endif
+}
+
+QString Platform::ChooseFile(QWidget* owner, const QString& title, const QString& filters) {
+    return QFileDialog::getOpenFileName(owner, title, QString(), filters);
 }
 
 } // namespace tolvane::ui

@@ -2,6 +2,7 @@
 #include "Fixture.h"
 #include "FormViewContract.h"
 #include "form/ControlTable.h"
+#include "form/Findings.h"
 #include "form/Language.h"
 #include "form/Texts.h"
 
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -77,6 +80,12 @@ public:
         }
     }
     int Selection(Control control) const override { return Find(selections, control, -1); }
+    void SetSelection(Control control, int index) override {
+        const ControlRow* row = FindControl(control);
+        if (selections.contains(control) && index >= 0 && !ItemAt(TextOf(*row), index).empty()) {
+            selections[control] = index;
+        }
+    }
     // Records what the dialog was opened on; `edit`, when set, plays the
     // user, and its answer is OK or Cancel.
     bool EditAccounts(Accounts& accounts) override {
@@ -89,12 +98,24 @@ public:
     }
     void OpenWebPage(const std::string& address) override { log.push_back("open " + address); }
 
+    // Records the dialog's title and types; answers with `chosen`.
+    std::optional<std::string> ChooseFile(const std::string& title,
+                                          const std::vector<FileType>& types) override {
+        std::string shown = "choose " + title;
+        for (const FileType& type : types) {
+            shown += "|" + type.name + " " + type.patterns;
+        }
+        log.push_back(shown);
+        return chosen;
+    }
+
     std::map<Control, std::string> texts;
     std::map<Control, bool> boxes;
     std::map<Control, bool> enabled;
     std::map<Control, int> selections;
     std::vector<Accounts> dialogs;
     std::function<bool(Accounts&)> edit;
+    std::optional<std::string> chosen;
     std::vector<std::string> log;
 };
 
@@ -779,6 +800,280 @@ TEST(Language, TheOverrideComesFirstThenTheLocaleThatMessagesFollow) {
     }
     for (const auto& [name, value] : saved) {
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+}
+
+// Exports written to a folder of their own, removed after the test.
+class ExportPresenterTest : public PresenterTest {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tolvane-presenter-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        view.texts[Control::Text2] = "2";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> lines;
+        const std::string& text = view.texts.at(Control::List1);
+        for (std::size_t start = 0; !text.empty() && start <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+    bool Lists(const std::string& part) const {
+        const auto lines = Listed();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    }
+    // The accounts dialog's rows as it would open now.
+    std::vector<AccountRow> Rows() {
+        view.dialogs.clear();
+        presenter.Handle(Control::Command5, Event::Click);
+        return view.dialogs.empty() ? std::vector<AccountRow>{} : view.dialogs.back().rows;
+    }
+
+    std::filesystem::path folder;
+};
+
+// 7.x, a LAN bridge, a WAN list of two ports, a PPPoE client already on the
+// first, FastTrack and an admin's mangle rule that stops the LAN's traffic.
+const char* const kBusyExport = R"(# 2024-05-01 12:00:00 by RouterOS 7.16.1
+# model = RB5009
+/interface bridge
+add name=bridge
+/interface pppoe-client
+add add-default-route=yes disabled=no interface=ether1 name=pppoe-out1 user=alice
+/interface list
+add name=WAN
+add name=LAN
+/interface bridge port
+add bridge=bridge interface=ether3
+/interface list member
+add interface=ether1 list=WAN
+add interface=ether2 list=WAN
+add interface=bridge list=LAN
+/ip address
+add address=192.168.88.1/24 interface=bridge network=192.168.88.0
+/ip firewall filter
+add action=fasttrack-connection chain=forward connection-state=established,related
+/ip firewall mangle
+add action=mark-routing chain=prerouting new-routing-mark=old passthrough=no
+)";
+
+// 6.x with one network on a bridge and nothing else.
+const char* const kQuietExport = R"(# jan/02/2024 10:00:00 by RouterOS 6.49.10
+/interface bridge
+add name=bridge1
+/ip address
+add address=10.0.0.1/24 interface=bridge1 network=10.0.0.0
+)";
+
+TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindings) {
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+    EXPECT_EQ(view.selections[Control::Combo1], 2);
+    EXPECT_EQ(view.texts[Control::Label13], VersionNote(RouterOsVersion::V7));
+    EXPECT_TRUE(view.enabled[Control::Command5]);
+    EXPECT_EQ(view.texts[Control::Text5], "192.168.88.0/24");
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].wan, "ether1");
+    EXPECT_EQ(rows[1].wan, "ether2");
+    EXPECT_EQ(rows[0].user, "alice");
+    EXPECT_EQ(rows[0].password, ""); // to be typed: the export's is never read
+    EXPECT_EQ(rows[1].user, kPlaceholderPppoeLogin);
+
+    const auto lines = Listed();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "已读取“router.rsc”（RouterOS 7.16.1）");
+    // Whole in the output area, where the list cuts them.
+    std::string whole;
+    for (const std::string& line : lines) {
+        whole += (whole.empty() ? "" : "\r\n") + line;
+    }
+    EXPECT_EQ(view.texts[Control::Label10], whole);
+    for (const char* part :
+         {"已填入线路1的外网接口“ether1”：接口列表“WAN”的成员", "已填入内网IP段“192.168.88.0/24”",
+          "已填入线路1的PPPoE用户名“alice”",
+          "错误[wan-busy]：线路1拨号用的“ether1”上已有PPPoE客户端“pppoe-out1”",
+          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端“pppoe-out1”",
+          "提示[fasttrack]：FastTrack已开启"}) {
+        EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::List1];
+    }
+}
+
+TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    view.boxes[Control::Check1] = true;
+    presenter.Handle(Control::Command3, Event::Click); // Clear keeps the export
+    presenter.Handle(Control::Command1, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_EQ(view.log[0].rfind("inform " + ExportClashTitle() + "|", 0), 0u) << view.log[0];
+    EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1"), std::string::npos) << view.log[0];
+    EXPECT_EQ(view.log[0].find("警告"), std::string::npos) << "only errors refuse";
+    EXPECT_EQ(view.texts[Control::Label10], " ");
+
+    // Moving line 1 off the busy port is checked again on the next click.
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].wan = "ether5";
+        return true;
+    };
+    Rows();
+    view.log.clear();
+    presenter.Handle(Control::Command1, Event::Click);
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+    EXPECT_NE(view.texts[Control::Label10].find("interface=ether5"), std::string::npos);
+    EXPECT_FALSE(Lists("wan-busy"));
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口“ether5”"));
+}
+
+TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
+    presenter.ReadExport(Write("busy.rsc", kBusyExport));
+    presenter.ReadExport(Write("quiet.rsc", kQuietExport));
+    EXPECT_EQ(view.selections[Control::Combo1], 1);
+    EXPECT_EQ(view.texts[Control::Text5], "10.0.0.0/24");
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].wan, "WAN-1"); // back to 外网接口名 + the line's number
+    EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin);
+    EXPECT_EQ(Listed().front(), "已读取“quiet.rsc”（RouterOS 6.49.10）");
+    EXPECT_TRUE(Lists("未填入外网接口"));
+    EXPECT_FALSE(Lists("busy.rsc"));
+    EXPECT_FALSE(Lists("wan-busy"));
+    view.boxes[Control::Check2] = true;
+    presenter.Handle(Control::Command1, Event::Click);
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+    EXPECT_NE(view.texts[Control::Label10].find("10.0.0.0/24"), std::string::npos);
+}
+
+TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
+    view.texts[Control::Text5] = "172.16.0.0/16";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].user = "bob";
+        return true;
+    };
+    Rows();
+    view.selections[Control::Combo1] = 1;
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    EXPECT_EQ(view.texts[Control::Text5], "172.16.0.0/16");
+    EXPECT_EQ(view.selections[Control::Combo1], 1);
+    view.edit = nullptr;
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin); // users come as a whole, and bob was typed
+    EXPECT_EQ(rows[1].user, "bob");
+    EXPECT_EQ(rows[0].wan, "ether1");
+    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段“172.16.0.0/16”"));
+    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS 7.16.1"));
+}
+
+TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
+    struct Case {
+        std::string name;
+        std::string bytes; // none: the file does not exist
+        bool exists;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"router.backup", std::string("\x88\xAC\xA1\xB1\0\0\0\0", 8), true, ".backup"},
+        {"empty.rsc", "", true, "empty"},
+        {"notes.txt", "hello\nworld\n", true, "not a RouterOS export"},
+        {"gone.rsc", "", false, "cannot be opened"},
+    };
+    presenter.ReadExport(Write("busy.rsc", kBusyExport));
+    for (const Case& c : cases) {
+        const FakeView before = view;
+        view.log.clear();
+        presenter.ReadExport(c.exists ? Write(c.name, c.bytes) : (folder / c.name).string());
+        ASSERT_EQ(view.log.size(), 1u) << c.name;
+        EXPECT_EQ(view.log[0].rfind("inform " + ExportTitle() + "|无法读取“" + c.name + "”：", 0),
+                  0u)
+            << view.log[0];
+        EXPECT_NE(view.log[0].find(c.why), std::string::npos) << view.log[0];
+        EXPECT_EQ(view.texts, before.texts) << c.name;
+        EXPECT_EQ(view.selections, before.selections) << c.name;
+    }
+    // The export read before is still the one checked against.
+    view.boxes[Control::Check1] = true;
+    view.log.clear();
+    presenter.Handle(Control::Command1, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_NE(view.log[0].find("wan-busy"), std::string::npos);
+}
+
+TEST_F(ExportPresenterTest, TheButtonOpensTheFileDialog) {
+    presenter.Handle(Control::Command7, Event::Click); // cancelled
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_EQ(view.log[0], "choose 读取路由器配置|RouterOS导出文件 *.rsc *.txt|所有文件 *");
+    EXPECT_EQ(view.texts[Control::List1], "");
+    view.chosen = Write("路由器.txt", kQuietExport); // a name Windows would hand over in UTF-16
+    presenter.Handle(Control::Command7, Event::Click);
+    EXPECT_EQ(Listed().front(), "已读取“路由器.txt”（RouterOS 6.49.10）");
+}
+
+TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
+    using router::Finding;
+    using router::FindingCode;
+    using router::Severity;
+    struct Case {
+        Finding finding;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{Severity::Error,
+          FindingCode::AlreadyApplied,
+          {{"count", "3"},
+           {"menu", "/ip firewall mangle"},
+           {"comment", "tolvane: pcc"},
+           {"line", "12"}}},
+         "错误[already-applied]：路由器上已有3项标记为“tolvane: ”的配置（第一项在/ip firewall "
+         "mangle，注释“tolvane: pcc”，导出文件第12行），请先运行撤销脚本"},
+        {{Severity::Error,
+          FindingCode::NameTaken,
+          {{"what", "routing-table"}, {"name", "to-ADSL-1"}}},
+         "错误[name-taken]：脚本要添加的路由表“to-ADSL-1”已经存在"},
+        {{Severity::Warning,
+          FindingCode::BridgePort,
+          {{"line", "2"}, {"interface", "ether2"}, {"bridge", "bridge"}}},
+         "警告[bridge-port]"
+         "：线路2的外网接口“ether2”是网桥“bridge”的端口，PPPoE客户端无法在其上拨号，"
+         "请先把它移出网桥"},
+        {{Severity::Warning,
+          FindingCode::LanMismatch,
+          {{"prefix", "192.168.88.0/24"}, {"side", "router"}}},
+         "警告[lan-mismatch]：路由器的内网网段“192.168.88.0/"
+         "24”不在内网IP段中，它的流量不会被负载均衡"},
+        {{Severity::Warning,
+          FindingCode::DefaultRoute,
+          {{"source", "dhcp-client"}, {"name", "ether1"}, {"distance", "1"}}},
+         "警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+         "会与各线路的默认路由竞争"},
+        {{Severity::Warning, FindingCode::NoWanList, {{"list", "WAN"}}},
+         "警告[no-wan-list]：路由器上没有接口列表“WAN”，请先创建它或为线路选择其他列表"},
+        // A name from the export that would reverse the line is shown as bytes.
+        {{Severity::Warning,
+          FindingCode::UnknownInterface,
+          {{"line", "1"},
+           {"interface", "eth\xE2\x80\xAE"
+                         "1\n"}}},
+         "警告[unknown-interface]"
+         "：导出文件中没有线路1的外网接口“eth\\E2\\80\\AE1\\0A”；未改动过的端口不会"
+         "出现在导出文件中，请确认它存在（若不存在，脚本在路由器上的检查会停止运行）"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DescribeFinding(c.finding), c.expected);
     }
 }
 

@@ -18,6 +18,8 @@ struct FormViewCase {
     std::string textAfterSet; // Text() after SetText("改过")
     bool checkedAfterSet;     // Checked() after SetChecked(true)
     int selection;            // Selection()
+    int selectionAfterSet;    // Selection() after SetSelection(2), then SetSelection(3)
+    bool splitsItems = false; // SetText("一\n二") makes two items
 };
 
 // An id past the table's end: reads as empty and changes nothing.
@@ -26,13 +28,20 @@ inline constexpr auto kNoSuchControl = static_cast<form::Control>(10000);
 inline const std::vector<FormViewCase>& FormViewCases() {
     using form::Control;
     static const std::vector<FormViewCase> cases = {
-        {Control::Label2, "label", {"ADSL接口名", "PPPoE interface prefix"}, "改过", false, -1},
-        {Control::Text1, "text field", form::Same("ADSL-"), "改过", false, -1},
-        {Control::Check1, "check box", form::Same("Check1"), "改过", true, -1},
-        {Control::Command1, "button", {"点击开始生成脚本", "Generate script"}, "改过", false, -1},
-        {Control::Label10, "output area", form::Same(" "), "改过", false, -1},
-        {Control::Combo1, "drop-down list", form::Same("3.x"), "3.x", false, 0},
-        {kNoSuchControl, "no such control", form::Same(""), "", false, -1},
+        {Control::Label2, "label", {"ADSL接口名", "PPPoE interface prefix"}, "改过", false, -1, -1},
+        {Control::Text1, "text field", form::Same("ADSL-"), "改过", false, -1, -1},
+        {Control::Check1, "check box", form::Same("Check1"), "改过", true, -1, -1},
+        {Control::Command1,
+         "button",
+         {"点击开始生成脚本", "Generate script"},
+         "改过",
+         false,
+         -1,
+         -1},
+        {Control::Label10, "output area", form::Same(" "), "改过", false, -1, -1},
+        {Control::Combo1, "drop-down list", form::Same("3.x"), "3.x", false, 0, 2},
+        {Control::List1, "list box", form::Same(""), "改过", false, -1, -1, true},
+        {kNoSuchControl, "no such control", form::Same(""), "", false, -1, -1},
     };
     return cases;
 }
@@ -55,6 +64,15 @@ inline std::vector<std::string> CheckFormViewCase(form::FormView& view, const Fo
     view.SetText(c.control, "改过");
     expect("Text after SetText", view.Text(c.control), c.textAfterSet);
     expect("Selection after SetText", view.Selection(c.control), c.selection);
+    // Item 2 is the last of Combo1's three: 3 is past its end and changes nothing.
+    view.SetSelection(c.control, 2);
+    view.SetSelection(c.control, 3);
+    expect("Selection after SetSelection", view.Selection(c.control), c.selectionAfterSet);
+    if (c.splitsItems) {
+        // Items one a line, none left from the text before.
+        view.SetText(c.control, "一\n二");
+        expect("Text after SetText of two items", view.Text(c.control), std::string("一\n二"));
+    }
     // Neither may fail on any kind; what they do is seen through the window.
     view.SetEnabled(c.control, false);
     view.SetEnabled(c.control, true);

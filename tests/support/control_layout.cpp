@@ -30,6 +30,8 @@ const char* KindName(tolvane::form::ControlKind kind) {
         return "OutputArea";
     case K::DropDownList:
         return "DropDownList";
+    case K::ListBox:
+        return "ListBox";
     }
     return "?";
 }

@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -54,7 +55,19 @@ public:
     void OpenWebPage(QWidget* owner, const QString& address) override {
         opened.append({address, owner, QApplication::activeModalWidget() != nullptr});
     }
+
+    // The file dialog answers with `chosenFile`, as asked in `asked`.
+    QString chosenFile;
+    QStringList asked;
+    QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters) override {
+        asked << title + QStringLiteral("|") + filters;
+        return chosenFile;
+    }
 };
+
+QString RouterFixture(const char* name) {
+    return QStringLiteral(TOLVANE_ROUTER_FIXTURES "/") + QString::fromUtf8(name);
+}
 
 QString AboutText() {
     return QString::fromStdString(tolvane::form::AboutText());
@@ -133,6 +146,7 @@ private slots:
     void about_data();
     void about();
     void pictureShowsThrough();
+    void readsARouterExport();
     void fieldsBoxesAndButtonsAreFlat();
 
 private:
@@ -173,6 +187,9 @@ private:
     // is closed and fails the test.
     void ClickWithoutBox(const char* button) {
         const SeenBox box = PressAndCloseBox([&] { Click(button); });
+        // With no box the timer is still waiting; run it now, or it would
+        // close the next modal window before that one's own handler sees it.
+        QCoreApplication::processEvents();
         QVERIFY2(!box.seen, qPrintable(box.text));
     }
 
@@ -336,6 +353,13 @@ void Form1Test::controls() {
                  text);
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->geometry(), place);
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto* list = qobject_cast<QListWidget*>(widget);
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->count(), 0);
         QCOMPARE(list->geometry(), place);
         break;
     }
@@ -510,15 +534,15 @@ void Form1Test::tabOrder() {
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     Get<QLineEdit>("Text1")->setFocus();
     QStringList visited;
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 15; ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != nullptr);
         visited << focused->objectName();
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    QCOMPARE(visited,
-             QStringList({"Text1", "Text2", "Text3", "Text4", "Text5", "Command1", "Command3",
-                          "Command2", "Command4", "Check1", "Check2", "Combo1", "Text1"}));
+    QCOMPARE(visited, QStringList({"Text1", "Text2", "Text3", "Text4", "Text5", "Command1",
+                                   "Command3", "Command2", "Command4", "Check1", "Check2", "Combo1",
+                                   "Command7", "List1", "Text1"}));
 }
 
 void Form1Test::startState() {
@@ -1000,6 +1024,96 @@ void Form1Test::refusedLineCount() {
     QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
 }
 
+// The button reads one real export, a drop replaces it with another: the
+// fields, the accounts dialog's rows and the findings list follow each, and
+// Generate is refused while the export shows an error.
+void Form1Test::readsARouterExport() {
+    // Each line as the admin reads it: Chinese, or English as tolvane-script prints.
+    const auto say = [](const char* zh, const char* en) {
+        return QString::fromUtf8(English() ? en : zh);
+    };
+    const auto items = [&] {
+        QStringList lines;
+        auto* list = Get<QListWidget>("List1");
+        for (int i = 0; i < list->count(); ++i) {
+            lines << list->item(i)->text();
+        }
+        return lines;
+    };
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("1"));
+    platform_.chosenFile = RouterFixture("v7_defconf_rb2011.rsc");
+    ClickWithoutBox("Command7");
+    QCOMPARE(
+        platform_.asked,
+        QStringList({say("读取路由器配置|RouterOS导出文件 (*.rsc *.txt);;所有文件 (*)",
+                         "Read router export|RouterOS exports (*.rsc *.txt);;All files (*)")}));
+    QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 2);
+    QCOMPARE(Get<QLabel>("Label13")->text(), Said(tolvane::form::text::kNoteV7));
+    QVERIFY(Get<QPushButton>("Command5")->isEnabled());
+    QCOMPARE(Get<QLineEdit>("Text5")->text(), QStringLiteral("192.168.88.0/24"));
+    QStringList lines = items();
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.front(), say("已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）",
+                                "Read “v7_defconf_rb2011.rsc” (RouterOS 7.6)"));
+    for (const QString& line :
+         {say("已填入线路1的外网接口“ether1”：接口列表“WAN”的成员",
+              "WAN interface of line 1 ether1: a member of the interface list WAN"),
+          say("警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+              "会与各线路的默认路由竞争",
+              "warning[default-route]: the DHCP client on ether1 adds a default route to the main "
+              "table at distance 1; it competes with the lines' default routes")}) {
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    }
+    QVERIFY(lines.back().startsWith(say("提示[fasttrack]：FastTrack已开启（filter规则8",
+                                        "note[fasttrack]: FastTrack is on (filter rule 8")));
+    QCOMPARE(Output(), lines.join(QStringLiteral("\r\n"))); // whole, where the list cuts them
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    QVERIFY2(Output().contains(QStringLiteral("interface=ether1 ")), qPrintable(Output()));
+    QVERIFY(Output().contains(QStringLiteral("192.168.88.0/24")));
+
+    // Dropping another export replaces the first and what it filled in.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(RouterFixture("v6_pppoe_cp1251_scripts.rsc"))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &drop);
+    QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 1);
+    QCOMPARE(Get<QLineEdit>("Text5")->text(), QStringLiteral("192.168.2.0/24"));
+    lines = items();
+    QCOMPARE(lines.front(), say("已读取“v6_pppoe_cp1251_scripts.rsc”（RouterOS 6.27）",
+                                "Read “v6_pppoe_cp1251_scripts.rsc” (RouterOS 6.27)"));
+    QVERIFY(lines.contains(
+        say("错误[wan-busy]：线路1拨号用的“ether5-slave-local”上已有PPPoE客户端“pppoe-out1”，"
+            "脚本不会替换它，请先删除或禁用该客户端",
+            "error[wan-busy]: line 1 dials on ether5-slave-local, which already carries the PPPoE "
+            "client pppoe-out1 that the script does not replace; remove or disable that client "
+            "first")));
+    QStringList users;
+    QStringList passwords;
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            for (int i = 1;
+                 auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("user%1").arg(i)); ++i) {
+                users << user->text();
+                passwords
+                    << dialog->findChild<QLineEdit*>(QStringLiteral("password%1").arg(i))->text();
+            }
+        });
+    QCOMPARE(users, QStringList({"gagar15kv119d1"}));
+    QCOMPARE(passwords, QStringList({""})); // typed by the user, never taken from the export
+
+    Click("Command3"); // Clear keeps the export
+    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.title, Said(tolvane::form::text::kExportClashTitle));
+    QVERIFY2(box.text.contains(say("错误[wan-busy]", "error[wan-busy]")), qPrintable(box.text));
+    QCOMPARE(Output(), QStringLiteral(" "));
+}
+
 void Form1Test::clear() {
     Get<QCheckBox>("Check1")->setChecked(true);
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
@@ -1074,7 +1188,7 @@ void Form1Test::pictureShowsThrough() {
 
     // Points with no glyph and no border on them: free window areas, label
     // boxes between their glyphs, and the inside of the empty output area.
-    QList<QPoint> points = {{2, 2}, {600, 300}, {300, 465}, {560, 120}, {100, 300}, {500, 200}};
+    QList<QPoint> points = {{2, 2}, {600, 300}, {300, 436}, {560, 120}, {100, 300}, {500, 200}};
     for (const char* name : {"Label1", "Label2", "Label13", "Label11"}) {
         const QRect box = Get<QLabel>(name)->geometry();
         points << box.topLeft() << QPoint(box.right(), box.top());

@@ -8,7 +8,8 @@
 //                          area, then per child "child CLASS X Y W H STATE
 //                          TEXT", in client pixels; STATE is "checked" for a
 //                          ticked box, "vscroll" while a vertical scroll bar
-//                          shows, or "-"; CR and LF in TEXT are \r and \n
+//                          shows, or "-"; a list box's TEXT is its items, one
+//                          a line; CR and LF in TEXT are \r and \n
 // Exits 2 when there is no such text or window.
 
 #include "win32/Text.h"
@@ -97,6 +98,21 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
     SendMessageTimeoutW(child, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
                         SMTO_ABORTIFHUNG, 5000, &copied);
     text.resize(static_cast<std::size_t>(copied));
+    if (std::wcscmp(className, L"ListBox") == 0) {
+        // A list box has no text of its own: its items, one a line.
+        DWORD_PTR count = 0;
+        SendMessageTimeoutW(child, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+        text.clear();
+        for (WPARAM i = 0; i < count; ++i) {
+            DWORD_PTR itemLength = 0;
+            SendMessageTimeoutW(child, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &itemLength);
+            std::wstring item(static_cast<std::size_t>(itemLength) + 1, L'\0');
+            SendMessageTimeoutW(child, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()),
+                                SMTO_ABORTIFHUNG, 5000, &copied);
+            item.resize(static_cast<std::size_t>(copied));
+            text += (i == 0 ? L"" : L"\n") + item;
+        }
+    }
     std::string state;
     DWORD_PTR check = 0;
     if (std::wcscmp(className, L"Button") == 0 &&

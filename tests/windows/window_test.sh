@@ -5,7 +5,7 @@
 # shell is asked to open and what the window looks like.
 # Usage: window_test.sh TOLVANE_EXE WIN_PROBE_EXE TOLVANE_SCRIPT_EXE WINE64 WINEPREFIX
 #                       BACKGROUND_JPG AUTHOR DONORS_1 DONORS_2 HOMEPAGE CONTROL_LAYOUT_EXE
-#                       FORM_VIEW_HARNESS_EXE
+#                       FORM_VIEW_HARNESS_EXE ROUTER_FIXTURES
 set -u
 app=$1
 probe_exe=$2
@@ -19,6 +19,7 @@ donors_2=$9
 homepage=${10}
 layout_exe=${11}
 form_view_harness=${12}
+router_fixtures=${13}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/checks.sh"
@@ -350,7 +351,8 @@ for entry in "${cases[@]}"; do
 done
 
 # Tab order: from the first field, Tab visits the other four fields, the four
-# commands and the two boxes, then comes round to the first field again.
+# commands, the two boxes, the version, the export's button and its findings
+# list, then comes round to the first field again.
 # Tabbing into a field selects its text, so a typed digit replaces it.
 if start_app; then
     win=$(xdotool search --onlyvisible --name '^Tolvane1\.0' | head -n 1)
@@ -358,7 +360,7 @@ if start_app; then
     xdotool key --delay 30 Tab type 3
     xdotool key --delay 30 Tab type 4
     xdotool key --delay 30 Tab type 5
-    xdotool key --delay 30 Tab Tab Tab Tab Tab space Tab Tab Tab type 1
+    xdotool key --delay 30 Tab Tab Tab Tab Tab space Tab Tab Tab Tab Tab type 1
     tab_order() {
         inspect "$caption" || return
         local name want line
@@ -402,6 +404,77 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     fi
 else
     fail "7.x: no accounts dialog titled 线路账号"
+fi
+stop_app
+
+# A router's export, chosen in the system's open dialog by typing its path:
+# the fields, the accounts dialog's row and the findings list fill in; a
+# second file replaces the first, and its error refuses Generate.
+export_title="读取路由器配置"
+# read_export FIXTURE: clicks the button and opens FIXTURE in the dialog.
+read_export() {
+    act Command7 && poll 100 box_shown "$export_title" || { echo "no open dialog titled $export_title"; return 1; }
+    # The file name box has the focus; a path from Z: names the file itself.
+    xdotool windowfocus --sync "$box" type --delay 20 "Z:${router_fixtures//\//\\}\\$1"
+    xdotool key --delay 60 Return
+    poll 50 box_gone "$export_title" || { echo "the open dialog stayed"; return 1; }
+}
+# listed TEXT: the findings list holds the line TEXT.
+listed() {
+    inspect "$caption" || return 1
+    awk '$1 == "child" && $2 == "ListBox" { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
+        "$work/window" | sed 's/\\n/\n/g' | grep -Fxq -- "$1"
+}
+# shows NAME TEXT: the control NAME shows TEXT.
+shows() { inspect "$caption" && [[ "$(control "$1")" == *" $2" ]]; }
+user_shown() { inspect "线路账号" && child_text Edit gagar15kv119d1; }
+refusal_names_error() {
+    inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[wan-busy\]：线路1' "$work/window"
+}
+set_sentinel
+if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
+    check "export: the version filled in" poll 50 shows Combo1 7.x
+    check "export: the LAN filled in" shows Text5 192.168.88.0/24
+    check "export: the first line of the findings names the file" \
+        listed "已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）"
+    check "export: the WAN interface chosen is listed" \
+        listed "已填入线路1的外网接口“ether1”：接口列表“WAN”的成员"
+    check "export: the DHCP client's default route is listed" \
+        listed "警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，会与各线路的默认路由竞争"
+    act Check2 Command1 Command2
+    if poll 50 copied; then
+        grep -q 'interface=ether1 ' "$work/clip" && grep -q '192\.168\.88\.0/24' "$work/clip" && pass ||
+            fail "export: the script does not dial on ether1 for 192.168.88.0/24"
+    else
+        fail "export: nothing was copied"
+    fi
+    if read_export v6_pppoe_cp1251_scripts.rsc; then
+        check "export: another file replaces the version" poll 50 shows Combo1 6.x
+        check "export: and the LAN it filled in" shows Text5 192.168.2.0/24
+        check "export: the busy WAN interface is listed as an error" \
+            listed "错误[wan-busy]：线路1拨号用的“ether5-slave-local”上已有PPPoE客户端“pppoe-out1”，脚本不会替换它，请先删除或禁用该客户端"
+        if act Command5 && poll 100 box_shown "线路账号"; then
+            check "export: the accounts dialog shows the export's user" \
+                poll 50 user_shown
+            xdotool windowfocus --sync "$box" key Escape
+            poll 50 box_gone "线路账号" || fail "Escape did not close the accounts dialog"
+        else
+            fail "export: no accounts dialog"
+        fi
+        act Command3 Command1
+        if poll 100 box_shown "与路由器配置冲突"; then
+            check "export: the refusal names the error" \
+                poll 50 refusal_names_error
+            xdotool windowfocus --sync "$box" key Return
+            poll 50 box_gone "与路由器配置冲突" || fail "Return did not close the refusal"
+        else
+            fail "export: Generate was not refused over the busy WAN interface"
+        fi
+    else
+        fail "export: the second file was not read"
+    fi
+else
+    fail "export: start-up or the open dialog"
 fi
 stop_app
 

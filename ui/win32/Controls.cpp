@@ -63,6 +63,9 @@ NativeControl NativeFor(const ControlRow& row) {
         return {kOutputAreaClass, WS_VSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::DropDownList:
         return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
+    case ControlKind::ListBox:
+        // Its own height, not a whole number of items, so it keeps its row.
+        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL, WS_EX_CLIENTEDGE};
     }
     return {L"STATIC", SS_LEFT};
 }
@@ -109,8 +112,8 @@ RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int d
 HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     const int id = kFirstControlId + static_cast<int>(form::IndexOf(row.id));
     const NativeControl native = NativeFor(row);
-    const bool list = row.kind == ControlKind::DropDownList;
-    // A drop-down list's text is its items, one a line.
+    const bool list = row.kind == ControlKind::DropDownList || row.kind == ControlKind::ListBox;
+    // A list's text is its items, one a line.
     const std::wstring text = list ? std::wstring() : Widen(form::TextOf(row));
     const RECT place = PlaceFor(row, text, font, dpi);
     const DWORD style = WS_CHILD | native.style | (row.shown ? WS_VISIBLE : 0) |
@@ -126,17 +129,29 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     if (row.kind == ControlKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
     }
-    if (list) {
-        const std::wstring items = Widen(form::TextOf(row));
-        for (std::size_t start = 0; start <= items.size();) {
-            const std::size_t end = std::min(items.find(L'\n', start), items.size());
-            SendMessageW(control, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(items.substr(start, end - start).c_str()));
-            start = end + 1;
-        }
+    if (row.kind == ControlKind::DropDownList) {
+        SetListItems(control, row.kind, form::TextOf(row));
         SendMessageW(control, CB_SETCURSEL, 0, 0);
+    } else if (row.kind == ControlKind::ListBox) {
+        SetListItems(control, row.kind, form::TextOf(row));
     }
     return control;
+}
+
+void SetListItems(HWND control, ControlKind kind, std::string_view items) {
+    const bool box = kind == ControlKind::ListBox;
+    SendMessageW(control, box ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
+    if (items.empty()) {
+        return;
+    }
+    const std::wstring all = Widen(items);
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find(L'\n', start), all.size());
+        const std::wstring item = all.substr(start, end - start);
+        SendMessageW(control, box ? LB_ADDSTRING : CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(item.c_str()));
+        start = end + 1;
+    }
 }
 
 void PlaceControl(const ControlRow& row, HWND control, HFONT font, int dpi) {
@@ -170,6 +185,7 @@ std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
     case ControlKind::Label:
     case ControlKind::TextField:
     case ControlKind::OutputArea:
+    case ControlKind::ListBox:
         break;
     }
     return std::nullopt;

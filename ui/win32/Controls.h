@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tolvane::win32 {
@@ -16,6 +17,10 @@ namespace tolvane::win32 {
 // shown as the table says. Its id is kFirstControlId plus the row's index.
 inline constexpr int kFirstControlId = 1000;
 HWND CreateControl(const form::ControlRow& row, HWND parent, HFONT font, int dpi);
+
+// Replaces the items of a list (a drop-down list or a list box) with
+// `items`, one a line (UTF-8).
+void SetListItems(HWND control, form::ControlKind kind, std::string_view items);
 
 // The row of the control with child id `id`; nullptr for none of the table's.
 const form::ControlRow* RowOfId(int id);

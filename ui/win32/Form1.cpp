@@ -6,6 +6,7 @@
 #include "ui/win32/Picture.h"
 #include "ui/win32/ResourceIds.h"
 #include "win32/Dpi.h"
+#include "win32/Files.h"
 #include "win32/Shell.h"
 #include "win32/Text.h"
 
@@ -95,6 +96,8 @@ bool Form1::Create(int showCommand) {
     fonts_ = std::make_unique<FontSet>(dpi);
     CreateControls();
     SetBackground(MakeCanvas(dpi));
+    // A file dropped on the window is read as the router's export.
+    DragAcceptFiles(window_, TRUE);
 
     const SIZE size = WindowSizeFor(ClientSize(dpi), kFormStyle, kFormExStyle, dpi);
     MONITORINFO monitor{};
@@ -253,6 +256,13 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Layout(dpi);
         return 0;
     }
+    case WM_DROPFILES: {
+        const std::vector<std::wstring> files = TakeDroppedFiles(reinterpret_cast<HDROP>(wParam));
+        if (files.size() == 1) {
+            presenter_.ReadExport(Narrow(files.front()));
+        }
+        return 0;
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -273,6 +283,22 @@ std::string Form1::Text(form::Control control) const {
         return {};
     }
     HWND handle = Child(control);
+    if (row->kind == form::ControlKind::ListBox) {
+        std::string items;
+        const LRESULT count = SendMessageW(handle, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const auto item = static_cast<WPARAM>(i);
+            std::wstring text(
+                static_cast<std::size_t>(SendMessageW(handle, LB_GETTEXTLEN, item, 0)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(
+                SendMessageW(handle, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()))));
+            if (i > 0) {
+                items += '\n';
+            }
+            items += Narrow(text);
+        }
+        return items;
+    }
     if (row->kind == form::ControlKind::DropDownList) {
         const auto item = static_cast<WPARAM>(SendMessageW(handle, CB_GETCURSEL, 0, 0));
         const LRESULT length = SendMessageW(handle, CB_GETLBTEXTLEN, item, 0);
@@ -293,6 +319,10 @@ void Form1::SetText(form::Control control, const std::string& text) {
         return; // a list's items stay as the table has them
     }
     HWND handle = Child(control);
+    if (row->kind == form::ControlKind::ListBox) {
+        SetListItems(handle, row->kind, text);
+        return;
+    }
     SetWindowTextW(handle, Widen(text).c_str());
     if (row->kind == form::ControlKind::Label) {
         // Sized to the new text; the picture comes back where the old was.
@@ -341,6 +371,16 @@ int Form1::Selection(form::Control control) const {
     return static_cast<int>(SendMessageW(Child(control), CB_GETCURSEL, 0, 0));
 }
 
+void Form1::SetSelection(form::Control control, int index) {
+    const form::ControlRow* row = form::FindControl(control);
+    HWND handle = Child(control);
+    // CB_SETCURSEL sends no CBN_SELCHANGE: the presenter chose it.
+    if (row != nullptr && row->kind == form::ControlKind::DropDownList && index >= 0 &&
+        index < SendMessageW(handle, CB_GETCOUNT, 0, 0)) {
+        SendMessageW(handle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+}
+
 bool Form1::EditAccounts(form::Accounts& accounts) {
     return win32::EditAccounts(window_, accounts);
 }
@@ -378,6 +418,19 @@ void Form1::OpenWebPage(const std::string& address) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)com;
     ShellOpen(window_, Widen(address));
+}
+
+std::optional<std::string> Form1::ChooseFile(const std::string& title,
+                                             const std::vector<form::FileType>& types) {
+    std::vector<FileFilter> filters;
+    for (const form::FileType& type : types) {
+        filters.push_back({Widen(type.name), Widen(type.patterns)});
+    }
+    const std::optional<std::wstring> path = ChooseFileToOpen(window_, Widen(title), filters);
+    if (!path) {
+        return std::nullopt;
+    }
+    return Narrow(*path);
 }
 
 } // namespace tolvane::win32

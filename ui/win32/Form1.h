@@ -51,10 +51,13 @@ private:
     void Focus(form::Control control) override;
     void SetEnabled(form::Control control, bool enabled) override;
     int Selection(form::Control control) const override;
+    void SetSelection(form::Control control, int index) override;
     bool EditAccounts(form::Accounts& accounts) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
+    std::optional<std::string> ChooseFile(const std::string& title,
+                                          const std::vector<form::FileType>& types) override;
 
     HWND window_ = nullptr;
     std::vector<HWND> controls_; // in the table's order

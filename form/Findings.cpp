@@ -1,0 +1,163 @@
+#include "form/Findings.h"
+
+#include "form/Language.h"
+#include "router/Shown.h"
+
+namespace tolvane::form {
+namespace {
+
+using router::FillChoice;
+using router::FillField;
+using router::FillReason;
+using router::Finding;
+using router::FindingCode;
+using router::Severity;
+
+std::string SeverityText(Severity severity) {
+    switch (severity) {
+    case Severity::Error:
+        return "错误";
+    case Severity::Warning:
+        return "警告";
+    case Severity::Note:
+        return "提示";
+    }
+    return "提示";
+}
+
+// A value from the export in quotes, escaped so that it cannot disguise the
+// line it stands in.
+std::string Quoted(std::string_view value) {
+    return "“" + router::Shown(value) + "”";
+}
+
+std::string FindingText(const Finding& f) {
+    const auto v = [&](std::string_view name) { return router::Shown(f.Value(name)); };
+    const auto q = [&](std::string_view name) { return Quoted(f.Value(name)); };
+    switch (f.code) {
+    case FindingCode::AlreadyApplied:
+        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" + v("menu") +
+               "，注释" + q("comment") + "，导出文件第" + v("line") + "行），请先运行撤销脚本";
+    case FindingCode::NameTaken:
+        if (f.Value("what") == "interface") {
+            return "脚本要添加的PPPoE客户端" + q("name") + "与路由器上已有的接口同名（" +
+                   v("existing") + "）";
+        }
+        if (f.Value("what") == "routing-table") {
+            return "脚本要添加的路由表" + q("name") + "已经存在";
+        }
+        if (f.Value("what") == "address-list") {
+            return "脚本要填写的地址列表" + q("name") + "在路由器上已有" + v("entries") + "条";
+        }
+        return "脚本要把" + q("name") + "加入接口列表" + q("list") + "，但它已在其中";
+    case FindingCode::WanBusy:
+        return "线路" + v("line") + "拨号用的" + q("interface") + "上已有PPPoE客户端" +
+               q("client") + "，脚本不会替换它，请先删除或禁用该客户端";
+    case FindingCode::BridgePort:
+        return "线路" + v("line") + "的外网接口" + q("interface") + "是网桥" + q("bridge") +
+               "的端口，PPPoE客户端无法在其上拨号，请先把它移出网桥";
+    case FindingCode::UnknownInterface:
+        return "导出文件中没有线路" + v("line") + "的外网接口" + q("interface") +
+               "；未改动过的端口不会出现在导出文件中，请确认它存在（若不存在，脚本在路由器上的检查"
+               "会停止运行）";
+    case FindingCode::LanMismatch:
+        return f.Value("side") == "request"
+                   ? "内网IP段" + q("prefix") + "不是路由器上任何地址的网段"
+                   : "路由器的内网网段" + q("prefix") + "不在内网IP段中，它的流量不会被负载均衡";
+    case FindingCode::DefaultRoute: {
+        std::string source;
+        if (f.Value("source") == "dhcp-client") {
+            source = q("name") + "上的DHCP客户端";
+        } else if (f.Value("source") == "route") {
+            source = "经由" + q("name") + "的静态路由";
+        } else {
+            source = "PPPoE客户端" + q("name");
+        }
+        return source + "在main路由表中添加了距离为" + v("distance") +
+               "的默认路由，会与各线路的默认路由竞争";
+    }
+    case FindingCode::MangleFirst:
+        return "mangle规则" + v("position") + "（chain=" + v("chain") + " action=" + v("action") +
+               (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
+               (f.Value("passthrough") == "no" ? " passthrough=no" : "") +
+               "）排在脚本的规则之前，会先截走内网的流量";
+    case FindingCode::NoWanList:
+        return "路由器上没有接口列表" + q("list") + "，请先创建它或为线路选择其他列表";
+    case FindingCode::Version:
+        return "脚本适用于RouterOS " + v("chosen") + ".x，但导出文件来自RouterOS " + v("export");
+    case FindingCode::FastTrack:
+        return "FastTrack已开启（filter规则" + v("position") + "，chain=" + v("chain") +
+               "）；脚本会在它之前加一条规则，使带有线路标记的连接不被FastTrack，原规则保持不变";
+    case FindingCode::InvalidRequest:
+        // The generator's own line, escaped by it already.
+        return std::string(f.Value("message"));
+    }
+    return {};
+}
+
+std::string FieldText(const FillChoice& choice) {
+    const std::string line = "线路" + std::to_string(choice.line) + "的";
+    switch (choice.field) {
+    case FillField::Version:
+        return "RouterOS版本";
+    case FillField::Lan:
+        return "内网IP段";
+    case FillField::WanList:
+        return "WAN接口列表";
+    case FillField::WanInterface:
+        return choice.line > 0 ? line + "外网接口" : "外网接口";
+    case FillField::PppoeUser:
+        return line + "PPPoE用户名";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string DescribeFinding(const Finding& finding) {
+    if (CurrentLanguage() == Language::English) {
+        return router::FormatFinding(finding);
+    }
+    return SeverityText(finding.severity) + "[" + std::string(router::CodeName(finding.code)) +
+           "]：" + FindingText(finding);
+}
+
+std::string DescribeFillChoice(const FillChoice& c) {
+    if (CurrentLanguage() == Language::English) {
+        return router::DescribeChoice(c);
+    }
+    const std::string set = "已填入" + FieldText(c) + Quoted(c.value) + "：";
+    const std::string source = Quoted(c.source);
+    switch (c.reason) {
+    case FillReason::ExportHeader:
+        return "已填入RouterOS版本" + router::Shown(c.value) + ".x：导出文件来自RouterOS " +
+               router::Shown(c.source);
+    case FillReason::UnknownVersion:
+        return "未填入RouterOS版本：导出文件来自RouterOS " + router::Shown(c.source) +
+               "，既不是6.x也不是7.x";
+    case FillReason::LanListNetworks:
+        return set + "LAN接口列表中各接口上地址的网段";
+    case FillReason::BridgeNetworks:
+        return set + "网桥上地址的网段（导出文件中没有LAN列表）";
+    case FillReason::NoLanNetworks:
+        return "未填入内网IP段：LAN列表的接口和网桥上都没有地址";
+    case FillReason::WanListFound:
+        return set + "导出文件中有这个接口列表";
+    case FillReason::OnlyWanLikeList:
+        return set + "唯一名称含有WAN的接口列表";
+    case FillReason::WanListMember:
+        return set + "接口列表" + source + "的成员";
+    case FillReason::PppoeInterface:
+        return set + "PPPoE客户端" + source + "在其上拨号";
+    case FillReason::FreePort:
+        return set + "没有地址、不在网桥中也不在LAN列表中的以太网端口";
+    case FillReason::TooFewWanCandidates:
+        return "未填入外网接口：共" + router::Shown(c.source) + "条线路，导出文件中可用的只有" +
+               (c.value.empty() ? std::string("（无）") : Quoted(c.value));
+    case FillReason::ExistingPppoeUser:
+        return set + "该接口上已有的PPPoE客户端" + source + "的用户名；密码请自行填写";
+    }
+    return set;
+}
+
+} // namespace tolvane::form
