@@ -35,7 +35,7 @@ enum class Option {
     Count,
 };
 
-struct OptionSpec {
+struct OptionRow {
     Option id;
     std::string_view name; // the long name
     char shortName;        // 0: none
@@ -49,64 +49,64 @@ using namespace std::string_view_literals;
 
 // The defaults shown here are the generator's own (DefaultScriptParams).
 constexpr std::array kOptions{
-    OptionSpec{Option::Help, "--help", 'h', false, "", "", "Print this help message and exit"},
-    OptionSpec{Option::Version, "--version", 0, false, "", "",
-               "Display program version information and exit"},
-    OptionSpec{Option::Mode, "--mode", 0, true, "nth|pcc REQUIRED", "TEXT:{nth,pcc}",
-               "Balancing: nth (connection counting) or pcc (classifier)"},
-    OptionSpec{Option::Ros, "--ros", 0, true, "3|6|7 [3]", "TEXT:{3,6,7}",
-               "RouterOS version: 3 (3.x, :for loops over globals), 6 (6.x) or 7 (7.x), flat "
-               "commands as /export prints them; with --router-export, the export's"},
-    OptionSpec{Option::Adslname, "--adslname", 0, true, "TEXT=ADSL-", "TEXT",
-               "Name prefix of the PPPoE (ADSL) interfaces"},
-    OptionSpec{Option::Adslnum, "--adslnum", 0, true, "TEXT=3", "TEXT", "Number of lines, 1 to 64"},
-    OptionSpec{Option::Adslvmip, "--adslvmip", 0, true, "TEXT=10.10.10.", "TEXT",
-               "3.x: first three octets of the gateways, with dot"},
-    OptionSpec{Option::Adslface, "--adslface", 0, true, "TEXT=WAN-", "TEXT",
-               "Name prefix of the WAN interfaces"},
-    OptionSpec{Option::Lanip, "--lanip", 0, true, "TEXT=192.168.2.0/24", "TEXT",
-               "LAN address range; 6 and 7: one or more prefixes a.b.c.d/len"},
-    OptionSpec{Option::PppoeUser, "--pppoe-user", 0, true, "TEXT=480917", "TEXT",
-               "3.x: the PPPoE user name of every line"},
-    OptionSpec{Option::PppoePassword, "--pppoe-password", 0, true, "TEXT", "TEXT",
-               "3.x: the PPPoE password of every line"},
-    OptionSpec{Option::Weights, "--weights", 0, true, "W1,W2,...", "TEXT",
-               "6 and 7: each line's share, 1 to 16 (default 1 each)"},
-    OptionSpec{Option::Logins, "--logins", 0, true, "FILE", "TEXT",
-               "6 and 7: FILE with a line \"user password\" per PPPoE line (- reads standard "
-               "input); others must not be able to read it"},
-    OptionSpec{Option::WanInterfaces, "--wan-interfaces", 0, true, "IF1,IF2,...", "TEXT",
-               "6 and 7: each line's WAN interface, one per line (default: --adslface and the "
-               "line's number)"},
-    OptionSpec{Option::PppoeNames, "--pppoe-names", 0, true, "NAME1,NAME2,...", "TEXT",
-               "6 and 7: each line's PPPoE client name, one per line (default: --adslname and "
-               "the line's number)"},
-    OptionSpec{Option::WanList, "--wan-list", 0, true, "NAME=WAN", "TEXT",
-               "6 and 7: the interface list the PPPoE clients join, so the firewall treats them "
-               "as WAN"},
-    OptionSpec{Option::NoWanList, "--no-wan-list", 0, false, "", "",
-               "6 and 7: the PPPoE clients join no interface list"},
-    OptionSpec{Option::Direct, "--direct", 0, true, "PREFIXES", "TEXT",
-               "6 and 7: more destinations that are never balanced, besides the LAN and the "
-               "private ranges"},
-    OptionSpec{Option::Probes, "--probes", 0, true, "HOST1,HOST2,...", "TEXT",
-               "6 and 7: each line's probe host for failover, one per line"},
-    OptionSpec{Option::Undo, "--undo", 0, false, "", "",
-               "6 and 7: write the script that removes what the script adds"},
-    OptionSpec{Option::RouterExport, "--router-export", 0, true, "FILE", "TEXT",
-               "6 and 7: the router's /export: fill in what the options leave out (version, LAN, "
-               "WAN list, WAN interfaces, PPPoE users), check the script against it and write "
-               "no script if something would clash"},
-    OptionSpec{Option::Check, "--check", 0, false, "", "",
-               "With --router-export: print only what would clash, exit 1 on an error"},
-    OptionSpec{Option::Summary, "--summary", 0, false, "", "",
-               "With --router-export: print what the export holds as JSON"},
-    OptionSpec{Option::Output, "--output", 'o', true, "FILE", "TEXT",
-               "Write to FILE instead of standard output (- for it)"},
+    OptionRow{Option::Help, "--help", 'h', false, "", "", "Print this help message and exit"},
+    OptionRow{Option::Version, "--version", 0, false, "", "",
+              "Display program version information and exit"},
+    OptionRow{Option::Mode, "--mode", 0, true, "nth|pcc REQUIRED", "TEXT:{nth,pcc}",
+              "Balancing: nth (connection counting) or pcc (classifier)"},
+    OptionRow{Option::Ros, "--ros", 0, true, "3|6|7 [3]", "TEXT:{3,6,7}",
+              "RouterOS version: 3 (3.x, :for loops over globals), 6 (6.x) or 7 (7.x), flat "
+              "commands as /export prints them; with --router-export, the export's"},
+    OptionRow{Option::Adslname, "--adslname", 0, true, "TEXT=ADSL-", "TEXT",
+              "Name prefix of the PPPoE (ADSL) interfaces"},
+    OptionRow{Option::Adslnum, "--adslnum", 0, true, "TEXT=3", "TEXT", "Number of lines, 1 to 64"},
+    OptionRow{Option::Adslvmip, "--adslvmip", 0, true, "TEXT=10.10.10.", "TEXT",
+              "3.x: first three octets of the gateways, with dot"},
+    OptionRow{Option::Adslface, "--adslface", 0, true, "TEXT=WAN-", "TEXT",
+              "Name prefix of the WAN interfaces"},
+    OptionRow{Option::Lanip, "--lanip", 0, true, "TEXT=192.168.2.0/24", "TEXT",
+              "LAN address range; 6 and 7: one or more prefixes a.b.c.d/len"},
+    OptionRow{Option::PppoeUser, "--pppoe-user", 0, true, "TEXT=480917", "TEXT",
+              "3.x: the PPPoE user name of every line"},
+    OptionRow{Option::PppoePassword, "--pppoe-password", 0, true, "TEXT", "TEXT",
+              "3.x: the PPPoE password of every line"},
+    OptionRow{Option::Weights, "--weights", 0, true, "W1,W2,...", "TEXT",
+              "6 and 7: each line's share, 1 to 16 (default 1 each)"},
+    OptionRow{Option::Logins, "--logins", 0, true, "FILE", "TEXT",
+              "6 and 7: FILE with a line \"user password\" per PPPoE line (- reads standard "
+              "input); others must not be able to read it"},
+    OptionRow{Option::WanInterfaces, "--wan-interfaces", 0, true, "IF1,IF2,...", "TEXT",
+              "6 and 7: each line's WAN interface, one per line (default: --adslface and the "
+              "line's number)"},
+    OptionRow{Option::PppoeNames, "--pppoe-names", 0, true, "NAME1,NAME2,...", "TEXT",
+              "6 and 7: each line's PPPoE client name, one per line (default: --adslname and "
+              "the line's number)"},
+    OptionRow{Option::WanList, "--wan-list", 0, true, "NAME=WAN", "TEXT",
+              "6 and 7: the interface list the PPPoE clients join, so the firewall treats them "
+              "as WAN"},
+    OptionRow{Option::NoWanList, "--no-wan-list", 0, false, "", "",
+              "6 and 7: the PPPoE clients join no interface list"},
+    OptionRow{Option::Direct, "--direct", 0, true, "PREFIXES", "TEXT",
+              "6 and 7: more destinations that are never balanced, besides the LAN and the "
+              "private ranges"},
+    OptionRow{Option::Probes, "--probes", 0, true, "HOST1,HOST2,...", "TEXT",
+              "6 and 7: each line's probe host for failover, one per line"},
+    OptionRow{Option::Undo, "--undo", 0, false, "", "",
+              "6 and 7: write the script that removes what the script adds"},
+    OptionRow{Option::RouterExport, "--router-export", 0, true, "FILE", "TEXT",
+              "6 and 7: the router's /export: fill in what the options leave out (version, LAN, "
+              "WAN list, WAN interfaces, PPPoE users), check the script against it and write "
+              "no script if something would clash"},
+    OptionRow{Option::Check, "--check", 0, false, "", "",
+              "With --router-export: print only what would clash, exit 1 on an error"},
+    OptionRow{Option::Summary, "--summary", 0, false, "", "",
+              "With --router-export: print what the export holds as JSON"},
+    OptionRow{Option::Output, "--output", 'o', true, "FILE", "TEXT",
+              "Write to FILE instead of standard output (- for it)"},
 };
 
 static_assert(kOptions.size() == static_cast<std::size_t>(Option::Count));
-// Spec() indexes the table by id.
+// RowOf() indexes the table by id.
 static_assert([] {
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
         if (kOptions[i].id != static_cast<Option>(i)) {
@@ -116,13 +116,13 @@ static_assert([] {
     return true;
 }());
 
-const OptionSpec& Spec(Option id) {
+const OptionRow& RowOf(Option id) {
     return kOptions[static_cast<std::size_t>(id)];
 }
 
 // "-x" or "--name" as typed; nullptr for no such option.
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& option : kOptions) {
+const OptionRow* FindOption(std::string_view name) {
+    for (const OptionRow& option : kOptions) {
         if (name == option.name ||
             (option.shortName != 0 && name.size() == 2 && name[1] == option.shortName)) {
             return &option;
@@ -216,7 +216,7 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
         if (split < arg.size()) {
             attached = arg.substr(isLong ? split + 1 : split);
         }
-        const OptionSpec* option = FindOption(name);
+        const OptionRow* option = FindOption(name);
         if (option == nullptr || (!isLong && attached && !option->takesValue)) {
             throw UsageError{"unknown option " + (isLong ? name : arg)};
         }
@@ -365,7 +365,7 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
                               : id == Option::NoWanList ? noWanList
                                                         : given(id).has_value();
             if (used) {
-                throw UsageError{std::string(Spec(id).name) + " needs --ros 6 or 7"};
+                throw UsageError{std::string(RowOf(id).name) + " needs --ros 6 or 7"};
             }
         }
         PppoeLogin login;
@@ -445,7 +445,7 @@ std::string HelpText() {
     std::string text = "Writes a RouterOS console script that balances the LAN's connections over "
                        "several PPPoE (ADSL) lines.\n"
                        "Usage: tolvane-script [OPTIONS]\n\nOptions:\n";
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionRow& option : kOptions) {
         std::string left = "  ";
         if (option.shortName != 0) {
             left += std::string{'-', option.shortName, ','};
