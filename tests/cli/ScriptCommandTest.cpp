@@ -43,6 +43,18 @@ Outcome RunCommand(const std::vector<std::string>& args) {
     return run;
 }
 
+// A refusal: exit 2, nothing on standard output, one line on standard error
+// that starts with the program's name and holds `message`.
+void ExpectRefused(const std::vector<std::string>& args, const std::string& message) {
+    const Outcome run = RunCommand(args);
+    const std::string label = testing::PrintToString(args);
+    EXPECT_EQ(run.rc, kExitUsage) << label;
+    EXPECT_EQ(run.out, "") << label;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("tolvane-script: ", 0), 0u) << label << ": " << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << label << ": " << run.err;
+}
+
 class ScriptCommandTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -94,13 +106,7 @@ TEST_F(ScriptCommandTest, RefusalsExit2WithOneLineAndNoOutput) {
          "--wan-interfaces needs --ros 6 or 7"},
     };
     for (const auto& c : cases) {
-        const Outcome run = RunCommand(c.args);
-        const std::string label = testing::PrintToString(c.args);
-        EXPECT_EQ(run.rc, kExitUsage) << label;
-        EXPECT_EQ(run.out, "") << label;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": " << run.err;
-        EXPECT_EQ(run.err.rfind("tolvane-script: ", 0), 0u) << label << ": " << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << label << ": " << run.err;
+        ExpectRefused(c.args, c.message);
     }
     EXPECT_FALSE(std::filesystem::exists("x")) << "-o=x wrote a file";
     EXPECT_FALSE(std::filesystem::exists("=x")) << "-o=x wrote a file";
@@ -298,13 +304,7 @@ TEST_F(ScriptCommandTest, ExportRefusalsExit2WithOneLine) {
          "WAN interfaces: line 2 dials on \"ether1\" as line 1 does"},
     };
     for (const auto& c : cases) {
-        const Outcome run = RunCommand(c.args);
-        const std::string label = testing::PrintToString(c.args);
-        EXPECT_EQ(run.rc, kExitUsage) << label;
-        EXPECT_EQ(run.out, "") << label;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": " << run.err;
-        EXPECT_NE(run.err.find("tolvane-script: " + c.message), std::string::npos)
-            << label << ": " << run.err;
+        ExpectRefused(c.args, "tolvane-script: " + c.message);
     }
     // With --ros the same export is read, and only its LAN filled in.
     const Outcome given = RunCommand({"--router-export", bare, "--check", "--ros", "7"});
