@@ -222,6 +222,9 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         return kExitUsage;
     }
 
+    for (const ScriptWarning& warning : result.warnings) {
+        said += "tolvane-script: warning: " + ShowEscaped(warning.message) + "\n";
+    }
     std::fputs(said.c_str(), err);
     // Findings escape the export's values themselves.
     std::string found;

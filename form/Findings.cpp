@@ -91,6 +91,12 @@ std::string FindingText(const Finding& f) {
     case FindingCode::InvalidRequest:
         // The generator's own line, escaped by it already.
         return std::string(f.Value("message"));
+    case FindingCode::Ipsec:
+    case FindingCode::ProbeIsDns: {
+        // Not translated yet: the English text after its severity and code.
+        const std::string line = router::FormatFinding(f);
+        return line.substr(line.find("]: ") + 3);
+    }
     }
     return {};
 }
@@ -108,6 +114,10 @@ std::string FieldText(const FillChoice& choice) {
         return choice.line > 0 ? line + "外网接口" : "外网接口";
     case FillField::PppoeUser:
         return line + "PPPoE用户名";
+    case FillField::KeepUplink:
+        return "保留的上行接口";
+    case FillField::DistanceBase:
+        return "线路默认路由的距离";
     }
     return {};
 }
@@ -156,6 +166,13 @@ std::string DescribeFillChoice(const FillChoice& c) {
                (c.value.empty() ? std::string("（无）") : Quoted(c.value));
     case FillReason::ExistingPppoeUser:
         return set + "该接口上已有的PPPoE客户端" + source + "的用户名；密码请自行填写";
+    case FillReason::DhcpUplink:
+        return set + "其DHCP客户端添加默认路由，它排在各线路之前";
+    case FillReason::RouteUplink:
+        return set + "路由器经" + source + "的默认路由从它出去，它排在各线路之前";
+    case FillReason::OwnDefaultRoutes:
+        return "各线路的默认路由从距离" + router::Shown(c.value) + "开始：路由器自己的默认路由距离到" +
+               router::Shown(c.source);
     }
     return set;
 }

@@ -48,6 +48,8 @@ std::string FieldLabel(InputField field) {
         return InAccounts(DirectText());
     case InputField::Probes:
         return InAccounts(AccountsProbeHeading());
+    case InputField::KeepUplinks:
+        return ""; // the window keeps no uplinks
     }
     return "";
 }
@@ -161,6 +163,8 @@ std::string DescribeInputError(const InputError& error) {
         return say(text::kProbeIsInternal);
     case InputProblem::SameProbe:
         return say(text::kSameProbe);
+    case InputProblem::UplinkIsLine:
+        return error.message; // only tolvane-script keeps uplinks
     }
     return error.message;
 }
@@ -184,6 +188,7 @@ std::optional<Control> ControlOf(InputField field) {
     case InputField::WanList:
     case InputField::Direct:
     case InputField::Probes:
+    case InputField::KeepUplinks:
         return std::nullopt;
     }
     return std::nullopt;
@@ -500,6 +505,9 @@ void Presenter::ReadExport(const std::string& path) {
             filled_.wanList = choice.value;
             accounts_.wanList = choice.value;
             break;
+        case router::FillField::KeepUplink:
+        case router::FillField::DistanceBase:
+            break; // tolvane-script's alone for now: the window's request has neither
         }
     }
 
@@ -509,7 +517,10 @@ void Presenter::ReadExport(const std::string& path) {
         readLines_.push_back(ExportTruncated());
     }
     for (const router::FillChoice& choice : fill.choices) {
-        readLines_.push_back(DescribeFillChoice(choice));
+        if (choice.field != router::FillField::KeepUplink &&
+            choice.field != router::FillField::DistanceBase) {
+            readLines_.push_back(DescribeFillChoice(choice));
+        }
     }
     // The list shows two lines at a time; the output area shows them whole
     // until a script takes its place.

@@ -115,9 +115,10 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
                     {{"line", line}, {"interface", wan}, {"client", client.name}});
             }
         }
+        // The script's own check stops it on the router; better to know now.
         for (const BridgePort& port : config.bridgePorts) {
             if (port.interface == wan && !port.disabled) {
-                add(Severity::Warning, FindingCode::BridgePort,
+                add(Severity::Error, FindingCode::BridgePort,
                     {{"line", line}, {"interface", wan}, {"bridge", port.bridge}});
             }
         }
@@ -202,6 +203,35 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         add(Severity::Warning, FindingCode::NoWanList, {{"list", footprint.wanList}});
     }
 
+    // The lines' masquerade leaves IPsec traffic alone; a masquerade on the
+    // list the lines join comes first and decides for them.
+    std::string masquerade = "none";
+    for (const Masquerade& rule : config.masquerades) {
+        if (!rule.disabled && !footprint.wanList.empty() &&
+            rule.outInterfaceList == footprint.wanList) {
+            masquerade = rule.ipsecPolicy == "out,none" ? "leaves" : "nats";
+            break;
+        }
+    }
+    if (config.ipsecPolicies > 0 || masquerade == "nats") {
+        add(config.ipsecPolicies > 0 && masquerade == "nats" ? Severity::Warning : Severity::Note,
+            FindingCode::Ipsec,
+            {{"policies", std::to_string(config.ipsecPolicies)},
+             {"masquerade", masquerade},
+             {"list", footprint.wanList}});
+    }
+
+    // A probe's host route takes the router's queries to it by one line.
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        for (const std::string& probe : footprint.lines[n].probes) {
+            if (std::find(config.dnsServers.begin(), config.dnsServers.end(), probe) !=
+                config.dnsServers.end()) {
+                add(Severity::Warning, FindingCode::ProbeIsDns,
+                    {{"line", std::to_string(n + 1)}, {"probe", probe}});
+            }
+        }
+    }
+
     std::size_t enabled = 0;
     const FastTrackRule* first = nullptr;
     for (const FastTrackRule& rule : config.fastTrack) {
@@ -250,6 +280,10 @@ std::string_view CodeName(FindingCode code) {
         return "fasttrack";
     case FindingCode::InvalidRequest:
         return "invalid-request";
+    case FindingCode::Ipsec:
+        return "ipsec";
+    case FindingCode::ProbeIsDns:
+        return "probe-is-dns";
     }
     return "unknown";
 }
@@ -298,7 +332,8 @@ std::string FormatFinding(const Finding& f) {
     case FindingCode::BridgePort:
         text = "line " + v("line") + "'s WAN interface " + v("interface") +
                " is a port of the bridge " + v("bridge") +
-               ", where a PPPoE client cannot dial; take it out of the bridge first";
+               ", where a PPPoE client cannot dial; take it out of the bridge first (the script's "
+               "own check stops it there)";
         break;
     case FindingCode::UnknownInterface:
         text = "line " + v("line") + "'s WAN interface " + v("interface") +
@@ -344,6 +379,33 @@ std::string FormatFinding(const Finding& f) {
     case FindingCode::InvalidRequest:
         // The generator's own message, escaped by it already.
         text = std::string(f.Value("message"));
+        break;
+    case FindingCode::Ipsec: {
+        const std::string policies = Plural(v("policies"), "IPsec policy", "IPsec policies");
+        if (f.Value("masquerade") == "nats") {
+            text = "the masquerade on " + v("list") + " has no ipsec-policy=out,none" +
+                   (f.Value("policies") == "0"
+                        ? std::string("; with no IPsec policy on the router that changes nothing "
+                                      "today, and the lines' masquerade leaves IPsec traffic alone")
+                        : "; the router has " + policies +
+                              ", and once the lines join " + v("list") +
+                              " that rule NATs the tunnels' traffic on them before the lines' "
+                              "masquerade, which leaves it alone; add ipsec-policy=out,none to "
+                              "it");
+        } else {
+            text = "the router has " + policies +
+                   "; the lines' masquerade leaves their traffic alone (ipsec-policy=out,none)" +
+                   (f.Value("masquerade") == "leaves" ? ", as the masquerade on " + v("list") +
+                                                            " does"
+                                                      : std::string());
+        }
+        break;
+    }
+    case FindingCode::ProbeIsDns:
+        text = "line " + v("line") + "'s probe " + v("probe") +
+               " is one of the router's DNS servers (/ip dns servers): its host route takes the "
+               "router's queries to it by line " + v("line") +
+               " alone, so they fail while that line is down; choose another probe or resolver";
         break;
     }
     return std::string(SeverityName(f.severity)) + "[" + std::string(CodeName(f.code)) +

@@ -31,6 +31,8 @@ enum class FindingCode {
     Version,          // chosen (3|6|7), export
     FastTrack,        // position, chain, count
     InvalidRequest,   // message: the request itself is refused by the generator
+    Ipsec,            // policies, masquerade (leaves|nats|none), list
+    ProbeIsDns,       // line, probe: a probe host is one of the router's DNS servers
 };
 
 struct Finding {

@@ -617,6 +617,21 @@ private:
         if (menu == "/interface list") {
             return ApplyList(verb);
         }
+        if (menu == "/ip dns" && verb == "set") {
+            const auto servers = Get("servers");
+            if (!servers) {
+                return false;
+            }
+            config_.dnsServers.clear();
+            for (std::size_t start = 0; start <= servers->size();) {
+                const std::size_t comma = std::min(servers->find(',', start), servers->size());
+                if (comma > start) {
+                    config_.dnsServers.push_back(servers->substr(start, comma - start));
+                }
+                start = comma + 1;
+            }
+            return true;
+        }
         if (verb != "add") {
             return false;
         }
@@ -705,7 +720,15 @@ private:
             }
             config_.masquerades.push_back({Get("out-interface").value_or(""),
                                            Get("out-interface-list").value_or(""),
+                                           Get("ipsec-policy").value_or(""),
                                            IsYes(Get("disabled"), false)});
+            return true;
+        }
+        if (menu == "/ip ipsec policy") {
+            // A template only lets peers generate policies; it matches no traffic.
+            if (!IsYes(Get("disabled"), false) && !IsYes(Get("template"), false)) {
+                ++config_.ipsecPolicies;
+            }
             return true;
         }
         return false;

@@ -48,6 +48,10 @@ const char* FieldName(FillField field) {
         return "WAN interface";
     case FillField::PppoeUser:
         return "PPPoE user";
+    case FillField::KeepUplink:
+        return "kept uplink";
+    case FillField::DistanceBase:
+        return "distance of the lines' default routes";
     }
     return "";
 }
@@ -105,6 +109,70 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
         }
     }
     return candidates;
+}
+
+namespace {
+
+// The interface a route's gateway leaves by: a name, "address%interface", or
+// an address on one of the router's networks; empty when none is known.
+std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
+    gateway = gateway.substr(0, gateway.find('@'));
+    const std::size_t percent = gateway.find('%');
+    if (percent != std::string::npos) {
+        return gateway.substr(percent + 1);
+    }
+    const auto host = ipv4::Parse(gateway + "/32");
+    if (!host) {
+        return gateway;
+    }
+    for (const Address& address : config.addresses) {
+        const auto network = ipv4::Parse(address.network);
+        if (!address.disabled && network && network->Contains(*host)) {
+            return address.interface;
+        }
+    }
+    return {};
+}
+
+bool IsOwnDefaultRoute(const Route& route) {
+    return !route.disabled && route.table == "main" && route.dstAddress == "0.0.0.0/0";
+}
+
+} // namespace
+
+std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
+    std::vector<Uplink> uplinks;
+    NameSet seen;
+    for (const DhcpClient& client : config.dhcpClients) {
+        if (!client.disabled && client.addDefaultRoute && !client.interface.empty() &&
+            seen.insert(client.interface).second) {
+            uplinks.push_back({client.interface, true, {}});
+        }
+    }
+    for (const Route& route : config.routes) {
+        if (IsOwnDefaultRoute(route)) {
+            const std::string name = GatewayInterface(config, route.gateway);
+            if (!name.empty() && seen.insert(name).second) {
+                uplinks.push_back({name, false, route.gateway});
+            }
+        }
+    }
+    return uplinks;
+}
+
+int HighestDefaultDistance(const RouterConfig& config) {
+    int highest = 0;
+    for (const DhcpClient& client : config.dhcpClients) {
+        if (!client.disabled && client.addDefaultRoute) {
+            highest = std::max(highest, client.defaultRouteDistance);
+        }
+    }
+    for (const Route& route : config.routes) {
+        if (IsOwnDefaultRoute(route)) {
+            highest = std::max(highest, route.distance);
+        }
+    }
+    return highest;
 }
 
 FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
@@ -220,6 +288,37 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             request.logins = std::move(logins);
         }
     }
+
+    // The router's own default routes stay ahead of the lines' in main.
+    const int highest = HighestDefaultDistance(config);
+    if (highest > request.distanceBase) {
+        request.distanceBase = highest;
+        choices.push_back({FillField::DistanceBase, 0, std::to_string(highest + 1),
+                           FillReason::OwnDefaultRoutes, std::to_string(highest)});
+    }
+    if (lines && !given.keepUplinks) {
+        NameSet lineNames;
+        for (int n = 0; n < *lines; ++n) {
+            const auto at = static_cast<std::size_t>(n);
+            const auto own = [&](const std::vector<std::string>& names) {
+                return names.size() == static_cast<std::size_t>(*lines) && !names[at].empty();
+            };
+            lineNames.insert(own(request.wanInterfaces)
+                                 ? request.wanInterfaces[at]
+                                 : request.params.adslface + std::to_string(n + 1));
+            lineNames.insert(own(request.pppoeNames)
+                                 ? request.pppoeNames[at]
+                                 : request.params.adslname + std::to_string(n + 1));
+        }
+        for (const Uplink& uplink : OwnUplinks(config)) {
+            if (lineNames.count(uplink.name) == 0) {
+                request.keepUplinks.push_back(uplink.name);
+                choices.push_back({FillField::KeepUplink, 0, uplink.name,
+                                   uplink.dhcp ? FillReason::DhcpUplink : FillReason::RouteUplink,
+                                   uplink.via});
+            }
+        }
+    }
     result.request = std::move(request);
     return result;
 }
@@ -259,6 +358,14 @@ std::string DescribeChoice(const FillChoice& choice) {
     case FillReason::ExistingPppoeUser:
         return set + "the user of the PPPoE client " + source +
                " on that interface; type its password";
+    case FillReason::DhcpUplink:
+        return set + "its DHCP client adds a default route, which stays ahead of the lines'";
+    case FillReason::RouteUplink:
+        return set + "the router's default route via " + source +
+               " leaves by it and stays ahead of the lines'";
+    case FillReason::OwnDefaultRoutes:
+        return "the lines' default routes start at distance " + value +
+               ": the router's own default routes reach distance " + source;
     }
     return set;
 }

@@ -33,6 +33,20 @@ struct WanCandidate {
 // Ports a line could dial on, best first, each once.
 std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList);
 
+// The router's own uplinks: the ports of its enabled DHCP clients that add a
+// default route and the interfaces its static default routes in main leave
+// by, each once, in export order.
+struct Uplink {
+    std::string name;
+    bool dhcp = false; // a DHCP client's port; otherwise a static default route's interface
+    std::string via;   // a static route's gateway
+};
+std::vector<Uplink> OwnUplinks(const RouterConfig& config);
+
+// The highest distance of the router's own default routes in main (DHCP
+// clients' and static ones), or 0 when it has none.
+int HighestDefaultDistance(const RouterConfig& config);
+
 // Which request fields the admin set; those are never changed.
 struct ExplicitFields {
     bool version = false;
@@ -40,9 +54,10 @@ struct ExplicitFields {
     bool wanList = false;
     bool wanInterfaces = false;
     bool pppoeUsers = false;
+    bool keepUplinks = false;
 };
 
-enum class FillField { Version, Lan, WanList, WanInterface, PppoeUser };
+enum class FillField { Version, Lan, WanList, WanInterface, PppoeUser, KeepUplink, DistanceBase };
 
 enum class FillReason {
     ExportHeader,    // the version the export's header names
@@ -57,6 +72,9 @@ enum class FillReason {
     FreePort,
     TooFewWanCandidates, // not filled: fewer candidates than lines
     ExistingPppoeUser,   // the user of the PPPoE client already on that interface
+    DhcpUplink,          // a DHCP client on it adds a default route
+    RouteUplink,         // a static default route in main leaves by it (source: its gateway)
+    OwnDefaultRoutes,    // the highest distance of the router's own default routes
 };
 
 struct FillChoice {

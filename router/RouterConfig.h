@@ -88,6 +88,7 @@ struct FastTrackRule {
 struct Masquerade {
     std::string outInterface;
     std::string outInterfaceList;
+    std::string ipsecPolicy; // "out,none" leaves traffic of an IPsec policy alone
     bool disabled = false;
 };
 
@@ -124,6 +125,8 @@ struct RouterConfig {
     std::vector<FastTrackRule> fastTrack;
     std::size_t filterRules = 0;
     std::vector<Masquerade> masquerades;
+    std::size_t ipsecPolicies = 0;       // enabled /ip ipsec policy items, templates aside
+    std::vector<std::string> dnsServers; // /ip dns servers, as written
     std::vector<TaggedItem> tolvaneItems;
     std::vector<std::string> exportErrors; // the export's own "#error exporting …" lines
 

@@ -940,8 +940,8 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
         const FootprintResult described = DescribeScript(probed);
         ASSERT_EQ(described.footprint.lines.size(), 3u);
         for (std::size_t n = 0; n < 3; ++n) {
-            EXPECT_EQ(described.footprint.lines[n].probe, probes[n]);
-            EXPECT_EQ(DescribeScript(plain).footprint.lines[n].probe, "");
+            EXPECT_EQ(described.footprint.lines[n].probes, std::vector<std::string>{probes[n]});
+            EXPECT_TRUE(DescribeScript(plain).footprint.lines[n].probes.empty());
         }
     }
 }
