@@ -212,11 +212,13 @@ TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {
             EXPECT_EQ(clients[n].Get("interface"), "ether" + i);
             EXPECT_EQ(clients[n].Get("user"), request.logins[n].user);
             EXPECT_EQ(clients[n].Get("password"), request.logins[n].password);
-            EXPECT_EQ(clients[n].Get("default-route-distance"), i);
+            // Above the default configuration's DHCP route at distance 1.
+            EXPECT_EQ(clients[n].Get("default-route-distance"), std::to_string(n + 2));
             EXPECT_EQ(clients[n].Get("add-default-route"), "yes");
             EXPECT_EQ(clients[n].Get("max-mtu"), "1480");
             EXPECT_FALSE(clients[n].Has("allow")) << "the router's default takes all four methods";
-            EXPECT_EQ(clients[n].Get("use-peer-dns"), "yes");
+            // Only line 1's resolvers, which main's first route reaches by line 1.
+            EXPECT_EQ(clients[n].Get("use-peer-dns"), n == 0 ? "yes" : "no");
             EXPECT_EQ(clients[n].Get("disabled"), "no");
             EXPECT_FALSE(clients[n].Has("profile"));
         }
@@ -370,17 +372,17 @@ TEST(GenerateScript, HostileNamesAndLoginsAreRefusedOrStayInsideTheirQuotes) {
         "中文\xff\xfe",
     };
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
-        const auto reference =
-            ParseFlatScript(GenerateScript(Request(version, BalanceMode::Pcc, "2")).text);
+        ScriptRequest plain = Request(version, BalanceMode::Pcc, "2");
+        plain.logins = {{"u", "p"}, {"u", "p"}};
+        const auto reference = ParseFlatScript(GenerateScript(plain).text);
         for (const auto& value : hostile) {
             for (const std::string field : {"adslname", "adslface", "user", "password"}) {
-                ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
+                ScriptRequest request = plain;
                 if (field == "adslname") {
                     request.params.adslname = value;
                 } else if (field == "adslface") {
                     request.params.adslface = value;
                 } else {
-                    request.logins = {{"u", "p"}, {"u", "p"}};
                     (field == "user" ? request.logins[1].user : request.logins[1].password) = value;
                 }
                 const ScriptResult result = GenerateScript(request);
@@ -693,7 +695,11 @@ TEST(GenerateScript, EachLineDialsOnItsOwnInterfaceAndJoinsTheWanList) {
         }
         EXPECT_EQ(errors[0], "/interface [find name=ether2] = 0: tolvane: line 1: there is no "
                              "interface ether2; nothing was changed");
-        EXPECT_EQ(errors[4], "/interface [find name=\"isp b\"] > 0: tolvane: line 2: an "
+        EXPECT_EQ(errors[1], "/interface bridge port [find interface=ether2] > 0: tolvane: line 1: "
+                             "ether2 is a port of a bridge, where a PPPoE client does not work; "
+                             "take it out first with /interface bridge port remove [find "
+                             "interface=ether2]; nothing was changed");
+        EXPECT_EQ(errors[7], "/interface [find name=\"isp b\"] > 0: tolvane: line 2: an "
                              "interface named isp b exists already; nothing was changed");
 
         const FootprintResult described = DescribeScript(request);
@@ -771,6 +777,7 @@ TEST(GenerateScript, FormatCharactersAreEscapedInScriptsAndMessages) {
 // break or a control in one starts no command and ends no comment.
 TEST(GenerateScript, HeaderNotesAreCommentLinesThatStartNoCommand) {
     ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.logins = {{"a", "1"}, {"b", "2"}};
     const ScriptResult plain = GenerateScript(request);
     ASSERT_FALSE(plain.error);
     request.notes = {"LAN 192.168.88.0/24: from the export",
@@ -903,6 +910,7 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
                     line.starts_with("/interface pppoe-client add ") ||
                     line.starts_with("/ip route add ") ||
                     line.starts_with(":if ([:len [/ip route find dst-address=") ||
+                    line.starts_with("/ip firewall mangle add chain=output action=accept ") ||
                     line.starts_with("/ip firewall address-list add list=tolvane-internal "))
                     << line;
             }

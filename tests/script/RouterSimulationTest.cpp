@@ -99,7 +99,7 @@ Gateway SplitGateway(const std::string& text) {
 // --- The mangle evaluator ----------------------------------------------------
 
 struct Packet {
-    std::string chain; // prerouting or output
+    std::string chain; // prerouting, output or postrouting
     std::uint32_t src = 0;
     std::uint32_t dst = 0;
     std::string inInterface; // empty in output
@@ -128,10 +128,12 @@ public:
         }
     }
 
-    Verdict Apply(const Packet& packet, Connection& connection) {
+    // `out`: in postrouting, the interface routing chose.
+    Verdict Apply(const Packet& packet, Connection& connection, const std::string& out = "") {
         Verdict verdict;
         for (Rule& rule : rules_) {
-            if (rule.command.Get("chain") != packet.chain || !Matches(rule, packet, connection)) {
+            if (rule.command.Get("chain") != packet.chain ||
+                !Matches(rule, packet, connection, out)) {
                 continue;
             }
             const std::string action = rule.command.Get("action");
@@ -175,7 +177,8 @@ private:
 
     // Every condition but nth first; the nth counter counts only the packets
     // that pass all the others, as the router's does.
-    bool Matches(Rule& rule, const Packet& packet, const Connection& connection) const {
+    bool Matches(Rule& rule, const Packet& packet, const Connection& connection,
+                 const std::string& out) const {
         std::optional<std::string> nth;
         for (const auto& argument : rule.command.arguments) {
             const std::string& name = argument.name;
@@ -199,6 +202,9 @@ private:
                 ok = packet.newConnection;
             } else if (name == "in-interface") {
                 ok = packet.inInterface == value;
+            } else if (name == "out-interface") {
+                EXPECT_EQ(packet.chain, "postrouting") << "no out-interface before routing";
+                ok = out == value;
             } else if (name == "connection-mark") {
                 ok = connection.mark == (value == "no-mark" ? "" : value);
             } else if (name == "per-connection-classifier") {
@@ -259,6 +265,13 @@ std::vector<Mix> Mixes() {
 // Public hosts, one per line, for up to four lines.
 std::vector<std::string> ProbesFor(std::size_t lines) {
     const std::vector<std::string> hosts = {"1.1.1.1", "8.8.8.8", "9.9.9.9", "208.67.222.222"};
+    return {hosts.begin(), hosts.begin() + static_cast<std::ptrdiff_t>(lines)};
+}
+
+// Two public hosts a line, "a+b", for up to four lines.
+std::vector<std::string> TwoProbesFor(std::size_t lines) {
+    const std::vector<std::string> hosts = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222",
+                                            "1.0.0.1+149.112.112.112", "8.8.4.4+208.67.220.220"};
     return {hosts.begin(), hosts.begin() + static_cast<std::ptrdiff_t>(lines)};
 }
 
@@ -475,6 +488,10 @@ void AddCommon(PropertyList& list) {
     list["/ip firewall filter"] = {
         {"add", "remove", "find"},
         {"action", "chain", "comment", "connection-mark", "connection-state", "place-before"}};
+    // The bridge-port check: a port's `interface` (6.x
+    // https://wiki.mikrotik.com/wiki/Manual:Interface/Bridge, Port Settings; 7.x
+    // https://help.mikrotik.com/docs/display/ROS/Bridging+and+Switching, Port Settings).
+    list["/interface bridge port"] = {{"find"}, {"bridge", "interface"}};
 }
 
 // RouterOS 6.x, from the wiki's manual pages:
@@ -490,18 +507,24 @@ const PropertyList& V6Properties() {
             // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Address_list
             {"/ip firewall address-list",
              {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
-            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Mangle (Properties)
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Mangle (Properties):
+            // chain=postrouting with out-interface; connection-mark=no-mark next to
+            // nth (every,packet) and connection-state=new; the same page's nth and PCC
+            // examples (https://wiki.mikrotik.com/wiki/Manual:PCC)
             {"/ip firewall mangle",
              {{"add", "remove", "find"},
               {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
                "dst-address", "dst-address-list", "dst-address-type", "in-interface",
                "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
                "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
-            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/NAT (Properties)
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/NAT (Properties, with
+            // ipsec-policy=in|out,ipsec|none); the 6.x default configuration's own
+            // masquerade carries ipsec-policy=out,none
+            // (https://wiki.mikrotik.com/wiki/Manual:IP/IPsec, NAT and Fasttrack Bypass)
             {"/ip firewall nat",
              {{"add", "remove", "find"},
-              {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
-               "src-address", "src-address-list", "to-addresses"}}},
+              {"action", "chain", "comment", "connection-mark", "disabled", "ipsec-policy",
+               "out-interface", "src-address", "src-address-list", "to-addresses"}}},
             // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
             // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
             // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
@@ -532,18 +555,21 @@ const PropertyList& V7Properties() {
             // https://help.mikrotik.com/docs/display/ROS/Address-lists
             {"/ip firewall address-list",
              {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
-            // https://help.mikrotik.com/docs/display/ROS/Mangle (Properties)
+            // https://help.mikrotik.com/docs/display/ROS/Mangle (Properties: chain
+            // postrouting, out-interface, connection-mark with no-mark, nth, connection-state)
             {"/ip firewall mangle",
              {{"add", "remove", "find"},
               {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
                "dst-address", "dst-address-list", "dst-address-type", "in-interface",
                "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
                "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
-            // https://help.mikrotik.com/docs/display/ROS/NAT (Properties)
+            // https://help.mikrotik.com/docs/display/ROS/NAT (Properties: ipsec-policy);
+            // ipsec-policy=out,none on masquerade:
+            // https://help.mikrotik.com/docs/display/ROS/IPsec, "NAT and Fasttrack Bypass"
             {"/ip firewall nat",
              {{"add", "remove", "find"},
-              {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
-               "src-address", "src-address-list", "to-addresses"}}},
+              {"action", "chain", "comment", "connection-mark", "disabled", "ipsec-policy",
+               "out-interface", "src-address", "src-address-list", "to-addresses"}}},
             // https://help.mikrotik.com/docs/display/ROS/IP+Routing (Static routes):
             // routing-table and distance; routing-mark is gone from routes. check-gateway,
             // scope and target-scope: the same page, and the recursive routes of
@@ -629,6 +655,9 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
         CheckAgainst(list, GenerateUndoScript(request).text, what + " undo");
         request.probes = ProbesFor(mix.weights.size());
         CheckAgainst(list, GenerateScript(request).text, what + " probes");
+        request.probes = TwoProbesFor(mix.weights.size());
+        request.keepUplinks = {"ether1", "lte1"};
+        CheckAgainst(list, GenerateScript(request).text, what + " two probes, kept uplinks");
     }
 }
 
