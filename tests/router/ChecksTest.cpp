@@ -146,7 +146,7 @@ std::vector<Case> Cases() {
                  "/interface pppoe-client\nadd interface=ether2 name=old-isp user=u\n");
          },
          kNoChange, "line 1 dials on ether2, which already carries the PPPoE client old-isp"},
-        {"bridge-port", FindingCode::BridgePort, Severity::Warning,
+        {"bridge-port", FindingCode::BridgePort, Severity::Error,
          [](const ScriptFootprint&) {
              return std::string("/interface bridge port\nadd bridge=bridge interface=ether3\n");
          },
@@ -156,6 +156,49 @@ std::vector<Case> Cases() {
                  "/interface bridge port\nadd bridge=bridge disabled=yes interface=ether3\n");
          },
          kNoChange, "take it out of the bridge first"},
+        {"ipsec: the WAN masquerade would NAT the tunnels", FindingCode::Ipsec, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip ipsec policy\nadd dst-address=10.9.0.0/16 "
+                                "src-address=192.168.2.0/24 tunnel=yes\n/ip firewall nat\nadd "
+                                "action=masquerade chain=srcnat out-interface-list=WAN\n");
+         },
+         kNoChange,
+         // A disabled policy and a template match no traffic.
+         [](const ScriptFootprint&) {
+             return std::string("/ip ipsec policy\nadd disabled=yes dst-address=10.9.0.0/16 "
+                                "src-address=192.168.2.0/24\nadd group=g template=yes\n/ip "
+                                "firewall nat\nadd action=masquerade chain=srcnat "
+                                "ipsec-policy=out,none out-interface-list=WAN\n");
+         },
+         kNoChange,
+         "the masquerade on WAN has no ipsec-policy=out,none; the router has 1 IPsec policy, and "
+         "once the lines join WAN that rule NATs the tunnels' traffic on them"},
+        {"ipsec: left alone", FindingCode::Ipsec, Severity::Note,
+         [](const ScriptFootprint&) {
+             return std::string("/ip ipsec policy\nadd dst-address=10.9.0.0/16 "
+                                "src-address=192.168.2.0/24\nadd dst-address=10.8.0.0/16 "
+                                "src-address=192.168.2.0/24\n/ip firewall nat\nadd "
+                                "action=masquerade chain=srcnat ipsec-policy=out,none "
+                                "out-interface-list=WAN\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall nat\nadd action=masquerade chain=srcnat "
+                                "ipsec-policy=out,none out-interface-list=WAN\n");
+         },
+         kNoChange,
+         "the router has 2 IPsec policies; the lines' masquerade leaves their traffic alone "
+         "(ipsec-policy=out,none), as the masquerade on WAN does"},
+        {"probe-is-dns", FindingCode::ProbeIsDns, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip dns\nset allow-remote-requests=yes servers=1.0.0.1,9.9.9.9\n");
+         },
+         [](ScriptRequest& r) { r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"}; },
+         [](const ScriptFootprint&) {
+             return std::string("/ip dns\nset servers=9.9.9.10\n");
+         },
+         [](ScriptRequest& r) { r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"}; },
+         "line 2's probe 9.9.9.9 is one of the router's DNS servers"},
         {"unknown-interface", FindingCode::UnknownInterface, Severity::Warning, kNothing,
          [](ScriptRequest& r) {
              r.wanInterfaces = {"ether2", "sfp1"};
@@ -314,8 +357,9 @@ TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
     EXPECT_EQ(filled.request.params.lanip, "192.168.88.0/24");
     const auto lines = Lines(CheckRequest(*config, filled.request));
     const std::vector<std::string> expected = {
-        "warning[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge, where "
-        "a PPPoE client cannot dial; take it out of the bridge first",
+        "error[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge, where "
+        "a PPPoE client cannot dial; take it out of the bridge first (the script's own check "
+        "stops it there)",
         "warning[default-route]: the DHCP client on ether1 adds a default route to the main table "
         "at distance 1; it competes with the lines' default routes",
         "note[fasttrack]: FastTrack is on (filter rule 8, chain=forward); the script adds its own "
@@ -323,6 +367,41 @@ TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
         "yours as it is",
     };
     EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(HasError(CheckRequest(*config, filled.request)));
+}
+
+// The default configuration's resolvers, and the same router with a tunnel.
+TEST(CheckRequest, DefaultConfigurationWithProbesAndAnIpsecPolicy) {
+    auto config = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->dnsServers, (std::vector<std::string>{"1.1.1.1", "8.8.8.8"}));
+    EXPECT_EQ(config->ipsecPolicies, 0u);
+    ScriptRequest request = TwoLines();
+    request.wanInterfaces = {"sfp1", "ether1"};
+    request.probes = {"9.9.9.9+8.8.8.8", "1.0.0.1"};
+    request.params.lanip = "192.168.88.0/24";
+    std::vector<std::string> found;
+    for (const Finding& finding : CheckRequest(*config, request)) {
+        if (finding.code == FindingCode::ProbeIsDns || finding.code == FindingCode::Ipsec) {
+            found.push_back(FormatFinding(finding));
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "warning[probe-is-dns]: line 1's probe 8.8.8.8 is one of the router's "
+                         "DNS servers (/ip dns servers): its host route takes the router's queries "
+                         "to it by line 1 alone, so they fail while that line is down; choose "
+                         "another probe or resolver"}));
+    config->ipsecPolicies = 1;
+    found.clear();
+    for (const Finding& finding : CheckRequest(*config, request)) {
+        if (finding.code == FindingCode::Ipsec) {
+            found.push_back(FormatFinding(finding));
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "note[ipsec]: the router has 1 IPsec policy; the lines' masquerade leaves "
+                         "their traffic alone (ipsec-policy=out,none), as the masquerade on WAN "
+                         "does"}));
 }
 
 } // namespace

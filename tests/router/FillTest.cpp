@@ -1,6 +1,7 @@
 // What an export fills into a request, and that it says so.
 
 #include "router/Fill.h"
+#include "RouterFixture.h"
 #include "router/ExportReader.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,69 @@ TEST(FillRequest, VersionsOtherThanSixAndSevenAreNotGuessed) {
     EXPECT_FALSE(result.choices[0].applied);
     EXPECT_EQ(DescribeChoice(result.choices[0]),
               "version not filled in: the export is from RouterOS 5.26, neither 6.x nor 7.x");
+}
+
+// The router's own uplinks become kept uplinks unless they are a line's, and
+// the lines' default routes start above the router's own.
+TEST(FillRequest, TheRoutersOwnUplinksAreKeptAndItsDefaultRoutesStayAhead) {
+    const auto defconf = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
+    ASSERT_TRUE(defconf);
+    ScriptRequest request = Lines("2");
+    request.wanInterfaces = {"ether9", "ether10"};
+    ExplicitFields given;
+    given.wanInterfaces = true;
+    FillResult result = FillRequest(*defconf, request, given);
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"ether1"}));
+    EXPECT_EQ(result.request.distanceBase, 1) << "the DHCP client's default distance";
+    EXPECT_EQ(Described(result).back(),
+              "kept uplink ether1: its DHCP client adds a default route, which stays ahead of the "
+              "lines'");
+    // A line on ether1 makes it no uplink.
+    request.wanInterfaces = {"ether1", "ether10"};
+    EXPECT_TRUE(FillRequest(*defconf, request, given).request.keepUplinks.empty());
+
+    // A DHCP client at distance 5, a static route at 3 through an address on
+    // ether6, another through an interface, and routes that do not count.
+    const std::string text = "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n"
+                             "/ip address\nadd address=198.51.100.2/24 interface=ether6\n"
+                             "/ip dhcp-client\n"
+                             "add default-route-distance=5 interface=ether4\n"
+                             "add add-default-route=no interface=ether7\n"
+                             "add disabled=yes default-route-distance=9 interface=ether8\n"
+                             "/ip route\n"
+                             "add distance=3 gateway=198.51.100.1\n"
+                             "add gateway=lte1\n"
+                             "add distance=7 gateway=ether2 routing-table=other\n"
+                             "add distance=8 dst-address=10.0.0.0/8 gateway=ether3\n"
+                             "add disabled=yes distance=9 gateway=ether3\n";
+    ScriptRequest lines = Lines("2");
+    lines.wanInterfaces = {"ether2", "ether3"};
+    result = FillRequest(Read(text), lines, given);
+    EXPECT_EQ(result.request.keepUplinks,
+              (std::vector<std::string>{"ether4", "ether6", "lte1"}));
+    EXPECT_EQ(result.request.distanceBase, 5);
+    std::vector<std::string> said = Described(result);
+    said.erase(said.begin(), said.begin() + 2); // version and LAN
+    EXPECT_EQ(said,
+              (std::vector<std::string>{
+                  "the lines' default routes start at distance 6: the router's own default "
+                  "routes reach distance 5",
+                  "kept uplink ether4: its DHCP client adds a default route, which stays ahead "
+                  "of the lines'",
+                  "kept uplink ether6: the router's default route via 198.51.100.1 leaves by it "
+                  "and stays ahead of the lines'",
+                  "kept uplink lte1: the router's default route via lte1 leaves by it and stays "
+                  "ahead of the lines'"}));
+    // Uplinks the admin gave stay as given; the distances still follow the router.
+    lines.keepUplinks = {"lte1"};
+    given.keepUplinks = true;
+    result = FillRequest(Read(text), lines, given);
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"lte1"}));
+    EXPECT_EQ(result.request.distanceBase, 5);
+    const ScriptResult script = GenerateScript(result.request);
+    ASSERT_FALSE(script.error) << script.error->message;
+    EXPECT_NE(script.text.find("default-route-distance=6 use-peer-dns=no"), std::string::npos);
+    EXPECT_NE(script.text.find("default-route-distance=7 use-peer-dns=no"), std::string::npos);
 }
 
 } // namespace
