@@ -104,6 +104,18 @@ TEST_F(ScriptCommandTest, RefusalsExit2WithOneLineAndNoOutput) {
          "line count (adslnum): \"03\" is not a whole number from 1 to 64"},
         {{"--mode", "nth", "--wan-interfaces", "ether2,ether3,ether4"},
          "--wan-interfaces needs --ros 6 or 7"},
+        // A kept uplink is none of the lines, named by its value.
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--wan-interfaces", "ether2,ether3",
+          "--keep-uplinks", "ether1,ether3"},
+         "kept uplinks (keep-uplinks): \"ether3\" is line 2's WAN interface; an uplink kept "
+         "outside the balancing is none of the lines'"},
+        {{"--ros", "6", "--mode", "nth", "--adslnum", "1", "--keep-uplinks", "ADSL-1"},
+         "\"ADSL-1\" is line 1's PPPoE client"},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--probes",
+          "1.1.1.1+9.9.9.9+8.8.4.4,8.8.8.8"},
+         "probe hosts: line 1: \"1.1.1.1+9.9.9.9+8.8.4.4\" names more than two hosts"},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--probes", "1.1.1.1+9.9.9.9,9.9.9.9"},
+         "probe hosts: line 2: \"9.9.9.9\" is line 1's probe too"},
     };
     for (const auto& c : cases) {
         ExpectRefused(c.args, c.message);
@@ -169,25 +181,48 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
         std::vector<std::string> out, err; // pieces each stream holds
         std::vector<std::string> notOut, notErr;
     } cases[] = {
+        // A line on a bridge port: an error, no script.
         {{"--router-export", kDefconf, "--mode", "pcc", "--adslnum", "2", "--wan-interfaces",
           "ether1,ether2"},
-         0,
-         {"# tolvane for RouterOS 7.x: PPPoE lines 2",
-          "\r\n# from the router's export: version 7.x: the export is from RouterOS 7.6\r\n",
-          "\r\n# from the router's export: LAN 192.168.88.0/24: ",
-          "add list=tolvane-lan address=192.168.88.0/24 ", "interface=ether2 "},
+         1,
+         {},
          {"tolvane-script: from the export: version 7.x: the export is from RouterOS 7.6\n",
           "tolvane-script: from the export: LAN 192.168.88.0/24: the networks of the addresses on "
           "the LAN interface list's interfaces\n",
-          "\nwarning[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge",
+          "\nerror[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge",
           "\nwarning[default-route]: the DHCP client on ether1 adds a default route",
-          "\nnote[fasttrack]: FastTrack is on (filter rule 8, chain=forward)"},
-         {"192.168.2.0/24"},
-         {"error[", "WAN interface of line"}},
+          "\nnote[fasttrack]: FastTrack is on (filter rule 8, chain=forward)",
+          "\ntolvane-script: no script written: the router's export shows an error above\n"},
+         {"tolvane"},
+         {"WAN interface of line", "kept uplink"}},
+        // The DHCP client's port, no line's, is kept; the lines stand behind
+        // it and add no resolvers; the placeholder login is named.
+        {{"--router-export", kDefconf, "--mode", "pcc", "--adslnum", "2", "--wan-interfaces",
+          "sfp1,sfp2"},
+         0,
+         {"# tolvane for RouterOS 7.x: PPPoE lines 2",
+          "\r\n# uplinks kept outside the balancing (--keep-uplinks): ether1; the lines' default "
+          "routes in the main table stand behind theirs\r\n",
+          "\r\n# lines that still need a PPPoE password: line 1, line 2\r\n",
+          "\r\n# from the router's export: version 7.x: the export is from RouterOS 7.6\r\n",
+          "\r\n# from the router's export: LAN 192.168.88.0/24: ",
+          "\r\n# from the router's export: kept uplink ether1: its DHCP client adds a default "
+          "route, which stays ahead of the lines'\r\n",
+          ":error \"tolvane: there is no interface ether1 to keep outside the balancing; nothing "
+          "was changed\"}",
+          "add list=tolvane-lan address=192.168.88.0/24 ",
+          "interface=sfp1 user=480917 password=480917 add-default-route=yes "
+          "default-route-distance=2 use-peer-dns=no "},
+         {"tolvane-script: from the export: kept uplink ether1: its DHCP client adds a default "
+          "route, which stays ahead of the lines'\n",
+          "\ntolvane-script: warning: line 1: the PPPoE login is still the placeholder 480917",
+          "\ntolvane-script: warning: line 2: the PPPoE login is still the placeholder 480917"},
+         {"192.168.2.0/24", "use-peer-dns=yes"},
+         {"error["}},
         // What an option sets stays: no choice said, none noted, and the
         // checks see the request as given.
         {{"--router-export", kDefconf, "--mode", "nth", "--ros", "6", "--adslnum", "2", "--lanip",
-          "10.1.0.0/24", "--wan-interfaces", "ether1,ether3", "--no-wan-list"},
+          "10.1.0.0/24", "--wan-interfaces", "ether1,sfp1", "--no-wan-list"},
          0,
          {"# tolvane for RouterOS 6.x", "address=10.1.0.0/24 "},
          {"warning[version]: the script is for RouterOS 6.x, but the export is from RouterOS 7.6",
