@@ -317,15 +317,20 @@ for ros in 6 7; do
         label="--ros $ros --mode $mode"
         run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1
         expect_rc 0 "$label"
-        expect_empty "$work/err" "$label stderr"
+        # The placeholder logins: a warning a line, and a header line.
+        [ "$(grep -c '^tolvane-script: warning: line [12]: the PPPoE login is still the placeholder 480917; ' "$work/err")" -eq 2 ] &&
+            [ "$(wc -l <"$work/err")" -eq 2 ] && pass || fail "$label stderr: $(cat "$work/err")"
+        grep -q $'^# lines that still need a PPPoE password: line 1, line 2\r$' "$work/out" && pass ||
+            fail "$label: no header line for the placeholder logins"
         only_crlf_lines "$label"
         cp "$work/out" "$work/placeholder"
-        # Logins change the two PPPoE client lines and nothing else, and stay
-        # inside their quotes.
+        # Logins change the two PPPoE client lines, drop that header line and
+        # nothing else, and stay inside their quotes.
         run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins "$L"
         expect_rc 0 "$label --logins"
+        expect_empty "$work/err" "$label --logins stderr"
         only_crlf_lines "$label --logins"
-        [ "$(wc -l <"$work/out")" -eq "$(wc -l <"$work/placeholder")" ] && pass ||
+        [ "$(wc -l <"$work/out")" -eq "$(($(wc -l <"$work/placeholder") - 1))" ] && pass ||
             fail "$label --logins: the line count changed"
         changed=$(diff "$work/placeholder" "$work/out" | grep -c '^>')
         [ "$changed" -eq 2 ] && pass || fail "$label --logins: $changed lines changed, wanted 2"
@@ -377,10 +382,11 @@ if [ -w /dev/full ]; then
     expect_rc 1 "standard output full"
 fi
 
-# The router's export: the default configuration gives its LAN and reports
-# FastTrack and the DHCP client's default route on stderr.
+# The router's export: the default configuration gives its LAN, keeps the DHCP
+# client's ether1 as an uplink and reports FastTrack and the DHCP client's
+# default route on stderr, with the placeholder logins.
 run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
-    --wan-interfaces ether1,ether2
+    --wan-interfaces sfp1,sfp2
 expect_rc 0 "--router-export defconf"
 only_crlf_lines "--router-export defconf"
 head -n 1 "$work/out" | grep -q '^# tolvane for RouterOS 7\.x: PPPoE lines 2,' && pass ||
@@ -389,11 +395,24 @@ grep -q $'^/ip firewall address-list add list=tolvane-lan address=192\.168\.88\.
     pass || fail "--router-export defconf: the LAN is not 192.168.88.0/24"
 grep -q $'^# from the router\'s export: LAN 192\.168\.88\.0/24: ' "$work/out" && pass ||
     fail "--router-export defconf: the header does not say the LAN came from the export"
+grep -q $'^# uplinks kept outside the balancing (--keep-uplinks): ether1; ' "$work/out" && pass ||
+    fail "--router-export defconf: ether1 is not kept: $(head -n 5 "$work/out")"
 for finding in '^note\[fasttrack\]: ' '^warning\[default-route\]: the DHCP client on ether1 ' \
-    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS 7\.6$'; do
+    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS 7\.6$' \
+    '^tolvane-script: warning: line 2: the PPPoE login is still the placeholder 480917'; do
     grep -q "$finding" "$work/err" && pass || fail "--router-export defconf: no $finding in: $(cat "$work/err")"
 done
 grep -q '^error\[' "$work/err" && fail "--router-export defconf: an error: $(cat "$work/err")" || pass
+# A line on a bridge port is an error: no script.
+run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
+    --wan-interfaces ether1,ether2
+expect_rc 1 "--router-export defconf on a bridge port"
+expect_empty "$work/out" "--router-export defconf on a bridge port"
+grep -q "^error\[bridge-port\]: line 2's WAN interface ether2 " "$work/err" && pass ||
+    fail "--router-export defconf on a bridge port: $(cat "$work/err")"
+run --router-export "$exports/v7_defconf_rb2011.rsc" --check --adslnum 2 \
+    --wan-interfaces ether1,ether2
+expect_rc 1 "--check defconf on a bridge port"
 
 # Where the script already ran: --check prints the findings alone, exit 1;
 # without --check no script is written, to stdout or to -o's file.
