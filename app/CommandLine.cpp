@@ -359,15 +359,17 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     if (fromExport && ros == "3") {
         throw UsageError{"--router-export needs --ros 6 or 7, or no --ros for the export's own"};
     }
-    options.given = {given(Option::Ros).has_value(), given(Option::Lanip).has_value(),
+    options.given = {given(Option::Ros).has_value(),
+                     given(Option::Lanip).has_value(),
                      noWanList || given(Option::WanList).has_value(),
                      given(Option::WanInterfaces) || given(Option::Adslface),
-                     given(Option::Logins).has_value(), given(Option::KeepUplinks).has_value()};
+                     given(Option::Logins).has_value(),
+                     given(Option::KeepUplinks).has_value()};
     if (ros == "3") {
-        for (const Option id : {Option::Weights, Option::Logins, Option::Undo,
-                                Option::WanInterfaces, Option::PppoeNames, Option::WanList,
-                                Option::NoWanList, Option::Direct, Option::Probes,
-                                Option::KeepUplinks}) {
+        for (const Option id :
+             {Option::Weights, Option::Logins, Option::Undo, Option::WanInterfaces,
+              Option::PppoeNames, Option::WanList, Option::NoWanList, Option::Direct,
+              Option::Probes, Option::KeepUplinks}) {
             const bool used = id == Option::Undo        ? options.undo
                               : id == Option::NoWanList ? noWanList
                                                         : given(id).has_value();
@@ -408,7 +410,8 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
         request.probes = ParseList("--probes", *given(Option::Probes), "1.1.1.1,8.8.8.8");
     }
     if (given(Option::KeepUplinks)) {
-        request.keepUplinks = ParseList("--keep-uplinks", *given(Option::KeepUplinks), "ether1,lte1");
+        request.keepUplinks =
+            ParseList("--keep-uplinks", *given(Option::KeepUplinks), "ether1,lte1");
     }
     if (noWanList) {
         request.wanList.clear();

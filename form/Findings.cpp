@@ -171,8 +171,8 @@ std::string DescribeFillChoice(const FillChoice& c) {
     case FillReason::RouteUplink:
         return set + "路由器经" + source + "的默认路由从它出去，它排在各线路之前";
     case FillReason::OwnDefaultRoutes:
-        return "各线路的默认路由从距离" + router::Shown(c.value) + "开始：路由器自己的默认路由距离到" +
-               router::Shown(c.source);
+        return "各线路的默认路由从距离" + router::Shown(c.value) +
+               "开始：路由器自己的默认路由距离到" + router::Shown(c.source);
     }
     return set;
 }

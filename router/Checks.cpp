@@ -383,28 +383,29 @@ std::string FormatFinding(const Finding& f) {
     case FindingCode::Ipsec: {
         const std::string policies = Plural(v("policies"), "IPsec policy", "IPsec policies");
         if (f.Value("masquerade") == "nats") {
-            text = "the masquerade on " + v("list") + " has no ipsec-policy=out,none" +
-                   (f.Value("policies") == "0"
-                        ? std::string("; with no IPsec policy on the router that changes nothing "
-                                      "today, and the lines' masquerade leaves IPsec traffic alone")
-                        : "; the router has " + policies +
-                              ", and once the lines join " + v("list") +
-                              " that rule NATs the tunnels' traffic on them before the lines' "
-                              "masquerade, which leaves it alone; add ipsec-policy=out,none to "
-                              "it");
+            text =
+                "the masquerade on " + v("list") + " has no ipsec-policy=out,none" +
+                (f.Value("policies") == "0"
+                     ? std::string("; with no IPsec policy on the router that changes nothing "
+                                   "today, and the lines' masquerade leaves IPsec traffic alone")
+                     : "; the router has " + policies + ", and once the lines join " + v("list") +
+                           " that rule NATs the tunnels' traffic on them before the lines' "
+                           "masquerade, which leaves it alone; add ipsec-policy=out,none to "
+                           "it");
         } else {
-            text = "the router has " + policies +
-                   "; the lines' masquerade leaves their traffic alone (ipsec-policy=out,none)" +
-                   (f.Value("masquerade") == "leaves" ? ", as the masquerade on " + v("list") +
-                                                            " does"
-                                                      : std::string());
+            text =
+                "the router has " + policies +
+                "; the lines' masquerade leaves their traffic alone (ipsec-policy=out,none)" +
+                (f.Value("masquerade") == "leaves" ? ", as the masquerade on " + v("list") + " does"
+                                                   : std::string());
         }
         break;
     }
     case FindingCode::ProbeIsDns:
         text = "line " + v("line") + "'s probe " + v("probe") +
                " is one of the router's DNS servers (/ip dns servers): its host route takes the "
-               "router's queries to it by line " + v("line") +
+               "router's queries to it by line " +
+               v("line") +
                " alone, so they fail while that line is down; choose another probe or resolver";
         break;
     }

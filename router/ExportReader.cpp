@@ -718,10 +718,9 @@ private:
             if (Get("action") != "masquerade") {
                 return false;
             }
-            config_.masquerades.push_back({Get("out-interface").value_or(""),
-                                           Get("out-interface-list").value_or(""),
-                                           Get("ipsec-policy").value_or(""),
-                                           IsYes(Get("disabled"), false)});
+            config_.masquerades.push_back(
+                {Get("out-interface").value_or(""), Get("out-interface-list").value_or(""),
+                 Get("ipsec-policy").value_or(""), IsYes(Get("disabled"), false)});
             return true;
         }
         if (menu == "/ip ipsec policy") {

@@ -292,8 +292,8 @@ void PutMangle(emit::Writer& out, const Config& config) {
     for (int share = 0; share < config.totalWeight; ++share) {
         const Line& line = config.OwnerOfShare(share);
         if (config.mode == BalanceMode::Nth) {
-            Put<kShareNth>(out, "every"_slot = config.totalWeight - share,
-                           "mark"_slot = line.mark, "i"_slot = line.index);
+            Put<kShareNth>(out, "every"_slot = config.totalWeight - share, "mark"_slot = line.mark,
+                           "i"_slot = line.index);
         } else {
             Put<kSharePcc>(out, "every"_slot = config.totalWeight, "r"_slot = share,
                            "mark"_slot = line.mark, "i"_slot = line.index);

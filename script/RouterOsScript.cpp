@@ -419,13 +419,12 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     // Kept uplinks are named as the router names them; none may be a line.
     for (const std::string& uplink : request.keepUplinks) {
         if (uplink.empty() || HasControlCharacter(uplink)) {
-            return Problem(InputField::KeepUplinks,
-                           uplink.empty() ? InputProblem::EmptyName
-                                          : InputProblem::ControlCharacter,
-                           uplink,
-                           uplink.empty() ? std::string("an empty name; give interfaces such as "
-                                                        "ether1,lte1")
-                                          : Shown(uplink) + " holds a control character");
+            return Problem(
+                InputField::KeepUplinks,
+                uplink.empty() ? InputProblem::EmptyName : InputProblem::ControlCharacter, uplink,
+                uplink.empty() ? std::string("an empty name; give interfaces such as "
+                                             "ether1,lte1")
+                               : Shown(uplink) + " holds a control character");
         }
         for (std::size_t n = 0; n < lines; ++n) {
             if (uplink == wans[n] || uplink == pppoes[n]) {

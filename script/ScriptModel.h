@@ -16,8 +16,8 @@ struct Line {
     std::string wan;   // the interface it dials on: as given, or adslface + index
     std::string user;  // the line's PPPoE login
     std::string password;
-    int weight = 1;    // its share of new LAN connections
-    std::string mark;  // its connection mark, routing mark and (7.x) routing table
+    int weight = 1;   // its share of new LAN connections
+    std::string mark; // its connection mark, routing mark and (7.x) routing table
     // The hosts its default routes resolve through, one or two; empty: none.
     std::vector<std::string> probes;
 };

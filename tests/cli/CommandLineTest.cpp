@@ -270,15 +270,19 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
 
 TEST(HelpText, StartsALineWithEveryOption) {
     const std::string help = HelpText();
-    for (const char* option : {"-h,--help",       "--version",        "--mode nth|pcc",
-                               "--ros 3|6|7 [3]", "--adslname",       "--adslnum",
-                               "--adslvmip",      "--adslface",       "--lanip",
-                               "--pppoe-user",    "--pppoe-password", "--weights",
-                               "--logins FILE",   "--wan-interfaces", "--pppoe-names",
-                               "--wan-list",      "--no-wan-list",    "--direct",
-                               "--probes",        "--keep-uplinks IF1,IF2,...",
-                               "--undo",          "--router-export FILE",
-                               "--check",         "--summary",        "-o,--output FILE"}) {
+    for (const char* option : {"-h,--help",        "--version",
+                               "--mode nth|pcc",   "--ros 3|6|7 [3]",
+                               "--adslname",       "--adslnum",
+                               "--adslvmip",       "--adslface",
+                               "--lanip",          "--pppoe-user",
+                               "--pppoe-password", "--weights",
+                               "--logins FILE",    "--wan-interfaces",
+                               "--pppoe-names",    "--wan-list",
+                               "--no-wan-list",    "--direct",
+                               "--probes",         "--keep-uplinks IF1,IF2,...",
+                               "--undo",           "--router-export FILE",
+                               "--check",          "--summary",
+                               "-o,--output FILE"}) {
         const std::string line = std::string("\n  ") + option;
         EXPECT_NE(help.find(line), std::string::npos) << option;
     }

@@ -193,11 +193,13 @@ std::vector<Case> Cases() {
          [](const ScriptFootprint&) {
              return std::string("/ip dns\nset allow-remote-requests=yes servers=1.0.0.1,9.9.9.9\n");
          },
-         [](ScriptRequest& r) { r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"}; },
-         [](const ScriptFootprint&) {
-             return std::string("/ip dns\nset servers=9.9.9.10\n");
+         [](ScriptRequest& r) {
+             r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
          },
-         [](ScriptRequest& r) { r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"}; },
+         [](const ScriptFootprint&) { return std::string("/ip dns\nset servers=9.9.9.10\n"); },
+         [](ScriptRequest& r) {
+             r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
+         },
          "line 2's probe 9.9.9.9 is one of the router's DNS servers"},
         {"unknown-interface", FindingCode::UnknownInterface, Severity::Warning, kNothing,
          [](ScriptRequest& r) {

@@ -192,8 +192,7 @@ TEST(FillRequest, TheRoutersOwnUplinksAreKeptAndItsDefaultRoutesStayAhead) {
     ScriptRequest lines = Lines("2");
     lines.wanInterfaces = {"ether2", "ether3"};
     result = FillRequest(Read(text), lines, given);
-    EXPECT_EQ(result.request.keepUplinks,
-              (std::vector<std::string>{"ether4", "ether6", "lte1"}));
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"ether4", "ether6", "lte1"}));
     EXPECT_EQ(result.request.distanceBase, 5);
     std::vector<std::string> said = Described(result);
     said.erase(said.begin(), said.begin() + 2); // version and LAN

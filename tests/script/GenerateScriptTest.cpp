@@ -981,8 +981,8 @@ TEST(GenerateScript, WeightsAreReducedByTheirGreatestCommonDivisor) {
         std::vector<int> given, reduced;
     };
     const std::vector<Case> cases = {
-        {{2, 2}, {1, 1}}, {{4, 2, 6}, {2, 1, 3}}, {{16, 16, 16}, {1, 1, 1}}, {{3}, {1}},
-        {{2, 3}, {2, 3}},
+        {{2, 2}, {1, 1}}, {{4, 2, 6}, {2, 1, 3}}, {{16, 16, 16}, {1, 1, 1}},
+        {{3}, {1}},       {{2, 3}, {2, 3}},
     };
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
@@ -1044,7 +1044,8 @@ TEST(GenerateScript, TwoProbesALineGiveEachItsRoutes) {
         ScriptRequest request = Request(version, BalanceMode::Nth, "2");
         request.probes = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222"};
         const auto commands = Commands(request);
-        const std::string tableKey = version == RouterOsVersion::V7 ? "routing-table" : "routing-mark";
+        const std::string tableKey =
+            version == RouterOsVersion::V7 ? "routing-table" : "routing-mark";
         std::map<std::string, std::vector<std::string>> tables; // "gateway distance"
         std::vector<std::string> hosts;
         for (const Command& route : InMenu(commands, "/ip route")) {
@@ -1057,15 +1058,15 @@ TEST(GenerateScript, TwoProbesALineGiveEachItsRoutes) {
             tables[route.Has(tableKey) ? route.Get(tableKey) : "main"].push_back(
                 gateway + " " + route.Get("distance"));
         }
-        EXPECT_EQ(hosts, (std::vector<std::string>{"1.1.1.1/32 ADSL-1", "9.9.9.9/32 ADSL-1",
-                                                   "8.8.8.8/32 ADSL-2",
-                                                   "208.67.222.222/32 ADSL-2"}));
-        EXPECT_EQ(tables["tolvane-line-1"],
-                  (std::vector<std::string>{"1.1.1.1 1", "9.9.9.9 2", "8.8.8.8 3",
-                                            "208.67.222.222 4"}));
-        EXPECT_EQ(tables["tolvane-line-2"],
-                  (std::vector<std::string>{"8.8.8.8 1", "208.67.222.222 2", "1.1.1.1 3",
-                                            "9.9.9.9 4"}));
+        EXPECT_EQ(hosts,
+                  (std::vector<std::string>{"1.1.1.1/32 ADSL-1", "9.9.9.9/32 ADSL-1",
+                                            "8.8.8.8/32 ADSL-2", "208.67.222.222/32 ADSL-2"}));
+        EXPECT_EQ(
+            tables["tolvane-line-1"],
+            (std::vector<std::string>{"1.1.1.1 1", "9.9.9.9 2", "8.8.8.8 3", "208.67.222.222 4"}));
+        EXPECT_EQ(
+            tables["tolvane-line-2"],
+            (std::vector<std::string>{"8.8.8.8 1", "208.67.222.222 2", "1.1.1.1 3", "9.9.9.9 4"}));
         EXPECT_EQ(tables["main"], (std::vector<std::string>{"1.1.1.1 2", "9.9.9.9 3", "8.8.8.8 4",
                                                             "208.67.222.222 5"}));
         std::vector<std::string> checked, internal;
@@ -1180,7 +1181,8 @@ TEST(GenerateScript, LinesThatStillNeedAPasswordAreNamed) {
             const ScriptResult result = GenerateScript(request);
             ASSERT_FALSE(result.error);
             const std::size_t second = result.text.find("\r\n") + 2;
-            const std::string line2 = result.text.substr(second, result.text.find("\r\n", second) - second);
+            const std::string line2 =
+                result.text.substr(second, result.text.find("\r\n", second) - second);
             if (c.header.empty()) {
                 EXPECT_EQ(result.text.find("need a PPPoE password"), std::string::npos);
             } else {

@@ -1736,8 +1736,12 @@ TEST(RouterSimulation, ARetransmittedSynKeepsItsLineAndTheSharesFollowTheWeights
         std::vector<std::pair<Packet, Connection>> open;
         std::mt19937 random(5);
         for (int n = 0; n < connections; ++n) {
-            const Packet syn{"prerouting", Address(192, 168, 2, random() % 254 + 1),
-                             Internet(random), "bridge", true, false};
+            const Packet syn{"prerouting",
+                             Address(192, 168, 2, random() % 254 + 1),
+                             Internet(random),
+                             "bridge",
+                             true,
+                             false};
             Connection connection;
             const Verdict first = mangle.Apply(syn, connection);
             ASSERT_EQ(lineOfMark.count(connection.mark), 1u) << connection.mark;
@@ -1800,7 +1804,8 @@ TEST(RouterModel, AConnectionABackupRouteCarriedKeepsThatLine) {
         const Routing allUp(router, {});
 
         Connection connection;
-        const Verdict syn = mangle.Apply({"prerouting", lan, dst, "bridge", true, false}, connection);
+        const Verdict syn =
+            mangle.Apply({"prerouting", lan, dst, "bridge", true, false}, connection);
         ASSERT_EQ(connection.mark, "tolvane-line-1") << "nth's first connection";
         const std::string out = lineOneDown.Egress(syn.routingMark, dst);
         ASSERT_EQ(out, "ADSL-2");
@@ -1816,7 +1821,8 @@ TEST(RouterModel, AConnectionABackupRouteCarriedKeepsThatLine) {
 
         // A connection that leaves by its own line keeps its own mark.
         Connection second;
-        const Verdict next = mangle.Apply({"prerouting", lan, dst + 1, "bridge", true, false}, second);
+        const Verdict next =
+            mangle.Apply({"prerouting", lan, dst + 1, "bridge", true, false}, second);
         ASSERT_EQ(second.mark, "tolvane-line-2");
         mangle.Apply({"postrouting", lan, dst + 1, "", true, false}, second,
                      allUp.Egress(next.routingMark, dst + 1));
@@ -1870,8 +1876,9 @@ std::string Masquerader(const Router& router, const std::string& out, bool ipsec
             if (name == "out-interface") {
                 match = match && value == out;
             } else if (name == "out-interface-list") {
-                match = match && router.Count("/interface list member",
-                                              "[find list=" + value + " interface=" + out + "]") > 0;
+                match =
+                    match && router.Count("/interface list member",
+                                          "[find list=" + value + " interface=" + out + "]") > 0;
             } else if (name == "ipsec-policy") {
                 EXPECT_EQ(value, "out,none");
                 match = match && !ipsec;
