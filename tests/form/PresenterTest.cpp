@@ -370,6 +370,32 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     expectUntouched(request);
 }
 
+// The probe column takes two hosts joined by "+", as --probes does: the
+// request carries the cell as typed and the generator reads it.
+TEST_F(PresenterTest, TwoProbesInOneCellReachTheScript) {
+    view.selections[Control::Combo1] = 2;
+    view.texts[Control::Text2] = "2";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].probe = "1.1.1.1+9.9.9.9";
+        accounts.rows[1].probe = "8.8.8.8";
+        return true;
+    };
+    presenter.Handle(Control::Command5, Event::Click);
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.probes, (std::vector<std::string>{"1.1.1.1+9.9.9.9", "8.8.8.8"}));
+    const ScriptResult result = GenerateScript(request);
+    ASSERT_FALSE(result.error) << result.error->message;
+    for (const char* route : {"/ip route add dst-address=1.1.1.1/32 gateway=ADSL-1 scope=10 ",
+                              "/ip route add dst-address=9.9.9.9/32 gateway=ADSL-1 scope=10 ",
+                              "/ip route add dst-address=8.8.8.8/32 gateway=ADSL-2 scope=10 "}) {
+        EXPECT_NE(result.text.find(route), std::string::npos) << route;
+    }
+    request.probes[0] = "1.1.1.1+9.9.9.9+8.8.4.4";
+    const ScriptResult refused = GenerateScript(request);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->field, InputField::Probes);
+}
+
 TEST_F(PresenterTest, ATickedWanListWithNoNameIsRefusedForTheScriptAndTheUndo) {
     view.selections[Control::Combo1] = 1;
     view.boxes[Control::Check1] = true;
