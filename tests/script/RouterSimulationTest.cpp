@@ -1089,15 +1089,18 @@ TEST(RouterModel, AFailedCheckChangesNothing) {
 }
 
 TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
+    // Probes: 0 none, 1 one a line, 2 two a line with an uplink kept.
     for (const auto& [mix, probes] : [] {
-             std::vector<std::pair<Mix, bool>> both;
+             std::vector<std::pair<Mix, int>> all;
              for (const Mix& mix : Mixes()) {
-                 both.push_back({mix, false});
-                 both.push_back({mix, true});
+                 for (const int probes : {0, 1, 2}) {
+                     all.push_back({mix, probes});
+                 }
              }
-             return both;
+             return all;
          }()) {
-        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights) + (probes ? " probes" : ""));
+        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights) + " probes " +
+                     std::to_string(probes));
         ScriptRequest request;
         request.version = mix.version;
         request.mode = mix.mode;
@@ -1105,8 +1108,11 @@ TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
         request.params.lanip = "192.168.2.0/24,10.20.0.0/16";
         request.weights = mix.weights;
         request.direct = "198.51.100.0/24";
-        if (probes) {
+        if (probes == 1) {
             request.probes = ProbesFor(mix.weights.size());
+        } else if (probes == 2) {
+            request.probes = TwoProbesFor(mix.weights.size());
+            request.keepUplinks = {"ether1"};
         }
         const ScriptResult script = GenerateScript(request);
         const ScriptResult undo = GenerateUndoScript(request);
