@@ -1,10 +1,10 @@
 #include "form/Presenter.h"
-#include "Fixture.h"
-#include "FormViewContract.h"
 #include "form/ControlTable.h"
 #include "form/Findings.h"
 #include "form/Language.h"
 #include "form/Texts.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/FormViewContract.h"
 
 #include <gtest/gtest.h>
 
