@@ -122,7 +122,12 @@ public:
 // A dialog row with no probe; the login and weight default as a new row's.
 AccountRow Row(const std::string& line, const std::string& wan,
                const std::string& user = AccountRow{}.user, int weight = 1) {
-    return {line, wan, user, AccountRow{}.password, weight, ""};
+    AccountRow row;
+    row.line = line;
+    row.wan = wan;
+    row.user = user;
+    row.weight = weight;
+    return row;
 }
 
 class PresenterTest : public ::testing::Test {
@@ -408,7 +413,9 @@ TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
     view.boxes[Control::Pcc] = true;
     view.edit = [](Accounts& accounts) {
         AccountRow& row = accounts.rows[0];
-        row = {row.line, row.wan, "alice", "pa ss\"word", 2, ""};
+        row.user = "alice";
+        row.password = "pa ss\"word";
+        row.weight = 2;
         return true;
     };
     view.texts[Control::LineCount] = "2";

@@ -45,8 +45,12 @@ int wmain(int argc, wchar_t** argv) {
     tolvane::form::Accounts accounts;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        accounts.rows.push_back(
-            {prefix + n, "wan" + n, "user" + n, "pw" + n, (i - 1) % 16 + 1, ""});
+        tolvane::form::AccountRow& row = accounts.rows.emplace_back();
+        row.line = prefix + n;
+        row.wan = "wan" + n;
+        row.user = "user" + n;
+        row.password = "pw" + n;
+        row.weight = (i - 1) % 16 + 1;
     }
 
     // As the window's manifest declares, so the system DPI reaches the dialog.
