@@ -37,7 +37,8 @@ std::string FieldLabel(InputField field) {
     if (const FieldRow* row = FieldOf(field)) {
         return TableText(row->label);
     }
-    // The line names are shown read-only, made from ADSL接口名.
+    // A column's heading: the PPPoE names are the line column, shown
+    // read-only as ADSL接口名 makes them.
     if (const AccountColumn* column = ColumnOf(field)) {
         return InAccounts(Say(column->heading));
     }

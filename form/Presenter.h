@@ -64,8 +64,8 @@ public:
                                                   const std::vector<FileType>& types) = 0;
 };
 
-// The version item `index` of the version list stands for; 3.x past the
-// items.
+// The version that item `index` of the version list stands for; 3.x for an
+// index past the items.
 RouterOsVersion VersionAt(int index);
 // The version note's text for a version.
 std::string VersionNote(RouterOsVersion version);

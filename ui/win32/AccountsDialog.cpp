@@ -263,29 +263,29 @@ void AddRow(Dialog& dialog, std::size_t row, const std::vector<int>& columnLeft)
                     (dialog.rowHeight - dialog.Scale(kFieldHeight)) / 2;
     const int height = dialog.Scale(kFieldHeight);
     const auto columns = form::AccountColumns();
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        const form::AccountColumn& kind = columns[column];
-        const int id = kFirstRowId + static_cast<int>(row) * IdsPerRow() + static_cast<int>(column);
-        const RECT cell = At(columnLeft[column], top, dialog.Scale(kind.width), height);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const form::AccountColumn& column = columns[c];
+        const int id = kFirstRowId + static_cast<int>(row) * IdsPerRow() + static_cast<int>(c);
+        const RECT cell = At(columnLeft[c], top, dialog.Scale(column.width), height);
         HWND edit = nullptr;
-        switch (kind.kind) {
+        switch (column.kind) {
         case form::ColumnKind::Shown:
-            AddControl(dialog.pane, L"STATIC", Widen(account.*kind.text),
+            AddControl(dialog.pane, L"STATIC", Widen(account.*column.text),
                        SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell, id,
                        dialog.font);
             break;
         case form::ColumnKind::Text:
-            edit = AddControl(dialog.pane, L"EDIT", Widen(account.*kind.text),
+            edit = AddControl(dialog.pane, L"EDIT", Widen(account.*column.text),
                               WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id, dialog.font);
             break;
         case form::ColumnKind::Password:
-            edit = AddControl(dialog.pane, L"EDIT", Widen(account.*kind.text),
+            edit = AddControl(dialog.pane, L"EDIT", Widen(account.*column.text),
                               WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE, cell, id,
                               dialog.font);
             dialog.mask = SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0);
             break;
         case form::ColumnKind::Weight: {
-            const int weight = ClampWeight(account.*kind.number);
+            const int weight = ClampWeight(account.*column.number);
             edit = AddControl(dialog.pane, L"EDIT", std::to_wstring(weight),
                               WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id,
                               dialog.font);
@@ -419,18 +419,19 @@ void Accept(HWND window, Dialog& dialog) {
     std::vector<form::AccountRow> edited = dialog.rows;
     const auto columns = form::AccountColumns();
     for (std::size_t row = 0; row < edited.size(); ++row) {
-        for (std::size_t column = 0; column < columns.size(); ++column) {
-            const form::AccountColumn& kind = columns[column];
-            HWND field = dialog.Field(row, column);
-            switch (kind.kind) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const form::AccountColumn& column = columns[c];
+            HWND field = dialog.Field(row, c);
+            switch (column.kind) {
             case form::ColumnKind::Shown:
                 break;
             case form::ColumnKind::Text:
             case form::ColumnKind::Password:
-                edited[row].*kind.text = Narrow(WindowText(field));
+                edited[row].*column.text = Narrow(WindowText(field));
                 break;
             case form::ColumnKind::Weight:
-                edited[row].*kind.number = ReadWeight(field, ClampWeight(edited[row].*kind.number));
+                edited[row].*column.number =
+                    ReadWeight(field, ClampWeight(edited[row].*column.number));
                 break;
             }
         }
