@@ -6,9 +6,11 @@
 // WAN, ticked, and no direct destinations. Prints UTF-8 lines ending in LF:
 // "ok" or "cancel"; "owner O,A" with the owner window's state while the dialog
 // was open (O) and after (A), each "enabled", "disabled" or "unseen"; each row
-// as "wan<TAB>user<TAB>password<TAB>weight<TAB>probe"; then "list on|off NAME"
-// and "direct TEXT".
+// as the cells the user can change, in the order of the column table, between
+// tabs ("wan<TAB>user<TAB>password<TAB>weight<TAB>probe"); then
+// "list on|off NAME" and "direct TEXT".
 
+#include "form/Accounts.h"
 #include "ui/win32/AccountsDialog.h"
 #include "win32/Text.h"
 
@@ -73,8 +75,16 @@ int wmain(int argc, wchar_t** argv) {
     out += std::string("owner ") + ownerWhileOpen + "," +
            (IsWindowEnabled(owner) ? "enabled" : "disabled") + "\n";
     for (const auto& row : accounts.rows) {
-        out += row.wan + "\t" + row.user + "\t" + row.password + "\t" + std::to_string(row.weight) +
-               "\t" + row.probe + "\n";
+        const char* separator = "";
+        for (const tolvane::form::AccountColumn& column : tolvane::form::AccountColumns()) {
+            if (column.kind != tolvane::form::ColumnKind::Shown) {
+                out += separator;
+                out +=
+                    column.text != nullptr ? row.*column.text : std::to_string(row.*column.number);
+                separator = "\t";
+            }
+        }
+        out += "\n";
     }
     out += std::string("list ") + (accounts.joinWanList ? "on " : "off ") + accounts.wanList + "\n";
     out += "direct " + accounts.direct + "\n";
