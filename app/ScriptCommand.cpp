@@ -21,6 +21,8 @@
 #endif
 #include <windows.h>
 
+#include "win32/Text.h"
+
 #include <fcntl.h>
 #include <io.h>
 #else
@@ -33,10 +35,7 @@ namespace {
 std::FILE* OpenForReading(const std::string& utf8Path) {
 #ifdef _WIN32
     // fopen takes the ANSI code page, which cannot name every file.
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(size, 1)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, wide.data(), size);
-    return _wfopen(wide.c_str(), L"rb");
+    return _wfopen(win32::Widen(utf8Path).c_str(), L"rb");
 #else
     return std::fopen(utf8Path.c_str(), "rb");
 #endif

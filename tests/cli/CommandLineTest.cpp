@@ -1,6 +1,6 @@
 // tolvane-script's option and logins parsers, case by case.
 
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // RunScriptCommand as main calls it: exit codes and what reaches each stream.
 
-#include "ScriptCommand.h"
+#include "app/ScriptCommand.h"
 
 #include <gtest/gtest.h>
 

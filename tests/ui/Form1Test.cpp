@@ -1,10 +1,10 @@
 #include "ui/Form1.h"
-#include "Fixture.h"
-#include "FormViewContract.h"
 #include "form/ControlTable.h"
 #include "form/Texts.h"
 #include "script/BuildScript.h"
 #include "script/RouterOsScript.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/FormViewContract.h"
 #include "ui/ControlFactory.h"
 #include "ui/Language.h"
 #include "ui/Platform.h"
@@ -959,13 +959,13 @@ void Form1Test::refusedInput_data() {
     QTest::addColumn<int>("label"); // the control whose text names the field
     using tolvane::form::Control;
     QTest::newRow("host bits") << 2 << "Text5"
-                               << "192.168.2.1/24" << static_cast<int>(Control::Label7);
+                               << "192.168.2.1/24" << static_cast<int>(Control::LanLabel);
     QTest::newRow("not a prefix") << 1 << "Text5"
-                                  << "192.168.2.0" << static_cast<int>(Control::Label7);
+                                  << "192.168.2.0" << static_cast<int>(Control::LanLabel);
     QTest::newRow("empty name") << 2 << "Text4"
-                                << "" << static_cast<int>(Control::Label6);
+                                << "" << static_cast<int>(Control::WanPrefixLabel);
     QTest::newRow("count") << 1 << "Text2"
-                           << "65" << static_cast<int>(Control::Label3);
+                           << "65" << static_cast<int>(Control::LineCountLabel);
 }
 
 void Form1Test::refusedInput() {
@@ -1018,7 +1018,8 @@ void Form1Test::refusedLineCount() {
         PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
     QVERIFY(box.seen);
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::Label3)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::LineCountLabel)),
+             qPrintable(box.text));
     QCOMPARE(box.title, QString::fromStdString(tolvane::form::InputErrorTitle()));
     QCOMPARE(Output(), QStringLiteral(" ")); // left as it was
     QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
