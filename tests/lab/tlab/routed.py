@@ -166,6 +166,7 @@ def main():
     empty_seen = set()
     history = []
     last_ctl = None
+    last_down = set()
     while True:
         try:
             ctl = json.load(open(ctl_path))
@@ -180,6 +181,9 @@ def main():
                 prober.send_all()
             prober.receive()
         down = set(ctl.get("down", []))
+        if down != last_down:
+            installed = {}  # a line that went down took the kernel's routes through it along
+            last_down = down
         probe_up = {g: st["up"] for g, st in prober.gw.items()} if prober else {}
         chosen = select_routes(routes, connected_routes(), down, probe_up, ctl.get("tie", "script"))
         fallback = ctl.get("fallback", True)

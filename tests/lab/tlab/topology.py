@@ -227,14 +227,21 @@ table ip prov {{
         k = self.lines.index(line) + 1
         P = self.name(f"prov{k}")
         sh("ip", "link", "set", "wan0", "up", ns=P)
+        sh("ip", "link", "set", line, "up", ns=self.ns["router"])
         sh("ip", "addr", "replace", self.public[line], "peer", self.provider_addr[line], "dev", line,
            ns=self.ns["router"])
 
     def line_down(self, line):
-        """The session drops: the address goes (masquerade forgets its connections), so does carrier."""
+        """The session drops: the interface stops running and loses its address.
+
+        Masquerade forgets the line's connections when the interface goes down (this
+        kernel keeps them when only the address goes).  The kernel also drops every
+        route through it; the route daemon puts them back when the line returns.
+        """
         k = self.lines.index(line) + 1
         sh("ip", "addr", "del", self.public[line], "peer", self.provider_addr[line], "dev", line,
            ns=self.ns["router"])
+        sh("ip", "link", "set", line, "down", ns=self.ns["router"])
         sh("ip", "link", "set", "wan0", "down", ns=self.name(f"prov{k}"))
 
     def provider_dead(self, line, dead):
