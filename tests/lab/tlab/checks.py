@@ -374,33 +374,46 @@ class Runner:
         net = self.lab.ns["inet"]
         sh("nft", "flush", "set", "ip", "lab", "syn_seen", ns=net)
         sh("nft", "flush", "set", "ip", "lab", "syn_first", ns=net)
-        n = 4 * sum(self.weights.values())
-        res = self.new_connections(n, prefix="syn", offset=7, port=RETRY_PORT, timeout=12)
+        # An odd count, so that counters every new packet passes do not line up again by
+        # chance when the retransmissions follow the first SYNs in the same order; one
+        # connection per server, as the internet drops the first SYN to each server.
+        n = min(4 * sum(self.weights.values()) + 1, len(topo.SHARE_SERVERS) - 1)
+        n -= 1 - n % 2
+        flows = [dict(proto="tcp", src=self.lab.lan_hosts[(7 + i) % len(self.lab.lan_hosts)],
+                      dst=topo.SHARE_SERVERS[i], port=RETRY_PORT, tag=self.tag("syn"), timeout=12)
+                 for i in range(n)]
+        t0 = time.time()
+        res = self.batch("host1", flows)
+        got = {a["tag"]: a for a in self.arrivals("srv1", since=t0 - 1, dport=RETRY_PORT)}
         data = json.loads(sh("nft", "-j", "list", "set", "ip", "lab", "syn_first", ns=net))
         first = {}
         for obj in data["nftables"]:
             for e in obj.get("set", {}).get("elem", []) or []:
                 v = e["elem"]["val"] if isinstance(e, dict) and "elem" in e else e
-                port, addr = v["concat"]
-                first[port] = addr
-        changed, failed, unknown = [], [], 0
+                dst, src = v["concat"]
+                first[dst] = src
+        changed, failed, untraced = [], [], 0
+        # The first retransmission leaves about 1 s after the SYN, the next 2 s later: a
+        # connection that took longer lost its first retransmission inside the router.
+        slow = [r for r in res if r["ok"] and r.get("connect_s", 0) > 1.8]
         for r in res:
-            if not r["ok"] or r["nat_port"] is None:
+            a = got.get(r["tag"])
+            if not r["ok"] or not a:
                 failed.append(r)
                 continue
-            a = self.arrivals("srv1", tag=r["tag"])[0]
-            f = first.get(a["sport"])
+            f = first.get(r["dst"])
             if f is None:
-                unknown += 1
+                untraced += 1
             elif f != a["src"]:
                 changed.append(f"{self.owner(f)}->{self.owner(a['src'])}")
-        ok = not changed and not failed and unknown < len(res) // 2
+        ok = not changed and not failed and not slow and not untraced
         fig = (f"{len(res) - len(failed)}/{len(res)} connections whose first SYN was dropped got through; "
-               f"{len(changed)} changed line or address on the retransmission")
+               f"{len(changed)} changed line or address, {len(slow)} lost their first retransmission "
+               f"(took {max((r.get('connect_s', 0) for r in res), default=0):.1f}s at most)")
         if changed:
             fig += " (" + ", ".join(changed[:4]) + ")"
-        if unknown:
-            fig += f"; {unknown} with a NAT port change not traced"
+        if untraced:
+            fig += f"; {untraced} first SYNs not seen"
         self.report("retransmit", ok, fig, reading)
 
     def probe_window(self, since, count=3, exclude=(), limit=20):

@@ -174,13 +174,14 @@ class Lab:
         sh("ip", "addr", "add", f"{INTERNAL_HOST}/32", "dev", "lo", ns=INT)
         sh("ip", "route", "add", "default", "via", INTERNAL_ROUTER, ns=INT)
 
-        # The retransmission check drops the first SYN of each connection to port 5003.
+        # The retransmission check drops the first SYN to each server on port 5003 (one
+        # connection per server, so NAT changing the source port cannot hide which one).
         sh("nft", "-f", "-", ns=NET, input="""
 table ip lab {
-  set syn_seen { type inet_service; size 65535; flags dynamic; }
-  set syn_first { type inet_service . ipv4_addr; size 65535; flags dynamic; }
+  set syn_seen { type ipv4_addr; size 65535; flags dynamic; }
+  set syn_first { type ipv4_addr . ipv4_addr; size 65535; flags dynamic; }
   chain filter_fwd { type filter hook forward priority 0;
-    tcp dport 5003 tcp flags & (syn | ack) == syn tcp sport != @syn_seen add @syn_seen { tcp sport } add @syn_first { tcp sport . ip saddr } counter drop
+    tcp dport 5003 tcp flags & (syn | ack) == syn ip daddr != @syn_seen add @syn_seen { ip daddr } add @syn_first { ip daddr . ip saddr } counter drop
   }
 }
 """)

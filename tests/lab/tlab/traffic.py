@@ -103,7 +103,9 @@ def one_flow(fl):
             s.settimeout(timeout)
             s.bind((fl.get("src", ""), fl.get("sport", 0)))
             res["sport"] = s.getsockname()[1]
+            t0 = time.monotonic()
             s.connect((fl["dst"], fl["port"]))
+            res["connect_s"] = round(time.monotonic() - t0, 3)
             s.sendall(fl["tag"].encode() + b"\n")
             data = s.recv(256)
             s.close()
