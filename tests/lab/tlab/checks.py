@@ -225,7 +225,28 @@ class Runner:
             figs.append("elsewhere " + ", ".join(f"{k} {v}" for k, v in other.items()))
         if failed:
             figs.append(f"{len(failed)} of {n} connections failed")
-        self.report("shares", ok, f"{n} new TCP connections ({self.script.mode}): " + "; ".join(figs), reading)
+        own_ok, own_fig = self.other_traffic()
+        figs.append(own_fig)
+        self.report("shares", ok and own_ok, f"{n} new TCP connections ({self.script.mode}): " + "; ".join(figs),
+                    reading)
+
+    def other_traffic(self):
+        """ICMP from the LAN and the router's own TCP and UDP reach the internet too."""
+        pings = 0
+        pairs = self.pairs(8, 200)
+        for src, dst in pairs:
+            res = subprocess.run(["ip", "netns", "exec", self.lab.ns["host1"], "ping", "-n", "-q", "-c", "1",
+                                  "-W", "3", "-I", src, dst], capture_output=True, text=True, timeout=30)
+            pings += res.returncode == 0
+        t0 = time.time()
+        flows = [dict(proto=p, dst=topo.SHARE_SERVERS[2], port=TCP if p == "tcp" else UDP,
+                      tag=self.tag("own"), timeout=5) for p in ("tcp", "udp")]
+        res = self.batch("router", flows)
+        got = {a["tag"]: a for a in self.arrivals("srv1", since=t0 - 1, proto=lambda p: p in ("tcp", "udp"))}
+        own = [r for r in res if r["ok"] and r["tag"] in got and got[r["tag"]]["src"] in self.addr_owner]
+        via = ",".join(sorted({self.owner(got[r["tag"]]["src"]) for r in own}))
+        ok = pings == len(pairs) and len(own) == len(flows)
+        return ok, f"LAN pings answered {pings}/{len(pairs)}; the router's own TCP/UDP {len(own)}/{len(flows)} (via {via or 'none'})"
 
     def check_replies(self, reading=None):
         figs, ok = [], True
@@ -530,8 +551,8 @@ class Runner:
     def safe(self, name, reading):
         try:
             getattr(self, "check_" + name)(reading)
-        except (Failed, topo.CommandFailed, subprocess.TimeoutExpired) as e:
-            self.report(name, False, f"did not complete: {e}", reading)
+        except Exception as e:  # one broken check must not hide the others
+            self.report(name, False, f"did not complete: {type(e).__name__}: {e}", reading)
             try:
                 for l in list(self.ctl["down"]):
                     self.set_line(l, True)
