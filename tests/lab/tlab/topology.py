@@ -132,7 +132,6 @@ class Lab:
             self.sysctl(P, "net.ipv4.ip_forward", 1)
             self.veth(R, line, P, "wan0")
             pub, prov = self.public[line], self.provider_addr[line]
-            sh("ip", "addr", "add", "169.254.9.%d/32" % k, "scope", "link", "dev", line, ns=R)
             sh("ip", "link", "set", line, "up", ns=R)
             sh("ip", "addr", "add", prov, "peer", pub, "dev", "wan0", ns=P)
             sh("ip", "link", "set", "wan0", "up", ns=P)

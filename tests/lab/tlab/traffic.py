@@ -70,7 +70,9 @@ def serve(args):
                     dst = socket.inet_ntoa(val[8:12])
             log_line(f, lock, proto="udp", src=peer[0], sport=peer[1], dst=dst, dport=port,
                      tag=data.decode(errors="replace"))
-            s.sendto(b"ok " + data, peer)
+            # Answer from the address asked, as a real server does, not the route's source.
+            info = struct.pack("I4s4s", 0, socket.inet_aton(dst or "0.0.0.0"), b"\0" * 4)
+            s.sendmsg([b"ok " + data], [(socket.IPPROTO_IP, 8, info)], 0, peer)
 
     def icmp_loop():
         s = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
