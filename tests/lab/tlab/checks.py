@@ -11,7 +11,7 @@ import subprocess
 import time
 
 from . import topology as topo
-from .translate import ADMIN_PORT, PORT_FORWARD, PROBE_MARK
+from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
 ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec"]
@@ -96,14 +96,6 @@ class Runner:
 
     def live_lines(self):
         return [l for l in self.plan.line_names if l not in self.ctl["down"]]
-
-    def routes_settled(self, want_line_up=None, probe_gw_up=None):
-        s = self.fresh_status()
-        if probe_gw_up is not None:
-            st = s["probes"].get(probe_gw_up)
-            if st is not None and not st["up"]:
-                return None
-        return s
 
     def report(self, name, ok, figures, reading=None):
         tail = f" [reading: {reading}]" if reading else ""
@@ -444,9 +436,7 @@ class Runner:
         def enough():
             out = {}
             for g in gws:
-                a = self.arrivals("srv1", since=since, proto="icmp", dst=g,
-                                  id=lambda v: v is not None)
-                a = [x for x in a if self.owner(x["src"]) in self.lab.public or True]
+                a = self.arrivals("srv1", since=since, proto="icmp", dst=g)
                 if len(a) < count:
                     return None
                 out[g] = a
@@ -511,7 +501,6 @@ class Runner:
 
     def run(self, only):
         names = [n for n in ORDER if (not only or n in only) and self.applies(n)]
-        readings = []
         tie = tie_between(self.plan.route_model())
         base_tie = "tie prefers the script's route" if tie else None
         for name in names:
@@ -536,8 +525,14 @@ class Runner:
             self.write_ctl()
         s = self.status()
         if s and s["empty_tables_seen"] and self.script.version == 7:
-            print(f"note: marked tables with no active route during the run: {', '.join(s['empty_tables_seen'])} "
-                  f"(run with 7.x not falling back to main)", file=self.out)
+            # Only now is it known that the answer mattered: run again the other way.
+            print(f"note: marked tables had no active route during the run ({', '.join(s['empty_tables_seen'])}); "
+                  f"the lines above read 7.x as not falling back to main", file=self.out, flush=True)
+            self.ctl["fallback"] = True
+            self.write_ctl()
+            self.wait_routes()
+            for name in names:
+                self.safe(name, "a 7.x marked lookup with no active route falls back to main")
         return self.failures
 
     def reading_label(self, name, tie):
