@@ -59,7 +59,7 @@ class ReadingScripts(unittest.TestCase):
             with self.subTest(body=body):
                 with self.assertRaises(ros.Refused):
                     p = plan(CLIENTS + TABLES + body)
-                    p.ruleset("mangle")
+                    p.ruleset()
 
     def test_failed_preconditions_stop_the_script_with_their_message(self):
         cases = [
@@ -104,7 +104,7 @@ class Translating(unittest.TestCase):
     def rule(self, args, head=HEAD7):
         body = CLIENTS + TABLES + f"/ip firewall mangle add chain=prerouting {args}\n"
         p = plan(body if head == HEAD7 else body.replace(TABLES, ""), head)
-        lines = [l.strip() for l in p.ruleset("mangle").splitlines()]
+        lines = [l.strip() for l in p.ruleset().splitlines()]
         start = lines.index(next(l for l in lines if l.startswith("chain mangle_prerouting")))
         return lines[start + 1]
 
@@ -133,7 +133,7 @@ class Translating(unittest.TestCase):
         body = CLIENTS + TABLES
         body += "/ip firewall mangle add chain=prerouting action=mark-connection new-connection-mark=tolvane-line-1\n"
         body += f"/ip firewall mangle add chain=prerouting {args}\n"
-        lines = [l.strip() for l in plan(body).ruleset("mangle").splitlines()]
+        lines = [l.strip() for l in plan(body).ruleset().splitlines()]
         start = lines.index(next(l for l in lines if l.startswith("chain mangle_prerouting")))
         return lines[start + 2]
 
@@ -141,7 +141,7 @@ class Translating(unittest.TestCase):
         body = CLIENTS + ('/ip firewall nat add chain=srcnat action=masquerade out-interface=ADSL-1 comment="a"\n'
                           '/ip firewall nat add chain=srcnat action=masquerade out-interface=ADSL-2 '
                           'ipsec-policy=out,none comment="b"\n')
-        rules = plan(body).ruleset("mangle")
+        rules = plan(body).ruleset()
         line_a = next(l for l in rules.splitlines() if 'comment "a"' in l)
         line_b = next(l for l in rules.splitlines() if 'comment "b"' in l)
         self.assertNotIn("ipsec_out", line_a)

@@ -40,7 +40,7 @@ class Runner:
         self.rundir = rundir
         self.out = out
         self.failures = 0
-        self.ctl = {"down": [], "tie": "script", "probes": "mangle",
+        self.ctl = {"down": [], "tie": "script", "probes": "mangle", "probe_source": "route",
                     "fallback": script.version == 6}
         self.addr_owner = {a: l for l, a in lab.public.items()}
         self.addr_owner.update({u["address"]: u["name"] for u in lab.uplinks})
@@ -118,23 +118,26 @@ class Runner:
 
     def wait_routes(self, limit=30):
         """Until no chosen route goes through a down line and every live line's probes answer."""
+        why = []
+
         def ok():
             s = self.fresh_status()
+            why.clear()
             for key, (order, comment, hop) in s["chosen"].items():
                 if hop[1] in self.ctl["down"]:
-                    return None
+                    why.append(f"route {key} still through {hop[1]}")
             for line in self.live_lines():
-                if line in self.dead:
-                    continue
                 for g in self.line_gateways(line):
-                    if not s["probes"].get(g, {}).get("up", True):
-                        return None
-            for line in self.dead:
-                for g in self.line_gateways(line):
-                    if s["probes"].get(g, {}).get("up", False):
-                        return None
-            return s
-        return wait_for("routes to settle", ok, limit=limit, step=0.2)
+                    up = s["probes"].get(g, {}).get("up", True)
+                    if line in self.dead and up:
+                        why.append(f"{line}'s probe {g} still answered behind a dead provider")
+                    if line not in self.dead and not up:
+                        why.append(f"{line}'s probe {g} not answered")
+            return None if why else s
+        try:
+            return wait_for("routes to settle", ok, limit=limit, step=0.2)
+        except Failed as e:
+            raise Failed(f"{e}: {'; '.join(why)}") from None
 
     dead = ()
 
@@ -452,25 +455,36 @@ class Runner:
 
     def check_probes(self, reading=None):
         lines = self.plan.line_names
+        bad = False
         wrong = self.probe_window(time.time())
         figs = [f"steady: {'all by their own line' if not wrong else ', '.join(wrong)}"]
         bad = bool(wrong)
         for j in lines[:2]:
             for how in ("session", "provider"):
-                if how == "session":
-                    self.set_line(j, False)
-                else:
-                    self.set_dead(j, True)
-                w = self.probe_window(time.time(), exclude=(j,))
-                if how == "session":
-                    self.set_line(j, True)
-                else:
-                    self.set_dead(j, False)
+                step = []
+                try:
+                    try:
+                        if how == "session":
+                            self.set_line(j, False)
+                        else:
+                            self.set_dead(j, True)
+                    except Failed as e:  # the outage itself was not seen as one
+                        step.append(str(e).split(": ", 1)[-1])
+                    w = self.probe_window(time.time(), exclude=(j,))
+                    step.append("others by their own line" if not w else ", ".join(w))
+                finally:
+                    try:
+                        if how == "session":
+                            self.set_line(j, True)
+                        else:
+                            self.set_dead(j, False)
+                    except Failed as e:  # a line whose probe failed did not come back
+                        step.append("not back: " + str(e).split(": ", 1)[-1])
                 t = time.time() + 1.0  # two probe intervals for packets already on their way
                 w2 = self.probe_window(t)
-                bad = bad or bool(w) or bool(w2)
-                figs.append(f"{j} {how} down: {'others by their own line' if not w else ', '.join(w)}; "
-                            f"back: {'all by their own line' if not w2 else ', '.join(w2)}")
+                step.append("back: " + ("all by their own line" if not w2 else ", ".join(w2)))
+                bad = bad or bool(w) or bool(w2) or len(step) > 2
+                figs.append(f"{j} {how} down: " + "; ".join(step))
         self.report("probes", not bad, "; ".join(figs), reading)
 
     def check_ipsec(self, reading=None):
@@ -517,11 +531,12 @@ class Runner:
             self.write_ctl()
             self.wait_routes()
         if self.plan.probes and "probes" in names:
-            self.ctl["probes"] = "skip"
-            self.write_ctl()
-            self.wait_routes()
-            self.safe("probes", "check-gateway pings skip mangle" + (f"; {base_tie}" if base_tie else ""))
-            self.ctl["probes"] = "mangle"
+            for path, source in (("mangle", "kept"), ("skip", "route"), ("skip", "kept")):
+                self.ctl["probes"], self.ctl["probe_source"] = path, source
+                self.write_ctl()
+                self.wait_routes()
+                self.safe("probes", self.probe_reading() + (f"; {base_tie}" if base_tie else ""))
+            self.ctl["probes"], self.ctl["probe_source"] = "mangle", "route"
             self.write_ctl()
         s = self.status()
         if s and s["empty_tables_seen"] and self.script.version == 7:
@@ -535,10 +550,16 @@ class Runner:
                 self.safe(name, "a 7.x marked lookup with no active route falls back to main")
         return self.failures
 
+    def probe_reading(self):
+        path = "pass" if self.ctl["probes"] == "mangle" else "skip"
+        source = ("a probe keeps its source address until that address goes" if self.ctl["probe_source"] == "kept"
+                  else "each probe takes the route's source address")
+        return f"check-gateway pings {path} mangle output; {source}"
+
     def reading_label(self, name, tie):
         parts = []
         if name == "probes" and self.plan.probes:
-            parts.append("check-gateway pings pass mangle output")
+            parts.append(self.probe_reading())
         if tie and name in ("replies", "internal", "ipsec", "probes"):
             parts.append(tie)
         return "; ".join(parts) or None

@@ -39,7 +39,8 @@ class Prober:
         self.interval = interval
         base = os.getpid() & 0x7FFF
         self.gw = {g: {"id": (base + i * 97) & 0xFFFF, "seq": 0, "answered": True, "misses": 0,
-                       "up": True, "sent": 0, "replies": 0} for i, g in enumerate(gateways)}
+                       "up": True, "sent": 0, "replies": 0, "src": None} for i, g in enumerate(gateways)}
+        self.source = "route"
         self.next = time.monotonic()
 
     def set_mark(self, mark):
@@ -63,10 +64,17 @@ class Prober:
             payload = b"tolvane-lab-probe"
             pkt = struct.pack("!BBHHH", 8, 0, checksum(hdr + payload), st["id"], st["seq"]) + payload
             try:
-                self.sock.sendto(pkt, (g, 0))
+                if self.source == "kept":
+                    # A probe session that keeps its source address until that address goes.
+                    if st["src"] is None:
+                        st["src"] = route_source(g)
+                    info = struct.pack("I4s4s", 0, socket.inet_aton(st["src"]), b"\0" * 4)
+                    self.sock.sendmsg([pkt], [(socket.IPPROTO_IP, 8, info)], 0, (g, 0))
+                else:
+                    self.sock.sendto(pkt, (g, 0))
                 st["sent"] += 1
             except OSError:
-                pass  # no route or no source address: an unanswered probe
+                st["src"] = None  # no route or no source address: an unanswered probe
         self.next = time.monotonic() + self.interval
         return changed
 
@@ -87,6 +95,16 @@ class Prober:
                 st["misses"] = 0
                 if not st["up"]:
                     st["up"], changed = True, True
+
+
+def route_source(addr):
+    """The source address the main table would give a packet to addr."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.connect((addr, 9))
+        return s.getsockname()[0]
+    finally:
+        s.close()
 
 
 def connected_routes():
@@ -177,6 +195,10 @@ def main():
         last_ctl = ctl
         if prober:
             prober.set_mark(cfg["probe_mark"] if ctl.get("probes") == "skip" else 0)
+            if prober.source != ctl.get("probe_source", "route"):
+                prober.source = ctl.get("probe_source", "route")
+                for st in prober.gw.values():
+                    st["src"] = None
             if prober.due():
                 prober.send_all()
             prober.receive()

@@ -182,7 +182,7 @@ class Plan:
             raise Refused(f"filter action={action} is not emulated")
         return " ".join(parts + ["counter"] + act + [f"comment {nft_str(r.get('comment', ''))}"])
 
-    def ruleset(self, probe_reading):
+    def ruleset(self):
         items = self.router.items
         chains = {"prerouting": [], "output": [], "forward": [], "postrouting": []}
         for r in items["/ip firewall mangle"]:
@@ -207,8 +207,8 @@ class Plan:
         out += ["    " + x for x in chains["prerouting"]]
         out.append("  }")
         out.append("  chain mangle_output { type route hook output priority mangle;")
-        if probe_reading == "skip":
-            out.append(f"    meta mark {PROBE_MARK} counter accept comment \"lab: check-gateway pings skip mangle\"")
+        # Matches only in the reading where the prober marks its pings to skip mangle.
+        out.append(f"    meta mark {PROBE_MARK} counter accept comment \"lab: check-gateway pings skip mangle\"")
         out += ["    " + x for x in chains["output"]]
         out.append("  }")
         out.append("  chain mangle_forward { type filter hook forward priority mangle;")
