@@ -115,12 +115,12 @@ class Plan:
                 raise Refused(f"per-connection-classifier={kind} is not emulated")
             den, rem = (int(x) for x in frac.split("/"))
             if not 0 <= rem < den:
-                raise ScriptErrorLike(f"per-connection-classifier remainder {rem} out of 0..{den - 1}")
+                raise BadValue(f"per-connection-classifier remainder {rem} out of 0..{den - 1}")
             parts.append(f"jhash ip saddr . ip daddr mod {den} seed 0x0 == {rem}")
         if "nth" in r:
             every, packet = (int(x) for x in r["nth"].split(","))
             if not 1 <= packet <= every:
-                raise ScriptErrorLike(f"nth={r['nth']}: packet out of 1..every")
+                raise BadValue(f"nth={r['nth']}: packet out of 1..every")
             # Last, so its counter counts only packets every other condition let through.
             parts.append(f"numgen inc mod {every} == {packet - 1}")
         return parts
@@ -293,5 +293,5 @@ class Plan:
         return routes
 
 
-class ScriptErrorLike(Refused):
-    pass
+class BadValue(Refused):
+    """A value RouterOS itself would reject."""
