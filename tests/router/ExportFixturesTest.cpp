@@ -391,7 +391,8 @@ TEST(FixtureDetail, PasswordsOfASixExportReachNoOutput) {
 TEST(FixtureDetail, EveryCutOfAnExportReadsAndFlagsCutCommands) {
     const std::string text = ReadFixture("v7_defconf_rb2011.rsc");
     const std::size_t whole = ReadExport(text).config->items.size();
-    for (std::size_t cut = 40; cut < text.size(); cut += 7) {
+    // From the first menu line on: a header alone is no export.
+    for (std::size_t cut = text.find("\n/") + 3; cut < text.size(); cut += 7) {
         const ExportResult result = ReadExport(std::string_view(text).substr(0, cut));
         ASSERT_TRUE(result.config) << cut;
         EXPECT_LE(result.config->items.size(), whole);
