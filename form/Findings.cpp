@@ -28,20 +28,21 @@ std::string SeverityText(Severity severity) {
 // A value from the export in quotes, escaped so that it cannot disguise the
 // line it stands in.
 std::string Quoted(std::string_view value) {
-    return "“" + router::Shown(value) + "”";
+    return router::Shown(value);
 }
 
 std::string FindingText(const Finding& f) {
-    const auto v = [&](std::string_view name) { return router::Shown(f.Value(name)); };
+    // Numbers and words this program writes; q() quotes what the export holds.
+    const auto v = [&](std::string_view name) { return std::string(f.Value(name)); };
     const auto q = [&](std::string_view name) { return Quoted(f.Value(name)); };
     switch (f.code) {
     case FindingCode::AlreadyApplied:
-        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" + v("menu") +
+        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" + q("menu") +
                "，注释" + q("comment") + "，导出文件第" + v("line") + "行），请先运行撤销脚本";
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {
             return "脚本要添加的PPPoE客户端" + q("name") + "与路由器上已有的接口同名（" +
-                   v("existing") + "）";
+                   q("existing") + "）";
         }
         if (f.Value("what") == "routing-table") {
             return "脚本要添加的路由表" + q("name") + "已经存在";
@@ -77,20 +78,29 @@ std::string FindingText(const Finding& f) {
                "的默认路由，会与各线路的默认路由竞争";
     }
     case FindingCode::MangleFirst:
-        return "mangle规则" + v("position") + "（chain=" + v("chain") + " action=" + v("action") +
-               (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
+        return "mangle规则" + v("position") + "（chain=" + q("chain") + " action=" + q("action") +
+               (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
                (f.Value("passthrough") == "no" ? " passthrough=no" : "") +
                "）排在脚本的规则之前，会先截走内网的流量";
     case FindingCode::NoWanList:
         return "路由器上没有接口列表" + q("list") + "，请先创建它或为线路选择其他列表";
     case FindingCode::Version:
-        return "脚本适用于RouterOS " + v("chosen") + ".x，但导出文件来自RouterOS " + v("export");
+        return "脚本适用于RouterOS " + v("chosen") + ".x，但导出文件来自RouterOS " + q("export");
     case FindingCode::FastTrack:
-        return "FastTrack已开启（filter规则" + v("position") + "，chain=" + v("chain") +
+        return "FastTrack已开启（filter规则" + v("position") + "，chain=" + q("chain") +
                "）；脚本会在它之前加一条规则，使带有线路标记的连接不被FastTrack，原规则保持不变";
     case FindingCode::InvalidRequest:
         // The generator's own line, escaped by it already.
         return std::string(f.Value("message"));
+    case FindingCode::ProbeRoute:
+        return "线路" + v("line") + "的探测主机" + q("probe") + "已有路由（路由表" + q("table") +
+               "，导出文件第" + v("at") + "行），脚本的检查会因此停止；请删除该路由或换一个主机";
+    case FindingCode::ExportError:
+        return "导出文件未能导出" + q("section") + "（第" + v("line") +
+               "行，#error exporting），其中的配置缺失";
+    case FindingCode::NotChecked:
+        return "无法进行" + v("check") + "检查：它要读取" + q("section") +
+               "，而导出文件未能导出该部分（第" + v("line") + "行）";
     }
     return {};
 }
@@ -130,7 +140,7 @@ std::string DescribeFillChoice(const FillChoice& c) {
     const std::string source = Quoted(c.source);
     switch (c.reason) {
     case FillReason::ExportHeader:
-        return "已填入RouterOS版本" + router::Shown(c.value) + ".x：导出文件来自RouterOS " +
+        return "已填入RouterOS版本" + c.value + ".x：导出文件来自RouterOS " +
                router::Shown(c.source);
     case FillReason::UnknownVersion:
         return "未填入RouterOS版本：导出文件来自RouterOS " + router::Shown(c.source) +
@@ -152,10 +162,12 @@ std::string DescribeFillChoice(const FillChoice& c) {
     case FillReason::FreePort:
         return set + "没有地址、不在网桥中也不在LAN列表中的以太网端口";
     case FillReason::TooFewWanCandidates:
-        return "未填入外网接口：共" + router::Shown(c.source) + "条线路，导出文件中可用的只有" +
+        return "未填入外网接口：共" + c.source + "条线路，导出文件中可用的只有" +
                (c.value.empty() ? std::string("（无）") : Quoted(c.value));
     case FillReason::ExistingPppoeUser:
         return set + "该接口上已有的PPPoE客户端" + source + "的用户名；密码请自行填写";
+    case FillReason::PassedOver:
+        return "未选作外网接口：" + Quoted(c.value) + "（原因：" + c.source + "）";
     }
     return set;
 }

@@ -31,6 +31,9 @@ enum class FindingCode {
     Version,          // chosen (3|6|7), export
     FastTrack,        // position, chain, count
     InvalidRequest,   // message: the request itself is refused by the generator
+    ProbeRoute,       // line, probe, table, at: a route to a line's probe host exists
+    ExportError,      // section, line: the export says it could not print that section
+    NotChecked,       // check (a code name), section, line: that check reads the section
 };
 
 struct Finding {

@@ -8,6 +8,7 @@
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,35 @@ struct WanCandidate {
     std::string via; // the list or PPPoE client it came from, when there is one
 };
 
-// Ports a line could dial on, best first, each once.
-std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList);
+// The lists every router has and no member can join: all, none, dynamic and
+// static (RouterOS "Interface Lists": https://help.mikrotik.com/docs/x/LADWAg).
+bool IsBuiltinList(std::string_view name);
+
+// Why a port that would have been offered as a line is not.
+enum class PassOver {
+    Disabled,       // the port is disabled
+    DisabledMember, // its WAN list member item is disabled
+    BridgePort,     // a port of a bridge (`detail`)
+    BondingSlave,   // a slave of a bonding
+    LanMember,      // a member of the LAN list
+    Carries,        // a VLAN, macvlan or other interface (`detail`) is stacked on it
+};
+
+struct PassedOver {
+    std::string name;
+    PassOver why;
+    std::string detail;  // the bridge, or the interface stacked on it
+    std::string section; // where the export says so
+    std::uint32_t line = 0;
+};
+
+// Ports a line could dial on, best first, each once. What would have been
+// offered but is not goes to `passedOver`, with the reason.
+std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList,
+                                        std::vector<PassedOver>* passedOver = nullptr);
+
+// "disabled", "bridge-port", …: stable, for scripts and tests.
+std::string_view PassOverName(PassOver why);
 
 // Which request fields the admin set; those are never changed.
 struct ExplicitFields {
@@ -57,6 +85,14 @@ enum class FillReason {
     FreePort,
     TooFewWanCandidates, // not filled: fewer candidates than lines
     ExistingPppoeUser,   // the user of the PPPoE client already on that interface
+    PassedOver,          // not offered: the ports in `value`, for the reason in `source`
+};
+
+// Where in the export a filled-in value was read.
+struct ExportSource {
+    std::string value;   // one value: a network, an interface
+    std::string section; // "/ip address"
+    std::uint32_t line = 0;
 };
 
 struct FillChoice {
@@ -66,6 +102,7 @@ struct FillChoice {
     FillReason reason;
     std::string source; // the item it came from: a list, a client, an interface
     bool applied = true;
+    std::vector<ExportSource> from = {}; // the lines the value was read from
 };
 
 struct FillResult {

@@ -109,7 +109,7 @@ const Expected kFixtures[] = {
      "192.168.220.1/24>192.168.220.0/24@bridge3-WiFi-guest",
      // 6.x prints disabled=no for a running DHCP client; this one has none.
      "", "bridge-WAN route=yes/1 off", "0.0.0.0/0>172.24.68.1/1@main", "", "", 0, 0,
-     "192.168.188.0/24 192.168.218.0/24 192.168.220.0/24", "ether1 bridge-WAN"},
+     "192.168.188.0/24 192.168.218.0/24 192.168.220.0/24", "bridge-WAN"},
     {"v7_multiwan_pcc_blocks.rsc", "7.8",
      "ether_ISP1:ethernet ether_ISP2:ethernet ether_ISP3:ethernet ether_LAN:ethernet", "",
      "192.168.31.1/24>192.168.31.0/24@ether_LAN", "",
