@@ -1172,8 +1172,8 @@ ExportResult ReadExportFile(const std::filesystem::path& path) {
     if (!error && std::filesystem::is_directory(status)) {
         return refuse(Refusal::Directory, "this is a folder, not a file; give the .rsc file in it");
     }
-    if (!error && (std::filesystem::is_block_file(status) ||
-                   std::filesystem::is_character_file(status))) {
+    if (!error &&
+        (std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status))) {
         return refuse(Refusal::Device,
                       "this is a device, not a file; save the export to a file first");
     }

@@ -35,9 +35,9 @@ enum class Refusal {
 struct ExportResult {
     std::optional<RouterConfig> config; // empty when refused
     Refusal reason = Refusal::None;
-    std::string refusal; // one English line saying why, when refused
-    bool truncated = false;             // the file ends inside a command; that command was left out
-    bool utf16 = false;                 // the file was UTF-16 and was read as such
+    std::string refusal;    // one English line saying why, when refused
+    bool truncated = false; // the file ends inside a command; that command was left out
+    bool utf16 = false;     // the file was UTF-16 and was read as such
 };
 
 // Lines end in LF, CR LF or a lone CR. A terminal prompt line

@@ -123,8 +123,7 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
     }
 
     // Why `name` cannot carry a line, or nothing.
-    const auto whyNot = [&](const std::string& name,
-                            bool fromList) -> std::optional<PassedOver> {
+    const auto whyNot = [&](const std::string& name, bool fromList) -> std::optional<PassedOver> {
         const auto port = ports.find(name);
         const Interface* found = port == ports.end() ? nullptr : port->second;
         const auto menu = [&] { return found ? "/interface " + found->kind : std::string(); };
@@ -186,8 +185,7 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
         addressed.insert(address.interface);
     }
     for (const Interface& port : config.interfaces) {
-        if (port.kind == "ethernet" && port.masterPort.empty() &&
-            addressed.count(port.name) == 0) {
+        if (port.kind == "ethernet" && port.masterPort.empty() && addressed.count(port.name) == 0) {
             add(port.name, WanSource::FreePort, {});
         }
     }
@@ -213,8 +211,8 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 
     if (!given.lan) {
         const InterfaceList* lanList = config.FindList("LAN");
-        const auto listed = lanList ? SourcedNetworksOn(config, lanList->members)
-                                    : std::vector<ExportSource>{};
+        const auto listed =
+            lanList ? SourcedNetworksOn(config, lanList->members) : std::vector<ExportSource>{};
         const auto networks =
             listed.empty() ? SourcedNetworksOn(config, BridgeNames(config)) : listed;
         if (networks.empty()) {
@@ -234,8 +232,12 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 
     if (!given.wanList && !request.wanList.empty()) {
         if (const InterfaceList* list = config.FindList(request.wanList)) {
-            choices.push_back({FillField::WanList, 0, request.wanList, FillReason::WanListFound,
-                               request.wanList, true,
+            choices.push_back({FillField::WanList,
+                               0,
+                               request.wanList,
+                               FillReason::WanListFound,
+                               request.wanList,
+                               true,
                                {{request.wanList, "/interface list", list->line}}});
         } else {
             std::vector<std::string> wanLike;
@@ -250,10 +252,14 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             }
             if (wanLike.size() == 1) {
                 request.wanList = wanLike.front();
-                choices.push_back(
-                    {FillField::WanList, 0, wanLike.front(), FillReason::OnlyWanLikeList,
-                     wanLike.front(), true,
-                     {{wanLike.front(), "/interface list", config.FindList(wanLike.front())->line}}});
+                choices.push_back({FillField::WanList,
+                                   0,
+                                   wanLike.front(),
+                                   FillReason::OnlyWanLikeList,
+                                   wanLike.front(),
+                                   true,
+                                   {{wanLike.front(), "/interface list",
+                                     config.FindList(wanLike.front())->line}}});
             }
         }
     }
@@ -263,9 +269,9 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
         std::vector<PassedOver> passedOver;
         const auto candidates = WanCandidates(config, request.wanList, &passedOver);
         // One line for each reason, naming the first ports it passed over.
-        for (const PassOver why : {PassOver::Disabled, PassOver::DisabledMember,
-                                   PassOver::BridgePort, PassOver::BondingSlave,
-                                   PassOver::LanMember, PassOver::Carries}) {
+        for (const PassOver why :
+             {PassOver::Disabled, PassOver::DisabledMember, PassOver::BridgePort,
+              PassOver::BondingSlave, PassOver::LanMember, PassOver::Carries}) {
             constexpr std::size_t kNamed = 5;
             std::string names;
             std::size_t count = 0;
@@ -280,8 +286,12 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                 }
             }
             if (first != nullptr) {
-                choices.push_back({FillField::WanInterface, 0, names, FillReason::PassedOver,
-                                   std::string(PassOverName(why)), false,
+                choices.push_back({FillField::WanInterface,
+                                   0,
+                                   names,
+                                   FillReason::PassedOver,
+                                   std::string(PassOverName(why)),
+                                   false,
                                    {{first->detail, first->section, first->line},
                                     {std::to_string(count), {}, 0}}});
             }
@@ -311,8 +321,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                     candidate.source == WanSource::WanListMember    ? FillReason::WanListMember
                     : candidate.source == WanSource::PppoeInterface ? FillReason::PppoeInterface
                                                                     : FillReason::FreePort;
-                choices.push_back({FillField::WanInterface, n + 1, candidate.name, reason,
-                                   candidate.via, true, {sourceOf(candidate)}});
+                choices.push_back({FillField::WanInterface,
+                                   n + 1,
+                                   candidate.name,
+                                   reason,
+                                   candidate.via,
+                                   true,
+                                   {sourceOf(candidate)}});
             }
         } else {
             std::string found;
@@ -343,8 +358,12 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             if (found != nullptr) {
                 // The password is the admin's to type: the export's is never used.
                 logins[n] = PppoeLogin{found->user, ""};
-                choices.push_back({FillField::PppoeUser, static_cast<int>(n + 1), found->user,
-                                   FillReason::ExistingPppoeUser, found->name, true,
+                choices.push_back({FillField::PppoeUser,
+                                   static_cast<int>(n + 1),
+                                   found->user,
+                                   FillReason::ExistingPppoeUser,
+                                   found->name,
+                                   true,
                                    {{found->user, "/interface pppoe-client", found->line}}});
                 any = true;
             }

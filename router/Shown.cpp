@@ -10,14 +10,14 @@ namespace {
 // Code points that show as nothing, or as a blank, in common fonts and that
 // AppendShown leaves as they are.
 constexpr bool LooksLikeNothing(char32_t cp) {
-    return cp == 0x034F ||                     // combining grapheme joiner
-           cp == 0x115F || cp == 0x1160 ||     // Hangul choseong and jungseong fillers
-           cp == 0x3164 || cp == 0xFFA0 ||     // Hangul filler, halfwidth Hangul filler
-           cp == 0x17B4 || cp == 0x17B5 ||     // Khmer inherent vowels
-           (cp >= 0x180B && cp <= 0x180F) ||   // Mongolian variation selectors
-           cp == 0x2800 ||                     // braille blank
-           (cp >= 0xFE00 && cp <= 0xFE0F) ||   // variation selectors
-           (cp >= 0xE0100 && cp <= 0xE01EF);   // variation selectors supplement
+    return cp == 0x034F ||                   // combining grapheme joiner
+           cp == 0x115F || cp == 0x1160 ||   // Hangul choseong and jungseong fillers
+           cp == 0x3164 || cp == 0xFFA0 ||   // Hangul filler, halfwidth Hangul filler
+           cp == 0x17B4 || cp == 0x17B5 ||   // Khmer inherent vowels
+           (cp >= 0x180B && cp <= 0x180F) || // Mongolian variation selectors
+           cp == 0x2800 ||                   // braille blank
+           (cp >= 0xFE00 && cp <= 0xFE0F) || // variation selectors
+           (cp >= 0xE0100 && cp <= 0xE01EF); // variation selectors supplement
 }
 
 void AppendHex(std::string& out, std::uint32_t value, int digits) {
@@ -36,7 +36,8 @@ std::size_t AppendOne(std::string& out, std::string_view text, std::size_t i) {
         return 1;
     }
     if (byte == ' ') {
-        const bool run = (i > 0 && text[i - 1] == ' ') || (i + 1 < text.size() && text[i + 1] == ' ');
+        const bool run =
+            (i > 0 && text[i - 1] == ' ') || (i + 1 < text.size() && text[i + 1] == ' ');
         out += run ? "\\x20" : " ";
         return 1;
     }

@@ -145,7 +145,8 @@ std::vector<Case> Cases() {
              return std::string(
                  "/interface pppoe-client\nadd interface=ether2 name=old-isp user=u\n");
          },
-         kNoChange, "line 1 dials on \"ether2\", which already carries the PPPoE client \"old-isp\""},
+         kNoChange,
+         "line 1 dials on \"ether2\", which already carries the PPPoE client \"old-isp\""},
         {"bridge-port", FindingCode::BridgePort, Severity::Warning,
          [](const ScriptFootprint&) {
              return std::string("/interface bridge port\nadd bridge=bridge interface=ether3\n");
@@ -215,12 +216,16 @@ std::vector<Case> Cases() {
              return std::string("/ip route\nadd dst-address=9.9.9.9/32 gateway=192.0.2.1 "
                                 "routing-table=other\n");
          },
-         [](ScriptRequest& r) { r.probes = {"9.9.9.9", "1.1.1.1"}; },
+         [](ScriptRequest& r) {
+             r.probes = {"9.9.9.9", "1.1.1.1"};
+         },
          [](const ScriptFootprint&) {
              return std::string("/ip route\nadd dst-address=9.9.9.0/24 gateway=192.0.2.1\n"
                                 "add dst-address=9.9.9.10/32 gateway=192.0.2.1\n");
          },
-         [](ScriptRequest& r) { r.probes = {"9.9.9.9", "1.1.1.1"}; },
+         [](ScriptRequest& r) {
+             r.probes = {"9.9.9.9", "1.1.1.1"};
+         },
          "line 1's probe host \"9.9.9.9\" already has a route (table \"other\", export line "},
         {"version", FindingCode::Version, Severity::Warning, kNothing,
          [](ScriptRequest& r) { r.version = RouterOsVersion::V6; }, kNothing, kNoChange,
@@ -278,8 +283,9 @@ TEST(CheckRequest, ARouterLanNetworkMissingFromTheRequestIsNamed) {
         std::string(kClean) + "/ip address\nadd address=10.20.0.1/16 interface=bridge\n";
     const auto lines = Lines(Check(text, TwoLines()));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "warning[lan-mismatch]: the router's LAN network \"10.20.0.0/16\" is missing "
-                        "from the LAN field, so its traffic is not balanced");
+    EXPECT_EQ(lines[0],
+              "warning[lan-mismatch]: the router's LAN network \"10.20.0.0/16\" is missing "
+              "from the LAN field, so its traffic is not balanced");
 }
 
 TEST(CheckRequest, ValuesFromTheExportAreShownEscaped) {
@@ -290,24 +296,27 @@ TEST(CheckRequest, ValuesFromTheExportAreShownEscaped) {
         const char* shown;
     };
     const Case cases[] = {
-        {"evil\\0A\\E2\\80\\AEname", "\"evil\\n\\u202Ename\""},       // newline, RLO
-        {"a\\E3\\85\\A4b", "\"a\\u3164b\""},                          // Hangul filler
-        {"a\\CD\\8Fb", "\"a\\u034Fb\""},                                // grapheme joiner
-        {"a\\EF\\B8\\8Fb", "\"a\\uFE0Fb\""},                          // variation selector
-        {"a\\C2\\A0b", "\"a\\u00A0b\""},                                // no-break space
-        {"a\\E2\\81\\A6b", "\"a\\u2066b\""},                          // bidi isolate
-        {"\\\"x\\\" that", "\"\\x22x\\x22 that\""},                     // quotes inside
-        {"a\\\\x22", "\"a\\x5Cx22\""},                                  // a backslash
-        {"x          y", "\"x\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20y\""}, // a run of blanks
+        {"evil\\0A\\E2\\80\\AEname", "\"evil\\n\\u202Ename\""}, // newline, RLO
+        {"a\\E3\\85\\A4b", "\"a\\u3164b\""},                    // Hangul filler
+        {"a\\CD\\8Fb", "\"a\\u034Fb\""},                        // grapheme joiner
+        {"a\\EF\\B8\\8Fb", "\"a\\uFE0Fb\""},                    // variation selector
+        {"a\\C2\\A0b", "\"a\\u00A0b\""},                        // no-break space
+        {"a\\E2\\81\\A6b", "\"a\\u2066b\""},                    // bidi isolate
+        {"\\\"x\\\" that", "\"\\x22x\\x22 that\""},             // quotes inside
+        {"a\\\\x22", "\"a\\x5Cx22\""},                          // a backslash
+        {"x          y",
+         "\"x\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20y\""}, // a run of blanks
     };
     for (const Case& c : cases) {
         const std::string text = std::string(kClean) +
                                  "/interface pppoe-client\nadd disabled=no interface=ether2 "
-                                 "name=\"" + c.raw + "\" user=u\n";
+                                 "name=\"" +
+                                 c.raw + "\" user=u\n";
         const auto lines = Lines(Check(text, TwoLines()));
         ASSERT_FALSE(lines.empty()) << c.raw;
         EXPECT_EQ(lines[0], "error[wan-busy]: line 1 dials on \"ether2\", which already carries "
-                            "the PPPoE client " + std::string(c.shown) +
+                            "the PPPoE client " +
+                                std::string(c.shown) +
                                 " that the script does not replace; remove or disable that "
                                 "client first")
             << c.raw;
@@ -352,7 +361,8 @@ TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
         "\"bridge\", where a PPPoE client cannot dial; take it out of the bridge first",
         "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the main "
         "table at distance 1; it competes with the lines' default routes",
-        "note[fasttrack]: FastTrack is on (filter rule 8, chain=\"forward\"); the script adds its own "
+        "note[fasttrack]: FastTrack is on (filter rule 8, chain=\"forward\"); the script adds its "
+        "own "
         "rule before it so that connections with a line's mark are not fast-tracked, and leaves "
         "yours as it is",
     };

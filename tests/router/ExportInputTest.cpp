@@ -61,7 +61,9 @@ TEST(ExportInput, EveryLineEndingInEveryEncodingReadsAlike) {
             for (const auto& [encoding, bytes] : forms) {
                 const ExportResult result = ReadExport(bytes);
                 const std::string what = std::string(name) + " " + encoding + " " +
-                                         (eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+                                         (eol == "\r"   ? "CR"
+                                          : eol == "\n" ? "LF"
+                                                        : "CR LF");
                 ASSERT_TRUE(result.config) << what << ": " << result.refusal;
                 EXPECT_EQ(SummaryJson(*result.config, result.truncated), expected) << what;
                 EXPECT_EQ(result.config->items.size(), reference.config->items.size()) << what;
@@ -135,7 +137,8 @@ TEST(ExportInput, OnlyRealExportsAreReadAndEachRefusalSaysWhy) {
         {"README", ReadFixture("../../../README.md"), Refusal::NotExport, "line 3"},
         {"3.x script", GenerateScript(threeX).text, Refusal::NotExport, ":global"},
         {"Tolvane's 7.x script", TolvaneScript(), Refusal::TolvaneScript, "Tolvane wrote"},
-        {"its undo script", [] {
+        {"its undo script",
+         [] {
              ScriptRequest request;
              request.version = RouterOsVersion::V7;
              request.params.adslnum = "2";
@@ -155,9 +158,9 @@ TEST(ExportInput, OnlyRealExportsAreReadAndEachRefusalSaysWhy) {
 
 // An export of a router where Tolvane's script ran is still an export.
 TEST(ExportInput, AnExportHoldingTolvaneItemsIsRead) {
-    const ExportResult result = ReadExport(
-        "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n/routing table\n"
-        "add comment=\"tolvane: line 1\" fib name=tolvane-1\n");
+    const ExportResult result =
+        ReadExport("# 2026-01-13 12:51:42 by RouterOS 7.16.1\n/routing table\n"
+                   "add comment=\"tolvane: line 1\" fib name=tolvane-1\n");
     ASSERT_TRUE(result.config) << result.refusal;
     EXPECT_EQ(result.config->tolvaneItems.size(), 1u);
 }
@@ -196,8 +199,8 @@ TEST(ExportInput, ExportErrorLinesNameTheirSection) {
         {"#error exporting", ""},
     };
     for (const Case& c : cases) {
-        const ExportResult result = ReadExport("# by RouterOS 7.16\n" + std::string(c.line) +
-                                               "\r/ip address\n");
+        const ExportResult result =
+            ReadExport("# by RouterOS 7.16\n" + std::string(c.line) + "\r/ip address\n");
         ASSERT_TRUE(result.config) << c.line;
         ASSERT_EQ(result.config->exportErrors.size(), 1u) << c.line;
         EXPECT_EQ(result.config->exportErrors[0].section, c.section) << c.line;

@@ -190,11 +190,9 @@ TEST(FillRequest, PortsThatCannotCarryALineArePassedOverWithTheReason) {
          "/interface list member\nadd interface=ether1 list=LAN\nadd interface=ether1 "
          "list=WAN\n",
          PassOver::LanMember, "ether9"},
-        {"disabled port",
-         "/interface ethernet\nset [ find default-name=ether1 ] disabled=yes\n",
+        {"disabled port", "/interface ethernet\nset [ find default-name=ether1 ] disabled=yes\n",
          PassOver::Disabled, "ether9"},
-        {"disabled member",
-         "/interface list member\nadd disabled=yes interface=ether1 list=WAN\n",
+        {"disabled member", "/interface list member\nadd disabled=yes interface=ether1 list=WAN\n",
          PassOver::DisabledMember, "ether9"},
         {"near miss: a disabled bridge port in the WAN list",
          "/interface bridge port\nadd bridge=br disabled=yes interface=ether1\n"
