@@ -252,7 +252,7 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
         // --summary: JSON, no password.
         {{"--router-export", kClearPasswords, "--summary"},
          0,
-         {"{\n  \"format\": 1,\n  \"version\": \"6.27\",", "\"user\": \"gagar15kv119d1\""},
+         {"{\n  \"format\": 2,\n  \"version\": \"6.27\",", "\"user\": \"gagar15kv119d1\""},
          {},
          {"CsYFxzze", "89242729134St", "89144331872"},
          {"tolvane-script"}},
