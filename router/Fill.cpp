@@ -447,7 +447,7 @@ std::string DescribeChoice(const FillChoice& choice) {
         return set + "an Ethernet port with no address, in no bridge and not in the LAN list";
     case FillReason::TooFewWanCandidates:
         return "WAN interfaces not filled in: " + choice.source + " lines, but the export offers " +
-               (value.empty() ? std::string("none") : value);
+               (choice.value.empty() ? std::string("none") : value);
     case FillReason::ExistingPppoeUser:
         return set + "the user of the PPPoE client " + source +
                " on that interface; type its password";

@@ -125,9 +125,9 @@ TEST(SummaryJson, NamesThatLookAlikeStayDistinctKeys) {
                                    "add address=10.0.0.2 list=\"x \"\n");
     ASSERT_TRUE(result.config);
     const std::string json = SummaryJson(*result.config, false);
-    for (const char* key : {R"("L\\xFE": [])", R"("L\\xFF": [])", R"("W\\u3164": [])",
-                            R"("W": [])", R"("a\\x5CxFF": [])", R"("a\\xFF": [])",
-                            R"("x\\u00A0": 1)", R"("x ": 1)"}) {
+    for (const char* key :
+         {R"("L\\xFE": [])", R"("L\\xFF": [])", R"("W\\u3164": [])", R"("W": [])",
+          R"("a\\x5CxFF": [])", R"("a\\xFF": [])", R"("x\\u00A0": 1)", R"("x ": 1)"}) {
         EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
     }
 }
