@@ -28,7 +28,7 @@ std::string SeverityText(Severity severity) {
 // A value from the export in quotes, escaped so that it cannot disguise the
 // line it stands in.
 std::string Quoted(std::string_view value) {
-    return router::Shown(value);
+    return router::Quoted(value);
 }
 
 std::string FindingText(const Finding& f) {
@@ -37,7 +37,7 @@ std::string FindingText(const Finding& f) {
     const auto q = [&](std::string_view name) { return Quoted(f.Value(name)); };
     switch (f.code) {
     case FindingCode::AlreadyApplied:
-        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" + q("menu") +
+        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" + v("menu") +
                "，注释" + q("comment") + "，导出文件第" + v("line") + "行），请先运行撤销脚本";
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {
@@ -140,10 +140,9 @@ std::string DescribeFillChoice(const FillChoice& c) {
     const std::string source = Quoted(c.source);
     switch (c.reason) {
     case FillReason::ExportHeader:
-        return "已填入RouterOS版本" + c.value + ".x：导出文件来自RouterOS " +
-               router::Shown(c.source);
+        return "已填入RouterOS版本" + c.value + ".x：导出文件来自RouterOS " + Quoted(c.source);
     case FillReason::UnknownVersion:
-        return "未填入RouterOS版本：导出文件来自RouterOS " + router::Shown(c.source) +
+        return "未填入RouterOS版本：导出文件来自RouterOS " + Quoted(c.source) +
                "，既不是6.x也不是7.x";
     case FillReason::LanListNetworks:
         return set + "LAN接口列表中各接口上地址的网段";
@@ -166,8 +165,17 @@ std::string DescribeFillChoice(const FillChoice& c) {
                (c.value.empty() ? std::string("（无）") : Quoted(c.value));
     case FillReason::ExistingPppoeUser:
         return set + "该接口上已有的PPPoE客户端" + source + "的用户名；密码请自行填写";
-    case FillReason::PassedOver:
-        return "未选作外网接口：" + Quoted(c.value) + "（原因：" + c.source + "）";
+    case FillReason::PassedOver: {
+        const std::string why = c.source == "disabled"          ? "端口已禁用"
+                                : c.source == "disabled-member" ? "接口列表中的成员项已禁用"
+                                : c.source == "bridge-port"
+                                    ? "是网桥端口，PPPoE客户端无法在其上拨号"
+                                : c.source == "bonding-slave" ? "是bonding的从属端口"
+                                : c.source == "lan-member"    ? "在LAN接口列表中"
+                                                              : "其上已有VLAN等其他接口";
+        const std::string count = c.from.size() < 2 ? "1" : c.from[1].value;
+        return "未选作外网接口：" + Quoted(c.value) + "（共" + count + "个，" + why + "）";
+    }
     }
     return set;
 }

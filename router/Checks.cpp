@@ -408,7 +408,7 @@ std::string_view SeverityName(Severity severity) {
 std::string FormatFinding(const Finding& f) {
     // Values from the export, quoted; n() is for the numbers and words this
     // file writes itself.
-    const auto v = [&](std::string_view name) { return Shown(f.Value(name)); };
+    const auto v = [&](std::string_view name) { return Quoted(f.Value(name)); };
     const auto n = [&](std::string_view name) { return std::string(f.Value(name)); };
     std::string text;
     switch (f.code) {

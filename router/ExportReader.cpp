@@ -1118,7 +1118,7 @@ ExportResult ReadExport(std::string_view bytes) {
                 if (!trimmed.starts_with('/')) {
                     return refuse(Refusal::NotExport,
                                   "this is not a RouterOS export: line " +
-                                      std::to_string(lineNumber) + ", " + Shown(trimmed) +
+                                      std::to_string(lineNumber) + ", " + Quoted(trimmed) +
                                       ", is neither a comment nor a menu line such as "
                                       "/ip address, and an export's first command is one");
                 }

@@ -379,13 +379,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 namespace {
 
 std::string PassedOverText(const FillChoice& choice) {
-    const std::string detail = choice.from.empty() ? std::string() : Shown(choice.from[0].value);
+    const std::string detail = choice.from.empty() ? std::string() : Quoted(choice.from[0].value);
     const std::string count = choice.from.size() < 2 ? std::string("1") : choice.from[1].value;
     std::string names;
     std::string_view rest = choice.value;
     while (!rest.empty()) {
         const std::size_t comma = std::min(rest.find(','), rest.size());
-        names += (names.empty() ? "" : ", ") + Shown(rest.substr(0, comma));
+        names += (names.empty() ? "" : ", ") + Quoted(rest.substr(0, comma));
         rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
     const bool one = count == "1";
@@ -420,8 +420,8 @@ std::string DescribeChoice(const FillChoice& choice) {
     const std::string what = choice.line > 0 ? std::string(FieldName(choice.field)) + " of line " +
                                                    std::to_string(choice.line)
                                              : FieldName(choice.field);
-    const std::string value = Shown(choice.value);
-    const std::string source = Shown(choice.source);
+    const std::string value = Quoted(choice.value);
+    const std::string source = Quoted(choice.source);
     const std::string set = what + " " + value + ": ";
     switch (choice.reason) {
     case FillReason::ExportHeader:

@@ -73,17 +73,22 @@ std::string ShownBody(std::string_view text) {
 
 std::string Shown(std::string_view text) {
     constexpr std::size_t kMax = 80;
-    std::string out = "\"";
+    std::string out;
     std::size_t shown = 0;
     std::size_t i = 0;
     for (; i < text.size() && shown < kMax; ++shown) {
         i += AppendOne(out, text, i);
     }
-    out += '"';
-    if (i < text.size()) {
-        out += "…";
+    return i < text.size() ? out + "…" : out;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string shown = Shown(text);
+    const bool cut = shown.ends_with("…");
+    if (cut) {
+        shown.resize(shown.size() - std::string_view("…").size());
     }
-    return out;
+    return "\"" + shown + "\"" + (cut ? "…" : "");
 }
 
 } // namespace tolvane::router

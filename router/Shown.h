@@ -14,7 +14,11 @@ namespace tolvane::router {
 // blank) are \uHHHH or \UHHHHHHHH. Nothing is cut.
 std::string ShownBody(std::string_view text);
 
-// ShownBody in quotes, cut after 80 characters with "…" after the quote.
+// ShownBody cut after 80 characters with "…".
 std::string Shown(std::string_view text);
+
+// Shown in quotes, "…" after the closing quote when cut: how every finding
+// and fill-in line gives a value from the export.
+std::string Quoted(std::string_view text);
 
 } // namespace tolvane::router

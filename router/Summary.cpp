@@ -11,7 +11,7 @@ namespace {
 // A JSON string holding the value in the notation messages use (ShownBody):
 // two names that differ in their bytes never read alike, so no object has
 // two equal keys, and the output is valid UTF-8 whatever the export holds.
-std::string Quoted(std::string_view text) {
+std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (const char c : ShownBody(text)) {
         if (c == '\\') {
@@ -32,7 +32,7 @@ public:
     // summary short enough to read and still one value per key.
     void Key(std::string_view key) {
         Separate();
-        out_ += Quoted(key) + ": ";
+        out_ += JsonString(key) + ": ";
         fresh_ = true;
     }
     void Raw(std::string_view value) {
@@ -42,7 +42,7 @@ public:
         out_ += value;
         fresh_ = false;
     }
-    void String(std::string_view value) { Raw(Quoted(value)); }
+    void String(std::string_view value) { Raw(JsonString(value)); }
     void Open(char bracket) {
         Raw(std::string(1, bracket));
         ++depth_;
@@ -77,10 +77,12 @@ private:
 struct Fields {
     std::string text = "{";
     Fields& Add(std::string_view key, std::string_view raw) {
-        text += (text.size() > 1 ? ", " : "") + Quoted(key) + ": " + std::string(raw);
+        text += (text.size() > 1 ? ", " : "") + JsonString(key) + ": " + std::string(raw);
         return *this;
     }
-    Fields& Str(std::string_view key, std::string_view value) { return Add(key, Quoted(value)); }
+    Fields& Str(std::string_view key, std::string_view value) {
+        return Add(key, JsonString(value));
+    }
     std::string Done() { return text + "}"; }
 };
 
@@ -109,7 +111,7 @@ std::string SummaryJson(const RouterConfig& config, bool truncated, std::string_
         w.Key(list.name);
         std::string members = "[";
         for (const std::string& member : list.members) {
-            members += (members.size() > 1 ? ", " : "") + Quoted(member);
+            members += (members.size() > 1 ? ", " : "") + JsonString(member);
         }
         w.Raw(members + "]");
     }
