@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -288,23 +287,18 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
     return std::move(filled.request);
 }
 
-// One line a finding; past twenty of one kind, one line gives how many more.
-// Findings escape the export's values themselves.
+// One line a finding; past the twenty kept of one kind, one line gives how
+// many more there are. Findings escape the export's values themselves.
 std::string FindingLines(const std::vector<router::Finding>& findings) {
-    constexpr std::size_t kEach = 20;
-    std::map<std::pair<router::Severity, router::FindingCode>, std::size_t> seen;
     std::string lines;
     for (const router::Finding& finding : findings) {
-        if (++seen[{finding.severity, finding.code}] <= kEach) {
-            lines += router::FormatFinding(finding) + "\n";
-        }
-    }
-    for (const auto& [kind, count] : seen) {
-        if (count > kEach) {
-            lines += std::string(router::SeverityName(kind.first)) + "[" +
-                     std::string(router::CodeName(kind.second)) +
-                     "]: " + std::to_string(count - kEach) + " more like the " +
-                     std::to_string(kEach) + " above (" + std::to_string(count) + " in all)\n";
+        lines += router::FormatFinding(finding) + "\n";
+        if (finding.alike > 0) {
+            lines += std::string(router::SeverityName(finding.severity)) + "[" +
+                     std::string(router::CodeName(finding.code)) +
+                     "]: " + std::to_string(finding.alike) + " more like the " +
+                     std::to_string(router::kFindingsKept) + " above (" +
+                     std::to_string(finding.alike + router::kFindingsKept) + " in all)\n";
         }
     }
     return lines;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 
 namespace tolvane::router {
@@ -136,8 +137,16 @@ std::string_view Finding::Value(std::string_view name) const {
 
 std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptRequest& request) {
     std::vector<Finding> findings;
+    // Per severity and code: how many were found, and the last one kept.
+    std::map<std::pair<Severity, FindingCode>, std::pair<std::size_t, std::size_t>> kinds;
     const auto add = [&](Severity severity, FindingCode code, Values values) {
-        findings.push_back({severity, code, std::move(values)});
+        auto& [count, last] = kinds[{severity, code}];
+        if (++count <= kFindingsKept) {
+            last = findings.size();
+            findings.push_back({severity, code, std::move(values)});
+        } else {
+            ++findings[last].alike;
+        }
     };
 
     const int major = config.MajorVersion();

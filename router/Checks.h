@@ -40,10 +40,17 @@ struct Finding {
     Severity severity;
     FindingCode code;
     std::vector<std::pair<std::string, std::string>> values;
+    // On the last finding kept of its severity and code: how many more the
+    // export gave that were counted, not kept (see kFindingsKept).
+    std::size_t alike = 0;
 
     // The named value, or empty.
     std::string_view Value(std::string_view name) const;
 };
+
+// Findings of one severity and code kept in full; past them only a count,
+// so that an export of millions of rules gives findings of bounded size.
+inline constexpr std::size_t kFindingsKept = 20;
 
 std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptRequest& request);
 

@@ -98,7 +98,7 @@ std::string_view PassOverName(PassOver why) {
 }
 
 std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList,
-                                        std::vector<PassedOver>* passedOver) {
+                                        PassedOverPorts* passedOver) {
     std::unordered_map<std::string_view, const Interface*> ports;
     for (const Interface& port : config.interfaces) {
         ports.emplace(port.name, &port);
@@ -152,14 +152,15 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
     };
 
     std::vector<WanCandidate> candidates;
-    NameSet seen;
+    std::unordered_set<std::string_view> seen;
     const auto add = [&](const std::string& name, WanSource source, const std::string& via) {
         if (name.empty() || !seen.insert(name).second) {
             return;
         }
         if (auto why = whyNot(name, source == WanSource::WanListMember)) {
-            if (passedOver != nullptr) {
-                passedOver->push_back(std::move(*why));
+            if (passedOver != nullptr &&
+                ++passedOver->count[static_cast<std::size_t>(why->why)] <= PassedOverPorts::kKept) {
+                passedOver->first.push_back(std::move(*why));
             }
             return;
         }
@@ -266,22 +267,18 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 
     const auto lines = ParseLineCount(request.params.adslnum);
     if (lines && !given.wanInterfaces) {
-        std::vector<PassedOver> passedOver;
+        PassedOverPorts passedOver;
         const auto candidates = WanCandidates(config, request.wanList, &passedOver);
         // One line for each reason, naming the first ports it passed over.
         for (const PassOver why :
              {PassOver::Disabled, PassOver::DisabledMember, PassOver::BridgePort,
               PassOver::BondingSlave, PassOver::LanMember, PassOver::Carries}) {
-            constexpr std::size_t kNamed = 5;
             std::string names;
-            std::size_t count = 0;
+            const std::size_t count = passedOver.count[static_cast<std::size_t>(why)];
             const PassedOver* first = nullptr;
-            for (const PassedOver& port : passedOver) {
-                if (port.why != why) {
-                    continue;
-                }
-                first = first == nullptr ? &port : first;
-                if (++count <= kNamed) {
+            for (const PassedOver& port : passedOver.first) {
+                if (port.why == why) {
+                    first = first == nullptr ? &port : first;
                     names += (names.empty() ? "" : ",") + port.name;
                 }
             }

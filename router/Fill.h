@@ -8,6 +8,7 @@
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ enum class PassOver {
     LanMember,      // a member of the LAN list
     Carries,        // a VLAN, macvlan or other interface (`detail`) is stacked on it
 };
+inline constexpr std::size_t kPassOverReasons = 6;
 
 struct PassedOver {
     std::string name;
@@ -53,10 +55,18 @@ struct PassedOver {
     std::uint32_t line = 0;
 };
 
+// What was passed over: the first few ports for each reason, and how many
+// in all, so that a bonding of millions of slaves costs no more than a few.
+struct PassedOverPorts {
+    static constexpr std::size_t kKept = 5;
+    std::vector<PassedOver> first;                     // at most kKept for each reason, in order
+    std::array<std::size_t, kPassOverReasons> count{}; // by PassOver
+};
+
 // Ports a line could dial on, best first, each once. What would have been
 // offered but is not goes to `passedOver`, with the reason.
 std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList,
-                                        std::vector<PassedOver>* passedOver = nullptr);
+                                        PassedOverPorts* passedOver = nullptr);
 
 // "disabled", "bridge-port", …: stable, for scripts and tests.
 std::string_view PassOverName(PassOver why);

@@ -204,19 +204,20 @@ TEST(FillRequest, PortsThatCannotCarryALineArePassedOverWithTheReason) {
             Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n/interface bridge\nadd name=br\n"
                  "/interface list\nadd name=WAN\nadd name=LAN\n" +
                  c.lines + "/interface ethernet\nset [ find default-name=ether9 ] comment=y\n");
-        std::vector<PassedOver> passed;
+        PassedOverPorts passed;
         std::string offered;
         for (const WanCandidate& candidate : WanCandidates(config, "WAN", &passed)) {
             offered += (offered.empty() ? "" : ",") + candidate.name;
         }
         EXPECT_EQ(offered, c.offered) << c.what;
         const bool near = std::string_view(c.what).starts_with("near miss");
-        ASSERT_EQ(passed.size(), near ? 0u : 1u) << c.what;
+        ASSERT_EQ(passed.first.size(), near ? 0u : 1u) << c.what;
         if (near) {
             continue;
         }
-        EXPECT_EQ(passed[0].name, "ether1") << c.what;
-        EXPECT_EQ(PassOverName(passed[0].why), PassOverName(c.why)) << c.what;
+        EXPECT_EQ(passed.first[0].name, "ether1") << c.what;
+        EXPECT_EQ(PassOverName(passed.first[0].why), PassOverName(c.why)) << c.what;
+        EXPECT_EQ(passed.count[static_cast<std::size_t>(c.why)], 1u) << c.what;
         // Filling in says why, in one line per reason.
         const FillResult filled = FillRequest(config, Lines("1"), {});
         const auto lines = Described(filled);
