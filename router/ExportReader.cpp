@@ -827,13 +827,12 @@ private:
                 carried_.emplace_back(*parent, *name);
             }
             if (interfaceKind_ == "bonding") {
-                const std::string list = Get("slaves").value_or("");
-                std::string_view slaves = list;
-                while (!slaves.empty()) {
-                    const std::size_t comma = std::min(slaves.find(','), slaves.size());
-                    Mention(std::string(slaves.substr(0, comma)));
-                    config_.bondingSlaves.emplace_back(slaves.substr(0, comma));
-                    slaves.remove_prefix(std::min(comma + 1, slaves.size()));
+                // Kept as written: a bonding of millions of slaves costs its
+                // text, not an item for each. Slaves are ports the export
+                // names elsewhere when it has anything to say about them.
+                if (const auto slaves = Get("slaves"); slaves && !slaves->empty()) {
+                    config_.bondingSlaves += config_.bondingSlaves.empty() ? "" : ",";
+                    config_.bondingSlaves += *slaves;
                 }
             }
             if (interfaceKind_ == "pppoe-client") {

@@ -109,8 +109,26 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
             bridged.emplace(port.interface, &port);
         }
     }
-    const std::unordered_set<std::string_view> slaves(config.bondingSlaves.begin(),
-                                                      config.bondingSlaves.end());
+    // The slaves among the names a line could be offered: the slave list
+    // may be far longer than the ports.
+    std::unordered_set<std::string_view> offerable;
+    for (const Interface& port : config.interfaces) {
+        offerable.insert(port.name);
+    }
+    for (const PppoeClient& client : config.pppoeClients) {
+        offerable.insert(client.interface);
+    }
+    for (const InterfaceList& list : config.interfaceLists) {
+        offerable.insert(list.members.begin(), list.members.end());
+    }
+    std::unordered_set<std::string_view> slaves;
+    for (std::string_view rest = config.bondingSlaves; !rest.empty();) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        if (offerable.count(rest.substr(0, comma)) != 0) {
+            slaves.insert(rest.substr(0, comma));
+        }
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
     const InterfaceList* lan = config.FindList("LAN");
     std::unordered_set<std::string_view> lanMembers;
     if (lan != nullptr) {

@@ -130,7 +130,7 @@ struct RouterConfig {
     std::vector<Interface> interfaces;
     std::vector<InterfaceList> interfaceLists;
     std::vector<BridgePort> bridgePorts;
-    std::vector<std::string> bondingSlaves;
+    std::string bondingSlaves; // every bonding's slaves, comma-separated
     std::vector<Address> addresses;
     std::vector<PppoeClient> pppoeClients;
     std::vector<DhcpClient> dhcpClients;

@@ -136,15 +136,15 @@ TEST(FillRequest, FreePortsBridgesAndWanLikeLists) {
     EXPECT_EQ(result.request.wanList, "uplinks-wan");
     EXPECT_EQ(result.request.wanInterfaces, (std::vector<std::string>{"ether4", "ether5"}));
     const auto lines = Described(result);
-    ASSERT_GE(lines.size(), 6u);
+    ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[1], "LAN \"172.16.5.0/24\": the networks of the addresses on bridges (the "
                         "export has no LAN list)");
     EXPECT_EQ(lines[2],
               "WAN interface list \"uplinks-wan\": the only interface list whose name holds WAN");
     EXPECT_EQ(lines[3], "WAN interfaces: passed over \"ether2\": a port of a bridge (\"br\"), "
                         "where a PPPoE client cannot dial (/interface bridge port, line 12)");
-    EXPECT_EQ(lines[4], "WAN interfaces: passed over \"ether3\": a slave of a bonding");
-    EXPECT_EQ(lines[5], "WAN interface of line 1 \"ether4\": an Ethernet port with no address, "
+    // ether3 is named only as a slave: no port of its own, never offered.
+    EXPECT_EQ(lines[4], "WAN interface of line 1 \"ether4\": an Ethernet port with no address, "
                         "in no bridge and not in the LAN list");
 }
 
@@ -228,15 +228,16 @@ TEST(FillRequest, PortsThatCannotCarryALineArePassedOverWithTheReason) {
     }
 }
 
-// Thousands of slaves of one bonding are one line, with the count.
+// Thousands of ports enslaved to one bonding are one line, with the count.
 TEST(FillRequest, ManyPassedOverPortsAreOneLineWithTheCount) {
     std::string slaves;
+    std::string ports = "/interface ethernet\n";
     for (int i = 1; i <= 5000; ++i) {
         slaves += (slaves.empty() ? "ether" : ",ether") + std::to_string(i);
+        ports += "set [ find default-name=ether" + std::to_string(i) + " ] mtu=1500\n";
     }
-    const RouterConfig config = Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n"
-                                     "/interface bonding\nadd name=bond1 slaves=" +
-                                     slaves + "\n");
+    const RouterConfig config = Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n" + ports +
+                                     "/interface bonding\nadd name=bond1 slaves=" + slaves + "\n");
     const auto lines = Described(FillRequest(config, Lines("1"), {}));
     const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("WAN interfaces: passed over");
