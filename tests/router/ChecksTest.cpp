@@ -341,6 +341,47 @@ TEST(CheckRequest, ARequestTheGeneratorRefusesIsAnError) {
     EXPECT_TRUE(HasError(findings));
 }
 
+// An "#error exporting" line is a warning naming its section, and each check
+// that reads that section says it could not be made.
+TEST(CheckRequest, ASectionTheExportCouldNotPrintLeavesItsChecksUnmade) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"#error exporting \"/interface/wifi/security\"(timeout)",
+         {"warning[export-error]: the export could not print \"/interface wifi security\" (line "
+          "2, #error exporting), so what it holds there is missing"}},
+        {"#error exporting \"/ip/route\"",
+         {"warning[export-error]: the export could not print \"/ip route\" (line 2, #error "
+          "exporting), so what it holds there is missing",
+          "warning[not-checked]: the check already-applied could not be made: it reads \"/ip "
+          "route\", which the export could not print (line 2)",
+          "warning[not-checked]: the check default-route could not be made: it reads \"/ip "
+          "route\", which the export could not print (line 2)",
+          "warning[not-checked]: the check probe-route could not be made: it reads \"/ip "
+          "route\", which the export could not print (line 2)"}},
+        {"#error exporting \"/interface/pppoe-client\"",
+         {"warning[export-error]: the export could not print \"/interface pppoe-client\" (line "
+          "2, #error exporting), so what it holds there is missing",
+          "warning[not-checked]: the check already-applied could not be made: it reads "
+          "\"/interface pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check name-taken could not be made: it reads \"/interface "
+          "pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check wan-busy could not be made: it reads \"/interface "
+          "pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check unknown-interface could not be made: it reads "
+          "\"/interface pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check default-route could not be made: it reads "
+          "\"/interface pppoe-client\", which the export could not print (line 2)"}},
+    };
+    for (const Case& c : cases) {
+        std::string text(kClean);
+        text.insert(text.find('\n') + 1, std::string(c.line) + "\n");
+        EXPECT_EQ(Lines(Check(text, TwoLines())), c.expected) << c.line;
+    }
+}
+
 // The default configuration of a 7.x router, filled in and checked as a
 // first-time user would.
 TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
