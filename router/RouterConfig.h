@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,7 +138,9 @@ struct RouterConfig {
     std::vector<Route> routes;
     std::vector<std::string> routingTables;
     std::vector<AddressList> addressLists;
-    std::vector<MangleRule> mangleRules;
+    // A deque: read rule by rule, it grows without copying what it holds,
+    // so a million rules never take twice their size at once.
+    std::deque<MangleRule> mangleRules;
     std::vector<FastTrackRule> fastTrack;
     std::size_t filterRules = 0;
     std::vector<Masquerade> masquerades;
