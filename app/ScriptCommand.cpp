@@ -211,6 +211,7 @@ const char* OptionFor(router::FillField field) {
 // names the export, the section and the line it came from, not an option
 // the admin never gave. Nothing when the refused field was not filled in.
 std::optional<std::string> FilledValueRefused(const InputError& error,
+                                              const router::RouterConfig& config,
                                               const std::vector<router::FillChoice>& choices,
                                               const std::string& exportPath) {
     std::optional<router::FillField> field;
@@ -243,6 +244,17 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
     if (source == nullptr) {
         return std::nullopt;
     }
+    // A LAN network: the first address that gives it.
+    router::ExportSource network;
+    if (field == router::FillField::Lan && source->value != error.value) {
+        for (const router::Address& address : config.addresses) {
+            if (!address.disabled && address.network == error.value) {
+                network = {address.network, "/ip address", address.line};
+                source = &network;
+                break;
+            }
+        }
+    }
     // The generator's reason, without the field and line it starts with.
     std::string_view reason = error.message;
     for (int part = 0; part < 2; ++part) {
@@ -268,7 +280,8 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
                              std::string& said) {
     router::FillResult filled = router::FillRequest(config, options.request, options.given);
     if (const auto error = DescribeScript(filled.request).error) {
-        if (auto refused = FilledValueRefused(*error, filled.choices, *options.exportPath)) {
+        if (auto refused =
+                FilledValueRefused(*error, config, filled.choices, *options.exportPath)) {
             throw ExportRefused{std::move(*refused)};
         }
     }

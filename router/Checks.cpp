@@ -19,8 +19,8 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 // binary search, so checking n prefixes against m takes n log m, not n × m.
 class Ranges {
 public:
-    explicit Ranges(const std::vector<std::string>& prefixes) {
-        for (const std::string& text : prefixes) {
+    template <typename Texts> explicit Ranges(const Texts& prefixes) {
+        for (const auto& text : prefixes) {
             if (const auto prefix = ipv4::Parse(text)) {
                 ranges_.push_back(RangeOf(*prefix));
             }
@@ -251,7 +251,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
-    std::vector<std::string> networks;
+    std::vector<std::string_view> networks;
     for (const Address& address : config.addresses) {
         if (!address.disabled && !address.network.empty()) {
             networks.push_back(address.network);

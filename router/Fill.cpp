@@ -17,7 +17,7 @@ using NameSet = std::unordered_set<std::string>;
 std::vector<ExportSource> SourcedNetworksOn(const RouterConfig& config,
                                             const std::vector<std::string>& interfaces) {
     const NameSet on(interfaces.begin(), interfaces.end());
-    NameSet seen;
+    std::unordered_set<std::string_view> seen;
     std::vector<ExportSource> networks;
     for (const Address& address : config.addresses) {
         if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
@@ -30,9 +30,14 @@ std::vector<ExportSource> SourcedNetworksOn(const RouterConfig& config,
 
 std::vector<std::string> NetworksOn(const RouterConfig& config,
                                     const std::vector<std::string>& interfaces) {
+    const NameSet on(interfaces.begin(), interfaces.end());
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string> networks;
-    for (ExportSource& network : SourcedNetworksOn(config, interfaces)) {
-        networks.push_back(std::move(network.value));
+    for (const Address& address : config.addresses) {
+        if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
+            seen.insert(address.network).second) {
+            networks.push_back(address.network);
+        }
     }
     return networks;
 }
@@ -243,9 +248,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             }
             request.params.lanip = joined;
             choices.push_back(
-                {FillField::Lan, 0, joined,
+                {FillField::Lan,
+                 0,
+                 joined,
                  listed.empty() ? FillReason::BridgeNetworks : FillReason::LanListNetworks,
-                 listed.empty() ? "" : "LAN", true, networks});
+                 listed.empty() ? "" : "LAN",
+                 true,
+                 {networks.front()}});
         }
     }
 

@@ -112,7 +112,9 @@ struct FillChoice {
     FillReason reason;
     std::string source; // the item it came from: a list, a client, an interface
     bool applied = true;
-    std::vector<ExportSource> from = {}; // the lines the value was read from
+    // The lines the value was read from; for the LAN, the first network's
+    // alone (the others are the addresses whose network they are).
+    std::vector<ExportSource> from = {};
 };
 
 struct FillResult {

@@ -131,8 +131,8 @@ struct RouterConfig {
     std::vector<Interface> interfaces;
     std::vector<InterfaceList> interfaceLists;
     std::vector<BridgePort> bridgePorts;
-    std::string bondingSlaves; // every bonding's slaves, comma-separated
-    std::vector<Address> addresses;
+    std::string bondingSlaves;     // every bonding's slaves, comma-separated
+    std::deque<Address> addresses; // a deque for the reason mangleRules is one
     std::vector<PppoeClient> pppoeClients;
     std::vector<DhcpClient> dhcpClients;
     std::vector<Route> routes;

@@ -20,9 +20,9 @@ namespace {
 
 using testing::ReadFixture;
 
-template <typename T, typename F> std::string Join(const std::vector<T>& items, F show) {
+template <typename Items, typename F> std::string Join(const Items& items, F show) {
     std::string out;
-    for (const T& item : items) {
+    for (const auto& item : items) {
         out += (out.empty() ? "" : " ") + show(item);
     }
     return out;
