@@ -102,7 +102,7 @@ constexpr std::array kOptions{
     OptionRow{Option::RouterExport, "--router-export", 0, true, "FILE", "TEXT",
               "6 and 7: the router's /export: fill in what the options leave out (version, LAN, "
               "WAN list, WAN interfaces, PPPoE users), check the script against it and write "
-              "no script if something would clash"},
+              "no script if something would clash; - reads standard input"},
     OptionRow{Option::Check, "--check", 0, false, "", "",
               "With --router-export: print only what would clash, exit 1 on an error"},
     OptionRow{Option::Summary, "--summary", 0, false, "", "",
@@ -303,10 +303,19 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     if (given(Option::WanList) && given(Option::WanList)->empty()) {
         throw UsageError{"--wan-list needs a name; --no-wan-list joins none"};
     }
+    if (given(Option::WanList) && router::IsBuiltinList(*given(Option::WanList))) {
+        throw UsageError{"--wan-list: \"" + *given(Option::WanList) +
+                         "\" is one of the router's own lists (all, none, dynamic, static), "
+                         "which take no members; give another list or --no-wan-list"};
+    }
     options.exportPath = given(Option::RouterExport);
     const bool fromExport = options.exportPath.has_value();
     if (fromExport && options.exportPath->empty()) {
-        throw UsageError{"--router-export needs a file name"};
+        throw UsageError{"--router-export needs a file name; - is standard input"};
+    }
+    if (fromExport && *options.exportPath == "-" && given(Option::Logins) &&
+        *given(Option::Logins) == "-") {
+        throw UsageError{"--router-export - and --logins -: only one can read standard input"};
     }
     if ((check || summary) && !fromExport) {
         throw UsageError{std::string(check ? "--check" : "--summary") +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <unordered_set>
 
 namespace tolvane {
 namespace {
@@ -115,6 +116,9 @@ const Reserved* OverlapsReserved(Prefix prefix) {
 std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view field,
                                        std::vector<std::string>& out) {
     constexpr std::string_view kSeparators = ", \t";
+    // A set, so that thousands of prefixes (a LAN filled in from an export)
+    // take linear time.
+    std::unordered_set<std::string> seen(out.begin(), out.end());
     std::size_t start = field.find_first_not_of(kSeparators);
     while (start != std::string_view::npos) {
         const std::size_t end = std::min(field.find_first_of(kSeparators, start), field.size());
@@ -137,7 +141,7 @@ std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view fi
         }
         const std::string canonical = FormatAddress(network) + "/" + std::to_string(prefix->length);
         // The router refuses the same address twice in one list.
-        if (std::find(out.begin(), out.end(), canonical) == out.end()) {
+        if (seen.insert(canonical).second) {
             out.push_back(canonical);
         }
         start = field.find_first_not_of(kSeparators, end);

@@ -229,6 +229,21 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--wan-list and --no-wan-list: give one of them"},
         {{"--ros", "7", "--mode", "nth", "--wan-list="},
          "--wan-list needs a name; --no-wan-list joins none"},
+        // The router's own lists, which take no member (RouterOS "Interface Lists").
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "all"},
+         "--wan-list: \"all\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "none"},
+         "--wan-list: \"none\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list=dynamic"},
+         "--wan-list: \"dynamic\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "static"},
+         "--wan-list: \"static\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--router-export", "-", "--logins", "-", "--check"},
+         "--router-export - and --logins -: only one can read standard input"},
         // The export's options.
         {{"--router-export", "r.rsc"}, "--mode is required: nth or pcc"},
         {{"--router-export", "r.rsc", "--mode", "nth", "--ros", "3"},
@@ -236,7 +251,8 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--router-export", "r.rsc", "--mode", "nth", "--pppoe-user", "me"},
          "--pppoe-user and --pppoe-password are for --ros 3; give each line's login in --logins "
          "FILE"},
-        {{"--router-export=", "--mode", "nth"}, "--router-export needs a file name"},
+        {{"--router-export=", "--mode", "nth"},
+         "--router-export needs a file name; - is standard input"},
         {{"--router-export", "--check"},
          "--router-export needs a value, not the option --check; write --router-export=VALUE "
          "for a value that starts with -"},

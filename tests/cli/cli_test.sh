@@ -393,12 +393,12 @@ head -n 1 "$work/out" | grep -q '^# tolvane for RouterOS 7\.x: PPPoE lines 2,' &
     fail "--router-export defconf: not a 7.x script: $(head -n 1 "$work/out")"
 grep -q $'^/ip firewall address-list add list=tolvane-lan address=192\.168\.88\.0/24 comment="tolvane: lan"\r$' "$work/out" &&
     pass || fail "--router-export defconf: the LAN is not 192.168.88.0/24"
-grep -q $'^# from the router\'s export: LAN 192\.168\.88\.0/24: ' "$work/out" && pass ||
+grep -q $'^# from the router\'s export: LAN \\\\"192\.168\.88\.0/24\\\\": ' "$work/out" && pass ||
     fail "--router-export defconf: the header does not say the LAN came from the export"
 grep -q $'^# uplinks kept outside the balancing (--keep-uplinks): ether1; ' "$work/out" && pass ||
     fail "--router-export defconf: ether1 is not kept: $(head -n 5 "$work/out")"
-for finding in '^note\[fasttrack\]: ' '^warning\[default-route\]: the DHCP client on ether1 ' \
-    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS 7\.6$' \
+for finding in '^note\[fasttrack\]: ' '^warning\[default-route\]: the DHCP client on "ether1" ' \
+    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS "7\.6"$' \
     '^tolvane-script: warning: line 2: the PPPoE login is still the placeholder 480917'; do
     grep -q "$finding" "$work/err" && pass || fail "--router-export defconf: no $finding in: $(cat "$work/err")"
 done
@@ -450,5 +450,30 @@ expect_rc 2 "--router-export missing"
 [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^tolvane-script: --router-export: .*missing.rsc: the file cannot be opened" "$work/err" &&
     pass || fail "--router-export missing: $(cat "$work/err")"
 expect_empty "$work/out" "--router-export missing stdout"
+
+# The same export with a lone CR ending each line, and read from standard
+# input: the same findings.
+run --router-export "$cli_fixtures/v7_defconf_applied.rsc" --check
+cp "$work/out" "$work/applied-findings"
+tr '\n' '\r' <"$cli_fixtures/v7_defconf_applied.rsc" >"$work/applied-cr.rsc"
+run --router-export "$work/applied-cr.rsc" --check
+expect_rc 1 "--check applied, CR line ends"
+cmp -s "$work/out" "$work/applied-findings" && pass ||
+    fail "--check applied, CR line ends: other findings: $(diff "$work/applied-findings" "$work/out")"
+"$bin" --router-export - --check <"$work/applied-cr.rsc" >"$work/out" 2>"$work/err"
+rc=$?
+expect_rc 1 "--router-export - (standard input)"
+cmp -s "$work/out" "$work/applied-findings" && pass ||
+    fail "--router-export -: other findings: $(cat "$work/err")"
+
+# -o naming the export, through a link too: refused, the export untouched.
+cp "$exports/v7_defconf_rb2011.rsc" "$work/router.rsc"
+ln -sf "$work/router.rsc" "$work/router-link.rsc"
+for target in "$work/router.rsc" "$work/router-link.rsc"; do
+    run --router-export "$work/router.rsc" --mode pcc --adslnum 2 -o "$target"
+    expect_rc 2 "-o $(basename "$target") that is the export"
+    grep -q "is the file --router-export reads" "$work/err" && pass || fail "-o the export: $(cat "$work/err")"
+    cmp -s "$work/router.rsc" "$exports/v7_defconf_rb2011.rsc" && pass || fail "-o the export changed it"
+done
 
 finish

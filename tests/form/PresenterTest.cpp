@@ -928,6 +928,8 @@ add action=mark-routing chain=prerouting new-routing-mark=old passthrough=no
 const char* const kQuietExport = R"(# jan/02/2024 10:00:00 by RouterOS 6.49.10
 /interface bridge
 add name=bridge1
+/interface list
+add name=WAN
 /ip address
 add address=10.0.0.1/24 interface=bridge1 network=10.0.0.0
 )";
@@ -957,10 +959,10 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     }
     EXPECT_EQ(view.texts[Control::Output], whole);
     for (const char* part :
-         {"已填入线路1的外网接口“ether1”：接口列表“WAN”的成员", "已填入内网IP段“192.168.88.0/24”",
-          "已填入线路1的PPPoE用户名“alice”",
-          "错误[wan-busy]：线路1拨号用的“ether1”上已有PPPoE客户端“pppoe-out1”",
-          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端“pppoe-out1”",
+         {"已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
+          "已填入内网IP段\"192.168.88.0/24\"", "已填入线路1的PPPoE用户名\"alice\"",
+          "错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"",
+          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端\"pppoe-out1\"",
           "提示[fasttrack]：FastTrack已开启"}) {
         EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::Findings];
     }
@@ -988,7 +990,7 @@ TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
     EXPECT_TRUE(view.log.empty()) << view.log.front();
     EXPECT_NE(view.texts[Control::Output].find("interface=ether5"), std::string::npos);
     EXPECT_FALSE(Lists("wan-busy"));
-    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口“ether5”"));
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口\"ether5\""));
 }
 
 TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
@@ -1027,8 +1029,8 @@ TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
     EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin); // users come as a whole, and bob was typed
     EXPECT_EQ(rows[1].user, "bob");
     EXPECT_EQ(rows[0].wan, "ether1");
-    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段“172.16.0.0/16”"));
-    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS 7.16.1"));
+    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\""));
+    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS \"7.16.1\""));
 }
 
 TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
@@ -1091,29 +1093,29 @@ TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
            {"comment", "tolvane: pcc"},
            {"line", "12"}}},
          "错误[already-applied]：路由器上已有3项标记为“tolvane: ”的配置（第一项在/ip firewall "
-         "mangle，注释“tolvane: pcc”，导出文件第12行），请先运行撤销脚本"},
+         "mangle，注释\"tolvane: pcc\"，导出文件第12行），请先运行撤销脚本"},
         {{Severity::Error,
           FindingCode::NameTaken,
           {{"what", "routing-table"}, {"name", "to-ADSL-1"}}},
-         "错误[name-taken]：脚本要添加的路由表“to-ADSL-1”已经存在"},
+         "错误[name-taken]：脚本要添加的路由表\"to-ADSL-1\"已经存在"},
         {{Severity::Warning,
           FindingCode::BridgePort,
           {{"line", "2"}, {"interface", "ether2"}, {"bridge", "bridge"}}},
          "警告[bridge-port]"
-         "：线路2的外网接口“ether2”是网桥“bridge”的端口，PPPoE客户端无法在其上拨号，"
+         "：线路2的外网接口\"ether2\"是网桥\"bridge\"的端口，PPPoE客户端无法在其上拨号，"
          "请先把它移出网桥"},
         {{Severity::Warning,
           FindingCode::LanMismatch,
           {{"prefix", "192.168.88.0/24"}, {"side", "router"}}},
-         "警告[lan-mismatch]：路由器的内网网段“192.168.88.0/"
-         "24”不在内网IP段中，它的流量不会被负载均衡"},
+         "警告[lan-mismatch]：路由器的内网网段\"192.168.88.0/"
+         "24\"不在内网IP段中，它的流量不会被负载均衡"},
         {{Severity::Warning,
           FindingCode::DefaultRoute,
           {{"source", "dhcp-client"}, {"name", "ether1"}, {"distance", "1"}}},
-         "警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+         "警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
          "会与各线路的默认路由竞争"},
-        {{Severity::Warning, FindingCode::NoWanList, {{"list", "WAN"}}},
-         "警告[no-wan-list]：路由器上没有接口列表“WAN”，请先创建它或为线路选择其他列表"},
+        {{Severity::Error, FindingCode::NoWanList, {{"list", "WAN"}}},
+         "错误[no-wan-list]：路由器上没有接口列表\"WAN\"，请先创建它或为线路选择其他列表"},
         // A name from the export that would reverse the line is shown as bytes.
         {{Severity::Warning,
           FindingCode::UnknownInterface,
@@ -1121,7 +1123,7 @@ TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
            {"interface", "eth\xE2\x80\xAE"
                          "1\n"}}},
          "警告[unknown-interface]"
-         "：导出文件中没有线路1的外网接口“eth\\E2\\80\\AE1\\0A”；未改动过的端口不会"
+         "：导出文件中没有线路1的外网接口\"eth\\u202E1\\n\"；未改动过的端口不会"
          "出现在导出文件中，请确认它存在（若不存在，脚本在路由器上的检查会停止运行）"},
     };
     for (const Case& c : cases) {

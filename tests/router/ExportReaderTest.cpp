@@ -173,7 +173,9 @@ TEST(ReadExport, UnknownMenusCommandsAndCommentsAreKeptNotFatal) {
                                 "add dst-address=0.0.0.0/0 gateway=192.0.2.254 distance=5 "
                                 "routing-table=isp2\n");
     ASSERT_EQ(c.exportErrors.size(), 1u);
-    EXPECT_EQ(c.exportErrors[0], "#error exporting \"/interface/wifi/security\"(timeout)");
+    EXPECT_EQ(c.exportErrors[0].text, "#error exporting \"/interface/wifi/security\"(timeout)");
+    EXPECT_EQ(c.exportErrors[0].section, "/interface wifi security");
+    EXPECT_EQ(c.exportErrors[0].line, 2u);
     ASSERT_EQ(c.items.size(), 4u);
     EXPECT_EQ(c.menus[c.items[0].menu], "/future menu");
     EXPECT_EQ(c.commands[c.items[0].command], "frobnicate");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -60,16 +62,16 @@ TEST(FillRequest, FillsEverythingTheExportShowsAndSaysWhy) {
     EXPECT_EQ(result.request.logins[0].password, "");
     EXPECT_EQ(result.request.logins[1].password, "");
     const std::vector<std::string> expected = {
-        "version 6.x: the export is from RouterOS 6.49.10",
-        "LAN 10.1.1.0/24,10.1.2.0/24: the networks of the addresses on the LAN interface list's "
-        "interfaces",
-        "WAN interface list WAN: the export has this interface list",
-        "WAN interface of line 1 ether1: a member of the interface list WAN",
-        "WAN interface of line 2 ether5: a member of the interface list WAN",
-        "PPPoE user of line 1 alice@a: the user of the PPPoE client isp-a on that interface; type "
-        "its password",
-        "PPPoE user of line 2 bob@b: the user of the PPPoE client isp-b on that interface; type "
-        "its password",
+        "version 6.x: the export is from RouterOS \"6.49.10\"",
+        "LAN \"10.1.1.0/24,10.1.2.0/24\": the networks of the addresses on the LAN interface "
+        "list's interfaces",
+        "WAN interface list \"WAN\": the export has this interface list",
+        "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\"",
+        "WAN interface of line 2 \"ether5\": a member of the interface list \"WAN\"",
+        "PPPoE user of line 1 \"alice@a\": the user of the PPPoE client \"isp-a\" on that "
+        "interface; type its password",
+        "PPPoE user of line 2 \"bob@b\": the user of the PPPoE client \"isp-b\" on that "
+        "interface; type its password",
     };
     EXPECT_EQ(Described(result), expected);
 }
@@ -111,7 +113,7 @@ TEST(FillRequest, TooFewWanCandidatesFillNothingAndSaySo) {
     const auto lines = Described(result);
     EXPECT_NE(
         std::find(lines.begin(), lines.end(),
-                  "WAN interfaces not filled in: 3 lines, but the export offers ether1,ether5"),
+                  "WAN interfaces not filled in: 3 lines, but the export offers \"ether1,ether5\""),
         lines.end());
 }
 
@@ -135,13 +137,16 @@ TEST(FillRequest, FreePortsBridgesAndWanLikeLists) {
     EXPECT_EQ(result.request.wanList, "uplinks-wan");
     EXPECT_EQ(result.request.wanInterfaces, (std::vector<std::string>{"ether4", "ether5"}));
     const auto lines = Described(result);
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "LAN 172.16.5.0/24: the networks of the addresses on bridges (the export "
-                        "has no LAN list)");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "LAN \"172.16.5.0/24\": the networks of the addresses on bridges (the "
+                        "export has no LAN list)");
     EXPECT_EQ(lines[2],
-              "WAN interface list uplinks-wan: the only interface list whose name holds WAN");
-    EXPECT_EQ(lines[3], "WAN interface of line 1 ether4: an Ethernet port with no address, in no "
-                        "bridge and not in the LAN list");
+              "WAN interface list \"uplinks-wan\": the only interface list whose name holds WAN");
+    EXPECT_EQ(lines[3], "WAN interfaces: passed over \"ether2\": a port of a bridge (\"br\"), "
+                        "where a PPPoE client cannot dial (/interface bridge port, line 12)");
+    // ether3 is named only as a slave: no port of its own, never offered.
+    EXPECT_EQ(lines[4], "WAN interface of line 1 \"ether4\": an Ethernet port with no address, "
+                        "in no bridge and not in the LAN list");
 }
 
 TEST(FillRequest, VersionsOtherThanSixAndSevenAreNotGuessed) {
@@ -153,7 +158,94 @@ TEST(FillRequest, VersionsOtherThanSixAndSevenAreNotGuessed) {
     ASSERT_FALSE(result.choices.empty());
     EXPECT_FALSE(result.choices[0].applied);
     EXPECT_EQ(DescribeChoice(result.choices[0]),
-              "version not filled in: the export is from RouterOS 5.26, neither 6.x nor 7.x");
+              "version not filled in: the export is from RouterOS \"5.26\", neither 6.x nor 7.x");
+}
+
+// Each port that could not carry a line, whichever way it would have been
+// offered, is passed over with its reason; a near miss is offered.
+TEST(FillRequest, PortsThatCannotCarryALineArePassedOverWithTheReason) {
+    struct Case {
+        const char* what;
+        std::string lines; // added to an export with a WAN list
+        PassOver why;
+        const char* offered; // what is offered instead of ether1, before ether9
+    };
+    const Case cases[] = {
+        {"VLAN on a list member",
+         "/interface vlan\nadd interface=ether1 name=v10 vlan-id=10\n"
+         "/interface list member\nadd interface=ether1 list=WAN\n",
+         PassOver::Carries, "ether9"},
+        {"macvlan on a free port",
+         "/interface macvlan\nadd interface=ether1 name=mv1\n"
+         "/interface ethernet\nset [ find default-name=ether1 ] comment=x\n",
+         PassOver::Carries, "ether9"},
+        {"bridge port in the WAN list",
+         "/interface bridge port\nadd bridge=br interface=ether1\n"
+         "/interface list member\nadd interface=ether1 list=WAN\n",
+         PassOver::BridgePort, "ether9"},
+        {"bonding slave under a PPPoE client",
+         "/interface bonding\nadd name=bond1 slaves=ether1\n"
+         "/interface pppoe-client\nadd interface=ether1 name=p1\n",
+         PassOver::BondingSlave, "ether9"},
+        {"LAN member in the WAN list",
+         "/interface list member\nadd interface=ether1 list=LAN\nadd interface=ether1 "
+         "list=WAN\n",
+         PassOver::LanMember, "ether9"},
+        {"disabled port", "/interface ethernet\nset [ find default-name=ether1 ] disabled=yes\n",
+         PassOver::Disabled, "ether9"},
+        {"disabled member", "/interface list member\nadd disabled=yes interface=ether1 list=WAN\n",
+         PassOver::DisabledMember, "ether9"},
+        {"near miss: a disabled bridge port in the WAN list",
+         "/interface bridge port\nadd bridge=br disabled=yes interface=ether1\n"
+         "/interface list member\nadd interface=ether1 list=WAN\n",
+         PassOver::Disabled, "ether1,ether9"},
+    };
+    for (const Case& c : cases) {
+        const RouterConfig config =
+            Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n/interface bridge\nadd name=br\n"
+                 "/interface list\nadd name=WAN\nadd name=LAN\n" +
+                 c.lines + "/interface ethernet\nset [ find default-name=ether9 ] comment=y\n");
+        PassedOverPorts passed;
+        std::string offered;
+        for (const WanCandidate& candidate : WanCandidates(config, "WAN", &passed)) {
+            offered += (offered.empty() ? "" : ",") + candidate.name;
+        }
+        EXPECT_EQ(offered, c.offered) << c.what;
+        const bool near = std::string_view(c.what).starts_with("near miss");
+        ASSERT_EQ(passed.first.size(), near ? 0u : 1u) << c.what;
+        if (near) {
+            continue;
+        }
+        EXPECT_EQ(passed.first[0].name, "ether1") << c.what;
+        EXPECT_EQ(PassOverName(passed.first[0].why), PassOverName(c.why)) << c.what;
+        EXPECT_EQ(passed.count[static_cast<std::size_t>(c.why)], 1u) << c.what;
+        // Filling in says why, in one line per reason.
+        const FillResult filled = FillRequest(config, Lines("1"), {});
+        const auto lines = Described(filled);
+        const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("WAN interfaces: passed over \"ether1\"");
+        });
+        EXPECT_NE(said, lines.end()) << c.what << ::testing::PrintToString(lines);
+    }
+}
+
+// Thousands of ports enslaved to one bonding are one line, with the count.
+TEST(FillRequest, ManyPassedOverPortsAreOneLineWithTheCount) {
+    std::string slaves;
+    std::string ports = "/interface ethernet\n";
+    for (int i = 1; i <= 5000; ++i) {
+        slaves += (slaves.empty() ? "ether" : ",ether") + std::to_string(i);
+        ports += "set [ find default-name=ether" + std::to_string(i) + " ] mtu=1500\n";
+    }
+    const RouterConfig config = Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n" + ports +
+                                     "/interface bonding\nadd name=bond1 slaves=" + slaves + "\n");
+    const auto lines = Described(FillRequest(config, Lines("1"), {}));
+    const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("WAN interfaces: passed over");
+    });
+    ASSERT_NE(said, lines.end());
+    EXPECT_EQ(*said, "WAN interfaces: passed over \"ether1\", \"ether2\", \"ether3\", \"ether4\", "
+                     "\"ether5\" (5000 in all): slaves of a bonding");
 }
 
 // The router's own uplinks become kept uplinks unless they are a line's, and

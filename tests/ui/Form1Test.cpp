@@ -1057,12 +1057,12 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(lines.front(), say("已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）",
                                 "Read “v7_defconf_rb2011.rsc” (RouterOS 7.6)"));
     for (const QString& line :
-         {say("已填入线路1的外网接口“ether1”：接口列表“WAN”的成员",
-              "WAN interface of line 1 ether1: a member of the interface list WAN"),
-          say("警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+         {say("已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
+              "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\""),
+          say("警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
               "会与各线路的默认路由竞争",
-              "warning[default-route]: the DHCP client on ether1 adds a default route to the main "
-              "table at distance 1; it competes with the lines' default routes")}) {
+              "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the "
+              "main table at distance 1; it competes with the lines' default routes")}) {
         QVERIFY2(lines.contains(line), qPrintable(line));
     }
     QVERIFY(lines.back().startsWith(say("提示[fasttrack]：FastTrack已开启（filter规则8",
@@ -1087,11 +1087,11 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(lines.front(), say("已读取“v6_pppoe_cp1251_scripts.rsc”（RouterOS 6.27）",
                                 "Read “v6_pppoe_cp1251_scripts.rsc” (RouterOS 6.27)"));
     QVERIFY(lines.contains(
-        say("错误[wan-busy]：线路1拨号用的“ether5-slave-local”上已有PPPoE客户端“pppoe-out1”，"
+        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"，"
             "脚本不会替换它，请先删除或禁用该客户端",
-            "error[wan-busy]: line 1 dials on ether5-slave-local, which already carries the PPPoE "
-            "client pppoe-out1 that the script does not replace; remove or disable that client "
-            "first")));
+            "error[wan-busy]: line 1 dials on \"ether5-slave-local\", which already carries the "
+            "PPPoE client \"pppoe-out1\" that the script does not replace; remove or disable that "
+            "client first")));
     QStringList users;
     QStringList passwords;
     PressWithModal(
