@@ -202,6 +202,10 @@ const char* OptionFor(router::FillField field) {
         return "--logins";
     case router::FillField::Version:
         return "--ros";
+    case router::FillField::KeepUplink:
+        return "--keep-uplinks";
+    case router::FillField::DistanceBase:
+        break; // no option sets it: it follows the router's own routes
     }
     return "--help";
 }
@@ -224,6 +228,9 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
         break;
     case InputField::WanList:
         field = router::FillField::WanList;
+        break;
+    case InputField::KeepUplinks:
+        field = router::FillField::KeepUplink;
         break;
     default:
         break;

@@ -329,18 +329,16 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         routesTo.emplace(route.dstAddress, &route);
     }
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        const std::string& probe = footprint.lines[n].probe;
-        if (probe.empty()) {
-            continue;
-        }
-        for (const std::string& dst : {probe + "/32", probe}) {
-            if (const auto found = routesTo.find(dst); found != routesTo.end()) {
-                add(Severity::Error, FindingCode::ProbeRoute,
-                    {{"line", std::to_string(n + 1)},
-                     {"probe", probe},
-                     {"table", found->second->table},
-                     {"at", std::to_string(found->second->line)}});
-                break;
+        for (const std::string& probe : footprint.lines[n].probes) {
+            for (const std::string& dst : {probe + "/32", probe}) {
+                if (const auto found = routesTo.find(dst); found != routesTo.end()) {
+                    add(Severity::Error, FindingCode::ProbeRoute,
+                        {{"line", std::to_string(n + 1)},
+                         {"probe", probe},
+                         {"table", found->second->table},
+                         {"at", std::to_string(found->second->line)}});
+                    break;
+                }
             }
         }
     }

@@ -408,7 +408,7 @@ run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
     --wan-interfaces ether1,ether2
 expect_rc 1 "--router-export defconf on a bridge port"
 expect_empty "$work/out" "--router-export defconf on a bridge port"
-grep -q "^error\[bridge-port\]: line 2's WAN interface ether2 " "$work/err" && pass ||
+grep -q "^error\[bridge-port\]: line 2's WAN interface \"ether2\" " "$work/err" && pass ||
     fail "--router-export defconf on a bridge port: $(cat "$work/err")"
 run --router-export "$exports/v7_defconf_rb2011.rsc" --check --adslnum 2 \
     --wan-interfaces ether1,ether2

@@ -172,8 +172,8 @@ std::vector<Case> Cases() {
                                 "ipsec-policy=out,none out-interface-list=WAN\n");
          },
          kNoChange,
-         "the masquerade on WAN has no ipsec-policy=out,none; the router has 1 IPsec policy, and "
-         "once the lines join WAN that rule NATs the tunnels' traffic on them"},
+         "the masquerade on \"WAN\" has no ipsec-policy=out,none; the router has 1 IPsec policy, "
+         "and once the lines join \"WAN\" that rule NATs the tunnels' traffic on them"},
         {"ipsec: left alone", FindingCode::Ipsec, Severity::Note,
          [](const ScriptFootprint&) {
              return std::string("/ip ipsec policy\nadd dst-address=10.9.0.0/16 "
@@ -189,7 +189,7 @@ std::vector<Case> Cases() {
          },
          kNoChange,
          "the router has 2 IPsec policies; the lines' masquerade leaves their traffic alone "
-         "(ipsec-policy=out,none), as the masquerade on WAN does"},
+         "(ipsec-policy=out,none), as the masquerade on \"WAN\" does"},
         {"probe-is-dns", FindingCode::ProbeIsDns, Severity::Warning,
          [](const ScriptFootprint&) {
              return std::string("/ip dns\nset allow-remote-requests=yes servers=1.0.0.1,9.9.9.9\n");
@@ -201,7 +201,7 @@ std::vector<Case> Cases() {
          [](ScriptRequest& r) {
              r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
          },
-         "line 2's probe 9.9.9.9 is one of the router's DNS servers"},
+         "line 2's probe \"9.9.9.9\" is one of the router's DNS servers"},
         {"unknown-interface", FindingCode::UnknownInterface, Severity::Warning, kNothing,
          [](ScriptRequest& r) {
              r.wanInterfaces = {"ether2", "sfp1"};
@@ -474,7 +474,7 @@ TEST(CheckRequest, DefaultConfigurationWithProbesAndAnIpsecPolicy) {
         }
     }
     EXPECT_EQ(found, (std::vector<std::string>{
-                         "warning[probe-is-dns]: line 1's probe 8.8.8.8 is one of the router's "
+                         "warning[probe-is-dns]: line 1's probe \"8.8.8.8\" is one of the router's "
                          "DNS servers (/ip dns servers): its host route takes the router's queries "
                          "to it by line 1 alone, so they fail while that line is down; choose "
                          "another probe or resolver"}));
@@ -485,10 +485,11 @@ TEST(CheckRequest, DefaultConfigurationWithProbesAndAnIpsecPolicy) {
             found.push_back(FormatFinding(finding));
         }
     }
-    EXPECT_EQ(found, (std::vector<std::string>{
-                         "note[ipsec]: the router has 1 IPsec policy; the lines' masquerade leaves "
-                         "their traffic alone (ipsec-policy=out,none), as the masquerade on WAN "
-                         "does"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{
+                  "note[ipsec]: the router has 1 IPsec policy; the lines' masquerade leaves "
+                  "their traffic alone (ipsec-policy=out,none), as the masquerade on \"WAN\" "
+                  "does"}));
 }
 
 } // namespace

@@ -260,9 +260,10 @@ TEST(FillRequest, TheRoutersOwnUplinksAreKeptAndItsDefaultRoutesStayAhead) {
     FillResult result = FillRequest(*defconf, request, given);
     EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"ether1"}));
     EXPECT_EQ(result.request.distanceBase, 1) << "the DHCP client's default distance";
-    EXPECT_EQ(Described(result).back(),
-              "kept uplink ether1: its DHCP client adds a default route, which stays ahead of the "
-              "lines'");
+    EXPECT_EQ(
+        Described(result).back(),
+        "kept uplink \"ether1\": its DHCP client adds a default route, which stays ahead of the "
+        "lines'");
     // A line on ether1 makes it no uplink.
     request.wanInterfaces = {"ether1", "ether10"};
     EXPECT_TRUE(FillRequest(*defconf, request, given).request.keepUplinks.empty());
@@ -288,16 +289,17 @@ TEST(FillRequest, TheRoutersOwnUplinksAreKeptAndItsDefaultRoutesStayAhead) {
     EXPECT_EQ(result.request.distanceBase, 5);
     std::vector<std::string> said = Described(result);
     said.erase(said.begin(), said.begin() + 2); // version and LAN
-    EXPECT_EQ(said,
-              (std::vector<std::string>{
-                  "the lines' default routes start at distance 6: the router's own default "
-                  "routes reach distance 5",
-                  "kept uplink ether4: its DHCP client adds a default route, which stays ahead "
-                  "of the lines'",
-                  "kept uplink ether6: the router's default route via 198.51.100.1 leaves by it "
-                  "and stays ahead of the lines'",
-                  "kept uplink lte1: the router's default route via lte1 leaves by it and stays "
-                  "ahead of the lines'"}));
+    EXPECT_EQ(
+        said,
+        (std::vector<std::string>{
+            "the lines' default routes start at distance 6: the router's own default "
+            "routes reach distance 5",
+            "kept uplink \"ether4\": its DHCP client adds a default route, which stays ahead "
+            "of the lines'",
+            "kept uplink \"ether6\": the router's default route via \"198.51.100.1\" leaves by it "
+            "and stays ahead of the lines'",
+            "kept uplink \"lte1\": the router's default route via \"lte1\" leaves by it and stays "
+            "ahead of the lines'"}));
     // Uplinks the admin gave stay as given; the distances still follow the router.
     lines.keepUplinks = {"lte1"};
     given.keepUplinks = true;
