@@ -97,9 +97,11 @@ std::string FindingText(const Finding& f) {
         if (f.Value("masquerade") == "nats") {
             return "接口列表" + q("list") + "上的伪装规则没有ipsec-policy=out,none" +
                    (f.Value("policies") == "0"
-                        ? std::string("；路由器上没有IPsec策略，目前没有影响，各线路的伪装规则也不会改动IPsec流量")
+                        ? std::string("；路由器上没有IPsec策略，目前没有影响，各线路的伪装规则也不"
+                                      "会改动IPsec流量")
                         : "；" + policies + "，线路加入" + q("list") +
-                              "后，这条规则会先于各线路的伪装规则把隧道的流量做NAT，隧道将中断；请给它加上ipsec-policy=out,none");
+                              "后，这条规则会先于各线路的伪装规则把隧道的流量做NAT，隧道将中断；请"
+                              "给它加上ipsec-policy=out,none");
         }
         return policies + "；各线路的伪装规则不改动它们的流量（ipsec-policy=out,none）" +
                (f.Value("masquerade") == "leaves" ? "，与接口列表" + q("list") + "上的伪装规则一致"
@@ -107,8 +109,8 @@ std::string FindingText(const Finding& f) {
     }
     case FindingCode::ProbeIsDns:
         return "线路" + v("line") + "的探测主机" + q("probe") +
-               "是路由器的DNS服务器之一（/ip dns servers）：它的主机路由使路由器只经线路" + v("line") +
-               "查询它，该线路断开时查询就会失败；请另选探测主机或DNS服务器";
+               "是路由器的DNS服务器之一（/ip dns servers）：它的主机路由使路由器只经线路" +
+               v("line") + "查询它，该线路断开时查询就会失败；请另选探测主机或DNS服务器";
     case FindingCode::ProbeRoute:
         return "线路" + v("line") + "的探测主机" + q("probe") + "已有路由（路由表" + q("table") +
                "，导出文件第" + v("at") + "行），脚本的检查会因此停止；请删除该路由或换一个主机";
