@@ -27,6 +27,7 @@ enum class Option {
     NoWanList,
     Direct,
     Probes,
+    KeepUplinks,
     Undo,
     RouterExport,
     Check,
@@ -90,13 +91,18 @@ constexpr std::array kOptions{
               "6 and 7: more destinations that are never balanced, besides the LAN and the "
               "private ranges"},
     OptionRow{Option::Probes, "--probes", 0, true, "HOST1,HOST2,...", "TEXT",
-              "6 and 7: each line's probe host for failover, one per line"},
+              "6 and 7: each line's probe host for failover, one per line, or two joined by + "
+              "(1.1.1.1+9.9.9.9): the line is up while either answers"},
+    OptionRow{Option::KeepUplinks, "--keep-uplinks", 0, true, "IF1,IF2,...", "TEXT",
+              "6 and 7: interfaces with an uplink of their own (DHCP, LTE) that stay outside the "
+              "balancing: their default routes stay ahead of the lines', and no line adds its "
+              "DNS servers; with --router-export, the router's own uplinks unless given"},
     OptionRow{Option::Undo, "--undo", 0, false, "", "",
               "6 and 7: write the script that removes what the script adds"},
     OptionRow{Option::RouterExport, "--router-export", 0, true, "FILE", "TEXT",
               "6 and 7: the router's /export: fill in what the options leave out (version, LAN, "
               "WAN list, WAN interfaces, PPPoE users), check the script against it and write "
-              "no script if something would clash"},
+              "no script if something would clash; - reads standard input"},
     OptionRow{Option::Check, "--check", 0, false, "", "",
               "With --router-export: print only what would clash, exit 1 on an error"},
     OptionRow{Option::Summary, "--summary", 0, false, "", "",
@@ -297,10 +303,19 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     if (given(Option::WanList) && given(Option::WanList)->empty()) {
         throw UsageError{"--wan-list needs a name; --no-wan-list joins none"};
     }
+    if (given(Option::WanList) && router::IsBuiltinList(*given(Option::WanList))) {
+        throw UsageError{"--wan-list: \"" + *given(Option::WanList) +
+                         "\" is one of the router's own lists (all, none, dynamic, static), "
+                         "which take no members; give another list or --no-wan-list"};
+    }
     options.exportPath = given(Option::RouterExport);
     const bool fromExport = options.exportPath.has_value();
     if (fromExport && options.exportPath->empty()) {
-        throw UsageError{"--router-export needs a file name"};
+        throw UsageError{"--router-export needs a file name; - is standard input"};
+    }
+    if (fromExport && *options.exportPath == "-" && given(Option::Logins) &&
+        *given(Option::Logins) == "-") {
+        throw UsageError{"--router-export - and --logins -: only one can read standard input"};
     }
     if ((check || summary) && !fromExport) {
         throw UsageError{std::string(check ? "--check" : "--summary") +
@@ -353,14 +368,17 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     if (fromExport && ros == "3") {
         throw UsageError{"--router-export needs --ros 6 or 7, or no --ros for the export's own"};
     }
-    options.given = {given(Option::Ros).has_value(), given(Option::Lanip).has_value(),
+    options.given = {given(Option::Ros).has_value(),
+                     given(Option::Lanip).has_value(),
                      noWanList || given(Option::WanList).has_value(),
                      given(Option::WanInterfaces) || given(Option::Adslface),
-                     given(Option::Logins).has_value()};
+                     given(Option::Logins).has_value(),
+                     given(Option::KeepUplinks).has_value()};
     if (ros == "3") {
-        for (const Option id : {Option::Weights, Option::Logins, Option::Undo,
-                                Option::WanInterfaces, Option::PppoeNames, Option::WanList,
-                                Option::NoWanList, Option::Direct, Option::Probes}) {
+        for (const Option id :
+             {Option::Weights, Option::Logins, Option::Undo, Option::WanInterfaces,
+              Option::PppoeNames, Option::WanList, Option::NoWanList, Option::Direct,
+              Option::Probes, Option::KeepUplinks}) {
             const bool used = id == Option::Undo        ? options.undo
                               : id == Option::NoWanList ? noWanList
                                                         : given(id).has_value();
@@ -399,6 +417,10 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     }
     if (given(Option::Probes)) {
         request.probes = ParseList("--probes", *given(Option::Probes), "1.1.1.1,8.8.8.8");
+    }
+    if (given(Option::KeepUplinks)) {
+        request.keepUplinks =
+            ParseList("--keep-uplinks", *given(Option::KeepUplinks), "ether1,lte1");
     }
     if (noWanList) {
         request.wanList.clear();

@@ -1,7 +1,7 @@
-#include "OutputFile.h"
+#include "app/OutputFile.h"
 
-#include "OutputFilePath.h"
-#include "TerminalText.h"
+#include "app/OutputFilePath.h"
+#include "app/TerminalText.h"
 
 #include <cerrno>
 #include <climits>

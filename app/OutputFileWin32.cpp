@@ -1,13 +1,11 @@
-#include "OutputFile.h"
+#include "app/OutputFile.h"
 
-#include "OutputFilePath.h"
-#include "TerminalText.h"
+#include "app/OutputFilePath.h"
+#include "app/TerminalText.h"
+#include "win32/Text.h"
 
 #include <algorithm>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 namespace tolvane {
@@ -16,16 +14,9 @@ using output_file::FolderOf;
 using output_file::FolderShown;
 using output_file::JoinPath;
 using output_file::TemporaryName;
+using win32::Widen;
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
-}
 
 std::string Failed(const std::string& step, const std::string& path, DWORD error) {
     char text[512] = {};
@@ -52,7 +43,7 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = JoinPath(folder, TemporaryName());
-        file = CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        file = CreateFileW(Widen(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             return Failed("create a temporary file in", FolderShown(folder), GetLastError());
@@ -63,7 +54,7 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
     }
     const auto discard = [&](const char* step, DWORD error) {
         CloseHandle(file);
-        DeleteFileW(Wide(temporary).c_str());
+        DeleteFileW(Widen(temporary).c_str());
         return Failed(step, FolderShown(folder), error);
     };
     while (!bytes.empty()) {
@@ -78,10 +69,10 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
         return discard("flush a temporary file in", GetLastError());
     }
     CloseHandle(file);
-    if (!MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
+    if (!MoveFileExW(Widen(temporary).c_str(), Widen(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        DeleteFileW(Wide(temporary).c_str());
+        DeleteFileW(Widen(temporary).c_str());
         return Failed("replace", path, error);
     }
     return {};

@@ -14,12 +14,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "win32/Text.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -33,10 +37,7 @@ namespace {
 std::FILE* OpenForReading(const std::string& utf8Path) {
 #ifdef _WIN32
     // fopen takes the ANSI code page, which cannot name every file.
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(size, 1)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, wide.data(), size);
-    return _wfopen(wide.c_str(), L"rb");
+    return _wfopen(win32::Widen(utf8Path).c_str(), L"rb");
 #else
     return std::fopen(utf8Path.c_str(), "rb");
 #endif
@@ -120,21 +121,163 @@ std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& a
     return logins;
 }
 
-// The router's export at `path`, or why not as a UsageError. What else the
-// reader has to say goes to `said`.
+// A u8string path is UTF-8 everywhere, where a plain string is the ANSI code
+// page on Windows.
+std::filesystem::path PathOf(const std::string& utf8Path) {
+    return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
+}
+
+std::string ExportName(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
+
+// A refusal that is about the export, not the options: exit 2 like a usage
+// mistake, but with no pointer to --help.
+struct ExportRefused {
+    std::string message;
+};
+
+// -o naming a file this run reads would replace it with the script before it
+// is read again, or leave the admin without the export. By path, symbolic
+// link or hard link: the same file is the same device and inode.
+void RefuseOutputThatIsAnInput(const ScriptOptions& options) {
+    if (options.output.empty() || options.output == "-") {
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path output = PathOf(options.output);
+    if (!std::filesystem::exists(output, error)) {
+        return;
+    }
+    const std::pair<const char*, const std::optional<std::string>*> inputs[] = {
+        {"--router-export", &options.exportPath}, {"--logins", &options.loginsPath}};
+    for (const auto& [option, path] : inputs) {
+        if (*path && **path != "-" && std::filesystem::equivalent(output, PathOf(**path), error) &&
+            !error) {
+            throw UsageError{"-o " + options.output + " is the file " + option +
+                             " reads; write the script to another file"};
+        }
+    }
+}
+
+std::string ReadStandardInput(std::size_t limit) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::string bytes;
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while (bytes.size() <= limit && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+// The router's export at `path` ("-": standard input), or why not. What else
+// the reader has to say goes to `said`.
 router::ExportResult ReadRouterExport(const std::string& path, std::string& said) {
-    // A u8string path is UTF-8 everywhere, where a plain string is the ANSI
-    // code page on Windows.
-    router::ExportResult read =
-        router::ReadExportFile(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    router::ExportResult read = path == "-"
+                                    ? router::ReadExport(ReadStandardInput(router::kMaxExportBytes))
+                                    : router::ReadExportFile(PathOf(path));
     if (!read.config) {
-        throw UsageError{"--router-export: " + path + ": " + read.refusal};
+        throw ExportRefused{"--router-export: " + ExportName(path) + ": " + read.refusal};
     }
     if (read.truncated) {
-        said += "tolvane-script: " + ShowEscaped(path) +
+        said += "tolvane-script: " + ShowEscaped(ExportName(path)) +
                 " ends inside a command; what comes before it was read\n";
     }
     return read;
+}
+
+// The option an admin gives instead of what the export filled in.
+const char* OptionFor(router::FillField field) {
+    switch (field) {
+    case router::FillField::Lan:
+        return "--lanip";
+    case router::FillField::WanList:
+        return "--wan-list or --no-wan-list";
+    case router::FillField::WanInterface:
+        return "--wan-interfaces";
+    case router::FillField::PppoeUser:
+        return "--logins";
+    case router::FillField::Version:
+        return "--ros";
+    case router::FillField::KeepUplink:
+        return "--keep-uplinks";
+    case router::FillField::DistanceBase:
+        break; // no option sets it: it follows the router's own routes
+    }
+    return "--help";
+}
+
+// A value the export filled in that the generator refuses: the message
+// names the export, the section and the line it came from, not an option
+// the admin never gave. Nothing when the refused field was not filled in.
+std::optional<std::string> FilledValueRefused(const InputError& error,
+                                              const router::RouterConfig& config,
+                                              const std::vector<router::FillChoice>& choices,
+                                              const std::string& exportPath) {
+    std::optional<router::FillField> field;
+    switch (error.field) {
+    case InputField::Lanip:
+        field = router::FillField::Lan;
+        break;
+    case InputField::WanInterfaces:
+    case InputField::Adslface:
+        field = router::FillField::WanInterface;
+        break;
+    case InputField::WanList:
+        field = router::FillField::WanList;
+        break;
+    case InputField::KeepUplinks:
+        field = router::FillField::KeepUplink;
+        break;
+    default:
+        break;
+    }
+    // The line the refused value came from, or else the field's first one.
+    const router::ExportSource* source = nullptr;
+    for (const router::FillChoice& choice : choices) {
+        if (!field || choice.field != *field || !choice.applied) {
+            continue;
+        }
+        for (const router::ExportSource& from : choice.from) {
+            if (source == nullptr || (from.value == error.value && source->value != error.value)) {
+                source = &from;
+            }
+        }
+    }
+    if (source == nullptr) {
+        return std::nullopt;
+    }
+    // A LAN network: the first address that gives it.
+    router::ExportSource network;
+    if (field == router::FillField::Lan && source->value != error.value) {
+        for (const router::Address& address : config.addresses) {
+            if (!address.disabled && address.network == error.value) {
+                network = {address.network, "/ip address", address.line};
+                source = &network;
+                break;
+            }
+        }
+    }
+    // The generator's reason, without the field and line it starts with.
+    std::string_view reason = error.message;
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t colon = reason.find(": ");
+        if (colon == reason.npos || reason.substr(0, colon).find('"') != reason.npos) {
+            break;
+        }
+        if (part == 1 && !reason.starts_with("line ")) {
+            break;
+        }
+        reason.remove_prefix(colon + 2);
+    }
+    return "--router-export " + ExportName(exportPath) + ": " +
+           (source->section.empty() ? std::string("the export") : source->section) +
+           (source->line != 0 ? ", line " + std::to_string(source->line) : std::string()) +
+           ": the value filled in from here is refused: " + std::string(reason) + "; give " +
+           OptionFor(*field);
 }
 
 // Fills in what the options left out, saying each choice in `said`; each one
@@ -142,6 +285,12 @@ router::ExportResult ReadRouterExport(const std::string& path, std::string& said
 ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOptions& options,
                              std::string& said) {
     router::FillResult filled = router::FillRequest(config, options.request, options.given);
+    if (const auto error = DescribeScript(filled.request).error) {
+        if (auto refused =
+                FilledValueRefused(*error, config, filled.choices, *options.exportPath)) {
+            throw ExportRefused{std::move(*refused)};
+        }
+    }
     bool version = options.given.version;
     for (const router::FillChoice& choice : filled.choices) {
         const std::string described = router::DescribeChoice(choice);
@@ -155,6 +304,23 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
         throw UsageError{"the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"};
     }
     return std::move(filled.request);
+}
+
+// One line a finding; past the twenty kept of one kind, one line gives how
+// many more there are. Findings escape the export's values themselves.
+std::string FindingLines(const std::vector<router::Finding>& findings) {
+    std::string lines;
+    for (const router::Finding& finding : findings) {
+        lines += router::FormatFinding(finding) + "\n";
+        if (finding.alike > 0) {
+            lines += std::string(router::SeverityName(finding.severity)) + "[" +
+                     std::string(router::CodeName(finding.code)) +
+                     "]: " + std::to_string(finding.alike) + " more like the " +
+                     std::to_string(router::kFindingsKept) + " above (" +
+                     std::to_string(finding.alike + router::kFindingsKept) + " in all)\n";
+        }
+    }
+    return lines;
 }
 
 bool WriteAll(std::FILE* out, const std::string& bytes) {
@@ -185,6 +351,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             std::fprintf(out, "%s\n", TOLVANE_VERSION_STRING);
             return 0;
         }
+        RefuseOutputThatIsAnInput(options);
         if (options.loginsPath) {
             options.request.logins =
                 ReadLogins(*options.loginsPath, options.request.params.adslnum);
@@ -220,14 +387,16 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
     } catch (const UsageError& error) {
         std::fprintf(err, "tolvane-script: %s (see --help)\n", ShowEscaped(error.message).c_str());
         return kExitUsage;
+    } catch (const ExportRefused& refused) {
+        std::fprintf(err, "tolvane-script: %s\n", ShowEscaped(refused.message).c_str());
+        return kExitUsage;
     }
 
-    std::fputs(said.c_str(), err);
-    // Findings escape the export's values themselves.
-    std::string found;
-    for (const router::Finding& finding : findings) {
-        found += router::FormatFinding(finding) + "\n";
+    for (const ScriptWarning& warning : result.warnings) {
+        said += "tolvane-script: warning: " + ShowEscaped(warning.message) + "\n";
     }
+    std::fputs(said.c_str(), err);
+    const std::string found = FindingLines(findings);
     if (options.action == ScriptOptions::Action::Check) {
         if (!WriteAll(out, found)) {
             std::fputs("tolvane-script: cannot write to standard output\n", err);

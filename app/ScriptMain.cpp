@@ -1,6 +1,6 @@
 // tolvane-script: writes the RouterOS script without the window.
 
-#include "ScriptCommand.h"
+#include "app/ScriptCommand.h"
 
 #include <cstdio>
 #include <string>

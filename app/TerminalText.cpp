@@ -1,6 +1,6 @@
-#include "TerminalText.h"
+#include "app/TerminalText.h"
 
-#include "Utf8.h"
+#include "script/Utf8.h"
 
 namespace tolvane {
 

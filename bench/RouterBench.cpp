@@ -1,5 +1,7 @@
 #include "RouterExportSample.h"
+#include "router/Checks.h"
 #include "router/ExportReader.h"
+#include "router/Fill.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,5 +23,43 @@ void BM_ReadExport(benchmark::State& state) {
                             static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadExport)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Reading, filling in and checking one shape of export at growing counts:
+// the time per item must stay flat (linear), not grow with the count.
+template <const char* kShape> void BM_FillAndCheck(benchmark::State& state) {
+    const std::string text =
+        tolvane::bench::ShapedExport(kShape, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto result = tolvane::router::ReadExport(text);
+        if (!result.config) {
+            state.SkipWithError("refused");
+            return;
+        }
+        tolvane::ScriptRequest request;
+        request.version = tolvane::RouterOsVersion::V7;
+        request.params.adslnum = "2";
+        const auto filled = tolvane::router::FillRequest(*result.config, request, {});
+        auto findings = tolvane::router::CheckRequest(*result.config, filled.request);
+        benchmark::DoNotOptimize(findings);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+constexpr char kLan[] = "lan";
+constexpr char kBonding[] = "bonding";
+constexpr char kItems[] = "items";
+constexpr char kFindings[] = "findings";
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kLan)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kBonding)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kItems)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kFindings)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane::bench {
@@ -35,6 +36,46 @@ inline std::string RepeatedExport(std::size_t size) {
     }
     out.append(all, 0, all.rfind('\n', size - out.size()) + 1);
     return out;
+}
+
+// Exports of one shape, `count` times over: what makes the reader, the
+// fill-in or the checks grow with the file.
+//   lan:      LAN networks on one bridge, all of them filled in
+//   bonding:  one bonding line with `count` slaves
+//   items:    address-list entries
+//   findings: mangle rules that each give a finding
+inline std::string ShapedExport(std::string_view shape, std::size_t count) {
+    std::string text = "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n# model = RB5009\n";
+    const auto octets = [](std::size_t i) {
+        return std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." +
+               std::to_string(i & 255);
+    };
+    if (shape == "lan") {
+        text += "/interface bridge\nadd name=bridge\n/interface list\nadd name=WAN\nadd name=LAN\n"
+                "/interface list member\nadd interface=bridge list=LAN\n/ip address\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "add address=10." + octets(i).substr(octets(i).find('.') + 1) +
+                    ".1/24 interface=bridge\n";
+        }
+    } else if (shape == "bonding") {
+        text += "/interface bonding\nadd name=bond1 slaves=";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += (i == 0 ? "ether" : ",ether") + std::to_string(i + 10);
+        }
+        text += "\n";
+    } else if (shape == "items") {
+        text += "/ip firewall address-list\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "add address=10." + octets(i) + " list=L" + std::to_string(i % 7) + "\n";
+        }
+    } else if (shape == "findings") {
+        text += "/interface list\nadd name=WAN\n/ip firewall mangle\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "add action=mark-connection chain=prerouting new-connection-mark=m" +
+                    std::to_string(i) + "\n";
+        }
+    }
+    return text;
 }
 
 } // namespace tolvane::bench

@@ -15,47 +15,66 @@ constexpr const char* kNewSong = "新宋体";
 using K = ControlKind;
 using A = Align;
 
-// The id and the name it is known by, written once.
-#define ID(name) Control::name, #name
+using C = Control;
+
+// The version list's items one a line, as a drop-down list's text is.
+constexpr std::size_t kVersionListSize = [] {
+    std::size_t size = 0;
+    for (const VersionItem& item : kVersionItems) {
+        size += std::string_view(item.text).size() + 1; // its '\n', or the closing '\0'
+    }
+    return size;
+}();
+constexpr std::array<char, kVersionListSize> kVersionList = [] {
+    std::array<char, kVersionListSize> list{};
+    std::size_t at = 0;
+    for (const VersionItem& item : kVersionItems) {
+        for (const char c : std::string_view(item.text)) {
+            list[at++] = c;
+        }
+        list[at++] = '\n';
+    }
+    list[at - 1] = '\0';
+    return list;
+}();
 
 // clang-format off
 constexpr std::array kControls = {
-//             id          kind          left   top  width height text: Chinese, English                                font                     align     shown tab enabled
-    ControlRow{ID(Label1),   K::Label,      2640,  120, 3885, 315, Same("Tolvane1.0"),                                           {kNewSong, 15.75, true}, A::Centre},
-    ControlRow{ID(Label2),   K::Label,       180,  720, 1320, 240, {"ADSL接口名", "PPPoE interface prefix"},                     {kSong, 12, true},       A::Centre},
-    ControlRow{ID(Text1),    K::TextField,  1560,  720,  855, 270, Same(defaults::kAdslname),                                    {},                      A::Centre, true,  0},
-    ControlRow{ID(Label3),   K::Label,      2880,  720, 1320, 240, {"ADSL线路数", "Lines"},                                      {kSong, 12, true},       A::Centre},
-    ControlRow{ID(Text2),    K::TextField,  4320,  720,  615, 270, Same(defaults::kAdslnum),                                     {},                      A::Centre, true,  1},
-    ControlRow{ID(Label4),   K::Label,      5400,  720, 1560, 240, {"ADSL网关范围", "Gateway range"},                            {kSong, 12, true},       A::Centre},
-    ControlRow{ID(Text3),    K::TextField,  7080,  720, 1095, 270, Same(defaults::kAdslvmip),                                    {},                      A::Right,  true,  2},
-    ControlRow{ID(Label5),   K::Label,      8280,  720,  540, 240, Same("0/24"),                                                 {kSong, 12, true},       A::Centre},
-    ControlRow{ID(Label6),   K::Label,       120, 1320, 1320, 240, {"外网接口名", "WAN interface prefix"},                       {kSong, 12, true},       A::Centre},
-    ControlRow{ID(Text4),    K::TextField,  1560, 1320,  855, 270, Same(defaults::kAdslface),                                    {},                      A::Centre, true,  3},
-    ControlRow{ID(Label7),   K::Label,      2895, 1320, 1050, 240, {"内网IP段", "LAN"},                                          {kSong, 12, true},       A::Centre},
-    ControlRow{ID(Text5),    K::TextField,  4080, 1320, 1575, 270, Same(defaults::kLanip),                                       {},                      A::Centre, true,  4},
-    ControlRow{ID(Check1),   K::CheckBox,    360, 1800,  200, 180, Same("Check1"),                                               {},                      A::Left,   true,  9},
-    ControlRow{ID(Label11),  K::Label,       600, 1800,  810, 210, {"NTH负载", "Nth"},                                           {kSong, 10.5, true},     A::Left},
-    ControlRow{ID(Check2),   K::CheckBox,   1680, 1800,  200, 180, Same("Check1"),                                               {},                      A::Left,   true, 10},
-    ControlRow{ID(Label12),  K::Label,      1920, 1800,  810, 210, {"PCC负载", "PCC"},                                           {kSong, 10.5, true},     A::Left},
-    ControlRow{ID(Label13),  K::Label,      5640, 1920, 3270, 180, {"暂时只支持3X,在330版本上测试通过.", "For 3.x; tested on 3.30."}, {kSong, 9, true}, A::Left},
-    ControlRow{ID(Label10),  K::OutputArea,  240, 2160, 8655, 3495, Same(" "),                                                    {},                      A::TopLeft},
-    ControlRow{ID(Command1), K::Button,      240, 6000, 2055, 495, {"点击开始生成脚本", "Generate script"},                      {kSong, 10.5, false},    A::Centre, true,  5},
-    ControlRow{ID(Command3), K::Button,     2640, 6000, 1695, 495, {"清空结果", "Clear"},                                        {kSong, 10.5, false},    A::Centre, true,  6},
-    ControlRow{ID(Command2), K::Button,     4680, 6000, 2055, 495, {"复制脚本到剪切板", "Copy to clipboard"},                    {kSong, 10.5, false},    A::Centre, true,  7},
-    ControlRow{ID(Command4), K::Button,     7080, 6000, 1815, 495, {"关于本程序", "About"},                                      {kSong, 10.5, false},    A::Centre, true,  8},
+//             id                    name       kind          left   top  width height text: Chinese, English                                font                     align     shown tab enabled
+    ControlRow{C::Title,             "Label1",  K::Label,      2640,  120, 3885, 315, Same("Tolvane1.0"),                                           {kNewSong, 15.75, true}, A::Centre},
+    ControlRow{C::PppoePrefixLabel,  "Label2",  K::Label,       180,  720, 1320, 240, {"ADSL接口名", "PPPoE interface prefix"},                     {kSong, 12, true},       A::Centre},
+    ControlRow{C::PppoePrefix,       "Text1",   K::TextField,  1560,  720,  855, 270, Same(defaults::kAdslname),                                    {},                      A::Centre, true,  0},
+    ControlRow{C::LineCountLabel,    "Label3",  K::Label,      2880,  720, 1320, 240, {"ADSL线路数", "Lines"},                                      {kSong, 12, true},       A::Centre},
+    ControlRow{C::LineCount,         "Text2",   K::TextField,  4320,  720,  615, 270, Same(defaults::kAdslnum),                                     {},                      A::Centre, true,  1},
+    ControlRow{C::GatewayRangeLabel, "Label4",  K::Label,      5400,  720, 1560, 240, {"ADSL网关范围", "Gateway range"},                            {kSong, 12, true},       A::Centre},
+    ControlRow{C::GatewayRange,      "Text3",   K::TextField,  7080,  720, 1095, 270, Same(defaults::kAdslvmip),                                    {},                      A::Right,  true,  2},
+    ControlRow{C::GatewaySuffix,     "Label5",  K::Label,      8280,  720,  540, 240, Same("0/24"),                                                 {kSong, 12, true},       A::Centre},
+    ControlRow{C::WanPrefixLabel,    "Label6",  K::Label,       120, 1320, 1320, 240, {"外网接口名", "WAN interface prefix"},                       {kSong, 12, true},       A::Centre},
+    ControlRow{C::WanPrefix,         "Text4",   K::TextField,  1560, 1320,  855, 270, Same(defaults::kAdslface),                                    {},                      A::Centre, true,  3},
+    ControlRow{C::LanLabel,          "Label7",  K::Label,      2895, 1320, 1050, 240, {"内网IP段", "LAN"},                                          {kSong, 12, true},       A::Centre},
+    ControlRow{C::Lan,               "Text5",   K::TextField,  4080, 1320, 1575, 270, Same(defaults::kLanip),                                       {},                      A::Centre, true,  4},
+    ControlRow{C::Nth,               "Check1",  K::CheckBox,    360, 1800,  200, 180, Same("Check1"),                                               {},                      A::Left,   true,  9},
+    ControlRow{C::NthLabel,          "Label11", K::Label,       600, 1800,  810, 210, {"NTH负载", "Nth"},                                           {kSong, 10.5, true},     A::Left},
+    ControlRow{C::Pcc,               "Check2",  K::CheckBox,   1680, 1800,  200, 180, Same("Check1"),                                               {},                      A::Left,   true, 10},
+    ControlRow{C::PccLabel,          "Label12", K::Label,      1920, 1800,  810, 210, {"PCC负载", "PCC"},                                           {kSong, 10.5, true},     A::Left},
+    ControlRow{C::VersionNote,       "Label13", K::Label,      5640, 1920, 3270, 180, {"暂时只支持3X,在330版本上测试通过.", "For 3.x; tested on 3.30."}, {kSong, 9, true}, A::Left},
+    ControlRow{C::Output,            "Label10", K::OutputArea,  240, 2160, 8655, 3495, Same(" "),                                                    {},                      A::TopLeft},
+    ControlRow{C::Generate,          "Command1",K::Button,      240, 6000, 2055, 495, {"点击开始生成脚本", "Generate script"},                      {kSong, 10.5, false},    A::Centre, true,  5},
+    ControlRow{C::Clear,             "Command3",K::Button,     2640, 6000, 1695, 495, {"清空结果", "Clear"},                                        {kSong, 10.5, false},    A::Centre, true,  6},
+    ControlRow{C::Copy,              "Command2",K::Button,     4680, 6000, 2055, 495, {"复制脚本到剪切板", "Copy to clipboard"},                    {kSong, 10.5, false},    A::Centre, true,  7},
+    ControlRow{C::About,             "Command4",K::Button,     7080, 6000, 1815, 495, {"关于本程序", "About"},                                      {kSong, 10.5, false},    A::Centre, true,  8},
     // The RouterOS version, the line accounts and the undo script.
-    ControlRow{ID(Label14),  K::Label,      5760, 1320, 1560, 240, {"RouterOS版本", "RouterOS version"},                         {kSong, 12, true},       A::Left},
-    ControlRow{ID(Combo1),   K::DropDownList, 7560, 1305, 1320, 300, Same("3.x\n6.x\n7.x"),                                        {},                      A::Left,   true, 11},
-    ControlRow{ID(Command5), K::Button,     2880, 1770, 1350, 345, {"线路账号…", "Accounts…"},                                   {kSong, 10.5, false},    A::Centre, true, 12, false},
-    ControlRow{ID(Command6), K::Button,     4320, 1770, 1200, 345, {"撤销脚本", "Undo script"},                                  {kSong, 10.5, false},    A::Centre, true, 13, false},
-    ControlRow{ID(Text7),    K::TextField,     0, 6600,  105, 270, Same("\""),                                                   {},                      A::Left,   false},
-    ControlRow{ID(Text8),    K::TextField,   120, 6600,  105, 270, Same(","),                                                    {},                      A::Left,   false},
+    ControlRow{C::VersionLabel,      "Label14", K::Label,      5760, 1320, 1560, 240, {"RouterOS版本", "RouterOS version"},                         {kSong, 12, true},       A::Left},
+    ControlRow{C::Version,           "Combo1",  K::DropDownList, 7560, 1305, 1320, 300, Same(kVersionList.data()),                                        {},                      A::Left,   true, 11},
+    ControlRow{C::Accounts,          "Command5",K::Button,     2880, 1770, 1350, 345, {"线路账号…", "Accounts…"},                                   {kSong, 10.5, false},    A::Centre, true, 12, false},
+    ControlRow{C::Undo,              "Command6",K::Button,     4320, 1770, 1200, 345, {"撤销脚本", "Undo script"},                                  {kSong, 10.5, false},    A::Centre, true, 13, false},
+    ControlRow{C::QuoteChar,         "Text7",   K::TextField,     0, 6600,  105, 270, Same("\""),                                                   {},                      A::Left,   false},
+    ControlRow{C::ListSeparator,     "Text8",   K::TextField,   120, 6600,  105, 270, Same(","),                                                    {},                      A::Left,   false},
     // A router's export: read beside the title, what it found below the commands.
-    ControlRow{ID(Command7), K::Button,     6840,  150, 2055, 345, {"读取路由器配置…", "Read router export…"},                   {kSong, 10.5, false},    A::Centre, true, 14},
-    ControlRow{ID(List1),    K::ListBox,     240, 6585, 8655, 420, Same(""),                                                     {},                      A::Left,   true, 15},
+    ControlRow{C::ReadExport,        "Command7",K::Button,     6840,  150, 2055, 345, {"读取路由器配置…", "Read router export…"},                   {kSong, 10.5, false},    A::Centre, true, 14},
+    ControlRow{C::Findings,          "List1",   K::ListBox,     240, 6585, 8655, 420, Same(""),                                                     {},                      A::Left,   true, 15},
 };
 // clang-format on
-#undef ID
 
 constexpr bool InIdOrder() {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -66,6 +85,19 @@ constexpr bool InIdOrder() {
     return true;
 }
 static_assert(InIdOrder(), "rows stand in the order of Control, so an id indexes its row");
+
+using F = InputField;
+
+// clang-format off
+constexpr std::array kFields = {
+//           field               label                  refused as     fills
+    FieldRow{C::PppoePrefix,  C::PppoePrefixLabel,  F::Adslname, &ScriptParams::adslname},
+    FieldRow{C::LineCount,    C::LineCountLabel,    F::Adslnum,  &ScriptParams::adslnum},
+    FieldRow{C::GatewayRange, C::GatewayRangeLabel, F::Adslvmip, &ScriptParams::adslvmip},
+    FieldRow{C::WanPrefix,    C::WanPrefixLabel,    F::Adslface, &ScriptParams::adslface},
+    FieldRow{C::Lan,          C::LanLabel,          F::Lanip,    &ScriptParams::lanip},
+};
+// clang-format on
 
 } // namespace
 
@@ -104,6 +136,16 @@ int LabelRoomTwips(const ControlRow& row) {
 
 const ControlRow* FindControl(Control id) {
     return IndexOf(id) < kControls.size() ? &kControls[IndexOf(id)] : nullptr;
+}
+
+std::span<const FieldRow> MainWindowFields() {
+    return kFields;
+}
+
+const FieldRow* FieldOf(InputField input) {
+    const auto found = std::find_if(kFields.begin(), kFields.end(),
+                                    [&](const FieldRow& row) { return row.input == input; });
+    return found != kFields.end() ? &*found : nullptr;
 }
 
 std::string_view ItemAt(const char* items, int index) {

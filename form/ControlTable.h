@@ -5,6 +5,7 @@
 // report each control's events by its id.
 
 #include "form/Language.h"
+#include "script/RouterOsScript.h"
 
 #include <cstddef>
 #include <span>
@@ -12,38 +13,40 @@
 
 namespace tolvane::form {
 
-// One id per row, in the table's order, named as in the original form.
+// One id per row, in the table's order, named for what the control is. The
+// row keeps the name the control has always had (Command1, Text2, ...): the
+// windows' object names and the tests know it by that.
 enum class Control {
-    Label1,
-    Label2,
-    Text1,
-    Label3,
-    Text2,
-    Label4,
-    Text3,
-    Label5,
-    Label6,
-    Text4,
-    Label7,
-    Text5,
-    Check1,
-    Label11,
-    Check2,
-    Label12,
-    Label13,
-    Label10,
-    Command1,
-    Command3,
-    Command2,
-    Command4,
-    Label14,
-    Combo1,
-    Command5,
-    Command6,
-    Text7,
-    Text8,
-    Command7,
-    List1,
+    Title,
+    PppoePrefixLabel,
+    PppoePrefix,
+    LineCountLabel,
+    LineCount,
+    GatewayRangeLabel,
+    GatewayRange,
+    GatewaySuffix,
+    WanPrefixLabel,
+    WanPrefix,
+    LanLabel,
+    Lan,
+    Nth,
+    NthLabel,
+    Pcc,
+    PccLabel,
+    VersionNote,
+    Output,
+    Generate,
+    Clear,
+    Copy,
+    About,
+    VersionLabel,
+    Version,
+    Accounts,
+    Undo,
+    QuoteChar,
+    ListSeparator,
+    ReadExport,
+    Findings,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
@@ -63,7 +66,7 @@ struct ControlFont {
 
 struct ControlRow {
     Control id;
-    const char* name;
+    const char* name; // the original form's: Command1, Text2, Label10...
     ControlKind kind;
     int left;
     int top;
@@ -119,5 +122,34 @@ int LabelRoomTwips(const ControlRow& row);
 
 // Item `index` of a drop-down list's text; empty past the last item.
 std::string_view ItemAt(const char* items, int index);
+
+// A field the script is made from: its label, which names it when its value
+// is refused, and the member of ScriptParams it fills.
+struct FieldRow {
+    Control field;
+    Control label;
+    InputField input;
+    std::string ScriptParams::*param;
+};
+
+// Every field, in the order ScriptParams lists them.
+std::span<const FieldRow> MainWindowFields();
+
+// The row of the field that holds `input`; nullptr for what the line
+// accounts dialog holds.
+const FieldRow* FieldOf(InputField input);
+
+// An item of the version list and the version it stands for.
+struct VersionItem {
+    const char* text;
+    RouterOsVersion version;
+};
+
+// The version list's items in order; the first is chosen as the window opens.
+inline constexpr VersionItem kVersionItems[] = {
+    {"3.x", RouterOsVersion::V3},
+    {"6.x", RouterOsVersion::V6},
+    {"7.x", RouterOsVersion::V7},
+};
 
 } // namespace tolvane::form

@@ -28,11 +28,12 @@ std::string SeverityText(Severity severity) {
 // A value from the export in quotes, escaped so that it cannot disguise the
 // line it stands in.
 std::string Quoted(std::string_view value) {
-    return "“" + router::Shown(value) + "”";
+    return router::Quoted(value);
 }
 
 std::string FindingText(const Finding& f) {
-    const auto v = [&](std::string_view name) { return router::Shown(f.Value(name)); };
+    // Numbers and words this program writes; q() quotes what the export holds.
+    const auto v = [&](std::string_view name) { return std::string(f.Value(name)); };
     const auto q = [&](std::string_view name) { return Quoted(f.Value(name)); };
     switch (f.code) {
     case FindingCode::AlreadyApplied:
@@ -41,7 +42,7 @@ std::string FindingText(const Finding& f) {
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {
             return "脚本要添加的PPPoE客户端" + q("name") + "与路由器上已有的接口同名（" +
-                   v("existing") + "）";
+                   q("existing") + "）";
         }
         if (f.Value("what") == "routing-table") {
             return "脚本要添加的路由表" + q("name") + "已经存在";
@@ -77,20 +78,48 @@ std::string FindingText(const Finding& f) {
                "的默认路由，会与各线路的默认路由竞争";
     }
     case FindingCode::MangleFirst:
-        return "mangle规则" + v("position") + "（chain=" + v("chain") + " action=" + v("action") +
-               (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
+        return "mangle规则" + v("position") + "（chain=" + q("chain") + " action=" + q("action") +
+               (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
                (f.Value("passthrough") == "no" ? " passthrough=no" : "") +
                "）排在脚本的规则之前，会先截走内网的流量";
     case FindingCode::NoWanList:
         return "路由器上没有接口列表" + q("list") + "，请先创建它或为线路选择其他列表";
     case FindingCode::Version:
-        return "脚本适用于RouterOS " + v("chosen") + ".x，但导出文件来自RouterOS " + v("export");
+        return "脚本适用于RouterOS " + v("chosen") + ".x，但导出文件来自RouterOS " + q("export");
     case FindingCode::FastTrack:
-        return "FastTrack已开启（filter规则" + v("position") + "，chain=" + v("chain") +
+        return "FastTrack已开启（filter规则" + v("position") + "，chain=" + q("chain") +
                "）；脚本会在它之前加一条规则，使带有线路标记的连接不被FastTrack，原规则保持不变";
     case FindingCode::InvalidRequest:
         // The generator's own line, escaped by it already.
         return std::string(f.Value("message"));
+    case FindingCode::Ipsec: {
+        const std::string policies = "路由器上有" + v("policies") + "条IPsec策略";
+        if (f.Value("masquerade") == "nats") {
+            return "接口列表" + q("list") + "上的伪装规则没有ipsec-policy=out,none" +
+                   (f.Value("policies") == "0"
+                        ? std::string("；路由器上没有IPsec策略，目前没有影响，各线路的伪装规则也不"
+                                      "会改动IPsec流量")
+                        : "；" + policies + "，线路加入" + q("list") +
+                              "后，这条规则会先于各线路的伪装规则把隧道的流量做NAT，隧道将中断；请"
+                              "给它加上ipsec-policy=out,none");
+        }
+        return policies + "；各线路的伪装规则不改动它们的流量（ipsec-policy=out,none）" +
+               (f.Value("masquerade") == "leaves" ? "，与接口列表" + q("list") + "上的伪装规则一致"
+                                                  : std::string());
+    }
+    case FindingCode::ProbeIsDns:
+        return "线路" + v("line") + "的探测主机" + q("probe") +
+               "是路由器的DNS服务器之一（/ip dns servers）：它的主机路由使路由器只经线路" +
+               v("line") + "查询它，该线路断开时查询就会失败；请另选探测主机或DNS服务器";
+    case FindingCode::ProbeRoute:
+        return "线路" + v("line") + "的探测主机" + q("probe") + "已有路由（路由表" + q("table") +
+               "，导出文件第" + v("at") + "行），脚本的检查会因此停止；请删除该路由或换一个主机";
+    case FindingCode::ExportError:
+        return "导出文件未能导出" + q("section") + "（第" + v("line") +
+               "行，#error exporting），其中的配置缺失";
+    case FindingCode::NotChecked:
+        return "无法进行" + v("check") + "检查：它要读取" + q("section") +
+               "，而导出文件未能导出该部分（第" + v("line") + "行）";
     }
     return {};
 }
@@ -108,6 +137,10 @@ std::string FieldText(const FillChoice& choice) {
         return choice.line > 0 ? line + "外网接口" : "外网接口";
     case FillField::PppoeUser:
         return line + "PPPoE用户名";
+    case FillField::KeepUplink:
+        return "保留的上行接口";
+    case FillField::DistanceBase:
+        return "线路默认路由的距离";
     }
     return {};
 }
@@ -130,10 +163,9 @@ std::string DescribeFillChoice(const FillChoice& c) {
     const std::string source = Quoted(c.source);
     switch (c.reason) {
     case FillReason::ExportHeader:
-        return "已填入RouterOS版本" + router::Shown(c.value) + ".x：导出文件来自RouterOS " +
-               router::Shown(c.source);
+        return "已填入RouterOS版本" + c.value + ".x：导出文件来自RouterOS " + Quoted(c.source);
     case FillReason::UnknownVersion:
-        return "未填入RouterOS版本：导出文件来自RouterOS " + router::Shown(c.source) +
+        return "未填入RouterOS版本：导出文件来自RouterOS " + Quoted(c.source) +
                "，既不是6.x也不是7.x";
     case FillReason::LanListNetworks:
         return set + "LAN接口列表中各接口上地址的网段";
@@ -152,10 +184,28 @@ std::string DescribeFillChoice(const FillChoice& c) {
     case FillReason::FreePort:
         return set + "没有地址、不在网桥中也不在LAN列表中的以太网端口";
     case FillReason::TooFewWanCandidates:
-        return "未填入外网接口：共" + router::Shown(c.source) + "条线路，导出文件中可用的只有" +
+        return "未填入外网接口：共" + c.source + "条线路，导出文件中可用的只有" +
                (c.value.empty() ? std::string("（无）") : Quoted(c.value));
     case FillReason::ExistingPppoeUser:
         return set + "该接口上已有的PPPoE客户端" + source + "的用户名；密码请自行填写";
+    case FillReason::DhcpUplink:
+        return set + "其DHCP客户端添加默认路由，它排在各线路之前";
+    case FillReason::RouteUplink:
+        return set + "路由器经" + source + "的默认路由从它出去，它排在各线路之前";
+    case FillReason::OwnDefaultRoutes:
+        return "各线路的默认路由从距离" + router::Shown(c.value) +
+               "开始：路由器自己的默认路由距离到" + router::Shown(c.source);
+    case FillReason::PassedOver: {
+        const std::string why = c.source == "disabled"          ? "端口已禁用"
+                                : c.source == "disabled-member" ? "接口列表中的成员项已禁用"
+                                : c.source == "bridge-port"
+                                    ? "是网桥端口，PPPoE客户端无法在其上拨号"
+                                : c.source == "bonding-slave" ? "是bonding的从属端口"
+                                : c.source == "lan-member"    ? "在LAN接口列表中"
+                                                              : "其上已有VLAN等其他接口";
+        const std::string count = c.from.size() < 2 ? "1" : c.from[1].value;
+        return "未选作外网接口：" + Quoted(c.value) + "（共" + count + "个，" + why + "）";
+    }
     }
     return set;
 }

@@ -24,30 +24,23 @@ std::string InAccounts(const std::string& field) {
 // The field's name as its label shows it.
 std::string FieldLabel(InputField field) {
     switch (field) {
-    case InputField::Adslname:
-        return TableText(Control::Label2);
-    case InputField::Adslnum:
-        return TableText(Control::Label3);
-    case InputField::Adslvmip:
-        return TableText(Control::Label4);
-    case InputField::Adslface:
-        return TableText(Control::Label6);
-    case InputField::Lanip:
-        return TableText(Control::Label7);
     case InputField::Logins:
     case InputField::Weights:
-        return AccountsTitle();
-    case InputField::WanInterfaces:
-        return InAccounts(AccountsWanHeading());
-    case InputField::PppoeNames:
-        // The dialog shows them read-only, made from ADSL接口名.
-        return InAccounts(AccountsLineHeading());
+        return AccountsTitle(); // the lists as a whole: one entry per line
     case InputField::WanList:
         return InAccounts(WanListText());
     case InputField::Direct:
         return InAccounts(DirectText());
-    case InputField::Probes:
-        return InAccounts(AccountsProbeHeading());
+    default:
+        break;
+    }
+    if (const FieldRow* row = FieldOf(field)) {
+        return TableText(row->label);
+    }
+    // A column's heading: the PPPoE names are the line column, shown
+    // read-only as ADSL接口名 makes them.
+    if (const AccountColumn* column = ColumnOf(field)) {
+        return InAccounts(Say(column->heading));
     }
     return "";
 }
@@ -62,14 +55,12 @@ const std::string& At(const std::vector<std::string>& values, std::size_t index)
     return index < values.size() ? values[index] : none;
 }
 
-// The Combo1 item of `version`.
+// The version list's item of `version`.
 int VersionIndex(RouterOsVersion version) {
-    int index = 0;
-    while (!ItemAt(TextOf(*FindControl(Control::Combo1)), index).empty() &&
-           VersionAt(index) != version) {
-        ++index;
-    }
-    return index;
+    const auto found =
+        std::find_if(std::begin(kVersionItems), std::end(kVersionItems),
+                     [&](const VersionItem& item) { return item.version == version; });
+    return static_cast<int>(found - std::begin(kVersionItems));
 }
 
 std::string Joined(const std::vector<std::string>& lines, const char* separator) {
@@ -89,21 +80,16 @@ std::string Shown(const std::string& value) {
 } // namespace
 
 RouterOsVersion VersionAt(int index) {
-    // The items read "3.x", "6.x", "7.x".
-    const std::string_view item = ItemAt(TextOf(*FindControl(Control::Combo1)), index);
-    if (item.starts_with('6')) {
-        return RouterOsVersion::V6;
-    }
-    if (item.starts_with('7')) {
-        return RouterOsVersion::V7;
-    }
-    return RouterOsVersion::V3;
+    const std::span<const VersionItem> items = kVersionItems;
+    return index >= 0 && static_cast<std::size_t>(index) < items.size()
+               ? items[static_cast<std::size_t>(index)].version
+               : RouterOsVersion::V3;
 }
 
 std::string VersionNote(RouterOsVersion version) {
     switch (version) {
     case RouterOsVersion::V3:
-        return TableText(Control::Label13); // as the window starts
+        return TableText(Control::VersionNote); // as the window starts
     case RouterOsVersion::V6:
         return Say(text::kNoteV6);
     case RouterOsVersion::V7:
@@ -121,7 +107,7 @@ std::string DescribeInputError(const InputError& error) {
     const auto sayRange = [&](Phrase pattern, int min, int max) {
         return Fill(Say(pattern), {{"field", FieldLabel(error.field)},
                                    {"value", Shown(error.value)},
-                                   {"lines", TableText(Control::Label3)},
+                                   {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
                                    {"max", std::to_string(max)}});
     };
@@ -161,72 +147,58 @@ std::string DescribeInputError(const InputError& error) {
         return say(text::kProbeIsInternal);
     case InputProblem::SameProbe:
         return say(text::kSameProbe);
+    case InputProblem::UplinkIsLine:
+        return error.message; // only tolvane-script keeps uplinks
     }
     return error.message;
 }
 
 std::optional<Control> ControlOf(InputField field) {
-    switch (field) {
-    case InputField::Adslname:
-        return Control::Text1;
-    case InputField::Adslnum:
-        return Control::Text2;
-    case InputField::Adslvmip:
-        return Control::Text3;
-    case InputField::Adslface:
-        return Control::Text4;
-    case InputField::Lanip:
-        return Control::Text5;
-    case InputField::Logins:
-    case InputField::Weights:
-    case InputField::WanInterfaces:
-    case InputField::PppoeNames:
-    case InputField::WanList:
-    case InputField::Direct:
-    case InputField::Probes:
-        return std::nullopt;
+    if (const FieldRow* row = FieldOf(field)) {
+        return row->field;
     }
     return std::nullopt;
+}
+
+std::span<const Presenter::CommandRow> Presenter::Commands() {
+    using C = Control;
+    using P = Presenter;
+    // clang-format off
+    static constexpr CommandRow kCommands[] = {
+        {C::Nth,        &P::NthTicked},
+        {C::Pcc,        &P::PccTicked},
+        {C::Generate,   &P::Generate},
+        {C::Clear,      &P::Clear},
+        {C::Copy,       &P::Copy},
+        {C::About,      &P::About},
+        {C::Version,    &P::VersionChosen},
+        {C::Accounts,   &P::EditAccounts},
+        {C::Undo,       &P::Undo},
+        {C::ReadExport, &P::ChooseExport},
+    };
+    // clang-format on
+    return kCommands;
 }
 
 void Presenter::Handle(Control control, Event event) {
     if (event != Event::Click) {
         return;
     }
-    switch (control) {
-    case Control::Check1:
-        ModeTicked(Control::Check2);
-        break;
-    case Control::Check2:
-        ModeTicked(Control::Check1);
-        break;
-    case Control::Command1:
-        Generate();
-        break;
-    case Control::Command2:
-        Copy();
-        break;
-    case Control::Command3:
-        Clear();
-        break;
-    case Control::Command4:
-        About();
-        break;
-    case Control::Command5:
-        EditAccounts();
-        break;
-    case Control::Command6:
-        Undo();
-        break;
-    case Control::Combo1:
-        VersionChosen();
-        break;
-    case Control::Command7:
-        ChooseExport();
-        break;
-    default:
-        break; // labels and fields take no command
+    // Labels and fields take no command.
+    for (const CommandRow& command : Commands()) {
+        if (command.control == control) {
+            (this->*command.action)();
+            return;
+        }
     }
+}
+
+void Presenter::NthTicked() {
+    ModeTicked(Control::Pcc);
+}
+
+void Presenter::PccTicked() {
+    ModeTicked(Control::Nth);
 }
 
 void Presenter::ModeTicked(Control other) {
@@ -249,19 +221,19 @@ bool Presenter::ShowScript(const ScriptRequest& request) {
         Refuse(*result.error);
         return false;
     }
-    view_.SetText(Control::Label10, result.text);
+    view_.SetText(Control::Output, result.text);
     return true;
 }
 
 ScriptRequest Presenter::ReadRequest() const {
     // The fields are read once; every script of one click uses the same values.
     ScriptRequest request;
-    request.params = {view_.Text(Control::Text1), view_.Text(Control::Text2),
-                      view_.Text(Control::Text3), view_.Text(Control::Text4),
-                      view_.Text(Control::Text5)};
-    request.quoteChar = view_.Text(Control::Text7);
-    request.listSep = view_.Text(Control::Text8);
-    request.version = VersionAt(view_.Selection(Control::Combo1));
+    for (const FieldRow& field : MainWindowFields()) {
+        request.params.*field.param = view_.Text(field.field);
+    }
+    request.quoteChar = view_.Text(Control::QuoteChar);
+    request.listSep = view_.Text(Control::ListSeparator);
+    request.version = VersionAt(view_.Selection(Control::Version));
     if (request.version != RouterOsVersion::V3) {
         AddAccounts(request);
     }
@@ -310,7 +282,7 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
 }
 
 void Presenter::Generate() {
-    if (!view_.Checked(Control::Check1) && !view_.Checked(Control::Check2)) {
+    if (!view_.Checked(Control::Nth) && !view_.Checked(Control::Pcc)) {
         return;
     }
     std::optional<ScriptRequest> checked = ReadCheckedRequest();
@@ -322,24 +294,24 @@ void Presenter::Generate() {
         view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
         return;
     }
-    if (view_.Checked(Control::Check1)) {
+    if (view_.Checked(Control::Nth)) {
         request.mode = BalanceMode::Nth;
         if (!ShowScript(request)) {
             return;
         }
     }
-    if (view_.Checked(Control::Check2)) {
+    if (view_.Checked(Control::Pcc)) {
         request.mode = BalanceMode::Pcc;
         ShowScript(request);
     }
 }
 
 void Presenter::Clear() {
-    view_.SetText(Control::Label10, " ");
+    view_.SetText(Control::Output, " ");
 }
 
 void Presenter::Copy() {
-    view_.CopyToClipboard(view_.Text(Control::Label10));
+    view_.CopyToClipboard(view_.Text(Control::Output));
 }
 
 void Presenter::About() {
@@ -348,7 +320,7 @@ void Presenter::About() {
 }
 
 void Presenter::EditAccounts() {
-    const std::string count = view_.Text(Control::Text2);
+    const std::string count = view_.Text(Control::LineCount);
     const std::optional<int> lines = ParseLineCount(count);
     if (!lines) {
         Refuse({InputField::Adslnum, InputProblem::NotALineCount, count, {}});
@@ -360,8 +332,8 @@ void Presenter::EditAccounts() {
     }
     Accounts edited = accounts_;
     edited.rows.resize(shown);
-    const std::string prefix = view_.Text(Control::Text1);
-    const std::string wanPrefix = view_.Text(Control::Text4);
+    const std::string prefix = view_.Text(Control::PppoePrefix);
+    const std::string wanPrefix = view_.Text(Control::WanPrefix);
     for (std::size_t i = 0; i < shown; ++i) {
         edited.rows[i].line = prefix + std::to_string(i + 1);
         if (edited.rows[i].wan.empty()) {
@@ -393,19 +365,20 @@ void Presenter::Undo() {
         Refuse(*result.error);
         return;
     }
-    view_.SetText(Control::Label10, result.text);
+    view_.SetText(Control::Output, result.text);
 }
 
 void Presenter::VersionChosen() {
-    const RouterOsVersion version = VersionAt(view_.Selection(Control::Combo1));
+    const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
     const bool v3 = version == RouterOsVersion::V3;
-    view_.SetText(Control::Label13, VersionNote(version));
+    view_.SetText(Control::VersionNote, VersionNote(version));
     // The gateway range means something to the 3.x script alone.
-    for (const Control control : {Control::Text3, Control::Label4, Control::Label5}) {
+    for (const Control control :
+         {Control::GatewayRange, Control::GatewayRangeLabel, Control::GatewaySuffix}) {
         view_.SetEnabled(control, v3);
     }
     // 3.x has one login for every line and no undo script.
-    for (const Control control : {Control::Command5, Control::Command6}) {
+    for (const Control control : {Control::Accounts, Control::Undo}) {
         view_.SetEnabled(control, !v3);
     }
 }
@@ -429,19 +402,19 @@ void Presenter::ReadExport(const std::string& path) {
 
     // What the last file filled in goes back to the window's defaults, so that
     // this file replaces it; what the user typed stays and is not filled.
-    const std::optional<int> lines = ParseLineCount(view_.Text(Control::Text2));
+    const std::optional<int> lines = ParseLineCount(view_.Text(Control::LineCount));
     const auto count = static_cast<std::size_t>(lines.value_or(0));
     std::vector<AccountRow>& rows = accounts_.rows;
     if (rows.size() < count) {
         rows.resize(count);
     }
     router::ExplicitFields given;
-    const int version = view_.Selection(Control::Combo1);
+    const int version = view_.Selection(Control::Version);
     given.version = version != 0 && version != filled_.version;
-    if (!filled_.lan.empty() && view_.Text(Control::Text5) == filled_.lan) {
-        view_.SetText(Control::Text5, defaults::kLanip);
+    if (!filled_.lan.empty() && view_.Text(Control::Lan) == filled_.lan) {
+        view_.SetText(Control::Lan, defaults::kLanip);
     }
-    given.lan = view_.Text(Control::Text5) != defaults::kLanip;
+    given.lan = view_.Text(Control::Lan) != defaults::kLanip;
     if (!filled_.wanList.empty() && accounts_.wanList == filled_.wanList) {
         accounts_.wanList = Accounts{}.wanList;
     }
@@ -475,12 +448,12 @@ void Presenter::ReadExport(const std::string& path) {
         switch (choice.field) {
         case router::FillField::Version:
             filled_.version = VersionIndex(fill.request.version);
-            view_.SetSelection(Control::Combo1, filled_.version);
+            view_.SetSelection(Control::Version, filled_.version);
             VersionChosen();
             break;
         case router::FillField::Lan:
             filled_.lan = choice.value;
-            view_.SetText(Control::Text5, choice.value);
+            view_.SetText(Control::Lan, choice.value);
             break;
         case router::FillField::WanInterface:
             filled_.wans.resize(std::max(filled_.wans.size(), line + 1));
@@ -500,6 +473,9 @@ void Presenter::ReadExport(const std::string& path) {
             filled_.wanList = choice.value;
             accounts_.wanList = choice.value;
             break;
+        case router::FillField::KeepUplink:
+        case router::FillField::DistanceBase:
+            break; // tolvane-script's alone for now: the window's request has neither
         }
     }
 
@@ -509,11 +485,14 @@ void Presenter::ReadExport(const std::string& path) {
         readLines_.push_back(ExportTruncated());
     }
     for (const router::FillChoice& choice : fill.choices) {
-        readLines_.push_back(DescribeFillChoice(choice));
+        if (choice.field != router::FillField::KeepUplink &&
+            choice.field != router::FillField::DistanceBase) {
+            readLines_.push_back(DescribeFillChoice(choice));
+        }
     }
     // The list shows two lines at a time; the output area shows them whole
     // until a script takes its place.
-    view_.SetText(Control::Label10, Joined(ListFindings(ReadRequest()).lines, "\r\n"));
+    view_.SetText(Control::Output, Joined(ListFindings(ReadRequest()).lines, "\r\n"));
 }
 
 Presenter::Listed Presenter::ListFindings(const ScriptRequest& request) {
@@ -531,7 +510,7 @@ Presenter::Listed Presenter::ListFindings(const ScriptRequest& request) {
             listed.errors.push_back(listed.lines.back());
         }
     }
-    view_.SetText(Control::List1, Joined(listed.lines, "\n"));
+    view_.SetText(Control::Findings, Joined(listed.lines, "\n"));
     return listed;
 }
 

@@ -3,38 +3,17 @@
 // What the window's commands and boxes do, on a narrow view of the controls,
 // so the Qt and the Win32 window behave alike and are tested once.
 
+#include "form/Accounts.h"
 #include "form/ControlTable.h"
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tolvane::form {
-
-// One row of the line accounts dialog.
-struct AccountRow {
-    std::string line; // the line's PPPoE interface, shown read-only
-    std::string wan;  // the interface it dials on; empty: 外网接口名 + the line's number
-    std::string user{kPlaceholderPppoeLogin};
-    std::string password{kPlaceholderPppoeLogin};
-    int weight = 1;
-    std::string probe; // an IPv4 host for failover; empty: none
-
-    bool operator==(const AccountRow&) const = default;
-};
-
-// What the line accounts dialog edits: a row per line, and what holds for all
-// lines.
-struct Accounts {
-    std::vector<AccountRow> rows;
-    bool joinWanList = true; // the lines join the interface list `wanList`
-    std::string wanList{"WAN"};
-    std::string direct; // destinations never balanced, as typed
-
-    bool operator==(const Accounts&) const = default;
-};
 
 // A kind of file the file dialog offers: its name and its patterns, separated
 // by blanks ("*.rsc *.txt").
@@ -85,9 +64,10 @@ public:
                                                   const std::vector<FileType>& types) = 0;
 };
 
-// The version each item of Combo1 stands for.
+// The version that item `index` of the version list stands for; 3.x for an
+// index past the items.
 RouterOsVersion VersionAt(int index);
-// Label13's note for a version.
+// The version note's text for a version.
 std::string VersionNote(RouterOsVersion version);
 
 // The title of the box that says what is wrong with the input.
@@ -100,6 +80,13 @@ std::optional<Control> ControlOf(InputField field);
 class Presenter {
 public:
     explicit Presenter(FormView& view) : view_(view) {}
+
+    // What a click on a control does: one row per control that takes one.
+    struct CommandRow {
+        Control control;
+        void (Presenter::*action)();
+    };
+    static std::span<const CommandRow> Commands();
 
     // What `event` on `control` does; nothing for events no command takes.
     void Handle(Control control, Event event);
@@ -114,7 +101,9 @@ public:
     ScriptRequest ReadRequest() const;
 
 private:
-    // Clears the other mode's box `other`: Nth and Pcc exclude each other.
+    // Nth and Pcc exclude each other: ticking one clears the other.
+    void NthTicked();
+    void PccTicked();
     void ModeTicked(Control other);
     void Generate();
     void Clear();

@@ -55,30 +55,6 @@ std::string AccountsTitle() {
     return Say(text::kAccountsTitle);
 }
 
-std::string AccountsLineHeading() {
-    return Say(text::kColumnLine);
-}
-
-std::string AccountsWanHeading() {
-    return Say(text::kColumnWan);
-}
-
-std::string AccountsUserHeading() {
-    return Say(text::kColumnUser);
-}
-
-std::string AccountsPasswordHeading() {
-    return Say(text::kColumnPassword);
-}
-
-std::string AccountsWeightHeading() {
-    return Say(text::kColumnWeight);
-}
-
-std::string AccountsProbeHeading() {
-    return Say(text::kColumnProbe);
-}
-
 std::string ShowPasswordsText() {
     return Say(text::kShowPasswords);
 }

@@ -29,12 +29,6 @@ inline constexpr Phrase kAboutWritten{"程序编写日期：2010/09/08", "Writte
 
 // The line accounts dialog.
 inline constexpr Phrase kAccountsTitle{"线路账号", "Line accounts"};
-inline constexpr Phrase kColumnLine{"线路", "Line"};
-inline constexpr Phrase kColumnUser{"用户名", "User"};
-inline constexpr Phrase kColumnPassword{"密码", "Password"};
-inline constexpr Phrase kColumnWeight{"权重", "Weight"};
-inline constexpr Phrase kColumnWan{"外网接口", "WAN interface"};
-inline constexpr Phrase kColumnProbe{"探测地址", "Probe host"};
 inline constexpr Phrase kWanList{"加入接口列表", "Join interface list"};
 inline constexpr Phrase kDirect{"不参与负载的目的网段", "Unbalanced destinations"};
 // A field of the line accounts dialog, named with the dialog.
@@ -127,13 +121,6 @@ std::string AboutText();
 std::string HomePage();
 // The line accounts dialog's title, and the field named in its errors.
 std::string AccountsTitle();
-// The line accounts dialog's column headings, one per text.
-std::string AccountsLineHeading();
-std::string AccountsWanHeading();
-std::string AccountsUserHeading();
-std::string AccountsPasswordHeading();
-std::string AccountsWeightHeading();
-std::string AccountsProbeHeading();
 // The dialog's settings for every line: the box that unmasks the passwords,
 // the box that puts the lines in the WAN interface list (the field beside it
 // holds the list's name), and the destinations that are never balanced.

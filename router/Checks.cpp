@@ -5,24 +5,123 @@
 #include "router/Shown.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
 
 namespace tolvane::router {
 namespace {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-bool Builtin(std::string_view list) {
-    return list == "all" || list == "none" || list == "dynamic" || list == "static";
-}
+// Prefixes as address ranges, sorted by their start, each with the furthest
+// end among it and those before it: which of them reach a range is then one
+// binary search, so checking n prefixes against m takes n log m, not n × m.
+class Ranges {
+public:
+    template <typename Texts> explicit Ranges(const Texts& prefixes) {
+        for (const auto& text : prefixes) {
+            if (const auto prefix = ipv4::Parse(text)) {
+                ranges_.push_back(RangeOf(*prefix));
+            }
+        }
+        std::sort(ranges_.begin(), ranges_.end());
+        std::uint64_t reach = 0;
+        for (const auto& range : ranges_) {
+            reach = std::max(reach, range.second);
+            reachSoFar_.push_back(reach);
+        }
+    }
 
-bool Covers(const std::string& a, const std::string& b) {
-    const auto pa = ipv4::Parse(a);
-    const auto pb = ipv4::Parse(b);
-    return pa && pb && pa->Contains(*pb);
-}
+    // Some range overlaps `text` (for prefixes: one holds the other).
+    bool Overlaps(const std::string& text) const {
+        const auto prefix = ipv4::Parse(text);
+        if (!prefix) {
+            return false;
+        }
+        const Range range = RangeOf(*prefix);
+        const std::size_t before = Starting(range.second);
+        return before > 0 && reachSoFar_[before - 1] >= range.first;
+    }
+
+    // Some range holds all of `text`.
+    bool Holds(const std::string& text) const {
+        const auto prefix = ipv4::Parse(text);
+        if (!prefix) {
+            return false;
+        }
+        const Range range = RangeOf(*prefix);
+        const std::size_t before = Starting(range.first);
+        return before > 0 && reachSoFar_[before - 1] >= range.second;
+    }
+
+private:
+    using Range = std::pair<std::uint64_t, std::uint64_t>;
+
+    static Range RangeOf(const ipv4::Prefix& prefix) {
+        const std::uint64_t first = prefix.Network();
+        return {first, first + (std::uint64_t{1} << (32 - prefix.length)) - 1};
+    }
+
+    // How many ranges start at or before `at`.
+    std::size_t Starting(std::uint64_t at) const {
+        return static_cast<std::size_t>(
+            std::upper_bound(ranges_.begin(), ranges_.end(), Range{at, UINT64_MAX}) -
+            ranges_.begin());
+    }
+
+    std::vector<Range> ranges_;
+    std::vector<std::uint64_t> reachSoFar_;
+};
 
 std::string Plural(const std::string& count, const char* one, const char* many) {
     return count + " " + (count == "1" ? one : many);
+}
+
+// The menus each check reads: when the export could not print one of them,
+// the check cannot be made. "/interface *" is every menu of one kind of
+// interface.
+struct CheckReads {
+    FindingCode code;
+    std::vector<std::string_view> menus;
+};
+
+const std::vector<CheckReads>& ChecksRead() {
+    static const std::vector<CheckReads> kReads = {
+        {FindingCode::AlreadyApplied,
+         {"/interface pppoe-client", "/interface list member", "/ip firewall mangle",
+          "/ip firewall nat", "/ip firewall filter", "/ip firewall address-list", "/ip route",
+          "/routing table"}},
+        {FindingCode::NameTaken,
+         {"/interface *", "/routing table", "/ip firewall address-list", "/interface list member"}},
+        {FindingCode::WanBusy, {"/interface pppoe-client"}},
+        {FindingCode::BridgePort, {"/interface bridge port"}},
+        {FindingCode::UnknownInterface, {"/interface *"}},
+        {FindingCode::LanMismatch, {"/ip address", "/interface list member"}},
+        {FindingCode::DefaultRoute, {"/ip dhcp-client", "/ip route", "/interface pppoe-client"}},
+        {FindingCode::MangleFirst, {"/ip firewall mangle"}},
+        {FindingCode::NoWanList, {"/interface list"}},
+        {FindingCode::ProbeRoute, {"/ip route"}},
+        {FindingCode::FastTrack, {"/ip firewall filter"}},
+    };
+    return kReads;
+}
+
+// A section the export could not print hides `menu` when it is that menu or
+// one above it.
+bool Hides(std::string_view section, std::string_view menu) {
+    if (menu == "/interface *") {
+        if (section == "/interface") {
+            return true;
+        }
+        if (!section.starts_with("/interface ")) {
+            return false;
+        }
+        const std::string_view kind = section.substr(11);
+        return kind.find(' ') == kind.npos && kind != "list";
+    }
+    return menu == section || (menu.starts_with(section) && menu.size() > section.size() &&
+                               menu[section.size()] == ' ');
 }
 
 } // namespace
@@ -38,8 +137,16 @@ std::string_view Finding::Value(std::string_view name) const {
 
 std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptRequest& request) {
     std::vector<Finding> findings;
+    // Per severity and code: how many were found, and the last one kept.
+    std::map<std::pair<Severity, FindingCode>, std::pair<std::size_t, std::size_t>> kinds;
     const auto add = [&](Severity severity, FindingCode code, Values values) {
-        findings.push_back({severity, code, std::move(values)});
+        auto& [count, last] = kinds[{severity, code}];
+        if (++count <= kFindingsKept) {
+            last = findings.size();
+            findings.push_back({severity, code, std::move(values)});
+        } else {
+            ++findings[last].alike;
+        }
     };
 
     const int major = config.MajorVersion();
@@ -59,6 +166,23 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         return findings;
     }
     const ScriptFootprint& footprint = described.footprint;
+
+    for (const ExportError& error : config.exportErrors) {
+        add(Severity::Warning, FindingCode::ExportError,
+            {{"section", error.section}, {"line", std::to_string(error.line)}});
+        if (error.section.empty()) {
+            continue;
+        }
+        for (const CheckReads& check : ChecksRead()) {
+            if (std::any_of(check.menus.begin(), check.menus.end(),
+                            [&](std::string_view menu) { return Hides(error.section, menu); })) {
+                add(Severity::Warning, FindingCode::NotChecked,
+                    {{"check", std::string(CodeName(check.code))},
+                     {"section", error.section},
+                     {"line", std::to_string(error.line)}});
+            }
+        }
+    }
 
     if (!config.tolvaneItems.empty()) {
         const TaggedItem& first = config.tolvaneItems.front();
@@ -115,9 +239,10 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
                     {{"line", line}, {"interface", wan}, {"client", client.name}});
             }
         }
+        // The script's own check stops it on the router; better to know now.
         for (const BridgePort& port : config.bridgePorts) {
             if (port.interface == wan && !port.disabled) {
-                add(Severity::Warning, FindingCode::BridgePort,
+                add(Severity::Error, FindingCode::BridgePort,
                     {{"line", line}, {"interface", wan}, {"bridge", port.bridge}});
             }
         }
@@ -127,26 +252,22 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
-    std::vector<std::string> networks;
+    std::vector<std::string_view> networks;
     for (const Address& address : config.addresses) {
         if (!address.disabled && !address.network.empty()) {
             networks.push_back(address.network);
         }
     }
+    const Ranges onRouter(networks);
     for (const std::string& prefix : footprint.lan) {
-        const bool onRouter = std::any_of(networks.begin(), networks.end(), [&](const auto& net) {
-            return Covers(net, prefix) || Covers(prefix, net);
-        });
-        if (!onRouter) {
+        if (!onRouter.Overlaps(prefix)) {
             add(Severity::Warning, FindingCode::LanMismatch,
                 {{"prefix", prefix}, {"side", "request"}});
         }
     }
+    const Ranges requested(footprint.lan);
     for (const std::string& network : LanNetworks(config)) {
-        const bool covered =
-            std::any_of(footprint.lan.begin(), footprint.lan.end(),
-                        [&](const auto& prefix) { return Covers(prefix, network); });
-        if (!covered) {
+        if (!requested.Holds(network)) {
             add(Severity::Warning, FindingCode::LanMismatch,
                 {{"prefix", network}, {"side", "router"}});
         }
@@ -197,9 +318,58 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
-    if (!footprint.wanList.empty() && !Builtin(footprint.wanList) &&
+    // The script stops on each of these on the router; found here, they stop
+    // it before it is pasted.
+    if (!footprint.wanList.empty() && !IsBuiltinList(footprint.wanList) &&
         config.FindList(footprint.wanList) == nullptr) {
-        add(Severity::Warning, FindingCode::NoWanList, {{"list", footprint.wanList}});
+        add(Severity::Error, FindingCode::NoWanList, {{"list", footprint.wanList}});
+    }
+    std::unordered_map<std::string_view, const Route*> routesTo;
+    for (const Route& route : config.routes) {
+        routesTo.emplace(route.dstAddress, &route);
+    }
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        for (const std::string& probe : footprint.lines[n].probes) {
+            for (const std::string& dst : {probe + "/32", probe}) {
+                if (const auto found = routesTo.find(dst); found != routesTo.end()) {
+                    add(Severity::Error, FindingCode::ProbeRoute,
+                        {{"line", std::to_string(n + 1)},
+                         {"probe", probe},
+                         {"table", found->second->table},
+                         {"at", std::to_string(found->second->line)}});
+                    break;
+                }
+            }
+        }
+    }
+
+    // The lines' masquerade leaves IPsec traffic alone; a masquerade on the
+    // list the lines join comes first and decides for them.
+    std::string masquerade = "none";
+    for (const Masquerade& rule : config.masquerades) {
+        if (!rule.disabled && !footprint.wanList.empty() &&
+            rule.outInterfaceList == footprint.wanList) {
+            masquerade = rule.ipsecPolicy == "out,none" ? "leaves" : "nats";
+            break;
+        }
+    }
+    if (config.ipsecPolicies > 0 || masquerade == "nats") {
+        add(config.ipsecPolicies > 0 && masquerade == "nats" ? Severity::Warning : Severity::Note,
+            FindingCode::Ipsec,
+            {{"policies", std::to_string(config.ipsecPolicies)},
+             {"masquerade", masquerade},
+             {"list", footprint.wanList}});
+    }
+
+    // A probe's host route takes the router's queries to it by one line.
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        for (const std::string& probe : footprint.lines[n].probes) {
+            if (std::find(config.dnsServers.begin(), config.dnsServers.end(), probe) !=
+                config.dnsServers.end()) {
+                add(Severity::Warning, FindingCode::ProbeIsDns,
+                    {{"line", std::to_string(n + 1)}, {"probe", probe}});
+            }
+        }
     }
 
     std::size_t enabled = 0;
@@ -250,6 +420,16 @@ std::string_view CodeName(FindingCode code) {
         return "fasttrack";
     case FindingCode::InvalidRequest:
         return "invalid-request";
+    case FindingCode::Ipsec:
+        return "ipsec";
+    case FindingCode::ProbeIsDns:
+        return "probe-is-dns";
+    case FindingCode::ProbeRoute:
+        return "probe-route";
+    case FindingCode::ExportError:
+        return "export-error";
+    case FindingCode::NotChecked:
+        return "not-checked";
     }
     return "unknown";
 }
@@ -267,13 +447,16 @@ std::string_view SeverityName(Severity severity) {
 }
 
 std::string FormatFinding(const Finding& f) {
-    const auto v = [&](std::string_view name) { return Shown(f.Value(name)); };
+    // Values from the export, quoted; n() is for the numbers and words this
+    // file writes itself.
+    const auto v = [&](std::string_view name) { return Quoted(f.Value(name)); };
+    const auto n = [&](std::string_view name) { return std::string(f.Value(name)); };
     std::string text;
     switch (f.code) {
     case FindingCode::AlreadyApplied:
-        text = "the router already has " + Plural(v("count"), "item", "items") +
-               " tagged \"tolvane: \" (the first in " + v("menu") + ", comment \"" + v("comment") +
-               "\", export line " + v("line") + "); run the undo script first";
+        text = "the router already has " + Plural(n("count"), "item", "items") +
+               " tagged \"tolvane: \" (the first in " + n("menu") + ", comment " + v("comment") +
+               ", export line " + n("line") + "); run the undo script first";
         break;
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {
@@ -283,7 +466,7 @@ std::string FormatFinding(const Finding& f) {
             text = "the script adds the routing table " + v("name") + ", which already exists";
         } else if (f.Value("what") == "address-list") {
             text = "the script fills the address list " + v("name") +
-                   ", which the router already has (" + Plural(v("entries"), "entry", "entries") +
+                   ", which the router already has (" + Plural(n("entries"), "entry", "entries") +
                    ")";
         } else {
             text = "the script adds " + v("name") + " to the interface list " + v("list") +
@@ -291,17 +474,18 @@ std::string FormatFinding(const Finding& f) {
         }
         break;
     case FindingCode::WanBusy:
-        text = "line " + v("line") + " dials on " + v("interface") +
+        text = "line " + n("line") + " dials on " + v("interface") +
                ", which already carries the PPPoE client " + v("client") +
                " that the script does not replace; remove or disable that client first";
         break;
     case FindingCode::BridgePort:
-        text = "line " + v("line") + "'s WAN interface " + v("interface") +
+        text = "line " + n("line") + "'s WAN interface " + v("interface") +
                " is a port of the bridge " + v("bridge") +
-               ", where a PPPoE client cannot dial; take it out of the bridge first";
+               ", where a PPPoE client cannot dial; take it out of the bridge first (the script's "
+               "own check stops it there)";
         break;
     case FindingCode::UnknownInterface:
-        text = "line " + v("line") + "'s WAN interface " + v("interface") +
+        text = "line " + n("line") + "'s WAN interface " + v("interface") +
                " does not appear in the export; untouched ports do not, so check that it exists "
                "(the script's own checks stop it on the router if not)";
         break;
@@ -319,11 +503,11 @@ std::string FormatFinding(const Finding& f) {
         } else {
             text = "the PPPoE client " + v("name");
         }
-        text += " adds a default route to the main table at distance " + v("distance") +
+        text += " adds a default route to the main table at distance " + n("distance") +
                 "; it competes with the lines' default routes";
         break;
     case FindingCode::MangleFirst:
-        text = "mangle rule " + v("position") + " (chain=" + v("chain") + " action=" + v("action") +
+        text = "mangle rule " + n("position") + " (chain=" + v("chain") + " action=" + v("action") +
                (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
                (f.Value("passthrough") == "no" ? " passthrough=no" : "") +
                ") comes before the script's rules and takes the LAN's traffic first";
@@ -333,17 +517,60 @@ std::string FormatFinding(const Finding& f) {
                " does not exist on the router; create it or choose another list for the lines";
         break;
     case FindingCode::Version:
-        text = "the script is for RouterOS " + v("chosen") +
+        text = "the script is for RouterOS " + n("chosen") +
                ".x, but the export is from RouterOS " + v("export");
         break;
     case FindingCode::FastTrack:
-        text = "FastTrack is on (filter rule " + v("position") + ", chain=" + v("chain") +
+        text = "FastTrack is on (filter rule " + n("position") + ", chain=" + v("chain") +
                "); the script adds its own rule before it so that connections with a line's mark "
                "are not fast-tracked, and leaves yours as it is";
         break;
     case FindingCode::InvalidRequest:
         // The generator's own message, escaped by it already.
         text = std::string(f.Value("message"));
+        break;
+    case FindingCode::Ipsec: {
+        const std::string policies = Plural(n("policies"), "IPsec policy", "IPsec policies");
+        if (f.Value("masquerade") == "nats") {
+            text =
+                "the masquerade on " + v("list") + " has no ipsec-policy=out,none" +
+                (f.Value("policies") == "0"
+                     ? std::string("; with no IPsec policy on the router that changes nothing "
+                                   "today, and the lines' masquerade leaves IPsec traffic alone")
+                     : "; the router has " + policies + ", and once the lines join " + v("list") +
+                           " that rule NATs the tunnels' traffic on them before the lines' "
+                           "masquerade, which leaves it alone; add ipsec-policy=out,none to "
+                           "it");
+        } else {
+            text =
+                "the router has " + policies +
+                "; the lines' masquerade leaves their traffic alone (ipsec-policy=out,none)" +
+                (f.Value("masquerade") == "leaves" ? ", as the masquerade on " + v("list") + " does"
+                                                   : std::string());
+        }
+        break;
+    }
+    case FindingCode::ProbeIsDns:
+        text = "line " + n("line") + "'s probe " + v("probe") +
+               " is one of the router's DNS servers (/ip dns servers): its host route takes the "
+               "router's queries to it by line " +
+               n("line") +
+               " alone, so they fail while that line is down; choose another probe or resolver";
+        break;
+    case FindingCode::ProbeRoute:
+        text = "line " + n("line") + "'s probe host " + v("probe") +
+               " already has a route (table " + v("table") + ", export line " + n("at") +
+               "); the script's check stops on it, so remove that route or pick another host";
+        break;
+    case FindingCode::ExportError:
+        text = (f.Value("section").empty() ? std::string("the export says it could not print a "
+                                                         "section")
+                                           : "the export could not print " + v("section")) +
+               " (line " + n("line") + ", #error exporting), so what it holds there is missing";
+        break;
+    case FindingCode::NotChecked:
+        text = "the check " + n("check") + " could not be made: it reads " + v("section") +
+               ", which the export could not print (line " + n("line") + ")";
         break;
     }
     return std::string(SeverityName(f.severity)) + "[" + std::string(CodeName(f.code)) +

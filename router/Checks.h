@@ -31,16 +31,28 @@ enum class FindingCode {
     Version,          // chosen (3|6|7), export
     FastTrack,        // position, chain, count
     InvalidRequest,   // message: the request itself is refused by the generator
+    Ipsec,            // policies, masquerade (leaves|nats|none), list
+    ProbeIsDns,       // line, probe: a probe host is one of the router's DNS servers
+    ProbeRoute,       // line, probe, table, at: a route to a line's probe host exists
+    ExportError,      // section, line: the export says it could not print that section
+    NotChecked,       // check (a code name), section, line: that check reads the section
 };
 
 struct Finding {
     Severity severity;
     FindingCode code;
     std::vector<std::pair<std::string, std::string>> values;
+    // On the last finding kept of its severity and code: how many more the
+    // export gave that were counted, not kept (see kFindingsKept).
+    std::size_t alike = 0;
 
     // The named value, or empty.
     std::string_view Value(std::string_view name) const;
 };
+
+// Findings of one severity and code kept in full; past them only a count,
+// so that an export of millions of rules gives findings of bounded size.
+inline constexpr std::size_t kFindingsKept = 20;
 
 std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptRequest& request);
 

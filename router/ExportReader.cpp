@@ -1,6 +1,7 @@
 #include "router/ExportReader.h"
 
 #include "router/Ipv4.h"
+#include "router/Shown.h"
 
 #include <algorithm>
 #include <array>
@@ -406,7 +407,7 @@ public:
             return true;
         }
         if (text.front() == '#') {
-            Comment(text);
+            Comment(text, lineNumber);
             return true;
         }
         if (text.front() == '/') {
@@ -426,7 +427,9 @@ public:
         return command_.complete;
     }
 
-    bool SawExport() const { return sawMenu_ || !config_.version.empty(); }
+    bool SawMenu() const { return sawMenu_; }
+    // The line of a "# tolvane…" comment before any menu: Tolvane's own header.
+    std::uint32_t TolvaneHeader() const { return tolvaneHeader_; }
 
     void Finish() {
         Compact(config_.interfaces, removed_);
@@ -438,6 +441,14 @@ public:
         for (const std::string& name : mentionedOrder_) {
             if (interfaceIndex_.find(name) == interfaceIndex_.end()) {
                 AddInterface(name, PortKind(name), {}, false);
+            }
+        }
+        for (const auto& [port, stacked] : carried_) {
+            if (const auto found = interfaceIndex_.find(port); found != interfaceIndex_.end()) {
+                std::string& carries = config_.interfaces[found->second].carries;
+                if (carries.empty()) {
+                    carries = stacked;
+                }
             }
         }
     }
@@ -457,7 +468,7 @@ private:
         items.resize(kept);
     }
 
-    void Comment(std::string_view text) {
+    void Comment(std::string_view text, std::uint32_t lineNumber) {
         constexpr std::string_view kBy = " by RouterOS ";
         const std::size_t by = text.find(kBy);
         if (by != text.npos && config_.version.empty() && !sawMenu_) {
@@ -472,9 +483,38 @@ private:
             return;
         }
         if (text.starts_with("#error")) {
-            config_.exportErrors.emplace_back(
-                text.substr(0, std::min<std::size_t>(text.size(), 200)));
+            config_.exportErrors.push_back(
+                {ErrorSection(text),
+                 std::string(text.substr(0, std::min<std::size_t>(text.size(), 200))), lineNumber});
+            return;
         }
+        if (!sawMenu_ && tolvaneHeader_ == 0 && text.size() > 9 &&
+            (text.substr(0, 9) == "# tolvane" || text.substr(0, 9) == "# Tolvane") &&
+            (text[9] == ' ' || text[9] == ':')) {
+            tolvaneHeader_ = lineNumber;
+        }
+    }
+
+    // "#error exporting \"/interface/wifi/security\"(timeout)" gives
+    // "/interface wifi security"; a line that names no menu gives "".
+    static std::string ErrorSection(std::string_view text) {
+        const std::size_t slash = text.find('/');
+        if (slash == text.npos) {
+            return {};
+        }
+        std::string_view path = text.substr(slash);
+        path = path.substr(0, std::min(path.find_first_of("\"("), path.size()));
+        std::string section;
+        for (const char c : Trim(path)) {
+            const char spaced = c == '/' && !section.empty() ? ' ' : c;
+            if (spaced != ' ' || section.back() != ' ') {
+                section += spaced;
+            }
+        }
+        while (section.size() > 1 && section.back() == ' ') {
+            section.pop_back();
+        }
+        return section.size() > 1 ? section : std::string();
     }
 
     // "/ip firewall mangle", "/ip/firewall/mangle" or the terse
@@ -558,17 +598,23 @@ private:
             defaultIndex_.emplace(defaultName, index);
         }
         config_.interfaces.push_back(
-            {std::move(name), std::move(kind), std::move(defaultName), declared, {}});
+            {std::move(name), std::move(kind), std::move(defaultName), declared, {}, false, {}, 0});
         removed_.push_back(false);
         return index;
     }
 
+    // Ports renamed into each other's names (ether1 to ether2 and back) pass
+    // through a moment where two hold one name: the name stays with the
+    // latest holder, and the earlier one is found again by its default name.
     void RenameInterface(std::size_t index, const std::string& name) {
         Interface& port = config_.interfaces[index];
         if (port.name == name) {
             return;
         }
-        interfaceIndex_.erase(port.name);
+        if (const auto old = interfaceIndex_.find(port.name);
+            old != interfaceIndex_.end() && old->second == index) {
+            interfaceIndex_.erase(old);
+        }
         port.name = name;
         interfaceIndex_[name] = index;
     }
@@ -582,7 +628,15 @@ private:
                 return found->second;
             }
             if (createPort) {
-                return AddInterface(*defaultName, interfaceKind_, *defaultName, true);
+                // A fresh port, even when another port was renamed to this
+                // default name already.
+                const std::size_t index = config_.interfaces.size();
+                defaultIndex_.emplace(*defaultName, index);
+                interfaceIndex_.emplace(*defaultName, index);
+                config_.interfaces.push_back(
+                    {*defaultName, interfaceKind_, *defaultName, true, {}, false, {}, 0});
+                removed_.push_back(false);
+                return index;
             }
             return std::nullopt;
         }
@@ -604,6 +658,7 @@ private:
     }
 
     bool Apply(std::uint32_t lineNumber) {
+        line_ = lineNumber;
         const std::string_view verb = command_.verb;
         const std::string_view menu = menu_;
         if (verb == "add") {
@@ -617,6 +672,21 @@ private:
         if (menu == "/interface list") {
             return ApplyList(verb);
         }
+        if (menu == "/ip dns" && verb == "set") {
+            const auto servers = Get("servers");
+            if (!servers) {
+                return false;
+            }
+            config_.dnsServers.clear();
+            for (std::size_t start = 0; start <= servers->size();) {
+                const std::size_t comma = std::min(servers->find(',', start), servers->size());
+                if (comma > start) {
+                    config_.dnsServers.push_back(servers->substr(start, comma - start));
+                }
+                start = comma + 1;
+            }
+            return true;
+        }
         if (verb != "add") {
             return false;
         }
@@ -627,12 +697,16 @@ private:
                 return false;
             }
             Mention(member);
-            ListNamed(*list).members.push_back(*member);
+            InterfaceList& named = ListNamed(*list);
+            named.members.push_back(*member);
+            if (IsYes(Get("disabled"), false)) {
+                named.disabledMembers.push_back(*member);
+            }
             return true;
         }
         if (menu == "/interface bridge port") {
             BridgePort port{Get("bridge").value_or(""), Get("interface").value_or(""),
-                            IsYes(Get("disabled"), false)};
+                            IsYes(Get("disabled"), false), lineNumber};
             Mention(port.interface);
             config_.bridgePorts.push_back(std::move(port));
             return true;
@@ -656,6 +730,7 @@ private:
             route.distance = Number(Get("distance"), 1);
             route.table = Get("routing-table").value_or(Get("routing-mark").value_or("main"));
             route.disabled = IsYes(Get("disabled"), false);
+            route.line = lineNumber;
             config_.routes.push_back(std::move(route));
             return true;
         }
@@ -703,9 +778,16 @@ private:
             if (Get("action") != "masquerade") {
                 return false;
             }
-            config_.masquerades.push_back({Get("out-interface").value_or(""),
-                                           Get("out-interface-list").value_or(""),
-                                           IsYes(Get("disabled"), false)});
+            config_.masquerades.push_back(
+                {Get("out-interface").value_or(""), Get("out-interface-list").value_or(""),
+                 Get("ipsec-policy").value_or(""), IsYes(Get("disabled"), false)});
+            return true;
+        }
+        if (menu == "/ip ipsec policy") {
+            // A template only lets peers generate policies; it matches no traffic.
+            if (!IsYes(Get("disabled"), false) && !IsYes(Get("template"), false)) {
+                ++config_.ipsecPolicies;
+            }
             return true;
         }
         return false;
@@ -716,6 +798,7 @@ private:
         address.address = Get("address").value_or("");
         address.interface = Get("interface").value_or("");
         address.disabled = IsYes(Get("disabled"), false);
+        address.line = line_;
         if (const auto prefix = ipv4::Parse(address.address)) {
             ipv4::Prefix network = *prefix;
             if (const auto given = Get("network")) {
@@ -733,7 +816,7 @@ private:
     InterfaceList& ListNamed(const std::string& name) {
         const auto [found, added] = listIndex_.emplace(name, config_.interfaceLists.size());
         if (added) {
-            config_.interfaceLists.push_back({name, {}});
+            config_.interfaceLists.push_back({name, {}, {}, 0});
         }
         return config_.interfaceLists[found->second];
     }
@@ -741,7 +824,7 @@ private:
     bool ApplyList(std::string_view verb) {
         if (verb == "add") {
             if (const auto name = Get("name")) {
-                ListNamed(*name);
+                ListNamed(*name).line = line_;
                 return true;
             }
         }
@@ -755,18 +838,23 @@ private:
             if (!name) {
                 return false;
             }
-            AddInterface(*name, interfaceKind_, {}, true);
-            if (interfaceKind_ == "vlan" || interfaceKind_ == "macvlan") {
-                Mention(Get("interface"));
+            const std::size_t added = AddInterface(*name, interfaceKind_, {}, true);
+            config_.interfaces[added].line = line_;
+            config_.interfaces[added].disabled = IsYes(Get("disabled"), false);
+            // A VLAN, macvlan, VRRP, EoIP… stacked on a port: that port then
+            // carries it, and a line dialing there would share it.
+            if (const auto parent = Get("interface");
+                parent && interfaceKind_ != "pppoe-client" && !parent->empty()) {
+                Mention(parent);
+                carried_.emplace_back(*parent, *name);
             }
             if (interfaceKind_ == "bonding") {
-                const std::string list = Get("slaves").value_or("");
-                std::string_view slaves = list;
-                while (!slaves.empty()) {
-                    const std::size_t comma = std::min(slaves.find(','), slaves.size());
-                    Mention(std::string(slaves.substr(0, comma)));
-                    config_.bondingSlaves.emplace_back(slaves.substr(0, comma));
-                    slaves.remove_prefix(std::min(comma + 1, slaves.size()));
+                // Kept as written: a bonding of millions of slaves costs its
+                // text, not an item for each. Slaves are ports the export
+                // names elsewhere when it has anything to say about them.
+                if (const auto slaves = Get("slaves"); slaves && !slaves->empty()) {
+                    config_.bondingSlaves += config_.bondingSlaves.empty() ? "" : ",";
+                    config_.bondingSlaves += *slaves;
                 }
             }
             if (interfaceKind_ == "pppoe-client") {
@@ -778,6 +866,7 @@ private:
                 }
                 PppoeClient& client = config_.pppoeClients[found->second];
                 client.name = *name;
+                client.line = line_;
                 ApplyPppoe(client);
             }
             return true;
@@ -790,6 +879,9 @@ private:
             if (const auto name = Get("name")) {
                 RenameInterface(*index, *name);
             }
+            Interface& port = config_.interfaces[*index];
+            port.line = port.line == 0 ? line_ : port.line;
+            port.disabled = IsYes(Get("disabled"), port.disabled);
             if (const auto master = Get("master-port")) {
                 config_.interfaces[*index].masterPort = *master == "none" ? "" : *master;
             }
@@ -850,9 +942,31 @@ private:
     std::vector<bool> pppoeRemoved_;
     std::unordered_map<std::string, std::uint32_t> addressListIndexes_;
     std::vector<std::string> addressListNames_;
+    std::uint32_t line_ = 0;
+    std::uint32_t tolvaneHeader_ = 0;
+    std::vector<std::pair<std::string, std::string>> carried_; // (port, what is stacked on it)
     std::unordered_set<std::string> mentioned_;
     std::vector<std::string> mentionedOrder_;
 };
+
+// The console's prompt, as a copied terminal holds it: "[admin@MikroTik] >",
+// "[admin@MikroTik] /ip address> /export".
+bool IsPrompt(std::string_view line) {
+    if (!line.starts_with('[')) {
+        return false;
+    }
+    const std::size_t close = line.find(']');
+    if (close == line.npos || line.substr(0, close).find('@') == line.npos) {
+        return false;
+    }
+    const std::string_view rest = TrimLeft(line.substr(close + 1));
+    const std::size_t prompt = rest.find('>');
+    if (prompt == rest.npos) {
+        return false;
+    }
+    const std::string_view menu = Trim(rest.substr(0, prompt));
+    return menu.empty() || (menu.starts_with('/') && menu.find('=') == menu.npos);
+}
 
 // A physical line that ends in an odd number of backslashes goes on in the
 // next one; an even number is escaped backslashes.
@@ -950,16 +1064,17 @@ const InterfaceList* RouterConfig::FindList(std::string_view name) const {
 
 ExportResult ReadExport(std::string_view bytes) {
     ExportResult result;
-    const auto refuse = [&](std::string why) {
-        result.refusal = std::move(why);
+    const auto refuse = [&](Refusal reason, std::string why) {
+        result.reason = reason;
+        result.refusal = std::move(why) + std::string(kHowToExport);
         return result;
     };
     if (bytes.size() > kMaxExportBytes) {
-        return refuse("the file is " + Size(bytes.size()) +
-                      ", more than an export can be (64 MiB)" + std::string(kHowToExport));
+        return refuse(Refusal::TooLarge, "the file is " + Size(bytes.size()) +
+                                             ", more than an export can be (64 MiB)");
     }
     if (IsBackup(bytes)) {
-        return refuse("this is a binary .backup file, not an export" + std::string(kHowToExport));
+        return refuse(Refusal::Backup, "this is a binary .backup file, not an export");
     }
     std::string converted;
     std::size_t skip = 0;
@@ -973,22 +1088,12 @@ ExportResult ReadExport(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     }
-    if (Trim(bytes).find_first_not_of("\r\n \t") == std::string_view::npos) {
-        return refuse("the file is empty" + std::string(kHowToExport));
+    if (bytes.find_first_not_of("\r\n \t") == std::string_view::npos) {
+        return refuse(Refusal::Empty, "the file is empty");
     }
-    if (bytes.find('\0') != std::string_view::npos) {
-        return refuse("this is a binary file, not a RouterOS export" + std::string(kHowToExport));
-    }
-    const std::string_view first =
-        Trim(bytes.substr(bytes.find_first_not_of("\r\n \t"),
-                          bytes.substr(bytes.find_first_not_of("\r\n \t")).find('\n')));
-    const auto notExport = [&] {
-        return refuse("this is not a RouterOS export: it has no \"# … by RouterOS …\" header and "
-                      "no menu line such as /ip address" +
-                      std::string(kHowToExport));
-    };
-    if (!first.starts_with('#') && !first.starts_with('/')) {
-        return notExport();
+    if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+        return refuse(Refusal::Binary, "this is a binary file (a zero byte at offset " +
+                                           std::to_string(zero) + "), not a RouterOS export");
     }
 
     RouterConfig config;
@@ -1001,16 +1106,14 @@ ExportResult ReadExport(std::string_view bytes) {
     bool lastComplete = true;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        std::size_t eol = bytes.find('\n', pos);
+        // LF, CR LF and a lone CR each end a line.
+        std::size_t eol = bytes.find_first_of("\r\n", pos);
         if (eol == std::string_view::npos) {
             eol = bytes.size();
         }
         std::string_view line = bytes.substr(pos, eol - pos);
-        pos = eol + 1;
+        pos = eol + (bytes.substr(eol).starts_with("\r\n") ? 2 : 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
         if (continuing) {
             // The next part starts with four blanks that are not part of it.
             for (int blank = 0; blank < 4 && !line.empty() && line.front() == ' '; ++blank) {
@@ -1018,9 +1121,28 @@ ExportResult ReadExport(std::string_view bytes) {
             }
         } else {
             startLine = lineNumber;
-            if (TrimLeft(line).starts_with('#')) {
+            const std::string_view trimmed = Trim(line);
+            if (trimmed.starts_with('#')) {
                 reader.Line(line, lineNumber);
                 continue;
+            }
+            if (trimmed.empty() || IsPrompt(trimmed)) {
+                continue;
+            }
+            if (!reader.SawMenu() && trimmed != "{" && trimmed != "}") {
+                if (reader.TolvaneHeader() != 0) {
+                    return refuse(Refusal::TolvaneScript,
+                                  "this is a script Tolvane wrote (line " +
+                                      std::to_string(reader.TolvaneHeader()) +
+                                      " is its header), not the router's export");
+                }
+                if (!trimmed.starts_with('/')) {
+                    return refuse(Refusal::NotExport,
+                                  "this is not a RouterOS export: line " +
+                                      std::to_string(lineNumber) + ", " + Quoted(trimmed) +
+                                      ", is neither a comment nor a menu line such as "
+                                      "/ip address, and an export's first command is one");
+                }
             }
         }
         const bool more = Continues(line);
@@ -1046,8 +1168,13 @@ ExportResult ReadExport(std::string_view bytes) {
             config.items.back().used = false;
         }
     }
-    if (!reader.SawExport()) {
-        return notExport();
+    if (!reader.SawMenu()) {
+        if (reader.TolvaneHeader() != 0) {
+            return refuse(Refusal::TolvaneScript, "this is a script Tolvane wrote, not the "
+                                                  "router's export");
+        }
+        return refuse(Refusal::NotExport,
+                      "this is not a RouterOS export: it has no menu line such as /ip address");
     }
     reader.Finish();
     result.config = std::move(config);
@@ -1056,30 +1183,74 @@ ExportResult ReadExport(std::string_view bytes) {
 
 ExportResult ReadExportFile(const std::filesystem::path& path) {
     ExportResult result;
+    const auto refuse = [&](Refusal reason, std::string why) {
+        result.reason = reason;
+        result.refusal = std::move(why);
+        return result;
+    };
     std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::is_directory(status)) {
+        return refuse(Refusal::Directory, "this is a folder, not a file; give the .rsc file in it");
+    }
+    if (!error &&
+        (std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status))) {
+        return refuse(Refusal::Device,
+                      "this is a device, not a file; save the export to a file first");
+    }
     const auto size = std::filesystem::file_size(path, error);
     if (!error && size > kMaxExportBytes) {
-        result.refusal = "the file is " + Size(static_cast<std::size_t>(size)) +
-                         ", more than an export can be (64 MiB)" + std::string(kHowToExport);
-        return result;
+        return refuse(Refusal::TooLarge, "the file is " + Size(static_cast<std::size_t>(size)) +
+                                             ", more than an export can be (64 MiB)" +
+                                             std::string(kHowToExport));
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        result.refusal = std::string("the file cannot be opened: ") + std::strerror(errno);
-        return result;
+        return refuse(Refusal::CannotOpen,
+                      std::string("the file cannot be opened: ") + std::strerror(errno));
+    }
+    std::string bytes;
+    if (!error) {
+        bytes.reserve(static_cast<std::size_t>(size));
     }
     // Read at most one byte past the limit: a file that grew, or one whose
     // size the system does not know (a pipe), is still refused by size.
-    std::string bytes;
     char buffer[1 << 16];
     while (bytes.size() <= kMaxExportBytes && in.read(buffer, sizeof buffer).gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        result.refusal = "the file cannot be read";
-        return result;
+        return refuse(Refusal::CannotRead, "the file cannot be read");
     }
     return ReadExport(bytes);
+}
+
+std::string_view RefusalName(Refusal reason) {
+    switch (reason) {
+    case Refusal::None:
+        return "none";
+    case Refusal::TooLarge:
+        return "too-large";
+    case Refusal::Empty:
+        return "empty";
+    case Refusal::Backup:
+        return "backup";
+    case Refusal::Binary:
+        return "binary";
+    case Refusal::NotExport:
+        return "not-export";
+    case Refusal::TolvaneScript:
+        return "tolvane-script";
+    case Refusal::Directory:
+        return "directory";
+    case Refusal::Device:
+        return "device";
+    case Refusal::CannotOpen:
+        return "cannot-open";
+    case Refusal::CannotRead:
+        return "cannot-read";
+    }
+    return "none";
 }
 
 } // namespace tolvane::router

@@ -17,13 +17,32 @@ namespace tolvane::router {
 // smaller, and the reader's memory grows with the file.
 inline constexpr std::size_t kMaxExportBytes = std::size_t{64} << 20;
 
-struct ExportResult {
-    std::optional<RouterConfig> config; // empty when refused
-    std::string refusal;                // one English line when refused
-    bool truncated = false;             // the file ends inside a command; that command was left out
-    bool utf16 = false;                 // the file was UTF-16 and was read as such
+// Why a file is no export, for a window to say in its own language.
+enum class Refusal {
+    None,
+    TooLarge,      // over kMaxExportBytes
+    Empty,         // nothing but blanks
+    Backup,        // a binary .backup file
+    Binary,        // other binary data: a NUL byte
+    NotExport,     // text, but not what /export prints: no menu line, or text before it
+    TolvaneScript, // a script Tolvane wrote, not the router's export
+    Directory,     // the path names a folder
+    Device,        // the path names a device
+    CannotOpen,    // the system refused to open it
+    CannotRead,    // the system failed while reading it
 };
 
+struct ExportResult {
+    std::optional<RouterConfig> config; // empty when refused
+    Refusal reason = Refusal::None;
+    std::string refusal;    // one English line saying why, when refused
+    bool truncated = false; // the file ends inside a command; that command was left out
+    bool utf16 = false;     // the file was UTF-16 and was read as such
+};
+
+// Lines end in LF, CR LF or a lone CR. A terminal prompt line
+// ("[admin@MikroTik] > /export") and "{ }" around the export are read past,
+// as /import reads past the braces.
 ExportResult ReadExport(std::string_view bytes);
 
 // Reads the file at `path`: one that is larger than kMaxExportBytes is
@@ -31,6 +50,9 @@ ExportResult ReadExport(std::string_view bytes);
 // refused with the system's reason. The refusal does not name the file; the
 // caller does.
 ExportResult ReadExportFile(const std::filesystem::path& path);
+
+// "not-export", "tolvane-script", …: stable, for scripts and tests.
+std::string_view RefusalName(Refusal reason);
 
 // The value of one RouterOS string literal's body, escapes resolved: \" \\ \n
 // \r \t \a \b \f \v \$ \? \_ and \XX bytes. Unknown escapes keep the

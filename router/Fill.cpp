@@ -4,6 +4,7 @@
 #include "router/Shown.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -12,10 +13,25 @@ namespace {
 
 using NameSet = std::unordered_set<std::string>;
 
+// Each network once, with the address line it was first read from.
+std::vector<ExportSource> SourcedNetworksOn(const RouterConfig& config,
+                                            const std::vector<std::string>& interfaces) {
+    const NameSet on(interfaces.begin(), interfaces.end());
+    std::unordered_set<std::string_view> seen;
+    std::vector<ExportSource> networks;
+    for (const Address& address : config.addresses) {
+        if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
+            seen.insert(address.network).second) {
+            networks.push_back({address.network, "/ip address", address.line});
+        }
+    }
+    return networks;
+}
+
 std::vector<std::string> NetworksOn(const RouterConfig& config,
                                     const std::vector<std::string>& interfaces) {
     const NameSet on(interfaces.begin(), interfaces.end());
-    NameSet seen;
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string> networks;
     for (const Address& address : config.addresses) {
         if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
@@ -48,11 +64,19 @@ const char* FieldName(FillField field) {
         return "WAN interface";
     case FillField::PppoeUser:
         return "PPPoE user";
+    case FillField::KeepUplink:
+        return "kept uplink";
+    case FillField::DistanceBase:
+        return "distance of the lines' default routes";
     }
     return "";
 }
 
 } // namespace
+
+bool IsBuiltinList(std::string_view name) {
+    return name == "all" || name == "none" || name == "dynamic" || name == "static";
+}
 
 std::vector<std::string> LanNetworks(const RouterConfig& config) {
     if (const InterfaceList* lan = config.FindList("LAN")) {
@@ -64,19 +88,116 @@ std::vector<std::string> LanNetworks(const RouterConfig& config) {
     return NetworksOn(config, BridgeNames(config));
 }
 
-std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList) {
-    std::vector<WanCandidate> candidates;
-    NameSet seen;
-    const auto add = [&](const std::string& name, WanSource source, const std::string& via) {
-        if (!name.empty() && seen.insert(name).second) {
-            candidates.push_back({name, source, via});
+std::string_view PassOverName(PassOver why) {
+    switch (why) {
+    case PassOver::Disabled:
+        return "disabled";
+    case PassOver::DisabledMember:
+        return "disabled-member";
+    case PassOver::BridgePort:
+        return "bridge-port";
+    case PassOver::BondingSlave:
+        return "bonding-slave";
+    case PassOver::LanMember:
+        return "lan-member";
+    case PassOver::Carries:
+        return "carries";
+    }
+    return "disabled";
+}
+
+std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList,
+                                        PassedOverPorts* passedOver) {
+    std::unordered_map<std::string_view, const Interface*> ports;
+    for (const Interface& port : config.interfaces) {
+        ports.emplace(port.name, &port);
+    }
+    std::unordered_map<std::string_view, const BridgePort*> bridged;
+    for (const BridgePort& port : config.bridgePorts) {
+        if (!port.disabled) {
+            bridged.emplace(port.interface, &port);
         }
+    }
+    // The slaves among the names a line could be offered: the slave list
+    // may be far longer than the ports.
+    std::unordered_set<std::string_view> offerable;
+    for (const Interface& port : config.interfaces) {
+        offerable.insert(port.name);
+    }
+    for (const PppoeClient& client : config.pppoeClients) {
+        offerable.insert(client.interface);
+    }
+    for (const InterfaceList& list : config.interfaceLists) {
+        offerable.insert(list.members.begin(), list.members.end());
+    }
+    std::unordered_set<std::string_view> slaves;
+    for (std::string_view rest = config.bondingSlaves; !rest.empty();) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        if (offerable.count(rest.substr(0, comma)) != 0) {
+            slaves.insert(rest.substr(0, comma));
+        }
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    const InterfaceList* lan = config.FindList("LAN");
+    std::unordered_set<std::string_view> lanMembers;
+    if (lan != nullptr) {
+        lanMembers.insert(lan->members.begin(), lan->members.end());
+    }
+    const InterfaceList* list = wanList.empty() ? nullptr : config.FindList(wanList);
+    std::unordered_set<std::string_view> disabledMembers;
+    if (list != nullptr) {
+        disabledMembers.insert(list->disabledMembers.begin(), list->disabledMembers.end());
+    }
+
+    // Why `name` cannot carry a line, or nothing.
+    const auto whyNot = [&](const std::string& name, bool fromList) -> std::optional<PassedOver> {
+        const auto port = ports.find(name);
+        const Interface* found = port == ports.end() ? nullptr : port->second;
+        const auto menu = [&] { return found ? "/interface " + found->kind : std::string(); };
+        if (fromList && disabledMembers.count(name) != 0) {
+            return PassedOver{name, PassOver::DisabledMember, list->name, "/interface list member",
+                              list->line};
+        }
+        if (found != nullptr && found->disabled) {
+            return PassedOver{name, PassOver::Disabled, {}, menu(), found->line};
+        }
+        if (const auto port = bridged.find(name); port != bridged.end()) {
+            return PassedOver{name, PassOver::BridgePort, port->second->bridge,
+                              "/interface bridge port", port->second->line};
+        }
+        if (slaves.count(name) != 0) {
+            return PassedOver{name, PassOver::BondingSlave, {}, "/interface bonding", 0};
+        }
+        if (lanMembers.count(name) != 0) {
+            return PassedOver{name, PassOver::LanMember, "LAN", "/interface list member",
+                              lan->line};
+        }
+        if (found != nullptr && !found->carries.empty()) {
+            return PassedOver{name, PassOver::Carries, found->carries, menu(), found->line};
+        }
+        return std::nullopt;
     };
-    std::unordered_map<std::string, const PppoeClient*> clients;
+
+    std::vector<WanCandidate> candidates;
+    std::unordered_set<std::string_view> seen;
+    const auto add = [&](const std::string& name, WanSource source, const std::string& via) {
+        if (name.empty() || !seen.insert(name).second) {
+            return;
+        }
+        if (auto why = whyNot(name, source == WanSource::WanListMember)) {
+            if (passedOver != nullptr &&
+                ++passedOver->count[static_cast<std::size_t>(why->why)] <= PassedOverPorts::kKept) {
+                passedOver->first.push_back(std::move(*why));
+            }
+            return;
+        }
+        candidates.push_back({name, source, via});
+    };
+    std::unordered_map<std::string_view, const PppoeClient*> clients;
     for (const PppoeClient& client : config.pppoeClients) {
         clients.emplace(client.name, &client);
     }
-    if (const InterfaceList* list = wanList.empty() ? nullptr : config.FindList(wanList)) {
+    if (list != nullptr) {
         for (const std::string& member : list->members) {
             // A PPPoE client in the list stands for the port it dials on.
             const auto client = clients.find(member);
@@ -87,24 +208,80 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
     for (const PppoeClient& client : config.pppoeClients) {
         add(client.interface, WanSource::PppoeInterface, client.name);
     }
-    NameSet busy(config.bondingSlaves.begin(), config.bondingSlaves.end());
+    NameSet addressed;
     for (const Address& address : config.addresses) {
-        busy.insert(address.interface);
-    }
-    for (const BridgePort& port : config.bridgePorts) {
-        if (!port.disabled) {
-            busy.insert(port.interface);
-        }
-    }
-    if (const InterfaceList* lan = config.FindList("LAN")) {
-        busy.insert(lan->members.begin(), lan->members.end());
+        addressed.insert(address.interface);
     }
     for (const Interface& port : config.interfaces) {
-        if (port.kind == "ethernet" && port.masterPort.empty() && busy.count(port.name) == 0) {
+        if (port.kind == "ethernet" && port.masterPort.empty() && addressed.count(port.name) == 0) {
             add(port.name, WanSource::FreePort, {});
         }
     }
     return candidates;
+}
+
+namespace {
+
+// The interface a route's gateway leaves by: a name, "address%interface", or
+// an address on one of the router's networks; empty when none is known.
+std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
+    gateway = gateway.substr(0, gateway.find('@'));
+    const std::size_t percent = gateway.find('%');
+    if (percent != std::string::npos) {
+        return gateway.substr(percent + 1);
+    }
+    const auto host = ipv4::Parse(gateway + "/32");
+    if (!host) {
+        return gateway;
+    }
+    for (const Address& address : config.addresses) {
+        const auto network = ipv4::Parse(address.network);
+        if (!address.disabled && network && network->Contains(*host)) {
+            return address.interface;
+        }
+    }
+    return {};
+}
+
+bool IsOwnDefaultRoute(const Route& route) {
+    return !route.disabled && route.table == "main" && route.dstAddress == "0.0.0.0/0";
+}
+
+} // namespace
+
+std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
+    std::vector<Uplink> uplinks;
+    NameSet seen;
+    for (const DhcpClient& client : config.dhcpClients) {
+        if (!client.disabled && client.addDefaultRoute && !client.interface.empty() &&
+            seen.insert(client.interface).second) {
+            uplinks.push_back({client.interface, true, {}});
+        }
+    }
+    for (const Route& route : config.routes) {
+        if (IsOwnDefaultRoute(route)) {
+            const std::string name = GatewayInterface(config, route.gateway);
+            if (!name.empty() && seen.insert(name).second) {
+                uplinks.push_back({name, false, route.gateway});
+            }
+        }
+    }
+    return uplinks;
+}
+
+int HighestDefaultDistance(const RouterConfig& config) {
+    int highest = 0;
+    for (const DhcpClient& client : config.dhcpClients) {
+        if (!client.disabled && client.addDefaultRoute) {
+            highest = std::max(highest, client.defaultRouteDistance);
+        }
+    }
+    for (const Route& route : config.routes) {
+        if (IsOwnDefaultRoute(route)) {
+            highest = std::max(highest, route.distance);
+        }
+    }
+    return highest;
 }
 
 FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
@@ -127,27 +304,37 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
     if (!given.lan) {
         const InterfaceList* lanList = config.FindList("LAN");
         const auto listed =
-            lanList ? NetworksOn(config, lanList->members) : std::vector<std::string>{};
-        const auto networks = LanNetworks(config);
+            lanList ? SourcedNetworksOn(config, lanList->members) : std::vector<ExportSource>{};
+        const auto networks =
+            listed.empty() ? SourcedNetworksOn(config, BridgeNames(config)) : listed;
         if (networks.empty()) {
             choices.push_back({FillField::Lan, 0, {}, FillReason::NoLanNetworks, {}, false});
         } else {
             std::string joined;
-            for (const std::string& network : networks) {
-                joined += (joined.empty() ? "" : ",") + network;
+            for (const ExportSource& network : networks) {
+                joined += (joined.empty() ? "" : ",") + network.value;
             }
             request.params.lanip = joined;
             choices.push_back(
-                {FillField::Lan, 0, joined,
+                {FillField::Lan,
+                 0,
+                 joined,
                  listed.empty() ? FillReason::BridgeNetworks : FillReason::LanListNetworks,
-                 listed.empty() ? "" : "LAN"});
+                 listed.empty() ? "" : "LAN",
+                 true,
+                 {networks.front()}});
         }
     }
 
     if (!given.wanList && !request.wanList.empty()) {
-        if (config.FindList(request.wanList)) {
-            choices.push_back({FillField::WanList, 0, request.wanList, FillReason::WanListFound,
-                               request.wanList});
+        if (const InterfaceList* list = config.FindList(request.wanList)) {
+            choices.push_back({FillField::WanList,
+                               0,
+                               request.wanList,
+                               FillReason::WanListFound,
+                               request.wanList,
+                               true,
+                               {{request.wanList, "/interface list", list->line}}});
         } else {
             std::vector<std::string> wanLike;
             for (const InterfaceList& list : config.interfaceLists) {
@@ -161,15 +348,62 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             }
             if (wanLike.size() == 1) {
                 request.wanList = wanLike.front();
-                choices.push_back({FillField::WanList, 0, wanLike.front(),
-                                   FillReason::OnlyWanLikeList, wanLike.front()});
+                choices.push_back({FillField::WanList,
+                                   0,
+                                   wanLike.front(),
+                                   FillReason::OnlyWanLikeList,
+                                   wanLike.front(),
+                                   true,
+                                   {{wanLike.front(), "/interface list",
+                                     config.FindList(wanLike.front())->line}}});
             }
         }
     }
 
     const auto lines = ParseLineCount(request.params.adslnum);
     if (lines && !given.wanInterfaces) {
-        const auto candidates = WanCandidates(config, request.wanList);
+        PassedOverPorts passedOver;
+        const auto candidates = WanCandidates(config, request.wanList, &passedOver);
+        // One line for each reason, naming the first ports it passed over.
+        for (const PassOver why :
+             {PassOver::Disabled, PassOver::DisabledMember, PassOver::BridgePort,
+              PassOver::BondingSlave, PassOver::LanMember, PassOver::Carries}) {
+            std::string names;
+            const std::size_t count = passedOver.count[static_cast<std::size_t>(why)];
+            const PassedOver* first = nullptr;
+            for (const PassedOver& port : passedOver.first) {
+                if (port.why == why) {
+                    first = first == nullptr ? &port : first;
+                    names += (names.empty() ? "" : ",") + port.name;
+                }
+            }
+            if (first != nullptr) {
+                choices.push_back({FillField::WanInterface,
+                                   0,
+                                   names,
+                                   FillReason::PassedOver,
+                                   std::string(PassOverName(why)),
+                                   false,
+                                   {{first->detail, first->section, first->line},
+                                    {std::to_string(count), {}, 0}}});
+            }
+        }
+        const auto sourceOf = [&](const WanCandidate& candidate) -> ExportSource {
+            if (candidate.source == WanSource::PppoeInterface) {
+                for (const PppoeClient& client : config.pppoeClients) {
+                    if (client.name == candidate.via) {
+                        return {candidate.name, "/interface pppoe-client", client.line};
+                    }
+                }
+            }
+            if (candidate.source == WanSource::WanListMember) {
+                const InterfaceList* list = config.FindList(candidate.via);
+                return {candidate.name, "/interface list member", list ? list->line : 0};
+            }
+            const Interface* port = config.FindInterface(candidate.name);
+            return {candidate.name, port ? "/interface " + port->kind : std::string(),
+                    port ? port->line : 0};
+        };
         if (candidates.size() >= static_cast<std::size_t>(*lines)) {
             request.wanInterfaces.clear();
             for (int n = 0; n < *lines; ++n) {
@@ -179,8 +413,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                     candidate.source == WanSource::WanListMember    ? FillReason::WanListMember
                     : candidate.source == WanSource::PppoeInterface ? FillReason::PppoeInterface
                                                                     : FillReason::FreePort;
-                choices.push_back(
-                    {FillField::WanInterface, n + 1, candidate.name, reason, candidate.via});
+                choices.push_back({FillField::WanInterface,
+                                   n + 1,
+                                   candidate.name,
+                                   reason,
+                                   candidate.via,
+                                   true,
+                                   {sourceOf(candidate)}});
             }
         } else {
             std::string found;
@@ -211,8 +450,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             if (found != nullptr) {
                 // The password is the admin's to type: the export's is never used.
                 logins[n] = PppoeLogin{found->user, ""};
-                choices.push_back({FillField::PppoeUser, static_cast<int>(n + 1), found->user,
-                                   FillReason::ExistingPppoeUser, found->name});
+                choices.push_back({FillField::PppoeUser,
+                                   static_cast<int>(n + 1),
+                                   found->user,
+                                   FillReason::ExistingPppoeUser,
+                                   found->name,
+                                   true,
+                                   {{found->user, "/interface pppoe-client", found->line}}});
                 any = true;
             }
         }
@@ -220,20 +464,91 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             request.logins = std::move(logins);
         }
     }
+
+    // The router's own default routes stay ahead of the lines' in main.
+    const int highest = HighestDefaultDistance(config);
+    if (highest > request.distanceBase) {
+        request.distanceBase = highest;
+        choices.push_back({FillField::DistanceBase, 0, std::to_string(highest + 1),
+                           FillReason::OwnDefaultRoutes, std::to_string(highest)});
+    }
+    if (lines && !given.keepUplinks) {
+        NameSet lineNames;
+        for (int n = 0; n < *lines; ++n) {
+            const auto at = static_cast<std::size_t>(n);
+            const auto own = [&](const std::vector<std::string>& names) {
+                return names.size() == static_cast<std::size_t>(*lines) && !names[at].empty();
+            };
+            lineNames.insert(own(request.wanInterfaces)
+                                 ? request.wanInterfaces[at]
+                                 : request.params.adslface + std::to_string(n + 1));
+            lineNames.insert(own(request.pppoeNames)
+                                 ? request.pppoeNames[at]
+                                 : request.params.adslname + std::to_string(n + 1));
+        }
+        for (const Uplink& uplink : OwnUplinks(config)) {
+            if (lineNames.count(uplink.name) == 0) {
+                request.keepUplinks.push_back(uplink.name);
+                choices.push_back({FillField::KeepUplink, 0, uplink.name,
+                                   uplink.dhcp ? FillReason::DhcpUplink : FillReason::RouteUplink,
+                                   uplink.via});
+            }
+        }
+    }
     result.request = std::move(request);
     return result;
 }
+
+namespace {
+
+std::string PassedOverText(const FillChoice& choice) {
+    const std::string detail = choice.from.empty() ? std::string() : Quoted(choice.from[0].value);
+    const std::string count = choice.from.size() < 2 ? std::string("1") : choice.from[1].value;
+    std::string names;
+    std::string_view rest = choice.value;
+    while (!rest.empty()) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        names += (names.empty() ? "" : ", ") + Quoted(rest.substr(0, comma));
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    const bool one = count == "1";
+    std::string text = "WAN interfaces: passed over " + names +
+                       (one ? std::string() : " (" + count + " in all)") + ": ";
+    const std::string_view why = choice.source;
+    if (why == "disabled") {
+        text += one ? "the port is disabled" : "the ports are disabled";
+    } else if (why == "disabled-member") {
+        text += "the member item in the interface list " + detail + " is disabled";
+    } else if (why == "bridge-port") {
+        text += std::string(one ? "a port" : "ports") + " of a bridge (" + detail +
+                "), where a PPPoE client cannot dial";
+    } else if (why == "bonding-slave") {
+        text += std::string(one ? "a slave" : "slaves") + " of a bonding";
+    } else if (why == "lan-member") {
+        text += std::string(one ? "a member" : "members") + " of the LAN interface list";
+    } else {
+        text += std::string(one ? "it carries " : "they carry other interfaces, such as ") +
+                detail + ", which a line's traffic would share";
+    }
+    if (!choice.from.empty() && choice.from[0].line != 0) {
+        text += " (" + choice.from[0].section + ", line " + std::to_string(choice.from[0].line) +
+                (one ? ")" : ", the first)");
+    }
+    return text;
+}
+
+} // namespace
 
 std::string DescribeChoice(const FillChoice& choice) {
     const std::string what = choice.line > 0 ? std::string(FieldName(choice.field)) + " of line " +
                                                    std::to_string(choice.line)
                                              : FieldName(choice.field);
-    const std::string value = Shown(choice.value);
-    const std::string source = Shown(choice.source);
+    const std::string value = Quoted(choice.value);
+    const std::string source = Quoted(choice.source);
     const std::string set = what + " " + value + ": ";
     switch (choice.reason) {
     case FillReason::ExportHeader:
-        return "version " + value + ".x: the export is from RouterOS " + source;
+        return "version " + choice.value + ".x: the export is from RouterOS " + source;
     case FillReason::UnknownVersion:
         return "version not filled in: the export is from RouterOS " + source +
                ", neither 6.x nor 7.x";
@@ -254,11 +569,21 @@ std::string DescribeChoice(const FillChoice& choice) {
     case FillReason::FreePort:
         return set + "an Ethernet port with no address, in no bridge and not in the LAN list";
     case FillReason::TooFewWanCandidates:
-        return "WAN interfaces not filled in: " + source + " lines, but the export offers " +
-               (value.empty() ? std::string("none") : value);
+        return "WAN interfaces not filled in: " + choice.source + " lines, but the export offers " +
+               (choice.value.empty() ? std::string("none") : value);
     case FillReason::ExistingPppoeUser:
         return set + "the user of the PPPoE client " + source +
                " on that interface; type its password";
+    case FillReason::DhcpUplink:
+        return set + "its DHCP client adds a default route, which stays ahead of the lines'";
+    case FillReason::RouteUplink:
+        return set + "the router's default route via " + source +
+               " leaves by it and stays ahead of the lines'";
+    case FillReason::OwnDefaultRoutes:
+        return "the lines' default routes start at distance " + choice.value +
+               ": the router's own default routes reach distance " + choice.source;
+    case FillReason::PassedOver:
+        return PassedOverText(choice);
     }
     return set;
 }

@@ -8,6 +8,8 @@
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,58 @@ struct WanCandidate {
     std::string via; // the list or PPPoE client it came from, when there is one
 };
 
-// Ports a line could dial on, best first, each once.
-std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList);
+// The lists every router has and no member can join: all, none, dynamic and
+// static (RouterOS "Interface Lists": https://help.mikrotik.com/docs/x/LADWAg).
+bool IsBuiltinList(std::string_view name);
+
+// Why a port that would have been offered as a line is not.
+enum class PassOver {
+    Disabled,       // the port is disabled
+    DisabledMember, // its WAN list member item is disabled
+    BridgePort,     // a port of a bridge (`detail`)
+    BondingSlave,   // a slave of a bonding
+    LanMember,      // a member of the LAN list
+    Carries,        // a VLAN, macvlan or other interface (`detail`) is stacked on it
+};
+inline constexpr std::size_t kPassOverReasons = 6;
+
+struct PassedOver {
+    std::string name;
+    PassOver why;
+    std::string detail;  // the bridge, or the interface stacked on it
+    std::string section; // where the export says so
+    std::uint32_t line = 0;
+};
+
+// What was passed over: the first few ports for each reason, and how many
+// in all, so that a bonding of millions of slaves costs no more than a few.
+struct PassedOverPorts {
+    static constexpr std::size_t kKept = 5;
+    std::vector<PassedOver> first;                     // at most kKept for each reason, in order
+    std::array<std::size_t, kPassOverReasons> count{}; // by PassOver
+};
+
+// Ports a line could dial on, best first, each once. What would have been
+// offered but is not goes to `passedOver`, with the reason.
+std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_view wanList,
+                                        PassedOverPorts* passedOver = nullptr);
+
+// "disabled", "bridge-port", …: stable, for scripts and tests.
+std::string_view PassOverName(PassOver why);
+
+// The router's own uplinks: the ports of its enabled DHCP clients that add a
+// default route and the interfaces its static default routes in main leave
+// by, each once, in export order.
+struct Uplink {
+    std::string name;
+    bool dhcp = false; // a DHCP client's port; otherwise a static default route's interface
+    std::string via;   // a static route's gateway
+};
+std::vector<Uplink> OwnUplinks(const RouterConfig& config);
+
+// The highest distance of the router's own default routes in main (DHCP
+// clients' and static ones), or 0 when it has none.
+int HighestDefaultDistance(const RouterConfig& config);
 
 // Which request fields the admin set; those are never changed.
 struct ExplicitFields {
@@ -40,9 +92,10 @@ struct ExplicitFields {
     bool wanList = false;
     bool wanInterfaces = false;
     bool pppoeUsers = false;
+    bool keepUplinks = false;
 };
 
-enum class FillField { Version, Lan, WanList, WanInterface, PppoeUser };
+enum class FillField { Version, Lan, WanList, WanInterface, PppoeUser, KeepUplink, DistanceBase };
 
 enum class FillReason {
     ExportHeader,    // the version the export's header names
@@ -57,6 +110,17 @@ enum class FillReason {
     FreePort,
     TooFewWanCandidates, // not filled: fewer candidates than lines
     ExistingPppoeUser,   // the user of the PPPoE client already on that interface
+    DhcpUplink,          // a DHCP client on it adds a default route
+    RouteUplink,         // a static default route in main leaves by it (source: its gateway)
+    OwnDefaultRoutes,    // the highest distance of the router's own default routes
+    PassedOver,          // not offered: the ports in `value`, for the reason in `source`
+};
+
+// Where in the export a filled-in value was read.
+struct ExportSource {
+    std::string value;   // one value: a network, an interface
+    std::string section; // "/ip address"
+    std::uint32_t line = 0;
 };
 
 struct FillChoice {
@@ -66,6 +130,9 @@ struct FillChoice {
     FillReason reason;
     std::string source; // the item it came from: a list, a client, an interface
     bool applied = true;
+    // The lines the value was read from; for the LAN, the first network's
+    // alone (the others are the addresses whose network they are).
+    std::vector<ExportSource> from = {};
 };
 
 struct FillResult {

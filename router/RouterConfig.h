@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,17 +20,23 @@ struct Interface {
     std::string defaultName; // ports: the factory name (ether1); otherwise empty
     bool declared = false;   // the export has a line of its own for it (add or set)
     std::string masterPort;  // 6.x switch chips before 6.41: the port it is switched with
+    bool disabled = false;
+    std::string carries;    // an interface stacked on it (a VLAN, a macvlan…); empty: none
+    std::uint32_t line = 0; // the line that declares it; 0: only named by others
 };
 
 struct InterfaceList {
     std::string name;
-    std::vector<std::string> members; // interface names, in export order
+    std::vector<std::string> members;         // interface names, in export order
+    std::vector<std::string> disabledMembers; // those of them whose member item is disabled
+    std::uint32_t line = 0;                   // its add line; 0: only named by members
 };
 
 struct BridgePort {
     std::string bridge;
     std::string interface;
     bool disabled = false;
+    std::uint32_t line = 0;
 };
 
 struct Address {
@@ -37,6 +44,7 @@ struct Address {
     std::string network; // a.b.c.d/len; empty when the address is no IPv4 address
     std::string interface;
     bool disabled = false;
+    std::uint32_t line = 0;
 };
 
 struct PppoeClient {
@@ -46,6 +54,7 @@ struct PppoeClient {
     bool addDefaultRoute = false;
     int defaultRouteDistance = 1;
     bool disabled = true; // RouterOS adds PPPoE clients disabled unless told otherwise
+    std::uint32_t line = 0;
 };
 
 struct DhcpClient {
@@ -61,6 +70,7 @@ struct Route {
     int distance = 1;
     std::string table = "main"; // routing-table (7.x) or routing-mark (6.x)
     bool disabled = false;
+    std::uint32_t line = 0;
 };
 
 struct AddressList {
@@ -88,6 +98,7 @@ struct FastTrackRule {
 struct Masquerade {
     std::string outInterface;
     std::string outInterfaceList;
+    std::string ipsecPolicy; // "out,none" leaves traffic of an IPsec policy alone
     bool disabled = false;
 };
 
@@ -96,6 +107,14 @@ struct TaggedItem {
     std::string menu;
     std::string comment;
     std::size_t line = 0;
+};
+
+// An "#error exporting …" line: RouterOS could not print that section, so
+// what the export says about it is incomplete.
+struct ExportError {
+    std::string section; // "/interface wifi security"
+    std::string text;    // the line as written, cut at 200 bytes
+    std::uint32_t line = 0;
 };
 
 // Every command line, known or not, in a compact form: the reader keeps them
@@ -113,19 +132,23 @@ struct RouterConfig {
     std::vector<Interface> interfaces;
     std::vector<InterfaceList> interfaceLists;
     std::vector<BridgePort> bridgePorts;
-    std::vector<std::string> bondingSlaves;
-    std::vector<Address> addresses;
+    std::string bondingSlaves;     // every bonding's slaves, comma-separated
+    std::deque<Address> addresses; // a deque for the reason mangleRules is one
     std::vector<PppoeClient> pppoeClients;
     std::vector<DhcpClient> dhcpClients;
     std::vector<Route> routes;
     std::vector<std::string> routingTables;
     std::vector<AddressList> addressLists;
-    std::vector<MangleRule> mangleRules;
+    // A deque: read rule by rule, it grows without copying what it holds,
+    // so a million rules never take twice their size at once.
+    std::deque<MangleRule> mangleRules;
     std::vector<FastTrackRule> fastTrack;
     std::size_t filterRules = 0;
     std::vector<Masquerade> masquerades;
+    std::size_t ipsecPolicies = 0;       // enabled /ip ipsec policy items, templates aside
+    std::vector<std::string> dnsServers; // /ip dns servers, as written
     std::vector<TaggedItem> tolvaneItems;
-    std::vector<std::string> exportErrors; // the export's own "#error exporting …" lines
+    std::vector<ExportError> exportErrors;
 
     std::vector<Item> items;
     std::vector<std::string> menus;    // "/ip firewall mangle", …

@@ -1,60 +1,23 @@
 #include "router/Summary.h"
 
 #include "router/Fill.h"
-#include "script/Utf8.h"
+#include "router/Shown.h"
 
 #include <cstdio>
 
 namespace tolvane::router {
 namespace {
 
-// \uXXXX, as a surrogate pair past the first plane.
-void AppendEscaped(std::string& out, char32_t cp) {
-    char escaped[16];
-    if (cp > 0xFFFF) {
-        const char32_t v = cp - 0x10000;
-        std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x",
-                      static_cast<unsigned>(0xD800 + (v >> 10)),
-                      static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
-    } else {
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(cp));
-    }
-    out += escaped;
-}
-
-// A JSON string; bytes that are no valid UTF-8 (a comment in another
-// encoding) become U+FFFD so that the output stays valid JSON.
-std::string Quoted(std::string_view text) {
+// A JSON string holding the value in the notation messages use (ShownBody):
+// two names that differ in their bytes never read alike, so no object has
+// two equal keys, and the output is valid UTF-8 whatever the export holds.
+std::string JsonString(std::string_view text) {
     std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            const std::size_t length = utf8::SequenceLength(text, i);
-            if (length == 0) {
-                out += "\\ufffd";
-                ++i;
-                continue;
-            }
-            // C1 controls and code points that reorder or hide text are
-            // escaped too, so that a reader sees what the export holds.
-            const char32_t cp = utf8::CodePoint(text.substr(i, length));
-            if (cp <= 0x9F || utf8::MovesText(cp)) {
-                AppendEscaped(out, cp);
-            } else {
-                out.append(text.substr(i, length));
-            }
-            i += length;
-            continue;
-        }
-        if (byte == '"' || byte == '\\') {
+    for (const char c : ShownBody(text)) {
+        if (c == '\\') {
             out += '\\';
-            out += static_cast<char>(byte);
-        } else if (byte < 0x20 || byte == 0x7F) {
-            AppendEscaped(out, byte);
-        } else {
-            out += static_cast<char>(byte);
         }
-        ++i;
+        out += c;
     }
     return out + "\"";
 }
@@ -69,7 +32,7 @@ public:
     // summary short enough to read and still one value per key.
     void Key(std::string_view key) {
         Separate();
-        out_ += Quoted(key) + ": ";
+        out_ += JsonString(key) + ": ";
         fresh_ = true;
     }
     void Raw(std::string_view value) {
@@ -79,7 +42,7 @@ public:
         out_ += value;
         fresh_ = false;
     }
-    void String(std::string_view value) { Raw(Quoted(value)); }
+    void String(std::string_view value) { Raw(JsonString(value)); }
     void Open(char bracket) {
         Raw(std::string(1, bracket));
         ++depth_;
@@ -114,10 +77,12 @@ private:
 struct Fields {
     std::string text = "{";
     Fields& Add(std::string_view key, std::string_view raw) {
-        text += (text.size() > 1 ? ", " : "") + Quoted(key) + ": " + std::string(raw);
+        text += (text.size() > 1 ? ", " : "") + JsonString(key) + ": " + std::string(raw);
         return *this;
     }
-    Fields& Str(std::string_view key, std::string_view value) { return Add(key, Quoted(value)); }
+    Fields& Str(std::string_view key, std::string_view value) {
+        return Add(key, JsonString(value));
+    }
     std::string Done() { return text + "}"; }
 };
 
@@ -146,7 +111,7 @@ std::string SummaryJson(const RouterConfig& config, bool truncated, std::string_
         w.Key(list.name);
         std::string members = "[";
         for (const std::string& member : list.members) {
-            members += (members.size() > 1 ? ", " : "") + Quoted(member);
+            members += (members.size() > 1 ? ", " : "") + JsonString(member);
         }
         w.Raw(members + "]");
     }

@@ -10,7 +10,8 @@
 
 namespace tolvane::router {
 
-inline constexpr int kSummaryFormat = 1;
+// 2: strings are in the notation messages use (ShownBody), not plain text.
+inline constexpr int kSummaryFormat = 2;
 
 // `truncated`: the reader's flag, shown so that a cut file is never taken
 // for a whole one. `wanList`: the interface list wan_candidates start from.

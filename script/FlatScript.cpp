@@ -32,6 +32,8 @@ using namespace emit::literals;
 
 // clang-format off
 constexpr Template kHeader{"# tolvane for RouterOS <version>: PPPoE lines <count>, new LAN connections balanced by <mode>, weights <weights>"};
+constexpr Template kKeptUplinks{"# uplinks kept outside the balancing (--keep-uplinks): <uplinks>; the lines' default routes in the main table stand behind theirs"};
+constexpr Template kNeedPassword{"# lines that still need a PPPoE password: <lines>"};
 constexpr Template kNote{"# <note>"};
 constexpr Template kBlockNote{"# One block, so that a paste stops at its first error as /import does. The checks come first: if one fails, nothing is changed."};
 constexpr Template kFastTrackNote{"# FastTrack skips mangle, so a marked connection must not reach it: a rule of ours before your FastTrack rule accepts marked connections. Your rule is not changed."};
@@ -40,6 +42,9 @@ constexpr Template kBlockClose{"}"};
 
 // Checks: each stops the block with a message naming what is wrong.
 constexpr Template kCheckWan{":if ([:len [/interface find name=<wan>]] = 0) do={:error \"tolvane: line <i>: there is no interface <wanText>; nothing was changed\"}"};
+// A port of a bridge carries no Layer 3 of its own, so a client there never dials.
+constexpr Template kCheckBridgePort{":if ([:len [/interface bridge port find interface=<wan>]] > 0) do={:error \"tolvane: line <i>: <wanText> is a port of a bridge, where a PPPoE client does not work; take it out first with /interface bridge port remove [find interface=<wanRemove>]; nothing was changed\"}"};
+constexpr Template kCheckUplink{":if ([:len [/interface find name=<uplink>]] = 0) do={:error \"tolvane: there is no interface <uplinkText> to keep outside the balancing; nothing was changed\"}"};
 constexpr Template kCheckNameFree{":if ([:len [/interface find name=<pppoe>]] > 0) do={:error \"tolvane: line <i>: an interface named <pppoeText> exists already; nothing was changed\"}"};
 constexpr Template kCheckTableFree{":if ([:len [/routing table find name=<table>]] > 0) do={:error \"tolvane: line <i>: a routing table named <table> exists already; nothing was changed\"}"};
 constexpr Template kCheckListFree{":if ([:len [/ip firewall address-list find list=<list>]] > 0) do={:error \"tolvane: an address list named <list> exists already; nothing was changed\"}"};
@@ -49,9 +54,9 @@ constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
 
-constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<i> use-peer-dns=yes max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
+constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 // With probes the main table's default routes are ours, through the probes.
-constexpr Template kClientProbed{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=no use-peer-dns=yes max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
+constexpr Template kClientProbed{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=no use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 
 constexpr Template kMember{"/interface list member add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
 
@@ -61,13 +66,23 @@ constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-i
 constexpr Template kInternalProbe{"/ip firewall address-list add list=tolvane-internal address=<probe>/32 comment=\"tolvane: line <i> probe\""};
 
 constexpr Template kInternal{"/ip firewall mangle add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
-constexpr Template kArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<pppoe> connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kShareNth{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new nth=<every>,<k> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<pppoe> connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kShareNth{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark nth=<every>,1 new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kLanRouting{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
+// The pings of check-gateway must leave by the probe's host route in main,
+// whatever the mark of their connection.
+constexpr Template kOutputInternal{"/ip firewall mangle add chain=output action=accept dst-address-list=tolvane-internal comment=\"tolvane: the router's own traffic to probes and internal destinations keeps the main table\""};
 constexpr Template kRouterRouting{"/ip firewall mangle add chain=output action=mark-routing connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
+// A connection takes the mark of the line it really leaves by: when a backup
+// route carried it out another line, its later packets stay on that line,
+// where masquerade gave it its address.
+constexpr Template kLeaves{"/ip firewall mangle add chain=postrouting action=mark-connection out-interface=<pppoe> connection-state=new new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i> leaves\""};
 
-constexpr Template kMasquerade{"/ip firewall nat add chain=srcnat action=masquerade out-interface=<pppoe> comment=\"tolvane: line <i>\""};
+// Traffic that matches an IPsec policy is left alone, as the default
+// configuration's masquerade does ("NAT and Fasttrack Bypass",
+// https://help.mikrotik.com/docs/display/ROS/IPsec).
+constexpr Template kMasquerade{"/ip firewall nat add chain=srcnat action=masquerade out-interface=<pppoe> ipsec-policy=out,none comment=\"tolvane: line <i>\""};
 
 // Each line's table: its own route at distance 1, then one through every other
 // line in ring order, so a dead line's marked traffic stays inside its table.
@@ -82,14 +97,14 @@ constexpr Template kBackupV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe
 // (target-scope), and pings it (check-gateway). A line whose session is down
 // or whose provider stops answering takes its routes down in every table.
 constexpr Template kProbeRoute{"/ip route add dst-address=<probe>/32 gateway=<pppoe> scope=10 comment=\"tolvane: line <i> probe\""};
-constexpr Template kMainProbed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<i> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
-constexpr Template kRouteV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=1 check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kMainProbed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
+constexpr Template kRouteV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
 // 7.x: a route of another table looks its gateway up in the table named after
 // the @, here main with the host routes
 // (https://help.mikrotik.com/docs/display/ROS/Moving+from+ROSv6+to+v7+with+examples,
 // "Use of Routing Tables and Policy Routing").
-constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=1 check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
 // Only with a FastTrack rule to stand before; the accepted packets are a part
@@ -131,7 +146,8 @@ std::size_t SizeGuess(const Config& config) {
     const std::size_t perLine =
         kCheckWan.TextLength() + kCheckNameFree.TextLength() + kCheckTableFree.TextLength() +
         kTable.TextLength() + kClient.TextLength() + kMember.TextLength() + kArrival.TextLength() +
-        kLanRouting.TextLength() + kRouterRouting.TextLength() + kMasquerade.TextLength() + 400;
+        kLanRouting.TextLength() + kRouterRouting.TextLength() + kLeaves.TextLength() +
+        kCheckBridgePort.TextLength() + kMasquerade.TextLength() + 400;
     const std::size_t perShare = kSharePcc.TextLength() + 40;
     const std::size_t perRoute = kBackupV7.TextLength() + 40;
     const std::size_t prefixes = config.lan.size() + config.internal.size();
@@ -144,6 +160,20 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
     Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
                  "mode"_slot = config.mode == BalanceMode::Nth ? "nth" : "PCC",
                  "weights"_slot = weights);
+    if (!config.keepUplinks.empty()) {
+        std::string uplinks;
+        for (const std::string& uplink : config.keepUplinks) {
+            uplinks += (uplinks.empty() ? "" : ",") + uplink;
+        }
+        Put<kKeptUplinks>(out, "uplinks"_slot = Escaped(uplinks));
+    }
+    if (!config.needPassword.empty()) {
+        std::string lines;
+        for (const int line : config.needPassword) {
+            lines += (lines.empty() ? "line " : ", line ") + std::to_string(line);
+        }
+        Put<kNeedPassword>(out, "lines"_slot = lines);
+    }
     for (const std::string& note : config.notes) {
         Put<kNote>(out, "note"_slot = Escaped(note));
     }
@@ -155,6 +185,12 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const Line& line : config.lines) {
         Put<kCheckWan>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index,
                        "wanText"_slot = Escaped(line.wan));
+        Put<kCheckBridgePort>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index,
+                              "wanText"_slot = Escaped(line.wan),
+                              "wanRemove"_slot = Escaped(line.wan));
+    }
+    for (const std::string& uplink : config.keepUplinks) {
+        Put<kCheckUplink>(out, "uplink"_slot = Word(uplink), "uplinkText"_slot = Escaped(uplink));
     }
     for (const Line& line : config.lines) {
         Put<kCheckNameFree>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index,
@@ -167,7 +203,9 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     }
     if (config.probes) {
         for (const Line& line : config.lines) {
-            Put<kCheckProbeFree>(out, "probe"_slot = line.probe, "i"_slot = line.index);
+            for (const std::string& probe : line.probes) {
+                Put<kCheckProbeFree>(out, "probe"_slot = probe, "i"_slot = line.index);
+            }
         }
     }
     for (const std::string_view list : {kLanList, kInternalList}) {
@@ -190,16 +228,24 @@ void PutTables(emit::Writer& out, const Config& config) {
     }
 }
 
+// The router asks the resolvers of line 1 alone, which the main table's first
+// default route reaches by that line: many providers answer only their own
+// customers. With uplinks kept, those reach the router's resolvers.
+std::string_view PeerDns(const Config& config, const Line& line) {
+    return line.index == 1 && config.keepUplinks.empty() ? "yes" : "no";
+}
+
 void PutClients(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         if (config.probes) {
             Put<kClientProbed>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
                                "user"_slot = Word(line.user), "password"_slot = Word(line.password),
-                               "i"_slot = line.index);
+                               "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
         } else {
             Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
                          "user"_slot = Word(line.user), "password"_slot = Word(line.password),
-                         "i"_slot = line.index);
+                         "distance"_slot = config.distanceBase + line.index,
+                         "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
         }
     }
 }
@@ -225,7 +271,9 @@ void PutLists(emit::Writer& out, const Config& config) {
     }
     if (config.probes) {
         for (const Line& line : config.lines) {
-            Put<kInternalProbe>(out, "probe"_slot = line.probe, "i"_slot = line.index);
+            for (const std::string& probe : line.probes) {
+                Put<kInternalProbe>(out, "probe"_slot = probe, "i"_slot = line.index);
+            }
         }
     }
 }
@@ -238,13 +286,14 @@ void PutMangle(emit::Writer& out, const Config& config) {
         Put<kArrival>(out, "pppoe"_slot = Word(line.pppoe), "mark"_slot = line.mark,
                       "i"_slot = line.index);
     }
-    // Every share rule sees every new LAN connection, so their nth counters
-    // stay in step and each connection gets exactly one mark.
+    // A share rule sees only the new connections no earlier rule marked, so
+    // that a retransmitted SYN keeps its line. Rule k of W counts what the
+    // k-1 before it left, W-k+1 of every W, and takes the first of them.
     for (int share = 0; share < config.totalWeight; ++share) {
         const Line& line = config.OwnerOfShare(share);
         if (config.mode == BalanceMode::Nth) {
-            Put<kShareNth>(out, "every"_slot = config.totalWeight, "k"_slot = share + 1,
-                           "mark"_slot = line.mark, "i"_slot = line.index);
+            Put<kShareNth>(out, "every"_slot = config.totalWeight - share, "mark"_slot = line.mark,
+                           "i"_slot = line.index);
         } else {
             Put<kSharePcc>(out, "every"_slot = config.totalWeight, "r"_slot = share,
                            "mark"_slot = line.mark, "i"_slot = line.index);
@@ -253,8 +302,15 @@ void PutMangle(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         Put<kLanRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
+    if (config.probes) {
+        Put<kOutputInternal>(out);
+    }
     for (const Line& line : config.lines) {
         Put<kRouterRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
+    }
+    for (const Line& line : config.lines) {
+        Put<kLeaves>(out, "pppoe"_slot = Word(line.pppoe), "mark"_slot = line.mark,
+                     "i"_slot = line.index);
     }
 }
 
@@ -283,24 +339,40 @@ void PutRoutes(emit::Writer& out, const Config& config) {
 }
 
 // The same tables through the probes, after the host routes they resolve
-// through, and the main table's default routes in the order of the lines.
+// through, and the main table's default routes in the order of the lines. A
+// line with two probes stays up while either answers: its second probe's
+// route stands right behind its first, in every table.
 template <const Template& route, const Template& backup>
 void PutProbedRoutes(emit::Writer& out, const Config& config) {
+    bool twoProbes = false;
     for (const Line& line : config.lines) {
-        Put<kProbeRoute>(out, "probe"_slot = line.probe, "pppoe"_slot = Word(line.pppoe),
-                         "i"_slot = line.index);
+        for (const std::string& probe : line.probes) {
+            Put<kProbeRoute>(out, "probe"_slot = probe, "pppoe"_slot = Word(line.pppoe),
+                             "i"_slot = line.index);
+        }
+        twoProbes = twoProbes || line.probes.size() > 1;
     }
     const std::size_t count = config.lines.size();
     for (std::size_t n = 0; n < count; ++n) {
         const Line& line = config.lines[n];
-        Put<route>(out, "probe"_slot = line.probe, "mark"_slot = line.mark, "i"_slot = line.index);
+        int distance = 1;
+        for (const std::string& probe : line.probes) {
+            Put<route>(out, "probe"_slot = probe, "distance"_slot = distance++,
+                       "mark"_slot = line.mark, "i"_slot = line.index);
+        }
         for (std::size_t step = 1; step < count; ++step) {
-            Put<backup>(out, "probe"_slot = config.lines[(n + step) % count].probe,
-                        "distance"_slot = step + 1, "mark"_slot = line.mark, "i"_slot = line.index);
+            for (const std::string& probe : config.lines[(n + step) % count].probes) {
+                Put<backup>(out, "probe"_slot = probe, "distance"_slot = distance++,
+                            "mark"_slot = line.mark, "i"_slot = line.index);
+            }
         }
     }
     for (const Line& line : config.lines) {
-        Put<kMainProbed>(out, "probe"_slot = line.probe, "i"_slot = line.index);
+        int distance = config.distanceBase + (twoProbes ? 2 * line.index - 1 : line.index);
+        for (const std::string& probe : line.probes) {
+            Put<kMainProbed>(out, "probe"_slot = probe, "distance"_slot = distance++,
+                             "i"_slot = line.index);
+        }
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string>
+#include <unordered_set>
 
 namespace tolvane {
 namespace {
@@ -39,6 +41,8 @@ std::string_view FieldName(InputField field) {
         return "direct destinations";
     case InputField::Probes:
         return "probe hosts";
+    case InputField::KeepUplinks:
+        return "kept uplinks (keep-uplinks)";
     }
     return "input";
 }
@@ -112,6 +116,9 @@ const Reserved* OverlapsReserved(Prefix prefix) {
 std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view field,
                                        std::vector<std::string>& out) {
     constexpr std::string_view kSeparators = ", \t";
+    // A set, so that thousands of prefixes (a LAN filled in from an export)
+    // take linear time.
+    std::unordered_set<std::string> seen(out.begin(), out.end());
     std::size_t start = field.find_first_not_of(kSeparators);
     while (start != std::string_view::npos) {
         const std::size_t end = std::min(field.find_first_of(kSeparators, start), field.size());
@@ -134,7 +141,7 @@ std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view fi
         }
         const std::string canonical = FormatAddress(network) + "/" + std::to_string(prefix->length);
         // The router refuses the same address twice in one list.
-        if (std::find(out.begin(), out.end(), canonical) == out.end()) {
+        if (seen.insert(canonical).second) {
             out.push_back(canonical);
         }
         start = field.find_first_not_of(kSeparators, end);
@@ -212,11 +219,11 @@ bool Contains(Prefix prefix, std::uint32_t address) {
     return (address & Mask(prefix.length)) == prefix.address;
 }
 
-// One public IPv4 host per line, all different, none of them a destination
-// the scripts keep off the lines.
+// One public IPv4 host per line, or two joined by "+", all different, none
+// of them a destination the scripts keep off the lines.
 std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int lines,
                                      const std::vector<std::string>& internal,
-                                     std::vector<std::string>& probes) {
+                                     std::vector<std::vector<std::string>>& probes) {
     if (given.empty()) {
         return std::nullopt;
     }
@@ -224,38 +231,56 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
         return CountProblem(InputField::Probes, given.size(), lines);
     }
     for (std::size_t n = 0; n < given.size(); ++n) {
-        const std::string& text = given[n];
         const std::string line = "line " + std::to_string(n + 1) + ": ";
-        const auto host =
-            text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
-        if (!host) {
-            return Problem(InputField::Probes, InputProblem::NotAHost, text,
-                           line + Shown(text) + " is not an IPv4 host such as 1.1.1.1");
-        }
-        for (const Reserved& range : kNotPublic) {
-            if (Contains(range.prefix, host->address)) {
-                return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
-                               line + Shown(text) + " is in " + std::string(range.what) +
-                                   "; a probe is a public host that answers ping");
+        std::vector<std::string> hosts;
+        for (std::size_t start = 0;;) {
+            const std::size_t plus = given[n].find('+', start);
+            hosts.push_back(given[n].substr(start, plus - start));
+            if (plus == std::string::npos) {
+                break;
             }
+            start = plus + 1;
         }
-        for (const std::string& prefix : internal) {
-            if (Contains(*ParsePrefix(prefix), host->address)) {
-                return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
-                               line + Shown(text) + " is in " + prefix +
-                                   ", which is never sent out a line; a probe is reached "
-                                   "through its line");
+        if (hosts.size() > 2) {
+            return Problem(InputField::Probes, InputProblem::NotAHost, given[n],
+                           line + Shown(given[n]) +
+                               " names more than two hosts; give one, or two such as "
+                               "1.1.1.1+9.9.9.9");
+        }
+        probes.emplace_back();
+        for (const std::string& text : hosts) {
+            const auto host =
+                text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
+            if (!host) {
+                return Problem(InputField::Probes, InputProblem::NotAHost, text,
+                               line + Shown(text) + " is not an IPv4 host such as 1.1.1.1");
             }
-        }
-        const std::string canonical = FormatAddress(host->address);
-        for (std::size_t a = 0; a < probes.size(); ++a) {
-            if (probes[a] == canonical) {
-                return Problem(InputField::Probes, InputProblem::SameProbe, text,
-                               line + Shown(text) + " is line " + std::to_string(a + 1) +
-                                   "'s probe too; give each line its own");
+            for (const Reserved& range : kNotPublic) {
+                if (Contains(range.prefix, host->address)) {
+                    return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
+                                   line + Shown(text) + " is in " + std::string(range.what) +
+                                       "; a probe is a public host that answers ping");
+                }
             }
+            for (const std::string& prefix : internal) {
+                if (Contains(*ParsePrefix(prefix), host->address)) {
+                    return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
+                                   line + Shown(text) + " is in " + prefix +
+                                       ", which is never sent out a line; a probe is reached "
+                                       "through its line");
+                }
+            }
+            // Each probe has one host route, through one line.
+            const std::string canonical = FormatAddress(host->address);
+            for (std::size_t a = 0; a < probes.size(); ++a) {
+                if (std::find(probes[a].begin(), probes[a].end(), canonical) != probes[a].end()) {
+                    return Problem(InputField::Probes, InputProblem::SameProbe, text,
+                                   line + Shown(text) + " is line " + std::to_string(a + 1) +
+                                       "'s probe too; give each line its own");
+                }
+            }
+            probes.back().push_back(canonical);
         }
-        probes.push_back(canonical);
     }
     return std::nullopt;
 }
@@ -390,26 +415,58 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     if (auto error = ReadPrefixes(InputField::Direct, request.direct, config.internal)) {
         return error;
     }
-    std::vector<std::string> probes;
+    std::vector<std::vector<std::string>> probes;
     if (auto error = ReadProbes(request.probes, *count, config.internal, probes)) {
         return error;
     }
     config.probes = !probes.empty();
+    // Kept uplinks are named as the router names them; none may be a line.
+    for (const std::string& uplink : request.keepUplinks) {
+        if (uplink.empty() || HasControlCharacter(uplink)) {
+            return Problem(
+                InputField::KeepUplinks,
+                uplink.empty() ? InputProblem::EmptyName : InputProblem::ControlCharacter, uplink,
+                uplink.empty() ? std::string("an empty name; give interfaces such as "
+                                             "ether1,lte1")
+                               : Shown(uplink) + " holds a control character");
+        }
+        for (std::size_t n = 0; n < lines; ++n) {
+            if (uplink == wans[n] || uplink == pppoes[n]) {
+                return Problem(InputField::KeepUplinks, InputProblem::UplinkIsLine, uplink,
+                               Shown(uplink) + " is line " + std::to_string(n + 1) + "'s " +
+                                   (uplink == wans[n] ? "WAN interface" : "PPPoE client") +
+                                   "; an uplink kept outside the balancing is none of the lines'");
+            }
+        }
+        if (std::find(config.keepUplinks.begin(), config.keepUplinks.end(), uplink) ==
+            config.keepUplinks.end()) {
+            config.keepUplinks.push_back(uplink);
+        }
+    }
+    config.distanceBase = request.distanceBase;
+    // 2,2 balances as 1,1 does, with half the rules.
+    int divisor = 0;
+    for (std::size_t n = 0; n < lines; ++n) {
+        divisor = std::gcd(divisor, request.weights.empty() ? 1 : request.weights[n]);
+    }
 
     for (std::size_t n = 0; n < lines; ++n) {
         const std::string i = std::to_string(n + 1);
         const PppoeLogin login = request.logins.empty() ? PppoeLogin{} : request.logins[n];
-        const int weight = request.weights.empty() ? 1 : request.weights[n];
+        const int weight = (request.weights.empty() ? 1 : request.weights[n]) / divisor;
         config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n], login.user,
                                 login.password, weight, "tolvane-line-" + i,
-                                config.probes ? probes[n] : std::string()});
+                                config.probes ? probes[n] : std::vector<std::string>()});
         config.totalWeight += weight;
+        if (login.user == kPlaceholderPppoeLogin || login.password.empty()) {
+            config.needPassword.push_back(static_cast<int>(n + 1));
+        }
     }
     return std::nullopt;
 }
 
 ScriptResult Failed(InputError error) {
-    return {{}, std::move(error)};
+    return {{}, std::move(error), {}};
 }
 
 } // namespace
@@ -439,15 +496,28 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
         }
         return {BuildScript(request.params, request.quoteChar, request.listSep, request.mode,
                             request.logins.empty() ? PppoeLogin{} : request.logins.front()),
-                std::nullopt};
+                std::nullopt,
+                {}};
     }
     model::Config config;
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
-    return {request.version == RouterOsVersion::V6 ? model::RenderV6(config)
-                                                   : model::RenderV7(config),
-            std::nullopt};
+    ScriptResult result{request.version == RouterOsVersion::V6 ? model::RenderV6(config)
+                                                               : model::RenderV7(config),
+                        std::nullopt,
+                        {}};
+    for (const int n : config.needPassword) {
+        const model::Line& line = config.lines[static_cast<std::size_t>(n - 1)];
+        result.warnings.push_back(
+            {n, "line " + std::to_string(n) + ": " +
+                    (line.user == kPlaceholderPppoeLogin
+                         ? "the PPPoE login is still the placeholder " +
+                               std::string(kPlaceholderPppoeLogin)
+                         : std::string("the PPPoE password is empty")) +
+                    "; the provider will refuse it until you set the line's own"});
+    }
+    return result;
 }
 
 FootprintResult DescribeScript(const ScriptRequest& request) {
@@ -464,11 +534,12 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     for (const model::Line& line : config.lines) {
         footprint.lines.push_back({line.pppoe, line.wan,
                                    request.version == RouterOsVersion::V7 ? line.mark : "",
-                                   line.probe});
+                                   line.probes});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     footprint.wanList = config.wanList;
     footprint.lan = config.lan;
+    footprint.keepUplinks = config.keepUplinks;
     return {std::move(footprint), std::nullopt};
 }
 
@@ -483,7 +554,8 @@ ScriptResult GenerateUndoScript(const ScriptRequest& request) {
     }
     return {request.version == RouterOsVersion::V6 ? model::RenderUndoV6(config)
                                                    : model::RenderUndoV7(config),
-            std::nullopt};
+            std::nullopt,
+            {}};
 }
 
 } // namespace tolvane

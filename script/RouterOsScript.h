@@ -38,6 +38,7 @@ enum class InputField {
     WanList,       // the interface list the lines join
     Direct,        // destinations that are never balanced
     Probes,        // the per-line probe hosts
+    KeepUplinks,   // the interfaces whose own default routes stay ahead of the lines'
 };
 
 enum class InputProblem {
@@ -58,6 +59,7 @@ enum class InputProblem {
     NotPublicHost,   // Probes: `value` is private, shared, link-local, multicast or reserved
     ProbeIsInternal, // Probes: `value` is in the LAN or a direct destination, never balanced
     SameProbe,       // Probes: two lines with the probe host `value`
+    UplinkIsLine,    // KeepUplinks: `value` is a line's WAN interface or PPPoE name
 };
 
 struct InputError {
@@ -91,19 +93,35 @@ struct ScriptRequest {
     // 6.x/7.x: destinations never balanced besides the LAN and the private
     // ranges: IPv4 prefixes separated by commas or blanks.
     std::string direct;
-    // 6.x/7.x: empty, or one public IPv4 host per line, all different: each
-    // line's default routes then resolve through its probe with check-gateway,
-    // so a line whose provider stops answering is left even while its PPPoE
-    // session stays up.
+    // 6.x/7.x: empty, or per line one public IPv4 host or two joined by "+"
+    // ("1.1.1.1+9.9.9.9"), all different: each line's default routes then
+    // resolve through its probes with check-gateway, so a line whose provider
+    // stops answering both is left even while its PPPoE session stays up.
     std::vector<std::string> probes;
+    // 6.x/7.x: interfaces that keep their own uplink (a DHCP client, an LTE
+    // modem): none is a line, their default routes in main stay ahead of the
+    // lines', and the router keeps their resolvers, so no line adds its own.
+    std::vector<std::string> keepUplinks;
+    // 6.x/7.x: the highest distance of the router's own default routes in
+    // main; the lines' start above it (line i at distanceBase + i).
+    int distanceBase = 1;
     // 6.x/7.x: lines for the header comment, such as where a value came from;
     // each written as a "# " line, escaped as a string's body is.
     std::vector<std::string> notes;
 };
 
+// Something the script is written with but the router will not like yet.
+struct ScriptWarning {
+    int line = 0;        // 1-based: the line it is about
+    std::string message; // one English line: "line 1: ..."
+};
+
 struct ScriptResult {
     ScriptText text;                 // empty when `error` is set
     std::optional<InputError> error; // the first problem found
+    // 6.x/7.x: lines that still have the placeholder login or an empty
+    // password, which their provider refuses.
+    std::vector<ScriptWarning> warnings;
 };
 
 // The main script. 3.x: the line count is checked, then BuildScript writes the
@@ -118,12 +136,14 @@ struct ScriptFootprint {
         std::string pppoe; // the PPPoE client it adds
         std::string wan;   // the interface that client dials on
         std::string table; // 7.x: the routing table it adds; 6.x: empty
-        std::string probe; // the probe host its default routes resolve through; empty: none
+        // The probe hosts its default routes resolve through; empty: none.
+        std::vector<std::string> probes;
     };
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills
     std::string wanList;                   // the interface list the lines join; empty: none
     std::vector<std::string> lan;          // the LAN prefixes, as a.b.c.d/len
+    std::vector<std::string> keepUplinks;  // the interfaces kept outside the balancing
 };
 
 struct FootprintResult {

@@ -16,9 +16,10 @@ struct Line {
     std::string wan;   // the interface it dials on: as given, or adslface + index
     std::string user;  // the line's PPPoE login
     std::string password;
-    int weight = 1;    // its share of new LAN connections
-    std::string mark;  // its connection mark, routing mark and (7.x) routing table
-    std::string probe; // the host its default routes resolve through; empty: none
+    int weight = 1;   // its share of new LAN connections
+    std::string mark; // its connection mark, routing mark and (7.x) routing table
+    // The hosts its default routes resolve through, one or two; empty: none.
+    std::vector<std::string> probes;
 };
 
 struct Config {
@@ -34,6 +35,12 @@ struct Config {
     // Comment lines for the header, after its first.
     std::vector<std::string> notes;
     bool probes = false; // every line has a probe host
+    // Interfaces whose own default routes stay ahead of the lines' in main.
+    std::vector<std::string> keepUplinks;
+    // The lines' default routes in main start above this distance.
+    int distanceBase = 1;
+    // Lines whose login is still the placeholder or whose password is empty.
+    std::vector<int> needPassword;
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.

@@ -36,6 +36,8 @@ if [ "${1:-}" = "--test" ]; then
         nsis unzip
         # remaking the pictures in assets/
         imagemagick
+        # the lab: scripts run in network namespaces with real traffic (tests/lab/run-lab)
+        iproute2 nftables conntrack iputils-ping python3
     )
 fi
 

@@ -1,5 +1,6 @@
 #include "ui/AccountsDialog.h"
 
+#include "form/Accounts.h"
 #include "form/Texts.h"
 
 #include <QCheckBox>
@@ -23,6 +24,55 @@ QString Name(const char* what, std::size_t line) {
 
 QString ToQt(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+// The widget of `column` on line `line`, showing `row`.
+QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row, std::size_t line,
+                 bool passwordsShown) {
+    QWidget* cell = nullptr;
+    switch (column.kind) {
+    case form::ColumnKind::Shown: {
+        auto* label = new QLabel(ToQt(row.*column.text));
+        label->setTextFormat(Qt::PlainText);
+        cell = label;
+        break;
+    }
+    case form::ColumnKind::Text:
+    case form::ColumnKind::Password: {
+        auto* field = new QLineEdit(ToQt(row.*column.text));
+        if (column.kind == form::ColumnKind::Password && !passwordsShown) {
+            field->setEchoMode(QLineEdit::Password);
+        }
+        cell = field;
+        break;
+    }
+    case form::ColumnKind::Weight: {
+        auto* number = new QSpinBox;
+        number->setRange(kMinWeight, kMaxWeight);
+        number->setValue(row.*column.number);
+        cell = number;
+        break;
+    }
+    }
+    cell->setObjectName(Name(column.name, line));
+    return cell;
+}
+
+// What the user made of `column` on line `line`, into `row`.
+void ReadCell(const form::AccountColumn& column, const QWidget& rows, std::size_t line,
+              form::AccountRow& row) {
+    const QString name = Name(column.name, line);
+    switch (column.kind) {
+    case form::ColumnKind::Shown:
+        break;
+    case form::ColumnKind::Text:
+    case form::ColumnKind::Password:
+        row.*column.text = rows.findChild<QLineEdit*>(name)->text().toStdString();
+        break;
+    case form::ColumnKind::Weight:
+        row.*column.number = rows.findChild<QSpinBox*>(name)->value();
+        break;
+    }
 }
 
 } // namespace
@@ -72,36 +122,18 @@ bool AccountsDialog::Edit(form::Accounts& accounts) {
         delete item->widget();
         delete item;
     }
-    const std::string headings[] = {form::AccountsLineHeading(),   form::AccountsWanHeading(),
-                                    form::AccountsUserHeading(),   form::AccountsPasswordHeading(),
-                                    form::AccountsWeightHeading(), form::AccountsProbeHeading()};
-    for (int column = 0; column < static_cast<int>(std::size(headings)); ++column) {
-        grid_->addWidget(new QLabel(ToQt(headings[column])), 0, column);
+    const std::span<const form::AccountColumn> columns = form::AccountColumns();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        const int at = static_cast<int>(column);
+        grid_->addWidget(new QLabel(ToQt(form::Say(columns[column].heading))), 0, at);
+        grid_->setColumnMinimumWidth(at, columns[column].width);
     }
     const bool shown = showPasswords_->isChecked();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int at = static_cast<int>(i) + 1;
-        auto* line = new QLabel(ToQt(rows[i].line));
-        line->setTextFormat(Qt::PlainText);
-        auto* wan = new QLineEdit(ToQt(rows[i].wan));
-        wan->setObjectName(Name("wan", i));
-        auto* user = new QLineEdit(ToQt(rows[i].user));
-        user->setObjectName(Name("user", i));
-        auto* password = new QLineEdit(ToQt(rows[i].password));
-        password->setObjectName(Name("password", i));
-        password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        auto* weight = new QSpinBox;
-        weight->setObjectName(Name("weight", i));
-        weight->setRange(kMinWeight, kMaxWeight);
-        weight->setValue(rows[i].weight);
-        auto* probe = new QLineEdit(ToQt(rows[i].probe));
-        probe->setObjectName(Name("probe", i));
-        grid_->addWidget(line, at, 0);
-        grid_->addWidget(wan, at, 1);
-        grid_->addWidget(user, at, 2);
-        grid_->addWidget(password, at, 3);
-        grid_->addWidget(weight, at, 4);
-        grid_->addWidget(probe, at, 5);
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            grid_->addWidget(NewCell(columns[column], rows[i], i, shown), static_cast<int>(i) + 1,
+                             static_cast<int>(column));
+        }
     }
     grid_->setRowStretch(static_cast<int>(rows.size()) + 1, 1);
     joinWanList_->setChecked(accounts.joinWanList);
@@ -112,15 +144,10 @@ bool AccountsDialog::Edit(form::Accounts& accounts) {
     if (exec() != QDialog::Accepted) {
         return false;
     }
-    const auto text = [&](const char* what, std::size_t i) {
-        return rowsWidget_->findChild<QLineEdit*>(Name(what, i))->text().toStdString();
-    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].wan = text("wan", i);
-        rows[i].user = text("user", i);
-        rows[i].password = text("password", i);
-        rows[i].weight = rowsWidget_->findChild<QSpinBox*>(Name("weight", i))->value();
-        rows[i].probe = text("probe", i);
+        for (const form::AccountColumn& column : columns) {
+            ReadCell(column, *rowsWidget_, i, rows[i]);
+        }
     }
     accounts.joinWanList = joinWanList_->isChecked();
     accounts.wanList = wanList_->text().toStdString();
@@ -129,8 +156,12 @@ bool AccountsDialog::Edit(form::Accounts& accounts) {
 }
 
 void AccountsDialog::ShowPasswords(bool shown) {
-    for (auto* field : rowsWidget_->findChildren<QLineEdit*>()) {
-        if (field->objectName().startsWith(QStringLiteral("password"))) {
+    for (const form::AccountColumn& column : form::AccountColumns()) {
+        if (column.kind != form::ColumnKind::Password) {
+            continue;
+        }
+        for (std::size_t i = 0;
+             auto* field = rowsWidget_->findChild<QLineEdit*>(Name(column.name, i)); ++i) {
             field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         }
     }

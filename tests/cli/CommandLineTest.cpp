@@ -1,6 +1,6 @@
 // tolvane-script's option and logins parsers, case by case.
 
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ std::string Summary(const ScriptOptions& options) {
     const router::ExplicitFields& g = options.given;
     const std::string given = std::string(g.version ? "v" : "") + (g.lan ? "l" : "") +
                               (g.wanList ? "w" : "") + (g.wanInterfaces ? "i" : "") +
-                              (g.pppoeUsers ? "u" : "");
+                              (g.pppoeUsers ? "u" : "") + (g.keepUplinks ? "k" : "");
     return std::string("action=") + actions[static_cast<int>(options.action)] +
            " mode=" + (r.mode == BalanceMode::Pcc ? "pcc" : "nth") +
            " ros=" + versions[static_cast<int>(r.version)] + " undo=" + (options.undo ? "1" : "0") +
@@ -42,7 +42,8 @@ std::string Summary(const ScriptOptions& options) {
            " adslvmip=" + r.params.adslvmip + " adslface=" + r.params.adslface +
            " lanip=" + r.params.lanip + " logins=" + logins + " weights=" + weights +
            " wan=" + Joined(r.wanInterfaces) + " names=" + Joined(r.pppoeNames) +
-           " probes=" + Joined(r.probes) + " wanList=" + r.wanList + " direct=" + r.direct +
+           " probes=" + Joined(r.probes) + " keep=" + Joined(r.keepUplinks) +
+           " wanList=" + r.wanList + " direct=" + r.direct +
            " loginsPath=" + options.loginsPath.value_or("(none)") + " output=" + options.output +
            " export=" + options.exportPath.value_or("(none)") + " given=" + given + " ";
 }
@@ -86,6 +87,12 @@ TEST(ParseScriptOptions, FillsTheRequest) {
         {{"--ros", "7", "--mode", "nth", "--pppoe-names", "a,b,c"}, {"names=a|b|c "}},
         {{"--ros", "7", "--mode", "nth", "--probes", "1.1.1.1,8.8.8.8"},
          {"probes=1.1.1.1|8.8.8.8 "}},
+        {{"--ros", "7", "--mode", "nth", "--probes", "1.1.1.1+9.9.9.9,8.8.8.8+208.67.222.222"},
+         {"probes=1.1.1.1+9.9.9.9|8.8.8.8+208.67.222.222 "}},
+        {{"--ros", "6", "--mode", "nth", "--keep-uplinks", "ether1, lte1"},
+         {"keep=ether1|lte1 ", "given=vk "}},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--keep-uplinks", "lte1"},
+         {"keep=lte1 ", "given=k "}},
         {{"--ros", "7", "--mode", "nth", "--wan-list", "uplinks"}, {"wanList=uplinks "}},
         {{"--ros", "7", "--mode", "nth", "--no-wan-list"}, {"wanList= "}},
         {{"--ros", "6", "--mode", "nth", "--direct", "10.8.0.0/24 172.20.0.0/16"},
@@ -201,6 +208,7 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--mode", "nth", "--wan-list", "WAN"}, "--wan-list needs --ros 6 or 7"},
         {{"--mode", "nth", "--no-wan-list"}, "--no-wan-list needs --ros 6 or 7"},
         {{"--mode", "nth", "--direct", "10.8.0.0/24"}, "--direct needs --ros 6 or 7"},
+        {{"--mode", "nth", "--keep-uplinks", "ether1"}, "--keep-uplinks needs --ros 6 or 7"},
         {{"--ros", "7", "--mode", "nth", "--pppoe-password", "x"},
          "--pppoe-user and --pppoe-password are for --ros 3; give each line's login in --logins "
          "FILE"},
@@ -215,10 +223,27 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--pppoe-names: item 2 is empty; give them as pppoe-out1,pppoe-out2"},
         {{"--ros", "7", "--mode", "nth", "--probes", ",1.1.1.1"},
          "--probes: item 1 is empty; give them as 1.1.1.1,8.8.8.8"},
+        {{"--ros", "7", "--mode", "nth", "--keep-uplinks", "ether1,"},
+         "--keep-uplinks: item 2 is empty; give them as ether1,lte1"},
         {{"--ros", "7", "--mode", "nth", "--wan-list", "WAN", "--no-wan-list"},
          "--wan-list and --no-wan-list: give one of them"},
         {{"--ros", "7", "--mode", "nth", "--wan-list="},
          "--wan-list needs a name; --no-wan-list joins none"},
+        // The router's own lists, which take no member (RouterOS "Interface Lists").
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "all"},
+         "--wan-list: \"all\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "none"},
+         "--wan-list: \"none\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list=dynamic"},
+         "--wan-list: \"dynamic\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--ros", "7", "--mode", "nth", "--wan-list", "static"},
+         "--wan-list: \"static\" is one of the router's own lists (all, none, dynamic, static), "
+         "which take no members; give another list or --no-wan-list"},
+        {{"--router-export", "-", "--logins", "-", "--check"},
+         "--router-export - and --logins -: only one can read standard input"},
         // The export's options.
         {{"--router-export", "r.rsc"}, "--mode is required: nth or pcc"},
         {{"--router-export", "r.rsc", "--mode", "nth", "--ros", "3"},
@@ -226,7 +251,8 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--router-export", "r.rsc", "--mode", "nth", "--pppoe-user", "me"},
          "--pppoe-user and --pppoe-password are for --ros 3; give each line's login in --logins "
          "FILE"},
-        {{"--router-export=", "--mode", "nth"}, "--router-export needs a file name"},
+        {{"--router-export=", "--mode", "nth"},
+         "--router-export needs a file name; - is standard input"},
         {{"--router-export", "--check"},
          "--router-export needs a value, not the option --check; write --router-export=VALUE "
          "for a value that starts with -"},
@@ -260,14 +286,19 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
 
 TEST(HelpText, StartsALineWithEveryOption) {
     const std::string help = HelpText();
-    for (const char* option : {"-h,--help",       "--version",        "--mode nth|pcc",
-                               "--ros 3|6|7 [3]", "--adslname",       "--adslnum",
-                               "--adslvmip",      "--adslface",       "--lanip",
-                               "--pppoe-user",    "--pppoe-password", "--weights",
-                               "--logins FILE",   "--wan-interfaces", "--pppoe-names",
-                               "--wan-list",      "--no-wan-list",    "--direct",
-                               "--probes",        "--undo",           "--router-export FILE",
-                               "--check",         "--summary",        "-o,--output FILE"}) {
+    for (const char* option : {"-h,--help",        "--version",
+                               "--mode nth|pcc",   "--ros 3|6|7 [3]",
+                               "--adslname",       "--adslnum",
+                               "--adslvmip",       "--adslface",
+                               "--lanip",          "--pppoe-user",
+                               "--pppoe-password", "--weights",
+                               "--logins FILE",    "--wan-interfaces",
+                               "--pppoe-names",    "--wan-list",
+                               "--no-wan-list",    "--direct",
+                               "--probes",         "--keep-uplinks IF1,IF2,...",
+                               "--undo",           "--router-export FILE",
+                               "--check",          "--summary",
+                               "-o,--output FILE"}) {
         const std::string line = std::string("\n  ") + option;
         EXPECT_NE(help.find(line), std::string::npos) << option;
     }

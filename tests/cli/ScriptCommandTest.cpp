@@ -1,6 +1,6 @@
 // RunScriptCommand as main calls it: exit codes and what reaches each stream.
 
-#include "ScriptCommand.h"
+#include "app/ScriptCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ std::string ReadAll(std::FILE* file) {
         bytes.append(buffer, got);
     }
     return bytes;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Outcome {
@@ -104,6 +110,18 @@ TEST_F(ScriptCommandTest, RefusalsExit2WithOneLineAndNoOutput) {
          "line count (adslnum): \"03\" is not a whole number from 1 to 64"},
         {{"--mode", "nth", "--wan-interfaces", "ether2,ether3,ether4"},
          "--wan-interfaces needs --ros 6 or 7"},
+        // A kept uplink is none of the lines, named by its value.
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--wan-interfaces", "ether2,ether3",
+          "--keep-uplinks", "ether1,ether3"},
+         "kept uplinks (keep-uplinks): \"ether3\" is line 2's WAN interface; an uplink kept "
+         "outside the balancing is none of the lines'"},
+        {{"--ros", "6", "--mode", "nth", "--adslnum", "1", "--keep-uplinks", "ADSL-1"},
+         "\"ADSL-1\" is line 1's PPPoE client"},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--probes",
+          "1.1.1.1+9.9.9.9+8.8.4.4,8.8.8.8"},
+         "probe hosts: line 1: \"1.1.1.1+9.9.9.9+8.8.4.4\" names more than two hosts"},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--probes", "1.1.1.1+9.9.9.9,9.9.9.9"},
+         "probe hosts: line 2: \"9.9.9.9\" is line 1's probe too"},
     };
     for (const auto& c : cases) {
         ExpectRefused(c.args, c.message);
@@ -169,48 +187,74 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
         std::vector<std::string> out, err; // pieces each stream holds
         std::vector<std::string> notOut, notErr;
     } cases[] = {
+        // A line on a bridge port: an error, no script.
         {{"--router-export", kDefconf, "--mode", "pcc", "--adslnum", "2", "--wan-interfaces",
           "ether1,ether2"},
+         1,
+         {},
+         {"tolvane-script: from the export: version 7.x: the export is from RouterOS \"7.6\"\n",
+          "tolvane-script: from the export: LAN \"192.168.88.0/24\": the networks of the addresses "
+          "on the LAN interface list's interfaces\n",
+          "\nerror[bridge-port]: line 2's WAN interface \"ether2\" is a port of the bridge "
+          "\"bridge\"",
+          "\nwarning[default-route]: the DHCP client on \"ether1\" adds a default route",
+          "\nnote[fasttrack]: FastTrack is on (filter rule 8, chain=\"forward\")",
+          "\ntolvane-script: no script written: the router's export shows an error above\n"},
+         {"tolvane"},
+         {"WAN interface of line", "kept uplink"}},
+        // The DHCP client's port, no line's, is kept; the lines stand behind
+        // it and add no resolvers; the placeholder login is named.
+        {{"--router-export", kDefconf, "--mode", "pcc", "--adslnum", "2", "--wan-interfaces",
+          "sfp1,sfp2"},
          0,
          {"# tolvane for RouterOS 7.x: PPPoE lines 2",
-          "\r\n# from the router's export: version 7.x: the export is from RouterOS 7.6\r\n",
-          "\r\n# from the router's export: LAN 192.168.88.0/24: ",
-          "add list=tolvane-lan address=192.168.88.0/24 ", "interface=ether2 "},
-         {"tolvane-script: from the export: version 7.x: the export is from RouterOS 7.6\n",
-          "tolvane-script: from the export: LAN 192.168.88.0/24: the networks of the addresses on "
-          "the LAN interface list's interfaces\n",
-          "\nwarning[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge",
-          "\nwarning[default-route]: the DHCP client on ether1 adds a default route",
-          "\nnote[fasttrack]: FastTrack is on (filter rule 8, chain=forward)"},
-         {"192.168.2.0/24"},
-         {"error[", "WAN interface of line"}},
+          "\r\n# uplinks kept outside the balancing (--keep-uplinks): ether1; the lines' default "
+          "routes in the main table stand behind theirs\r\n",
+          "\r\n# lines that still need a PPPoE password: line 1, line 2\r\n",
+          "\r\n# from the router's export: version 7.x: the export is from RouterOS "
+          "\\\"7.6\\\"\r\n",
+          "\r\n# from the router's export: LAN \\\"192.168.88.0/24\\\": ",
+          "\r\n# from the router's export: kept uplink \\\"ether1\\\": its DHCP client adds a "
+          "default route, which stays ahead of the lines'\r\n",
+          ":error \"tolvane: there is no interface ether1 to keep outside the balancing; nothing "
+          "was changed\"}",
+          "add list=tolvane-lan address=192.168.88.0/24 ",
+          "interface=sfp1 user=480917 password=480917 add-default-route=yes "
+          "default-route-distance=2 use-peer-dns=no "},
+         {"tolvane-script: from the export: kept uplink \"ether1\": its DHCP client adds a "
+          "default route, which stays ahead of the lines'\n",
+          "\ntolvane-script: warning: line 1: the PPPoE login is still the placeholder 480917",
+          "\ntolvane-script: warning: line 2: the PPPoE login is still the placeholder 480917"},
+         {"192.168.2.0/24", "use-peer-dns=yes"},
+         {"error["}},
         // What an option sets stays: no choice said, none noted, and the
         // checks see the request as given.
         {{"--router-export", kDefconf, "--mode", "nth", "--ros", "6", "--adslnum", "2", "--lanip",
-          "10.1.0.0/24", "--wan-interfaces", "ether1,ether3", "--no-wan-list"},
+          "10.1.0.0/24", "--wan-interfaces", "ether1,sfp1", "--no-wan-list"},
          0,
          {"# tolvane for RouterOS 6.x", "address=10.1.0.0/24 "},
-         {"warning[version]: the script is for RouterOS 6.x, but the export is from RouterOS 7.6",
-          "warning[lan-mismatch]: the LAN prefix 10.1.0.0/24 is no network",
-          "warning[lan-mismatch]: the router's LAN network 192.168.88.0/24 is missing"},
+         {"warning[version]: the script is for RouterOS 6.x, but the export is from RouterOS "
+          "\"7.6\"",
+          "warning[lan-mismatch]: the LAN prefix \"10.1.0.0/24\" is no network",
+          "warning[lan-mismatch]: the router's LAN network \"192.168.88.0/24\" is missing"},
          {"from the router's export", "list=WAN"},
          {"from the export"}},
         // Each line's WAN interface from the WAN list, shown.
         {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "1"},
          0,
-         {"# from the router's export: WAN interface of line 1 ether1: a member of the interface "
-          "list WAN\r\n",
+         {"# from the router's export: WAN interface of line 1 \\\"ether1\\\": a member of the "
+          "interface list \\\"WAN\\\"\r\n",
           "interface=ether1 "},
-         {"tolvane-script: from the export: WAN interface of line 1 ether1: a member of the "
-          "interface list WAN\n"},
+         {"tolvane-script: from the export: WAN interface of line 1 \"ether1\": a member of the "
+          "interface list \"WAN\"\n"},
          {},
          {"error["}},
         {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "3"},
          0,
          {"interface=WAN-3 "},
          {"tolvane-script: from the export: WAN interfaces not filled in: 3 lines, but the export "
-          "offers ether1\n",
-          "warning[unknown-interface]: line 3's WAN interface WAN-3"},
+          "offers \"ether1\"\n",
+          "warning[unknown-interface]: line 3's WAN interface \"WAN-3\""},
          {"# from the router's export: WAN interface of"},
          {}},
         // An error: exit 1, the findings and why, no script.
@@ -218,15 +262,15 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
          1,
          {},
          {"\nerror[already-applied]: the router already has 25 items tagged \"tolvane: \"",
-          "error[name-taken]: the script adds the routing table tolvane-line-1",
+          "error[name-taken]: the script adds the routing table \"tolvane-line-1\"",
           "\ntolvane-script: no script written: the router's export shows an error above\n"},
          {"tolvane", "/"},
          {}},
         {{"--router-export", kClearPasswords, "--mode", "nth", "--adslnum", "1"},
          1,
          {},
-         {"PPPoE user of line 1 gagar15kv119d1: the user of the PPPoE client pppoe-out1",
-          "error[wan-busy]: line 1 dials on ether5-slave-local"},
+         {"PPPoE user of line 1 \"gagar15kv119d1\": the user of the PPPoE client \"pppoe-out1\"",
+          "error[wan-busy]: line 1 dials on \"ether5-slave-local\""},
          {"tolvane"},
          {"CsYFxzze", "89242729134St", "89144331872"}},
         // --check: the findings alone on the output stream, exit 1 on an error.
@@ -239,20 +283,23 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
         {{"--check", "--router-export", kDefconf, "--adslnum", "1"},
          0,
          {"warning[default-route]: "},
-         {"from the export: WAN interface of line 1 ether1"},
+         {"from the export: WAN interface of line 1 \"ether1\""},
          {"error[", "#"},
          {"warning["}},
+        // No WAN list on that router: the script's check would stop, so
+        // this is an error here too.
         {{"--router-export", kClearPasswords, "--check", "--wan-interfaces", "ether1", "--adslnum",
           "1"},
-         0,
-         {"warning[unknown-interface]: line 1's WAN interface ether1"},
+         1,
+         {"warning[unknown-interface]: line 1's WAN interface \"ether1\"",
+          "error[no-wan-list]: the interface list \"WAN\" does not exist"},
          {},
          {"CsYFxzze", "89242729134St", "89144331872"},
          {"CsYFxzze", "89242729134St", "89144331872"}},
         // --summary: JSON, no password.
         {{"--router-export", kClearPasswords, "--summary"},
          0,
-         {"{\n  \"format\": 1,\n  \"version\": \"6.27\",", "\"user\": \"gagar15kv119d1\""},
+         {"{\n  \"format\": 2,\n  \"version\": \"6.27\",", "\"user\": \"gagar15kv119d1\""},
          {},
          {"CsYFxzze", "89242729134St", "89144331872"},
          {"tolvane-script"}},
@@ -294,7 +341,8 @@ TEST_F(ScriptCommandTest, ExportRefusalsExit2WithOneLine) {
         {{"--router-export", missing, "--summary"},
          "--router-export: " + missing + ": the file cannot be opened: "},
         {{"--router-export", backup, "--mode", "nth"},
-         "--router-export: " + backup + ": this is a binary file, not a RouterOS export"},
+         "--router-export: " + backup +
+             ": this is a binary file (a zero byte at offset 3), not a RouterOS export"},
         {{"--router-export", bare, "--check"},
          "the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"},
         {{"--router-export", kDefconf, "--check", "--adslnum", "0"},
@@ -307,12 +355,121 @@ TEST_F(ScriptCommandTest, ExportRefusalsExit2WithOneLine) {
         ExpectRefused(c.args, "tolvane-script: " + c.message);
     }
     // With --ros the same export is read, and only its LAN filled in.
-    const Outcome given = RunCommand({"--router-export", bare, "--check", "--ros", "7"});
+    const Outcome given =
+        RunCommand({"--router-export", bare, "--check", "--ros", "7", "--no-wan-list"});
     EXPECT_EQ(given.rc, 0) << given.err;
-    EXPECT_NE(given.err.find("from the export: LAN 10.0.0.0/24: the networks of the addresses on "
-                             "bridges"),
-              std::string::npos)
+    EXPECT_NE(
+        given.err.find("from the export: LAN \"10.0.0.0/24\": the networks of the addresses on "
+                       "bridges"),
+        std::string::npos)
         << given.err;
+}
+
+// -o naming a file the run reads is refused before anything is read or
+// written, however it names it; the file stays as it was.
+TEST_F(ScriptCommandTest, OutputThatIsAnInputIsRefusedAndLeftAlone) {
+    const std::string text = FileBytes(kDefconf);
+    const std::string copy = Logins("router.rsc", text);
+    const std::string logins = Logins("logins.txt", "u1 p1\nu2 p2\n");
+    const std::string link = (folder_ / "link.rsc").string();
+    const std::string hard = (folder_ / "hard.rsc").string();
+    std::filesystem::create_symlink(copy, link);
+    std::filesystem::create_hard_link(copy, hard);
+    const std::string relative = (folder_ / "." / "router.rsc").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* reads;
+    } cases[] = {
+        {{"-o", copy}, "--router-export"},
+        {{"-o", relative}, "--router-export"},
+        {{"-o", link}, "--router-export"},
+        {{"-o", hard}, "--router-export"},
+        {{"--logins", logins, "-o", logins}, "--logins"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--router-export", copy, "--mode", "pcc",
+                                         "--adslnum",       "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (std::string(c.reads) == "--logins") {
+            args[1] = kDefconf;
+        }
+        ExpectRefused(args, std::string(" is the file ") + c.reads + " reads");
+        EXPECT_EQ(FileBytes(copy), text);
+    }
+    EXPECT_EQ(FileBytes(logins), "u1 p1\nu2 p2\n");
+    // A new file, or another one, is written.
+    const std::string other = (folder_ / "balance.rsc").string();
+    EXPECT_EQ(
+        RunCommand({"--router-export", copy, "--mode", "pcc", "--adslnum", "1", "-o", other}).rc,
+        0);
+    EXPECT_NE(FileBytes(other).find("# tolvane for RouterOS 7.x"), std::string::npos);
+}
+
+// What is refused about the file itself says why in words, and a value the
+// export filled in that the generator refuses names the export's line.
+TEST_F(ScriptCommandTest, RefusedExportsAndValuesNameTheirSource) {
+    const std::string loopback =
+        Logins("loopback.rsc", "# by RouterOS 7.16\n/interface bridge\nadd name=bridge\n"
+                               "/ip address\nadd address=127.0.0.2/8 interface=bridge\n");
+    const std::string control = Logins(
+        "control.rsc", "# by RouterOS 7.16\n/interface list\nadd name=WAN\n"
+                       "/interface ethernet\nset [ find default-name=ether1 ] name=\"e\\01x\"\n"
+                       "/interface list member\nadd interface=\"e\\01x\" list=WAN\n");
+    const std::string tolvaneScript = Logins("balance.rsc", [&] {
+        const Outcome run = RunCommand({"--ros", "7", "--mode", "pcc", "--adslnum", "2"});
+        return run.out;
+    }());
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--router-export", folder_.string(), "--check"},
+         "--router-export: " + folder_.string() + ": this is a folder, not a file"},
+        {{"--router-export", "/dev/null", "--check"},
+         "--router-export: /dev/null: this is a device, not a file"},
+        {{"--router-export", tolvaneScript, "--check"},
+         "--router-export: " + tolvaneScript +
+             ": this is a script Tolvane wrote (line 1 is its header), not the router's export"},
+        {{"--router-export", TOLVANE_ROUTER_FIXTURES "/../../../README.md", "--check"},
+         "--router-export: " TOLVANE_ROUTER_FIXTURES
+         "/../../../README.md: this is not a RouterOS export: line 3, "},
+        {{"--router-export", loopback, "--check", "--adslnum", "1"},
+         "--router-export " + loopback +
+             ": /ip address, line 5: the value filled in from here is refused: "
+             "\"127.0.0.0/8\" overlaps loopback"},
+        {{"--router-export", control, "--check", "--adslnum", "1"},
+         "--router-export " + control +
+             ": /interface list member, line 3: the value filled in from here is refused: "
+             "\"e\\x01x\" holds a control character; give --wan-interfaces"},
+    };
+    for (const auto& c : cases) {
+        ExpectRefused(c.args, "tolvane-script: " + c.message);
+        EXPECT_EQ(RunCommand(c.args).err.find("--help"), std::string::npos);
+    }
+}
+
+// Past twenty findings of one kind, one line gives how many more.
+TEST_F(ScriptCommandTest, ManyFindingsOfOneKindAreSummedUp) {
+    std::string text = "# by RouterOS 7.16\n/interface list\nadd name=WAN\n/ip firewall mangle\n";
+    for (int i = 0; i < 25; ++i) {
+        text += "add action=mark-connection chain=prerouting new-connection-mark=m" +
+                std::to_string(i) + "\n";
+    }
+    const std::string path = Logins("mangle.rsc", text);
+    const Outcome run = RunCommand({"--router-export", path, "--check", "--adslnum", "1",
+                                    "--wan-interfaces", "ether1", "--lanip", "10.0.0.0/24"});
+    EXPECT_EQ(run.rc, 0) << run.err;
+    std::size_t lines = 0;
+    for (std::size_t at = run.out.find("warning[mangle-first]: "); at != std::string::npos;
+         at = run.out.find("warning[mangle-first]: ", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 21u) << run.out;
+    EXPECT_NE(run.out.find("warning[mangle-first]: 5 more like the 20 above (25 in all)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("mangle rule 20 "), std::string::npos);
+    EXPECT_EQ(run.out.find("mangle rule 21 "), std::string::npos);
 }
 
 } // namespace

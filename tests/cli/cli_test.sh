@@ -317,15 +317,20 @@ for ros in 6 7; do
         label="--ros $ros --mode $mode"
         run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1
         expect_rc 0 "$label"
-        expect_empty "$work/err" "$label stderr"
+        # The placeholder logins: a warning a line, and a header line.
+        [ "$(grep -c '^tolvane-script: warning: line [12]: the PPPoE login is still the placeholder 480917; ' "$work/err")" -eq 2 ] &&
+            [ "$(wc -l <"$work/err")" -eq 2 ] && pass || fail "$label stderr: $(cat "$work/err")"
+        grep -q $'^# lines that still need a PPPoE password: line 1, line 2\r$' "$work/out" && pass ||
+            fail "$label: no header line for the placeholder logins"
         only_crlf_lines "$label"
         cp "$work/out" "$work/placeholder"
-        # Logins change the two PPPoE client lines and nothing else, and stay
-        # inside their quotes.
+        # Logins change the two PPPoE client lines, drop that header line and
+        # nothing else, and stay inside their quotes.
         run --ros "$ros" --mode "$mode" --adslnum 2 --weights 3,1 --logins "$L"
         expect_rc 0 "$label --logins"
+        expect_empty "$work/err" "$label --logins stderr"
         only_crlf_lines "$label --logins"
-        [ "$(wc -l <"$work/out")" -eq "$(wc -l <"$work/placeholder")" ] && pass ||
+        [ "$(wc -l <"$work/out")" -eq "$(($(wc -l <"$work/placeholder") - 1))" ] && pass ||
             fail "$label --logins: the line count changed"
         changed=$(diff "$work/placeholder" "$work/out" | grep -c '^>')
         [ "$changed" -eq 2 ] && pass || fail "$label --logins: $changed lines changed, wanted 2"
@@ -377,23 +382,37 @@ if [ -w /dev/full ]; then
     expect_rc 1 "standard output full"
 fi
 
-# The router's export: the default configuration gives its LAN and reports
-# FastTrack and the DHCP client's default route on stderr.
+# The router's export: the default configuration gives its LAN, keeps the DHCP
+# client's ether1 as an uplink and reports FastTrack and the DHCP client's
+# default route on stderr, with the placeholder logins.
 run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
-    --wan-interfaces ether1,ether2
+    --wan-interfaces sfp1,sfp2
 expect_rc 0 "--router-export defconf"
 only_crlf_lines "--router-export defconf"
 head -n 1 "$work/out" | grep -q '^# tolvane for RouterOS 7\.x: PPPoE lines 2,' && pass ||
     fail "--router-export defconf: not a 7.x script: $(head -n 1 "$work/out")"
 grep -q $'^/ip firewall address-list add list=tolvane-lan address=192\.168\.88\.0/24 comment="tolvane: lan"\r$' "$work/out" &&
     pass || fail "--router-export defconf: the LAN is not 192.168.88.0/24"
-grep -q $'^# from the router\'s export: LAN 192\.168\.88\.0/24: ' "$work/out" && pass ||
+grep -q $'^# from the router\'s export: LAN \\\\"192\.168\.88\.0/24\\\\": ' "$work/out" && pass ||
     fail "--router-export defconf: the header does not say the LAN came from the export"
-for finding in '^note\[fasttrack\]: ' '^warning\[default-route\]: the DHCP client on ether1 ' \
-    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS 7\.6$'; do
+grep -q $'^# uplinks kept outside the balancing (--keep-uplinks): ether1; ' "$work/out" && pass ||
+    fail "--router-export defconf: ether1 is not kept: $(head -n 5 "$work/out")"
+for finding in '^note\[fasttrack\]: ' '^warning\[default-route\]: the DHCP client on "ether1" ' \
+    '^tolvane-script: from the export: version 7\.x: the export is from RouterOS "7\.6"$' \
+    '^tolvane-script: warning: line 2: the PPPoE login is still the placeholder 480917'; do
     grep -q "$finding" "$work/err" && pass || fail "--router-export defconf: no $finding in: $(cat "$work/err")"
 done
 grep -q '^error\[' "$work/err" && fail "--router-export defconf: an error: $(cat "$work/err")" || pass
+# A line on a bridge port is an error: no script.
+run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
+    --wan-interfaces ether1,ether2
+expect_rc 1 "--router-export defconf on a bridge port"
+expect_empty "$work/out" "--router-export defconf on a bridge port"
+grep -q "^error\[bridge-port\]: line 2's WAN interface \"ether2\" " "$work/err" && pass ||
+    fail "--router-export defconf on a bridge port: $(cat "$work/err")"
+run --router-export "$exports/v7_defconf_rb2011.rsc" --check --adslnum 2 \
+    --wan-interfaces ether1,ether2
+expect_rc 1 "--check defconf on a bridge port"
 
 # Where the script already ran: --check prints the findings alone, exit 1;
 # without --check no script is written, to stdout or to -o's file.
@@ -431,5 +450,30 @@ expect_rc 2 "--router-export missing"
 [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^tolvane-script: --router-export: .*missing.rsc: the file cannot be opened" "$work/err" &&
     pass || fail "--router-export missing: $(cat "$work/err")"
 expect_empty "$work/out" "--router-export missing stdout"
+
+# The same export with a lone CR ending each line, and read from standard
+# input: the same findings.
+run --router-export "$cli_fixtures/v7_defconf_applied.rsc" --check
+cp "$work/out" "$work/applied-findings"
+tr '\n' '\r' <"$cli_fixtures/v7_defconf_applied.rsc" >"$work/applied-cr.rsc"
+run --router-export "$work/applied-cr.rsc" --check
+expect_rc 1 "--check applied, CR line ends"
+cmp -s "$work/out" "$work/applied-findings" && pass ||
+    fail "--check applied, CR line ends: other findings: $(diff "$work/applied-findings" "$work/out")"
+"$bin" --router-export - --check <"$work/applied-cr.rsc" >"$work/out" 2>"$work/err"
+rc=$?
+expect_rc 1 "--router-export - (standard input)"
+cmp -s "$work/out" "$work/applied-findings" && pass ||
+    fail "--router-export -: other findings: $(cat "$work/err")"
+
+# -o naming the export, through a link too: refused, the export untouched.
+cp "$exports/v7_defconf_rb2011.rsc" "$work/router.rsc"
+ln -sf "$work/router.rsc" "$work/router-link.rsc"
+for target in "$work/router.rsc" "$work/router-link.rsc"; do
+    run --router-export "$work/router.rsc" --mode pcc --adslnum 2 -o "$target"
+    expect_rc 2 "-o $(basename "$target") that is the export"
+    grep -q "is the file --router-export reads" "$work/err" && pass || fail "-o the export: $(cat "$work/err")"
+    cmp -s "$work/router.rsc" "$exports/v7_defconf_rb2011.rsc" && pass || fail "-o the export changed it"
+done
 
 finish

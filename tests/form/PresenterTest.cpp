@@ -1,10 +1,10 @@
 #include "form/Presenter.h"
-#include "Fixture.h"
-#include "FormViewContract.h"
 #include "form/ControlTable.h"
 #include "form/Findings.h"
 #include "form/Language.h"
 #include "form/Texts.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/FormViewContract.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,12 @@ public:
 // A dialog row with no probe; the login and weight default as a new row's.
 AccountRow Row(const std::string& line, const std::string& wan,
                const std::string& user = AccountRow{}.user, int weight = 1) {
-    return {line, wan, user, AccountRow{}.password, weight, ""};
+    AccountRow row;
+    row.line = line;
+    row.wan = wan;
+    row.user = user;
+    row.weight = weight;
+    return row;
 }
 
 class PresenterTest : public ::testing::Test {
@@ -145,10 +150,10 @@ TEST_F(PresenterTest, ModeBoxesClearOnlyTheOtherBox) {
         {true, false, true, true, false},   // Nth ticked from nothing
     };
     for (const Case& c : cases) {
-        view.boxes = {{Control::Check1, c.nthBefore}, {Control::Check2, c.pccBefore}};
-        presenter.Handle(c.clickNth ? Control::Check1 : Control::Check2, Event::Click);
-        EXPECT_EQ(view.boxes[Control::Check1], c.nthAfter);
-        EXPECT_EQ(view.boxes[Control::Check2], c.pccAfter);
+        view.boxes = {{Control::Nth, c.nthBefore}, {Control::Pcc, c.pccBefore}};
+        presenter.Handle(c.clickNth ? Control::Nth : Control::Pcc, Event::Click);
+        EXPECT_EQ(view.boxes[Control::Nth], c.nthAfter);
+        EXPECT_EQ(view.boxes[Control::Pcc], c.pccAfter);
     }
 }
 
@@ -164,62 +169,64 @@ TEST_F(PresenterTest, GenerateWritesTheScriptOfTheTickedBox) {
         {true, true, ReadFixture("default_pcc.txt")}, // Pcc is written last
     };
     for (const Case& c : cases) {
-        view.texts[Control::Label10] = " ";
-        view.boxes = {{Control::Check1, c.nth}, {Control::Check2, c.pcc}};
-        presenter.Handle(Control::Command1, Event::Click);
-        EXPECT_EQ(view.texts[Control::Label10], c.expected);
-        presenter.Handle(Control::Command1, Event::Click);
-        EXPECT_EQ(view.texts[Control::Label10], c.expected); // replaced, not appended
+        view.texts[Control::Output] = " ";
+        view.boxes = {{Control::Nth, c.nth}, {Control::Pcc, c.pcc}};
+        presenter.Handle(Control::Generate, Event::Click);
+        EXPECT_EQ(view.texts[Control::Output], c.expected);
+        presenter.Handle(Control::Generate, Event::Click);
+        EXPECT_EQ(view.texts[Control::Output], c.expected); // replaced, not appended
     }
     EXPECT_TRUE(view.log.empty());
 }
 
 TEST_F(PresenterTest, GenerateUsesTheFieldsAndTheHiddenQuoteAndSeparator) {
-    view.texts[Control::Text1] = "pppoe-";
-    view.texts[Control::Text2] = "2";
-    view.texts[Control::Text5] = "10.0.0.0/8\"$";
-    view.texts[Control::Text7] = "'";
-    view.texts[Control::Text8] = ";";
-    view.boxes[Control::Check1] = true;
-    presenter.Handle(Control::Command1, Event::Click);
-    const ScriptParams params{"pppoe-", "2", "10.10.10.", "WAN-", "10.0.0.0/8\"$"};
-    EXPECT_EQ(view.texts[Control::Label10], BuildScript(params, "'", ";", BalanceMode::Nth));
+    view.texts[Control::PppoePrefix] = "pppoe-";
+    view.texts[Control::LineCount] = "2";
+    view.texts[Control::GatewayRange] = "172.16.0.";
+    view.texts[Control::WanPrefix] = "ether";
+    view.texts[Control::Lan] = "10.0.0.0/8\"$";
+    view.texts[Control::QuoteChar] = "'";
+    view.texts[Control::ListSeparator] = ";";
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    const ScriptParams params{"pppoe-", "2", "172.16.0.", "ether", "10.0.0.0/8\"$"};
+    EXPECT_EQ(view.texts[Control::Output], BuildScript(params, "'", ";", BalanceMode::Nth));
 }
 
 TEST_F(PresenterTest, ALineCountThatIsNotOneToSixtyFourIsRefusedNamingTheField) {
     for (const std::string count : {"", "0", "03", "-5", "65", "100000", "3a", " 3", "three"}) {
         view.log.clear();
-        view.texts[Control::Label10] = "earlier script";
-        view.texts[Control::Text2] = count;
-        view.boxes = {{Control::Check1, true}, {Control::Check2, true}};
-        presenter.Handle(Control::Command1, Event::Click);
+        view.texts[Control::Output] = "earlier script";
+        view.texts[Control::LineCount] = count;
+        view.boxes = {{Control::Nth, true}, {Control::Pcc, true}};
+        presenter.Handle(Control::Generate, Event::Click);
         ASSERT_EQ(view.log.size(), 2u) << count; // one box, though both modes are ticked
         EXPECT_EQ(view.log[0].rfind("inform " + InputErrorTitle() + "|", 0), 0u);
         EXPECT_NE(view.log[0].find("ADSL线路数"), std::string::npos) << view.log[0];
         EXPECT_EQ(view.log[1], "focus Text2");
-        EXPECT_EQ(view.texts[Control::Label10], "earlier script") << count;
+        EXPECT_EQ(view.texts[Control::Output], "earlier script") << count;
     }
     for (const std::string count : {"1", "64"}) {
-        view.texts[Control::Text2] = count;
-        presenter.Handle(Control::Command1, Event::Click);
-        EXPECT_EQ(view.texts[Control::Label10].rfind(":global adslname", 0), 0u) << count;
+        view.texts[Control::LineCount] = count;
+        presenter.Handle(Control::Generate, Event::Click);
+        EXPECT_EQ(view.texts[Control::Output].rfind(":global adslname", 0), 0u) << count;
     }
 }
 
 TEST_F(PresenterTest, ClearLeavesOneBlankAndCopyTakesTheOutputAsItIs) {
-    presenter.Handle(Control::Command2, Event::Click);
-    view.boxes[Control::Check2] = true;
-    presenter.Handle(Control::Command1, Event::Click);
-    presenter.Handle(Control::Command2, Event::Click);
-    presenter.Handle(Control::Command3, Event::Click);
-    presenter.Handle(Control::Command2, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
+    presenter.Handle(Control::Clear, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
     EXPECT_EQ(view.log, (std::vector<std::string>{
                             "copy  ", "copy " + ReadFixture("default_pcc.txt"), "copy  "}));
 }
 
 TEST_F(PresenterTest, AboutShowsTheCreditsThenOpensThePageEachTime) {
-    presenter.Handle(Control::Command4, Event::Click);
-    presenter.Handle(Control::Command4, Event::Click);
+    presenter.Handle(Control::About, Event::Click);
+    presenter.Handle(Control::About, Event::Click);
     const std::string box = "inform 关于：|" + AboutText();
     const std::string page = "open " + HomePage();
     EXPECT_EQ(view.log, (std::vector<std::string>{box, page, box, page}));
@@ -244,34 +251,35 @@ TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
     struct Case {
         int item;
         std::string note;
-        bool gateway; // Text3, Label4, Label5
-        bool perLine; // Command5, Command6
+        bool gateway; // the gateway range, its label and suffix
+        bool perLine; // Accounts and Undo
     };
     const Case cases[] = {
         {1, "适用于RouterOS 6.x版本.", false, true},
         {2, "适用于RouterOS 7.x版本.", false, true},
         {0, "暂时只支持3X,在330版本上测试通过.", true, false},
     };
-    EXPECT_FALSE(view.enabled[Control::Command5]); // as the window starts
-    EXPECT_FALSE(view.enabled[Control::Command6]);
+    EXPECT_FALSE(view.enabled[Control::Accounts]); // as the window starts
+    EXPECT_FALSE(view.enabled[Control::Undo]);
     for (const Case& c : cases) {
-        view.selections[Control::Combo1] = c.item;
-        presenter.Handle(Control::Combo1, Event::Click);
-        EXPECT_EQ(view.texts[Control::Label13], c.note);
-        for (const Control control : {Control::Text3, Control::Label4, Control::Label5}) {
+        view.selections[Control::Version] = c.item;
+        presenter.Handle(Control::Version, Event::Click);
+        EXPECT_EQ(view.texts[Control::VersionNote], c.note);
+        for (const Control control :
+             {Control::GatewayRange, Control::GatewayRangeLabel, Control::GatewaySuffix}) {
             EXPECT_EQ(view.enabled[control], c.gateway)
                 << FindControl(control)->name << " " << c.item;
         }
-        for (const Control control : {Control::Command5, Control::Command6}) {
+        for (const Control control : {Control::Accounts, Control::Undo}) {
             EXPECT_EQ(view.enabled[control], c.perLine)
                 << FindControl(control)->name << " " << c.item;
         }
     }
-    EXPECT_EQ(view.texts[Control::Text3], "10.10.10."); // disabled, not cleared
+    EXPECT_EQ(view.texts[Control::GatewayRange], "10.10.10."); // disabled, not cleared
 }
 
 TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
-    view.selections[Control::Combo1] = 2;
+    view.selections[Control::Version] = 2;
     view.edit = [](Accounts& accounts) {
         for (std::size_t i = 0; i < accounts.rows.size(); ++i) {
             accounts.rows[i].user = "user" + std::to_string(i + 1);
@@ -279,18 +287,18 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
         }
         return true;
     };
-    presenter.Handle(Control::Command5, Event::Click); // three lines
+    presenter.Handle(Control::Accounts, Event::Click); // three lines
     ASSERT_EQ(view.dialogs.size(), 1u);
     EXPECT_EQ(view.dialogs[0].rows,
               (std::vector<AccountRow>{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"),
                                        Row("ADSL-3", "WAN-3")}));
 
     view.edit = nullptr; // the next dialog is cancelled: nothing changes
-    view.texts[Control::Text1] = "pppoe-";
-    view.texts[Control::Text2] = "2";
-    presenter.Handle(Control::Command5, Event::Click);
-    view.texts[Control::Text2] = "4";
-    presenter.Handle(Control::Command5, Event::Click);
+    view.texts[Control::PppoePrefix] = "pppoe-";
+    view.texts[Control::LineCount] = "2";
+    presenter.Handle(Control::Accounts, Event::Click);
+    view.texts[Control::LineCount] = "4";
+    presenter.Handle(Control::Accounts, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 3u);
     EXPECT_EQ(view.dialogs[1].rows, (std::vector<AccountRow>{Row("pppoe-1", "WAN-1", "user1", 2),
                                                              Row("pppoe-2", "WAN-2", "user2", 3)}));
@@ -301,15 +309,15 @@ TEST_F(PresenterTest, AccountRowsFollowTheCountAndKeepTheirValues) {
                                                              Row("pppoe-4", "WAN-4")}));
     EXPECT_TRUE(view.log.empty());
 
-    view.texts[Control::Text2] = "0"; // no dialog for a count that is not one
-    presenter.Handle(Control::Command5, Event::Click);
+    view.texts[Control::LineCount] = "0"; // no dialog for a count that is not one
+    presenter.Handle(Control::Accounts, Event::Click);
     EXPECT_EQ(view.dialogs.size(), 3u);
     ASSERT_EQ(view.log.size(), 2u);
     EXPECT_EQ(view.log[1], "focus Text2");
 }
 
 TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
-    view.selections[Control::Combo1] = 2;
+    view.selections[Control::Version] = 2;
     const ScriptRequest defaults;
     const auto expectUntouched = [&](const ScriptRequest& request) {
         // As tolvane-script leaves them without the options.
@@ -320,7 +328,7 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     };
     expectUntouched(presenter.ReadRequest());
     view.edit = [](Accounts&) { return true; }; // OK on the dialog as it opened
-    presenter.Handle(Control::Command5, Event::Click);
+    presenter.Handle(Control::Accounts, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 1u);
     EXPECT_EQ(view.dialogs[0],
               (Accounts{{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"), Row("ADSL-3", "WAN-3")},
@@ -338,7 +346,7 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
         accounts.direct = "10.99.0.0/16 172.31.5.0/24";
         return true;
     };
-    presenter.Handle(Control::Command5, Event::Click);
+    presenter.Handle(Control::Accounts, Event::Click);
     ScriptRequest request = presenter.ReadRequest();
     EXPECT_EQ(request.wanInterfaces, (std::vector<std::string>{"ether2", "WAN-2", "WAN-3"}));
     EXPECT_EQ(request.probes, (std::vector<std::string>{"", "8.8.8.8", ""}));
@@ -346,11 +354,11 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     EXPECT_EQ(request.direct, "10.99.0.0/16 172.31.5.0/24");
 
     // Default names follow 外网接口名; the dialog shows what it will send.
-    view.texts[Control::Text4] = "eth";
+    view.texts[Control::WanPrefix] = "eth";
     EXPECT_EQ(presenter.ReadRequest().wanInterfaces,
               (std::vector<std::string>{"ether2", "eth2", "eth3"}));
     view.edit = nullptr;
-    presenter.Handle(Control::Command5, Event::Click);
+    presenter.Handle(Control::Accounts, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 3u);
     EXPECT_EQ(view.dialogs[2].rows[2].wan, "eth3");
     EXPECT_FALSE(view.dialogs[2].joinWanList);
@@ -358,60 +366,88 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     EXPECT_EQ(view.dialogs[2].direct, "10.99.0.0/16 172.31.5.0/24");
 
     // Only the counted lines: one line has no probe of its own.
-    view.texts[Control::Text2] = "1";
+    view.texts[Control::LineCount] = "1";
     request = presenter.ReadRequest();
     EXPECT_EQ(request.wanInterfaces, std::vector<std::string>{"ether2"});
     EXPECT_TRUE(request.probes.empty());
 
     // 3.x has none of this.
-    view.selections[Control::Combo1] = 0;
+    view.selections[Control::Version] = 0;
     request = presenter.ReadRequest();
     EXPECT_TRUE(request.logins.empty());
     expectUntouched(request);
 }
 
+// The probe column takes two hosts joined by "+", as --probes does: the
+// request carries the cell as typed and the generator reads it.
+TEST_F(PresenterTest, TwoProbesInOneCellReachTheScript) {
+    view.selections[Control::Version] = 2;
+    view.texts[Control::LineCount] = "2";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].probe = "1.1.1.1+9.9.9.9";
+        accounts.rows[1].probe = "8.8.8.8";
+        return true;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.probes, (std::vector<std::string>{"1.1.1.1+9.9.9.9", "8.8.8.8"}));
+    const ScriptResult result = GenerateScript(request);
+    ASSERT_FALSE(result.error) << result.error->message;
+    for (const char* route : {"/ip route add dst-address=1.1.1.1/32 gateway=ADSL-1 scope=10 ",
+                              "/ip route add dst-address=9.9.9.9/32 gateway=ADSL-1 scope=10 ",
+                              "/ip route add dst-address=8.8.8.8/32 gateway=ADSL-2 scope=10 "}) {
+        EXPECT_NE(result.text.find(route), std::string::npos) << route;
+    }
+    request.probes[0] = "1.1.1.1+9.9.9.9+8.8.4.4";
+    const ScriptResult refused = GenerateScript(request);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->field, InputField::Probes);
+}
+
 TEST_F(PresenterTest, ATickedWanListWithNoNameIsRefusedForTheScriptAndTheUndo) {
-    view.selections[Control::Combo1] = 1;
-    view.boxes[Control::Check1] = true;
-    view.texts[Control::Label10] = "kept";
+    view.selections[Control::Version] = 1;
+    view.boxes[Control::Nth] = true;
+    view.texts[Control::Output] = "kept";
     bool join = true;
     view.edit = [&join](Accounts& accounts) {
         accounts.joinWanList = join;
         accounts.wanList.clear();
         return true;
     };
-    presenter.Handle(Control::Command5, Event::Click);
-    for (const Control command : {Control::Command1, Control::Command6}) {
+    presenter.Handle(Control::Accounts, Event::Click);
+    for (const Control command : {Control::Generate, Control::Undo}) {
         view.log.clear();
         presenter.Handle(command, Event::Click);
         ASSERT_EQ(view.log.size(), 1u); // no field of the main window to focus
         EXPECT_NE(view.log[0].find("线路账号：加入接口列表不能为空"), std::string::npos)
             << view.log[0];
-        EXPECT_EQ(view.texts[Control::Label10], "kept");
+        EXPECT_EQ(view.texts[Control::Output], "kept");
     }
     join = false; // unticked, the empty name means no list
-    presenter.Handle(Control::Command5, Event::Click);
+    presenter.Handle(Control::Accounts, Event::Click);
     view.log.clear();
-    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
     EXPECT_TRUE(view.log.empty());
     ScriptRequest request = presenter.ReadRequest();
     EXPECT_EQ(request.wanList, "");
     request.mode = BalanceMode::Nth;
-    EXPECT_EQ(view.texts[Control::Label10], GenerateScript(request).text);
+    EXPECT_EQ(view.texts[Control::Output], GenerateScript(request).text);
 }
 
 TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
-    view.selections[Control::Combo1] = 2;
-    view.boxes[Control::Check2] = true;
+    view.selections[Control::Version] = 2;
+    view.boxes[Control::Pcc] = true;
     view.edit = [](Accounts& accounts) {
         AccountRow& row = accounts.rows[0];
-        row = {row.line, row.wan, "alice", "pa ss\"word", 2, ""};
+        row.user = "alice";
+        row.password = "pa ss\"word";
+        row.weight = 2;
         return true;
     };
-    view.texts[Control::Text2] = "2";
-    presenter.Handle(Control::Command5, Event::Click);
-    view.texts[Control::Text2] = "3";
-    presenter.Handle(Control::Command1, Event::Click);
+    view.texts[Control::LineCount] = "2";
+    presenter.Handle(Control::Accounts, Event::Click);
+    view.texts[Control::LineCount] = "3";
+    presenter.Handle(Control::Generate, Event::Click);
 
     ScriptRequest request;
     request.version = RouterOsVersion::V7;
@@ -421,10 +457,10 @@ TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
     request.weights = {2, 1, 1};
     const ScriptResult expected = GenerateScript(request);
     ASSERT_FALSE(expected.error) << expected.error->message;
-    EXPECT_EQ(view.texts[Control::Label10], expected.text);
+    EXPECT_EQ(view.texts[Control::Output], expected.text);
 
-    presenter.Handle(Control::Command6, Event::Click);
-    EXPECT_EQ(view.texts[Control::Label10], GenerateUndoScript(request).text);
+    presenter.Handle(Control::Undo, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], GenerateUndoScript(request).text);
     EXPECT_TRUE(view.log.empty());
 }
 
@@ -437,28 +473,28 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         std::string named;
     };
     const Case cases[] = {
-        {2, Control::Text5, "192.168.2.1/24", "Text5", "内网IP段"},
-        {1, Control::Text5, "192.168.2.0/33", "Text5", "内网IP段"},
-        {2, Control::Text5, "", "Text5", "内网IP段"},
-        {2, Control::Text1, "", "Text1", "ADSL接口名"},
-        {2, Control::Text1, "WAN-", "Text1",
+        {2, Control::Lan, "192.168.2.1/24", "Text5", "内网IP段"},
+        {1, Control::Lan, "192.168.2.0/33", "Text5", "内网IP段"},
+        {2, Control::Lan, "", "Text5", "内网IP段"},
+        {2, Control::PppoePrefix, "", "Text1", "ADSL接口名"},
+        {2, Control::PppoePrefix, "WAN-", "Text1",
          "ADSL接口名中的PPPoE名称“WAN-1”"}, // WAN-1 dials on WAN-1
-        {1, Control::Text4, "WAN\x01", "Text4", "外网接口名"},
-        {2, Control::Text2, "65", "Text2", "ADSL线路数"},
-        {0, Control::Text2, "0", "Text2", "ADSL线路数"},
+        {1, Control::WanPrefix, "WAN\x01", "Text4", "外网接口名"},
+        {2, Control::LineCount, "65", "Text2", "ADSL线路数"},
+        {0, Control::LineCount, "0", "Text2", "ADSL线路数"},
     };
     for (const Case& c : cases) {
         FakeView fresh;
         Presenter p{fresh};
-        fresh.selections[Control::Combo1] = c.item;
-        fresh.boxes[Control::Check1] = true;
+        fresh.selections[Control::Version] = c.item;
+        fresh.boxes[Control::Nth] = true;
         fresh.texts[c.control] = c.value;
-        fresh.texts[Control::Label10] = "kept";
-        p.Handle(Control::Command1, Event::Click);
+        fresh.texts[Control::Output] = "kept";
+        p.Handle(Control::Generate, Event::Click);
         ASSERT_EQ(fresh.log.size(), 2u) << FindControl(c.control)->name << "=" << c.value;
         EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
         EXPECT_EQ(fresh.log[1], "focus " + c.focus);
-        EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+        EXPECT_EQ(fresh.texts[Control::Output], "kept");
     }
 }
 
@@ -480,20 +516,20 @@ TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
     for (const Case& c : cases) {
         FakeView fresh;
         Presenter p{fresh};
-        fresh.selections[Control::Combo1] = 2;
-        fresh.boxes[Control::Check2] = true;
-        fresh.texts[Control::Label10] = "kept";
+        fresh.selections[Control::Version] = 2;
+        fresh.boxes[Control::Pcc] = true;
+        fresh.texts[Control::Output] = "kept";
         fresh.edit = [&c](Accounts& accounts) {
             c.edit(accounts);
             return true;
         };
-        p.Handle(Control::Command5, Event::Click);
-        for (const Control command : {Control::Command1, Control::Command6}) {
+        p.Handle(Control::Accounts, Event::Click);
+        for (const Control command : {Control::Generate, Control::Undo}) {
             fresh.log.clear();
             p.Handle(command, Event::Click);
             ASSERT_EQ(fresh.log.size(), 1u) << c.named; // nothing on the main window to focus
             EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
-            EXPECT_EQ(fresh.texts[Control::Label10], "kept");
+            EXPECT_EQ(fresh.texts[Control::Output], "kept");
         }
     }
 }
@@ -538,8 +574,8 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
         EXPECT_NE(message.find(c.mustHold), std::string::npos) << message;
         EXPECT_EQ(message.find("\xE2\x80\xAE"), std::string::npos) << message;
     }
-    EXPECT_EQ(ControlOf(InputField::Lanip), Control::Text5);
-    EXPECT_EQ(ControlOf(InputField::Adslface), Control::Text4);
+    EXPECT_EQ(ControlOf(InputField::Lanip), Control::Lan);
+    EXPECT_EQ(ControlOf(InputField::Adslface), Control::WanPrefix);
     EXPECT_EQ(ControlOf(InputField::Logins), std::nullopt);
     EXPECT_EQ(ControlOf(InputField::Direct), std::nullopt);
 }
@@ -574,12 +610,14 @@ TEST(ControlTable, ItemsAreReadOneALine) {
     EXPECT_EQ(ItemAt("3.x\n6.x\n7.x", 3), "");
     EXPECT_EQ(ItemAt("3.x\n6.x\n7.x", -1), "");
     EXPECT_EQ(ItemAt("", 0), "");
-    // Combo1's items in order, and the note the window starts with.
+    // The version list's items in order, and the note the window starts with.
     EXPECT_EQ(VersionAt(0), RouterOsVersion::V3);
     EXPECT_EQ(VersionAt(1), RouterOsVersion::V6);
     EXPECT_EQ(VersionAt(2), RouterOsVersion::V7);
     EXPECT_EQ(VersionAt(-1), RouterOsVersion::V3); // nothing chosen
-    EXPECT_EQ(VersionNote(RouterOsVersion::V3), TextOf(*FindControl(Control::Label13)));
+    EXPECT_EQ(VersionAt(3), RouterOsVersion::V3);
+    EXPECT_STREQ(TextOf(*FindControl(Control::Version)), "3.x\n6.x\n7.x");
+    EXPECT_EQ(VersionNote(RouterOsVersion::V3), TextOf(*FindControl(Control::VersionNote)));
 }
 
 TEST(FakeView, KeepsTheFormViewContract) {
@@ -590,17 +628,30 @@ TEST(FakeView, KeepsTheFormViewContract) {
         }
     }
     FakeView view;
-    for (const Control control : {Control::Label2, Control::Label10, Control::Text7,
-                                  testing::kNoSuchControl, Control::Text2}) {
+    for (const Control control : {Control::PppoePrefixLabel, Control::Output, Control::QuoteChar,
+                                  testing::kNoSuchControl, Control::LineCount}) {
         view.Focus(control);
     }
     EXPECT_EQ(view.log, std::vector<std::string>{"focus Text2"}); // the one in the tab order
 }
 
+TEST(PresenterCommands, EveryButtonBoxAndListTakesOneCommandAndNothingElseDoes) {
+    std::map<Control, int> commands;
+    for (const Presenter::CommandRow& command : Presenter::Commands()) {
+        ++commands[command.control];
+        EXPECT_NE(command.action, nullptr);
+    }
+    for (const ControlRow& row : MainWindowControls()) {
+        const bool clicked = row.kind == ControlKind::Button || row.kind == ControlKind::CheckBox ||
+                             row.kind == ControlKind::DropDownList;
+        EXPECT_EQ(commands[row.id], clicked ? 1 : 0) << row.name;
+    }
+}
+
 TEST_F(PresenterTest, ControlsWithNoCommandDoNothingWhenClicked) {
     const FakeView before;
-    for (const Control control : {Control::Label1, Control::Text1, Control::Label10, Control::Text7,
-                                  testing::kNoSuchControl}) {
+    for (const Control control : {Control::Title, Control::PppoePrefix, Control::Output,
+                                  Control::QuoteChar, testing::kNoSuchControl}) {
         presenter.Handle(control, Event::Click);
     }
     EXPECT_EQ(view.texts, before.texts);
@@ -626,16 +677,17 @@ protected:
 TEST_P(PresenterInLanguage, TheWindowsTextsAreInTheLanguage) {
     FakeView view;
     Presenter presenter{view};
-    EXPECT_EQ(view.texts[Control::Label2], Pick("ADSL接口名", "PPPoE interface prefix"));
-    EXPECT_EQ(view.texts[Control::Command2], Pick("复制脚本到剪切板", "Copy to clipboard"));
-    EXPECT_EQ(view.texts[Control::Label13],
+    EXPECT_EQ(view.texts[Control::PppoePrefixLabel], Pick("ADSL接口名", "PPPoE interface prefix"));
+    EXPECT_EQ(view.texts[Control::Copy], Pick("复制脚本到剪切板", "Copy to clipboard"));
+    EXPECT_EQ(view.texts[Control::VersionNote],
               Pick("暂时只支持3X,在330版本上测试通过.", "For 3.x; tested on 3.30."));
-    EXPECT_EQ(view.Text(Control::Combo1), "3.x"); // the versions read alike
-    view.selections[Control::Combo1] = 2;
-    presenter.Handle(Control::Combo1, Event::Click);
-    EXPECT_EQ(view.texts[Control::Label13], Pick("适用于RouterOS 7.x版本.", "For RouterOS 7.x."));
+    EXPECT_EQ(view.Text(Control::Version), "3.x"); // the versions read alike
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote],
+              Pick("适用于RouterOS 7.x版本.", "For RouterOS 7.x."));
 
-    presenter.Handle(Control::Command4, Event::Click);
+    presenter.Handle(Control::About, Event::Click);
     ASSERT_EQ(view.log.size(), 2u);
     const std::string about = view.log[0];
     EXPECT_EQ(about.substr(0, about.find('|')), "inform " + Pick("关于：", "About"));
@@ -698,9 +750,9 @@ TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
 TEST_P(PresenterInLanguage, TheBoxSaysWhatIsWrongAndFocusesTheField) {
     FakeView view;
     Presenter presenter{view};
-    view.boxes[Control::Check1] = true;
-    view.texts[Control::Text2] = "65";
-    presenter.Handle(Control::Command1, Event::Click);
+    view.boxes[Control::Nth] = true;
+    view.texts[Control::LineCount] = "65";
+    presenter.Handle(Control::Generate, Event::Click);
     EXPECT_EQ(view.log,
               (std::vector<std::string>{
                   "inform " + Pick("输入有误|ADSL线路数必须是1到64之间的整数。",
@@ -711,13 +763,13 @@ TEST_P(PresenterInLanguage, TheBoxSaysWhatIsWrongAndFocusesTheField) {
 TEST_P(PresenterInLanguage, GenerateAndCopyGiveTheSameBytes) {
     FakeView view;
     Presenter presenter{view};
-    view.boxes[Control::Check2] = true;
-    presenter.Handle(Control::Command1, Event::Click);
-    presenter.Handle(Control::Command2, Event::Click);
-    view.selections[Control::Combo1] = 2;
-    presenter.Handle(Control::Combo1, Event::Click);
-    presenter.Handle(Control::Command1, Event::Click);
-    presenter.Handle(Control::Command2, Event::Click);
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
     ScriptRequest v7;
     v7.version = RouterOsVersion::V7;
     v7.mode = BalanceMode::Pcc;
@@ -812,7 +864,7 @@ protected:
                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
-        view.texts[Control::Text2] = "2";
+        view.texts[Control::LineCount] = "2";
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -823,7 +875,7 @@ protected:
     }
     std::vector<std::string> Listed() const {
         std::vector<std::string> lines;
-        const std::string& text = view.texts.at(Control::List1);
+        const std::string& text = view.texts.at(Control::Findings);
         for (std::size_t start = 0; !text.empty() && start <= text.size();) {
             const std::size_t end = std::min(text.find('\n', start), text.size());
             lines.push_back(text.substr(start, end - start));
@@ -840,7 +892,7 @@ protected:
     // The accounts dialog's rows as it would open now.
     std::vector<AccountRow> Rows() {
         view.dialogs.clear();
-        presenter.Handle(Control::Command5, Event::Click);
+        presenter.Handle(Control::Accounts, Event::Click);
         return view.dialogs.empty() ? std::vector<AccountRow>{} : view.dialogs.back().rows;
     }
 
@@ -876,6 +928,8 @@ add action=mark-routing chain=prerouting new-routing-mark=old passthrough=no
 const char* const kQuietExport = R"(# jan/02/2024 10:00:00 by RouterOS 6.49.10
 /interface bridge
 add name=bridge1
+/interface list
+add name=WAN
 /ip address
 add address=10.0.0.1/24 interface=bridge1 network=10.0.0.0
 )";
@@ -883,10 +937,10 @@ add address=10.0.0.1/24 interface=bridge1 network=10.0.0.0
 TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindings) {
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     EXPECT_TRUE(view.log.empty()) << view.log.front();
-    EXPECT_EQ(view.selections[Control::Combo1], 2);
-    EXPECT_EQ(view.texts[Control::Label13], VersionNote(RouterOsVersion::V7));
-    EXPECT_TRUE(view.enabled[Control::Command5]);
-    EXPECT_EQ(view.texts[Control::Text5], "192.168.88.0/24");
+    EXPECT_EQ(view.selections[Control::Version], 2);
+    EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+    EXPECT_TRUE(view.enabled[Control::Accounts]);
+    EXPECT_EQ(view.texts[Control::Lan], "192.168.88.0/24");
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].wan, "ether1");
@@ -903,27 +957,27 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     for (const std::string& line : lines) {
         whole += (whole.empty() ? "" : "\r\n") + line;
     }
-    EXPECT_EQ(view.texts[Control::Label10], whole);
+    EXPECT_EQ(view.texts[Control::Output], whole);
     for (const char* part :
-         {"已填入线路1的外网接口“ether1”：接口列表“WAN”的成员", "已填入内网IP段“192.168.88.0/24”",
-          "已填入线路1的PPPoE用户名“alice”",
-          "错误[wan-busy]：线路1拨号用的“ether1”上已有PPPoE客户端“pppoe-out1”",
-          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端“pppoe-out1”",
+         {"已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
+          "已填入内网IP段\"192.168.88.0/24\"", "已填入线路1的PPPoE用户名\"alice\"",
+          "错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"",
+          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端\"pppoe-out1\"",
           "提示[fasttrack]：FastTrack已开启"}) {
-        EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::List1];
+        EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::Findings];
     }
 }
 
 TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
     presenter.ReadExport(Write("router.rsc", kBusyExport));
-    view.boxes[Control::Check1] = true;
-    presenter.Handle(Control::Command3, Event::Click); // Clear keeps the export
-    presenter.Handle(Control::Command1, Event::Click);
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Clear, Event::Click); // Clear keeps the export
+    presenter.Handle(Control::Generate, Event::Click);
     ASSERT_EQ(view.log.size(), 1u);
     EXPECT_EQ(view.log[0].rfind("inform " + ExportClashTitle() + "|", 0), 0u) << view.log[0];
     EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1"), std::string::npos) << view.log[0];
     EXPECT_EQ(view.log[0].find("警告"), std::string::npos) << "only errors refuse";
-    EXPECT_EQ(view.texts[Control::Label10], " ");
+    EXPECT_EQ(view.texts[Control::Output], " ");
 
     // Moving line 1 off the busy port is checked again on the next click.
     view.edit = [](Accounts& accounts) {
@@ -932,18 +986,18 @@ TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
     };
     Rows();
     view.log.clear();
-    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
     EXPECT_TRUE(view.log.empty()) << view.log.front();
-    EXPECT_NE(view.texts[Control::Label10].find("interface=ether5"), std::string::npos);
+    EXPECT_NE(view.texts[Control::Output].find("interface=ether5"), std::string::npos);
     EXPECT_FALSE(Lists("wan-busy"));
-    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口“ether5”"));
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口\"ether5\""));
 }
 
 TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
     presenter.ReadExport(Write("busy.rsc", kBusyExport));
     presenter.ReadExport(Write("quiet.rsc", kQuietExport));
-    EXPECT_EQ(view.selections[Control::Combo1], 1);
-    EXPECT_EQ(view.texts[Control::Text5], "10.0.0.0/24");
+    EXPECT_EQ(view.selections[Control::Version], 1);
+    EXPECT_EQ(view.texts[Control::Lan], "10.0.0.0/24");
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].wan, "WAN-1"); // back to 外网接口名 + the line's number
@@ -952,31 +1006,31 @@ TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
     EXPECT_TRUE(Lists("未填入外网接口"));
     EXPECT_FALSE(Lists("busy.rsc"));
     EXPECT_FALSE(Lists("wan-busy"));
-    view.boxes[Control::Check2] = true;
-    presenter.Handle(Control::Command1, Event::Click);
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Generate, Event::Click);
     EXPECT_TRUE(view.log.empty()) << view.log.front();
-    EXPECT_NE(view.texts[Control::Label10].find("10.0.0.0/24"), std::string::npos);
+    EXPECT_NE(view.texts[Control::Output].find("10.0.0.0/24"), std::string::npos);
 }
 
 TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
-    view.texts[Control::Text5] = "172.16.0.0/16";
+    view.texts[Control::Lan] = "172.16.0.0/16";
     view.edit = [](Accounts& accounts) {
         accounts.rows[1].user = "bob";
         return true;
     };
     Rows();
-    view.selections[Control::Combo1] = 1;
+    view.selections[Control::Version] = 1;
     presenter.ReadExport(Write("router.rsc", kBusyExport));
-    EXPECT_EQ(view.texts[Control::Text5], "172.16.0.0/16");
-    EXPECT_EQ(view.selections[Control::Combo1], 1);
+    EXPECT_EQ(view.texts[Control::Lan], "172.16.0.0/16");
+    EXPECT_EQ(view.selections[Control::Version], 1);
     view.edit = nullptr;
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin); // users come as a whole, and bob was typed
     EXPECT_EQ(rows[1].user, "bob");
     EXPECT_EQ(rows[0].wan, "ether1");
-    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段“172.16.0.0/16”"));
-    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS 7.16.1"));
+    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\""));
+    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS \"7.16.1\""));
 }
 
 TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
@@ -1006,20 +1060,20 @@ TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
         EXPECT_EQ(view.selections, before.selections) << c.name;
     }
     // The export read before is still the one checked against.
-    view.boxes[Control::Check1] = true;
+    view.boxes[Control::Nth] = true;
     view.log.clear();
-    presenter.Handle(Control::Command1, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
     ASSERT_EQ(view.log.size(), 1u);
     EXPECT_NE(view.log[0].find("wan-busy"), std::string::npos);
 }
 
 TEST_F(ExportPresenterTest, TheButtonOpensTheFileDialog) {
-    presenter.Handle(Control::Command7, Event::Click); // cancelled
+    presenter.Handle(Control::ReadExport, Event::Click); // cancelled
     ASSERT_EQ(view.log.size(), 1u);
     EXPECT_EQ(view.log[0], "choose 读取路由器配置|RouterOS导出文件 *.rsc *.txt|所有文件 *");
-    EXPECT_EQ(view.texts[Control::List1], "");
+    EXPECT_EQ(view.texts[Control::Findings], "");
     view.chosen = Write("路由器.txt", kQuietExport); // a name Windows would hand over in UTF-16
-    presenter.Handle(Control::Command7, Event::Click);
+    presenter.Handle(Control::ReadExport, Event::Click);
     EXPECT_EQ(Listed().front(), "已读取“路由器.txt”（RouterOS 6.49.10）");
 }
 
@@ -1039,29 +1093,29 @@ TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
            {"comment", "tolvane: pcc"},
            {"line", "12"}}},
          "错误[already-applied]：路由器上已有3项标记为“tolvane: ”的配置（第一项在/ip firewall "
-         "mangle，注释“tolvane: pcc”，导出文件第12行），请先运行撤销脚本"},
+         "mangle，注释\"tolvane: pcc\"，导出文件第12行），请先运行撤销脚本"},
         {{Severity::Error,
           FindingCode::NameTaken,
           {{"what", "routing-table"}, {"name", "to-ADSL-1"}}},
-         "错误[name-taken]：脚本要添加的路由表“to-ADSL-1”已经存在"},
+         "错误[name-taken]：脚本要添加的路由表\"to-ADSL-1\"已经存在"},
         {{Severity::Warning,
           FindingCode::BridgePort,
           {{"line", "2"}, {"interface", "ether2"}, {"bridge", "bridge"}}},
          "警告[bridge-port]"
-         "：线路2的外网接口“ether2”是网桥“bridge”的端口，PPPoE客户端无法在其上拨号，"
+         "：线路2的外网接口\"ether2\"是网桥\"bridge\"的端口，PPPoE客户端无法在其上拨号，"
          "请先把它移出网桥"},
         {{Severity::Warning,
           FindingCode::LanMismatch,
           {{"prefix", "192.168.88.0/24"}, {"side", "router"}}},
-         "警告[lan-mismatch]：路由器的内网网段“192.168.88.0/"
-         "24”不在内网IP段中，它的流量不会被负载均衡"},
+         "警告[lan-mismatch]：路由器的内网网段\"192.168.88.0/"
+         "24\"不在内网IP段中，它的流量不会被负载均衡"},
         {{Severity::Warning,
           FindingCode::DefaultRoute,
           {{"source", "dhcp-client"}, {"name", "ether1"}, {"distance", "1"}}},
-         "警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+         "警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
          "会与各线路的默认路由竞争"},
-        {{Severity::Warning, FindingCode::NoWanList, {{"list", "WAN"}}},
-         "警告[no-wan-list]：路由器上没有接口列表“WAN”，请先创建它或为线路选择其他列表"},
+        {{Severity::Error, FindingCode::NoWanList, {{"list", "WAN"}}},
+         "错误[no-wan-list]：路由器上没有接口列表\"WAN\"，请先创建它或为线路选择其他列表"},
         // A name from the export that would reverse the line is shown as bytes.
         {{Severity::Warning,
           FindingCode::UnknownInterface,
@@ -1069,7 +1123,7 @@ TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
            {"interface", "eth\xE2\x80\xAE"
                          "1\n"}}},
          "警告[unknown-interface]"
-         "：导出文件中没有线路1的外网接口“eth\\E2\\80\\AE1\\0A”；未改动过的端口不会"
+         "：导出文件中没有线路1的外网接口\"eth\\u202E1\\n\"；未改动过的端口不会"
          "出现在导出文件中，请确认它存在（若不存在，脚本在路由器上的检查会停止运行）"},
     };
     for (const Case& c : cases) {

@@ -56,10 +56,12 @@ void Check(std::string_view bytes, bool planted) {
     const ExportResult result = ReadExport(bytes);
     if (!result.config) {
         Require(!result.refusal.empty(), "refused without a reason");
+        Require(result.reason != Refusal::None, "refused without a reason code");
         RequireHonest(result.refusal, "refusal is no single honest line");
         return;
     }
-    Require(result.refusal.empty(), "read and refused at once", result.refusal);
+    Require(result.refusal.empty() && result.reason == Refusal::None, "read and refused at once",
+            result.refusal);
     const RouterConfig& config = *result.config;
     std::uint32_t lastLine = 0;
     for (const Item& item : config.items) {

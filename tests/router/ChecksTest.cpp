@@ -105,7 +105,7 @@ std::vector<Case> Cases() {
              return "/interface pppoe-client\nadd interface=ether5 name=" + f.lines[0].pppoe +
                     "-old user=x\n";
          },
-         kNoChange, "already has an interface of that name (pppoe-client)"},
+         kNoChange, "already has an interface of that name (\"pppoe-client\")"},
         {"name-taken by a routing table", FindingCode::NameTaken, Severity::Error,
          [](const ScriptFootprint& f) {
              return "/routing table\nadd fib name=" + f.lines[1].table + "\n";
@@ -133,7 +133,7 @@ std::vector<Case> Cases() {
          [](const ScriptFootprint&) {
              return std::string("/interface list member\nadd interface=ether5 list=WAN\n");
          },
-         kNoChange, "to the interface list WAN, which already holds it"},
+         kNoChange, "to the interface list \"WAN\", which already holds it"},
         {"wan-busy", FindingCode::WanBusy, Severity::Error,
          [](const ScriptFootprint&) {
              return std::string("/interface pppoe-client\nadd disabled=no interface=ether2 "
@@ -145,8 +145,9 @@ std::vector<Case> Cases() {
              return std::string(
                  "/interface pppoe-client\nadd interface=ether2 name=old-isp user=u\n");
          },
-         kNoChange, "line 1 dials on ether2, which already carries the PPPoE client old-isp"},
-        {"bridge-port", FindingCode::BridgePort, Severity::Warning,
+         kNoChange,
+         "line 1 dials on \"ether2\", which already carries the PPPoE client \"old-isp\""},
+        {"bridge-port", FindingCode::BridgePort, Severity::Error,
          [](const ScriptFootprint&) {
              return std::string("/interface bridge port\nadd bridge=bridge interface=ether3\n");
          },
@@ -156,6 +157,51 @@ std::vector<Case> Cases() {
                  "/interface bridge port\nadd bridge=bridge disabled=yes interface=ether3\n");
          },
          kNoChange, "take it out of the bridge first"},
+        {"ipsec: the WAN masquerade would NAT the tunnels", FindingCode::Ipsec, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip ipsec policy\nadd dst-address=10.9.0.0/16 "
+                                "src-address=192.168.2.0/24 tunnel=yes\n/ip firewall nat\nadd "
+                                "action=masquerade chain=srcnat out-interface-list=WAN\n");
+         },
+         kNoChange,
+         // A disabled policy and a template match no traffic.
+         [](const ScriptFootprint&) {
+             return std::string("/ip ipsec policy\nadd disabled=yes dst-address=10.9.0.0/16 "
+                                "src-address=192.168.2.0/24\nadd group=g template=yes\n/ip "
+                                "firewall nat\nadd action=masquerade chain=srcnat "
+                                "ipsec-policy=out,none out-interface-list=WAN\n");
+         },
+         kNoChange,
+         "the masquerade on \"WAN\" has no ipsec-policy=out,none; the router has 1 IPsec policy, "
+         "and once the lines join \"WAN\" that rule NATs the tunnels' traffic on them"},
+        {"ipsec: left alone", FindingCode::Ipsec, Severity::Note,
+         [](const ScriptFootprint&) {
+             return std::string("/ip ipsec policy\nadd dst-address=10.9.0.0/16 "
+                                "src-address=192.168.2.0/24\nadd dst-address=10.8.0.0/16 "
+                                "src-address=192.168.2.0/24\n/ip firewall nat\nadd "
+                                "action=masquerade chain=srcnat ipsec-policy=out,none "
+                                "out-interface-list=WAN\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall nat\nadd action=masquerade chain=srcnat "
+                                "ipsec-policy=out,none out-interface-list=WAN\n");
+         },
+         kNoChange,
+         "the router has 2 IPsec policies; the lines' masquerade leaves their traffic alone "
+         "(ipsec-policy=out,none), as the masquerade on \"WAN\" does"},
+        {"probe-is-dns", FindingCode::ProbeIsDns, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip dns\nset allow-remote-requests=yes servers=1.0.0.1,9.9.9.9\n");
+         },
+         [](ScriptRequest& r) {
+             r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
+         },
+         [](const ScriptFootprint&) { return std::string("/ip dns\nset servers=9.9.9.10\n"); },
+         [](ScriptRequest& r) {
+             r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
+         },
+         "line 2's probe \"9.9.9.9\" is one of the router's DNS servers"},
         {"unknown-interface", FindingCode::UnknownInterface, Severity::Warning, kNothing,
          [](ScriptRequest& r) {
              r.wanInterfaces = {"ether2", "sfp1"};
@@ -164,11 +210,11 @@ std::vector<Case> Cases() {
          [](ScriptRequest& r) {
              r.wanInterfaces = {"ether3", "ether2"};
          },
-         "line 2's WAN interface sfp1 does not appear in the export"},
+         "line 2's WAN interface \"sfp1\" does not appear in the export"},
         {"lan-mismatch", FindingCode::LanMismatch, Severity::Warning, kNothing,
          [](ScriptRequest& r) { r.params.lanip = "192.168.2.0/24,10.9.0.0/24"; }, kNothing,
          [](ScriptRequest& r) { r.params.lanip = "192.168.0.0/16"; },
-         "the LAN prefix 10.9.0.0/24 is no network of the router's addresses"},
+         "the LAN prefix \"10.9.0.0/24\" is no network of the router's addresses"},
         {"default-route", FindingCode::DefaultRoute, Severity::Warning,
          [](const ScriptFootprint&) {
              return std::string("/ip dhcp-client\nadd interface=ether5\n");
@@ -178,7 +224,7 @@ std::vector<Case> Cases() {
              return std::string("/ip dhcp-client\nadd add-default-route=no interface=ether5\n");
          },
          kNoChange,
-         "the DHCP client on ether5 adds a default route to the main table at distance 1"},
+         "the DHCP client on \"ether5\" adds a default route to the main table at distance 1"},
         {"default-route by a static route", FindingCode::DefaultRoute, Severity::Warning,
          [](const ScriptFootprint&) {
              return std::string("/ip route\nadd distance=3 gateway=198.51.100.1\n");
@@ -188,7 +234,8 @@ std::vector<Case> Cases() {
              return std::string("/ip route\nadd gateway=198.51.100.1 routing-table=other\n");
          },
          kNoChange,
-         "a static route via 198.51.100.1 adds a default route to the main table at distance 3"},
+         "a static route via \"198.51.100.1\" adds a default route to the main table at distance "
+         "3"},
         {"mangle-first", FindingCode::MangleFirst, Severity::Warning,
          [](const ScriptFootprint&) {
              return std::string("/ip firewall mangle\nadd action=mark-packet chain=forward "
@@ -202,15 +249,32 @@ std::vector<Case> Cases() {
                                 "disabled=yes new-routing-mark=vpn passthrough=no\n");
          },
          kNoChange,
-         "mangle rule 2 (chain=prerouting action=mark-routing mark=vpn passthrough=no) comes "
-         "before the script's rules"},
-        {"no-wan-list", FindingCode::NoWanList, Severity::Warning, kNothing,
+         "mangle rule 2 (chain=\"prerouting\" action=\"mark-routing\" mark=\"vpn\" "
+         "passthrough=no) comes before the script's rules"},
+        // The script's own check stops on a missing list: an error here too.
+        {"no-wan-list", FindingCode::NoWanList, Severity::Error, kNothing,
          [](ScriptRequest& r) { r.wanList = "UPLINKS"; }, kNothing,
          [](ScriptRequest& r) { r.wanList = "all"; },
-         "the interface list UPLINKS does not exist on the router"},
+         "the interface list \"UPLINKS\" does not exist on the router"},
+        {"probe-route", FindingCode::ProbeRoute, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/ip route\nadd dst-address=9.9.9.9/32 gateway=192.0.2.1 "
+                                "routing-table=other\n");
+         },
+         [](ScriptRequest& r) {
+             r.probes = {"9.9.9.9", "1.1.1.1"};
+         },
+         [](const ScriptFootprint&) {
+             return std::string("/ip route\nadd dst-address=9.9.9.0/24 gateway=192.0.2.1\n"
+                                "add dst-address=9.9.9.10/32 gateway=192.0.2.1\n");
+         },
+         [](ScriptRequest& r) {
+             r.probes = {"9.9.9.9", "1.1.1.1"};
+         },
+         "line 1's probe host \"9.9.9.9\" already has a route (table \"other\", export line "},
         {"version", FindingCode::Version, Severity::Warning, kNothing,
          [](ScriptRequest& r) { r.version = RouterOsVersion::V6; }, kNothing, kNoChange,
-         "the script is for RouterOS 6.x, but the export is from RouterOS 7.16.1"},
+         "the script is for RouterOS 6.x, but the export is from RouterOS \"7.16.1\""},
         {"fasttrack", FindingCode::FastTrack, Severity::Note,
          [](const ScriptFootprint&) {
              return std::string("/ip firewall filter\nadd action=accept chain=input\nadd "
@@ -223,7 +287,7 @@ std::vector<Case> Cases() {
                  "/ip firewall filter\nadd action=fasttrack-connection "
                  "chain=forward connection-state=established,related disabled=yes\n");
          },
-         kNoChange, "FastTrack is on (filter rule 2, chain=forward)"},
+         kNoChange, "FastTrack is on (filter rule 2, chain=\"forward\")"},
     };
 }
 
@@ -264,20 +328,44 @@ TEST(CheckRequest, ARouterLanNetworkMissingFromTheRequestIsNamed) {
         std::string(kClean) + "/ip address\nadd address=10.20.0.1/16 interface=bridge\n";
     const auto lines = Lines(Check(text, TwoLines()));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "warning[lan-mismatch]: the router's LAN network 10.20.0.0/16 is missing "
-                        "from the LAN field, so its traffic is not balanced");
+    EXPECT_EQ(lines[0],
+              "warning[lan-mismatch]: the router's LAN network \"10.20.0.0/16\" is missing "
+              "from the LAN field, so its traffic is not balanced");
 }
 
 TEST(CheckRequest, ValuesFromTheExportAreShownEscaped) {
-    // A client name with a newline and a right-to-left override in it.
-    const std::string text = std::string(kClean) +
-                             "/interface pppoe-client\nadd disabled=no interface=ether2 "
-                             "name=\"evil\\0A\\E2\\80\\AEname\" user=u\n";
-    const auto lines = Lines(Check(text, TwoLines()));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "error[wan-busy]: line 1 dials on ether2, which already carries the PPPoE "
-                        "client evil\\0A\\E2\\80\\AEname that the script does not replace; remove "
-                        "or disable that client first");
+    // Client names that would pass for something else, each quoted and
+    // shown in the README's notation.
+    struct Case {
+        const char* raw; // the name as the export writes it
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"evil\\0A\\E2\\80\\AEname", "\"evil\\n\\u202Ename\""}, // newline, RLO
+        {"a\\E3\\85\\A4b", "\"a\\u3164b\""},                    // Hangul filler
+        {"a\\CD\\8Fb", "\"a\\u034Fb\""},                        // grapheme joiner
+        {"a\\EF\\B8\\8Fb", "\"a\\uFE0Fb\""},                    // variation selector
+        {"a\\C2\\A0b", "\"a\\u00A0b\""},                        // no-break space
+        {"a\\E2\\81\\A6b", "\"a\\u2066b\""},                    // bidi isolate
+        {"\\\"x\\\" that", "\"\\x22x\\x22 that\""},             // quotes inside
+        {"a\\\\x22", "\"a\\x5Cx22\""},                          // a backslash
+        {"x          y",
+         "\"x\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20\\x20y\""}, // a run of blanks
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(kClean) +
+                                 "/interface pppoe-client\nadd disabled=no interface=ether2 "
+                                 "name=\"" +
+                                 c.raw + "\" user=u\n";
+        const auto lines = Lines(Check(text, TwoLines()));
+        ASSERT_FALSE(lines.empty()) << c.raw;
+        EXPECT_EQ(lines[0], "error[wan-busy]: line 1 dials on \"ether2\", which already carries "
+                            "the PPPoE client " +
+                                std::string(c.shown) +
+                                " that the script does not replace; remove or disable that "
+                                "client first")
+            << c.raw;
+    }
 }
 
 TEST(CheckRequest, ThreeXRequestsAreCheckedForTheVersionOnly) {
@@ -286,7 +374,7 @@ TEST(CheckRequest, ThreeXRequestsAreCheckedForTheVersionOnly) {
     const auto lines =
         Lines(Check(std::string(kClean) + "/ip dhcp-client\nadd interface=ether5\n", request));
     EXPECT_EQ(lines, std::vector<std::string>{"warning[version]: the script is for RouterOS 3.x, "
-                                              "but the export is from RouterOS 7.16.1"});
+                                              "but the export is from RouterOS \"7.16.1\""});
 }
 
 TEST(CheckRequest, ARequestTheGeneratorRefusesIsAnError) {
@@ -296,6 +384,47 @@ TEST(CheckRequest, ARequestTheGeneratorRefusesIsAnError) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].code, FindingCode::InvalidRequest);
     EXPECT_TRUE(HasError(findings));
+}
+
+// An "#error exporting" line is a warning naming its section, and each check
+// that reads that section says it could not be made.
+TEST(CheckRequest, ASectionTheExportCouldNotPrintLeavesItsChecksUnmade) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"#error exporting \"/interface/wifi/security\"(timeout)",
+         {"warning[export-error]: the export could not print \"/interface wifi security\" (line "
+          "2, #error exporting), so what it holds there is missing"}},
+        {"#error exporting \"/ip/route\"",
+         {"warning[export-error]: the export could not print \"/ip route\" (line 2, #error "
+          "exporting), so what it holds there is missing",
+          "warning[not-checked]: the check already-applied could not be made: it reads \"/ip "
+          "route\", which the export could not print (line 2)",
+          "warning[not-checked]: the check default-route could not be made: it reads \"/ip "
+          "route\", which the export could not print (line 2)",
+          "warning[not-checked]: the check probe-route could not be made: it reads \"/ip "
+          "route\", which the export could not print (line 2)"}},
+        {"#error exporting \"/interface/pppoe-client\"",
+         {"warning[export-error]: the export could not print \"/interface pppoe-client\" (line "
+          "2, #error exporting), so what it holds there is missing",
+          "warning[not-checked]: the check already-applied could not be made: it reads "
+          "\"/interface pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check name-taken could not be made: it reads \"/interface "
+          "pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check wan-busy could not be made: it reads \"/interface "
+          "pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check unknown-interface could not be made: it reads "
+          "\"/interface pppoe-client\", which the export could not print (line 2)",
+          "warning[not-checked]: the check default-route could not be made: it reads "
+          "\"/interface pppoe-client\", which the export could not print (line 2)"}},
+    };
+    for (const Case& c : cases) {
+        std::string text(kClean);
+        text.insert(text.find('\n') + 1, std::string(c.line) + "\n");
+        EXPECT_EQ(Lines(Check(text, TwoLines())), c.expected) << c.line;
+    }
 }
 
 // The default configuration of a 7.x router, filled in and checked as a
@@ -314,15 +443,53 @@ TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
     EXPECT_EQ(filled.request.params.lanip, "192.168.88.0/24");
     const auto lines = Lines(CheckRequest(*config, filled.request));
     const std::vector<std::string> expected = {
-        "warning[bridge-port]: line 2's WAN interface ether2 is a port of the bridge bridge, where "
-        "a PPPoE client cannot dial; take it out of the bridge first",
-        "warning[default-route]: the DHCP client on ether1 adds a default route to the main table "
-        "at distance 1; it competes with the lines' default routes",
-        "note[fasttrack]: FastTrack is on (filter rule 8, chain=forward); the script adds its own "
+        "error[bridge-port]: line 2's WAN interface \"ether2\" is a port of the bridge "
+        "\"bridge\", where a PPPoE client cannot dial; take it out of the bridge first (the "
+        "script's own check stops it there)",
+        "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the main "
+        "table at distance 1; it competes with the lines' default routes",
+        "note[fasttrack]: FastTrack is on (filter rule 8, chain=\"forward\"); the script adds its "
+        "own "
         "rule before it so that connections with a line's mark are not fast-tracked, and leaves "
         "yours as it is",
     };
     EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(HasError(CheckRequest(*config, filled.request)));
+}
+
+// The default configuration's resolvers, and the same router with a tunnel.
+TEST(CheckRequest, DefaultConfigurationWithProbesAndAnIpsecPolicy) {
+    auto config = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->dnsServers, (std::vector<std::string>{"1.1.1.1", "8.8.8.8"}));
+    EXPECT_EQ(config->ipsecPolicies, 0u);
+    ScriptRequest request = TwoLines();
+    request.wanInterfaces = {"sfp1", "ether1"};
+    request.probes = {"9.9.9.9+8.8.8.8", "1.0.0.1"};
+    request.params.lanip = "192.168.88.0/24";
+    std::vector<std::string> found;
+    for (const Finding& finding : CheckRequest(*config, request)) {
+        if (finding.code == FindingCode::ProbeIsDns || finding.code == FindingCode::Ipsec) {
+            found.push_back(FormatFinding(finding));
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "warning[probe-is-dns]: line 1's probe \"8.8.8.8\" is one of the router's "
+                         "DNS servers (/ip dns servers): its host route takes the router's queries "
+                         "to it by line 1 alone, so they fail while that line is down; choose "
+                         "another probe or resolver"}));
+    config->ipsecPolicies = 1;
+    found.clear();
+    for (const Finding& finding : CheckRequest(*config, request)) {
+        if (finding.code == FindingCode::Ipsec) {
+            found.push_back(FormatFinding(finding));
+        }
+    }
+    EXPECT_EQ(found,
+              (std::vector<std::string>{
+                  "note[ipsec]: the router has 1 IPsec policy; the lines' masquerade leaves "
+                  "their traffic alone (ipsec-policy=out,none), as the masquerade on \"WAN\" "
+                  "does"}));
 }
 
 } // namespace

@@ -20,9 +20,9 @@ namespace {
 
 using testing::ReadFixture;
 
-template <typename T, typename F> std::string Join(const std::vector<T>& items, F show) {
+template <typename Items, typename F> std::string Join(const Items& items, F show) {
     std::string out;
-    for (const T& item : items) {
+    for (const auto& item : items) {
         out += (out.empty() ? "" : " ") + show(item);
     }
     return out;
@@ -109,7 +109,7 @@ const Expected kFixtures[] = {
      "192.168.220.1/24>192.168.220.0/24@bridge3-WiFi-guest",
      // 6.x prints disabled=no for a running DHCP client; this one has none.
      "", "bridge-WAN route=yes/1 off", "0.0.0.0/0>172.24.68.1/1@main", "", "", 0, 0,
-     "192.168.188.0/24 192.168.218.0/24 192.168.220.0/24", "ether1 bridge-WAN"},
+     "192.168.188.0/24 192.168.218.0/24 192.168.220.0/24", "bridge-WAN"},
     {"v7_multiwan_pcc_blocks.rsc", "7.8",
      "ether_ISP1:ethernet ether_ISP2:ethernet ether_ISP3:ethernet ether_LAN:ethernet", "",
      "192.168.31.1/24>192.168.31.0/24@ether_LAN", "",
@@ -391,7 +391,8 @@ TEST(FixtureDetail, PasswordsOfASixExportReachNoOutput) {
 TEST(FixtureDetail, EveryCutOfAnExportReadsAndFlagsCutCommands) {
     const std::string text = ReadFixture("v7_defconf_rb2011.rsc");
     const std::size_t whole = ReadExport(text).config->items.size();
-    for (std::size_t cut = 40; cut < text.size(); cut += 7) {
+    // From the first menu line on: a header alone is no export.
+    for (std::size_t cut = text.find("\n/") + 3; cut < text.size(); cut += 7) {
         const ExportResult result = ReadExport(std::string_view(text).substr(0, cut));
         ASSERT_TRUE(result.config) << cut;
         EXPECT_LE(result.config->items.size(), whole);

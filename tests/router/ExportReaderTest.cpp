@@ -173,7 +173,9 @@ TEST(ReadExport, UnknownMenusCommandsAndCommentsAreKeptNotFatal) {
                                 "add dst-address=0.0.0.0/0 gateway=192.0.2.254 distance=5 "
                                 "routing-table=isp2\n");
     ASSERT_EQ(c.exportErrors.size(), 1u);
-    EXPECT_EQ(c.exportErrors[0], "#error exporting \"/interface/wifi/security\"(timeout)");
+    EXPECT_EQ(c.exportErrors[0].text, "#error exporting \"/interface/wifi/security\"(timeout)");
+    EXPECT_EQ(c.exportErrors[0].section, "/interface wifi security");
+    EXPECT_EQ(c.exportErrors[0].line, 2u);
     ASSERT_EQ(c.items.size(), 4u);
     EXPECT_EQ(c.menus[c.items[0].menu], "/future menu");
     EXPECT_EQ(c.commands[c.items[0].command], "frobnicate");
@@ -393,6 +395,40 @@ TEST(ReadExport, ManyDistinctItemsTakeLinearTime) {
     const double small = seconds(5000);
     const double large = seconds(20000);
     EXPECT_LT(large, 10 * small) << small << " s for 5000 of each, " << large << " s for 20000";
+}
+
+// What the IPsec and DNS findings read: enabled policies that are no
+// template, the resolvers as listed, and the masquerade's IPsec matcher.
+TEST(ReadExport, IpsecPoliciesResolversAndTheMasqueradesIpsecMatcher) {
+    const auto config =
+        ReadExport("# 2026-01-13 12:51:42 by RouterOS 7.16.1\n"
+                   "/ip ipsec policy\n"
+                   "set 0 disabled=yes\n"
+                   "add dst-address=10.9.0.0/16 src-address=192.168.2.0/24 tunnel=yes\n"
+                   "add disabled=yes dst-address=10.8.0.0/16 src-address=192.168.2.0/24\n"
+                   "add group=g template=yes\n"
+                   "/ip dns\n"
+                   "set allow-remote-requests=yes servers=9.9.9.9,1.1.1.1\n"
+                   "/ip firewall nat\n"
+                   "add action=masquerade chain=srcnat ipsec-policy=out,none "
+                   "out-interface-list=WAN\n"
+                   "add action=masquerade chain=srcnat out-interface=ether5\n")
+            .config;
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->ipsecPolicies, 1u);
+    EXPECT_EQ(config->dnsServers, (std::vector<std::string>{"9.9.9.9", "1.1.1.1"}));
+    ASSERT_EQ(config->masquerades.size(), 2u);
+    EXPECT_EQ(config->masquerades[0].ipsecPolicy, "out,none");
+    EXPECT_EQ(config->masquerades[1].ipsecPolicy, "");
+    // The terse form, one command a line.
+    const auto terse = ReadExport("# jan/02/2024 10:00:00 by RouterOS 6.49.10\n"
+                                  "/ip dns set servers=77.88.8.8,77.88.8.1\n"
+                                  "/ip ipsec policy add dst-address=10.9.0.0/16 "
+                                  "src-address=10.1.0.0/16\n")
+                           .config;
+    ASSERT_TRUE(terse);
+    EXPECT_EQ(terse->dnsServers, (std::vector<std::string>{"77.88.8.8", "77.88.8.1"}));
+    EXPECT_EQ(terse->ipsecPolicies, 1u);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // What an export fills into a request, and that it says so.
 
 #include "router/Fill.h"
+#include "RouterFixture.h"
 #include "router/ExportReader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -59,16 +62,16 @@ TEST(FillRequest, FillsEverythingTheExportShowsAndSaysWhy) {
     EXPECT_EQ(result.request.logins[0].password, "");
     EXPECT_EQ(result.request.logins[1].password, "");
     const std::vector<std::string> expected = {
-        "version 6.x: the export is from RouterOS 6.49.10",
-        "LAN 10.1.1.0/24,10.1.2.0/24: the networks of the addresses on the LAN interface list's "
-        "interfaces",
-        "WAN interface list WAN: the export has this interface list",
-        "WAN interface of line 1 ether1: a member of the interface list WAN",
-        "WAN interface of line 2 ether5: a member of the interface list WAN",
-        "PPPoE user of line 1 alice@a: the user of the PPPoE client isp-a on that interface; type "
-        "its password",
-        "PPPoE user of line 2 bob@b: the user of the PPPoE client isp-b on that interface; type "
-        "its password",
+        "version 6.x: the export is from RouterOS \"6.49.10\"",
+        "LAN \"10.1.1.0/24,10.1.2.0/24\": the networks of the addresses on the LAN interface "
+        "list's interfaces",
+        "WAN interface list \"WAN\": the export has this interface list",
+        "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\"",
+        "WAN interface of line 2 \"ether5\": a member of the interface list \"WAN\"",
+        "PPPoE user of line 1 \"alice@a\": the user of the PPPoE client \"isp-a\" on that "
+        "interface; type its password",
+        "PPPoE user of line 2 \"bob@b\": the user of the PPPoE client \"isp-b\" on that "
+        "interface; type its password",
     };
     EXPECT_EQ(Described(result), expected);
 }
@@ -110,7 +113,7 @@ TEST(FillRequest, TooFewWanCandidatesFillNothingAndSaySo) {
     const auto lines = Described(result);
     EXPECT_NE(
         std::find(lines.begin(), lines.end(),
-                  "WAN interfaces not filled in: 3 lines, but the export offers ether1,ether5"),
+                  "WAN interfaces not filled in: 3 lines, but the export offers \"ether1,ether5\""),
         lines.end());
 }
 
@@ -134,13 +137,16 @@ TEST(FillRequest, FreePortsBridgesAndWanLikeLists) {
     EXPECT_EQ(result.request.wanList, "uplinks-wan");
     EXPECT_EQ(result.request.wanInterfaces, (std::vector<std::string>{"ether4", "ether5"}));
     const auto lines = Described(result);
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "LAN 172.16.5.0/24: the networks of the addresses on bridges (the export "
-                        "has no LAN list)");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "LAN \"172.16.5.0/24\": the networks of the addresses on bridges (the "
+                        "export has no LAN list)");
     EXPECT_EQ(lines[2],
-              "WAN interface list uplinks-wan: the only interface list whose name holds WAN");
-    EXPECT_EQ(lines[3], "WAN interface of line 1 ether4: an Ethernet port with no address, in no "
-                        "bridge and not in the LAN list");
+              "WAN interface list \"uplinks-wan\": the only interface list whose name holds WAN");
+    EXPECT_EQ(lines[3], "WAN interfaces: passed over \"ether2\": a port of a bridge (\"br\"), "
+                        "where a PPPoE client cannot dial (/interface bridge port, line 12)");
+    // ether3 is named only as a slave: no port of its own, never offered.
+    EXPECT_EQ(lines[4], "WAN interface of line 1 \"ether4\": an Ethernet port with no address, "
+                        "in no bridge and not in the LAN list");
 }
 
 TEST(FillRequest, VersionsOtherThanSixAndSevenAreNotGuessed) {
@@ -152,7 +158,158 @@ TEST(FillRequest, VersionsOtherThanSixAndSevenAreNotGuessed) {
     ASSERT_FALSE(result.choices.empty());
     EXPECT_FALSE(result.choices[0].applied);
     EXPECT_EQ(DescribeChoice(result.choices[0]),
-              "version not filled in: the export is from RouterOS 5.26, neither 6.x nor 7.x");
+              "version not filled in: the export is from RouterOS \"5.26\", neither 6.x nor 7.x");
+}
+
+// Each port that could not carry a line, whichever way it would have been
+// offered, is passed over with its reason; a near miss is offered.
+TEST(FillRequest, PortsThatCannotCarryALineArePassedOverWithTheReason) {
+    struct Case {
+        const char* what;
+        std::string lines; // added to an export with a WAN list
+        PassOver why;
+        const char* offered; // what is offered instead of ether1, before ether9
+    };
+    const Case cases[] = {
+        {"VLAN on a list member",
+         "/interface vlan\nadd interface=ether1 name=v10 vlan-id=10\n"
+         "/interface list member\nadd interface=ether1 list=WAN\n",
+         PassOver::Carries, "ether9"},
+        {"macvlan on a free port",
+         "/interface macvlan\nadd interface=ether1 name=mv1\n"
+         "/interface ethernet\nset [ find default-name=ether1 ] comment=x\n",
+         PassOver::Carries, "ether9"},
+        {"bridge port in the WAN list",
+         "/interface bridge port\nadd bridge=br interface=ether1\n"
+         "/interface list member\nadd interface=ether1 list=WAN\n",
+         PassOver::BridgePort, "ether9"},
+        {"bonding slave under a PPPoE client",
+         "/interface bonding\nadd name=bond1 slaves=ether1\n"
+         "/interface pppoe-client\nadd interface=ether1 name=p1\n",
+         PassOver::BondingSlave, "ether9"},
+        {"LAN member in the WAN list",
+         "/interface list member\nadd interface=ether1 list=LAN\nadd interface=ether1 "
+         "list=WAN\n",
+         PassOver::LanMember, "ether9"},
+        {"disabled port", "/interface ethernet\nset [ find default-name=ether1 ] disabled=yes\n",
+         PassOver::Disabled, "ether9"},
+        {"disabled member", "/interface list member\nadd disabled=yes interface=ether1 list=WAN\n",
+         PassOver::DisabledMember, "ether9"},
+        {"near miss: a disabled bridge port in the WAN list",
+         "/interface bridge port\nadd bridge=br disabled=yes interface=ether1\n"
+         "/interface list member\nadd interface=ether1 list=WAN\n",
+         PassOver::Disabled, "ether1,ether9"},
+    };
+    for (const Case& c : cases) {
+        const RouterConfig config =
+            Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n/interface bridge\nadd name=br\n"
+                 "/interface list\nadd name=WAN\nadd name=LAN\n" +
+                 c.lines + "/interface ethernet\nset [ find default-name=ether9 ] comment=y\n");
+        PassedOverPorts passed;
+        std::string offered;
+        for (const WanCandidate& candidate : WanCandidates(config, "WAN", &passed)) {
+            offered += (offered.empty() ? "" : ",") + candidate.name;
+        }
+        EXPECT_EQ(offered, c.offered) << c.what;
+        const bool near = std::string_view(c.what).starts_with("near miss");
+        ASSERT_EQ(passed.first.size(), near ? 0u : 1u) << c.what;
+        if (near) {
+            continue;
+        }
+        EXPECT_EQ(passed.first[0].name, "ether1") << c.what;
+        EXPECT_EQ(PassOverName(passed.first[0].why), PassOverName(c.why)) << c.what;
+        EXPECT_EQ(passed.count[static_cast<std::size_t>(c.why)], 1u) << c.what;
+        // Filling in says why, in one line per reason.
+        const FillResult filled = FillRequest(config, Lines("1"), {});
+        const auto lines = Described(filled);
+        const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("WAN interfaces: passed over \"ether1\"");
+        });
+        EXPECT_NE(said, lines.end()) << c.what << ::testing::PrintToString(lines);
+    }
+}
+
+// Thousands of ports enslaved to one bonding are one line, with the count.
+TEST(FillRequest, ManyPassedOverPortsAreOneLineWithTheCount) {
+    std::string slaves;
+    std::string ports = "/interface ethernet\n";
+    for (int i = 1; i <= 5000; ++i) {
+        slaves += (slaves.empty() ? "ether" : ",ether") + std::to_string(i);
+        ports += "set [ find default-name=ether" + std::to_string(i) + " ] mtu=1500\n";
+    }
+    const RouterConfig config = Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n" + ports +
+                                     "/interface bonding\nadd name=bond1 slaves=" + slaves + "\n");
+    const auto lines = Described(FillRequest(config, Lines("1"), {}));
+    const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("WAN interfaces: passed over");
+    });
+    ASSERT_NE(said, lines.end());
+    EXPECT_EQ(*said, "WAN interfaces: passed over \"ether1\", \"ether2\", \"ether3\", \"ether4\", "
+                     "\"ether5\" (5000 in all): slaves of a bonding");
+}
+
+// The router's own uplinks become kept uplinks unless they are a line's, and
+// the lines' default routes start above the router's own.
+TEST(FillRequest, TheRoutersOwnUplinksAreKeptAndItsDefaultRoutesStayAhead) {
+    const auto defconf = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
+    ASSERT_TRUE(defconf);
+    ScriptRequest request = Lines("2");
+    request.wanInterfaces = {"ether9", "ether10"};
+    ExplicitFields given;
+    given.wanInterfaces = true;
+    FillResult result = FillRequest(*defconf, request, given);
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"ether1"}));
+    EXPECT_EQ(result.request.distanceBase, 1) << "the DHCP client's default distance";
+    EXPECT_EQ(
+        Described(result).back(),
+        "kept uplink \"ether1\": its DHCP client adds a default route, which stays ahead of the "
+        "lines'");
+    // A line on ether1 makes it no uplink.
+    request.wanInterfaces = {"ether1", "ether10"};
+    EXPECT_TRUE(FillRequest(*defconf, request, given).request.keepUplinks.empty());
+
+    // A DHCP client at distance 5, a static route at 3 through an address on
+    // ether6, another through an interface, and routes that do not count.
+    const std::string text = "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n"
+                             "/ip address\nadd address=198.51.100.2/24 interface=ether6\n"
+                             "/ip dhcp-client\n"
+                             "add default-route-distance=5 interface=ether4\n"
+                             "add add-default-route=no interface=ether7\n"
+                             "add disabled=yes default-route-distance=9 interface=ether8\n"
+                             "/ip route\n"
+                             "add distance=3 gateway=198.51.100.1\n"
+                             "add gateway=lte1\n"
+                             "add distance=7 gateway=ether2 routing-table=other\n"
+                             "add distance=8 dst-address=10.0.0.0/8 gateway=ether3\n"
+                             "add disabled=yes distance=9 gateway=ether3\n";
+    ScriptRequest lines = Lines("2");
+    lines.wanInterfaces = {"ether2", "ether3"};
+    result = FillRequest(Read(text), lines, given);
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"ether4", "ether6", "lte1"}));
+    EXPECT_EQ(result.request.distanceBase, 5);
+    std::vector<std::string> said = Described(result);
+    said.erase(said.begin(), said.begin() + 2); // version and LAN
+    EXPECT_EQ(
+        said,
+        (std::vector<std::string>{
+            "the lines' default routes start at distance 6: the router's own default "
+            "routes reach distance 5",
+            "kept uplink \"ether4\": its DHCP client adds a default route, which stays ahead "
+            "of the lines'",
+            "kept uplink \"ether6\": the router's default route via \"198.51.100.1\" leaves by it "
+            "and stays ahead of the lines'",
+            "kept uplink \"lte1\": the router's default route via \"lte1\" leaves by it and stays "
+            "ahead of the lines'"}));
+    // Uplinks the admin gave stay as given; the distances still follow the router.
+    lines.keepUplinks = {"lte1"};
+    given.keepUplinks = true;
+    result = FillRequest(Read(text), lines, given);
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"lte1"}));
+    EXPECT_EQ(result.request.distanceBase, 5);
+    const ScriptResult script = GenerateScript(result.request);
+    ASSERT_FALSE(script.error) << script.error->message;
+    EXPECT_NE(script.text.find("default-route-distance=6 use-peer-dns=no"), std::string::npos);
+    EXPECT_NE(script.text.find("default-route-distance=7 use-peer-dns=no"), std::string::npos);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(SummaryJson, ExactFormOfASmallExport) {
         "/routing table\nadd fib name=t1\n");
     ASSERT_TRUE(result.config);
     EXPECT_EQ(SummaryJson(*result.config, result.truncated), R"({
-  "format": 1,
+  "format": 2,
   "version": "7.16.1",
   "truncated": false,
   "interfaces": [
@@ -61,7 +61,7 @@ TEST(SummaryJson, ExactFormOfASmallExport) {
     "t1"
   ],
   "address_lists": {
-    "my \"list\"": 1
+    "my \\x22list\\x22": 1
   },
   "fasttrack": [
     {"filter_rule": 1, "chain": "forward", "connection_mark": "no-mark", "disabled": false}
@@ -87,7 +87,7 @@ TEST(SummaryJson, BytesThatAreNoUtf8AndControlsStayValidJson) {
                                    "add name=\"\\BE\\D6\\D3\\F2-\\01\\7F\"\n");
     ASSERT_TRUE(result.config);
     const std::string json = SummaryJson(*result.config, true);
-    EXPECT_NE(json.find(R"({"name": "\ufffd\ufffd\ufffd\ufffd-\u0001\u007f", "kind": "bridge"})"),
+    EXPECT_NE(json.find(R"({"name": "\\xBE\\xD6\\xD3\\xF2-\\x01\\x7F", "kind": "bridge"})"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"version\": \"6.49\""), std::string::npos);
@@ -107,10 +107,29 @@ TEST(SummaryJson, CodePointsThatHideOrReorderTextAreEscaped) {
                                    "add name=\"a\\E2\\80\\AEb\\C2\\85c\\F3\\A0\\80\\81\"\n");
     ASSERT_TRUE(result.config);
     const std::string json = SummaryJson(*result.config, false);
-    EXPECT_NE(json.find(R"("version": "7.19.4\ufeff")"), std::string::npos) << json;
-    EXPECT_NE(json.find(R"({"name": "a\u202eb\u0085c\udb40\udc01", "kind": "bridge"})"),
+    EXPECT_NE(json.find(R"("version": "7.19.4\\uFEFF")"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"({"name": "a\\u202Eb\\u0085c\\U000E0001", "kind": "bridge"})"),
               std::string::npos)
         << json;
+}
+
+// Names that differ only in bytes that are no UTF-8, or in what hides in
+// them, stay different keys: a summary never has one key twice.
+TEST(SummaryJson, NamesThatLookAlikeStayDistinctKeys) {
+    const auto result = ReadExport("# by RouterOS 7.16\n/interface list\n"
+                                   "add name=\"L\\FE\"\nadd name=\"L\\FF\"\n"
+                                   "add name=\"W\\E3\\85\\A4\"\nadd name=W\n"
+                                   "add name=\"a\\\\xFF\"\nadd name=\"a\\FF\"\n"
+                                   "/ip firewall address-list\n"
+                                   "add address=10.0.0.1 list=\"x\\C2\\A0\"\n"
+                                   "add address=10.0.0.2 list=\"x \"\n");
+    ASSERT_TRUE(result.config);
+    const std::string json = SummaryJson(*result.config, false);
+    for (const char* key :
+         {R"("L\\xFE": [])", R"("L\\xFF": [])", R"("W\\u3164": [])", R"("W": [])",
+          R"("a\\x5CxFF": [])", R"("a\\xFF": [])", R"("x\\u00A0": 1)", R"("x ": 1)"}) {
+        EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
+    }
 }
 
 } // namespace

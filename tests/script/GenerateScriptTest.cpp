@@ -212,11 +212,13 @@ TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {
             EXPECT_EQ(clients[n].Get("interface"), "ether" + i);
             EXPECT_EQ(clients[n].Get("user"), request.logins[n].user);
             EXPECT_EQ(clients[n].Get("password"), request.logins[n].password);
-            EXPECT_EQ(clients[n].Get("default-route-distance"), i);
+            // Above the default configuration's DHCP route at distance 1.
+            EXPECT_EQ(clients[n].Get("default-route-distance"), std::to_string(n + 2));
             EXPECT_EQ(clients[n].Get("add-default-route"), "yes");
             EXPECT_EQ(clients[n].Get("max-mtu"), "1480");
             EXPECT_FALSE(clients[n].Has("allow")) << "the router's default takes all four methods";
-            EXPECT_EQ(clients[n].Get("use-peer-dns"), "yes");
+            // Only line 1's resolvers, which main's first route reaches by line 1.
+            EXPECT_EQ(clients[n].Get("use-peer-dns"), n == 0 ? "yes" : "no");
             EXPECT_EQ(clients[n].Get("disabled"), "no");
             EXPECT_FALSE(clients[n].Has("profile"));
         }
@@ -370,17 +372,17 @@ TEST(GenerateScript, HostileNamesAndLoginsAreRefusedOrStayInsideTheirQuotes) {
         "中文\xff\xfe",
     };
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
-        const auto reference =
-            ParseFlatScript(GenerateScript(Request(version, BalanceMode::Pcc, "2")).text);
+        ScriptRequest plain = Request(version, BalanceMode::Pcc, "2");
+        plain.logins = {{"u", "p"}, {"u", "p"}};
+        const auto reference = ParseFlatScript(GenerateScript(plain).text);
         for (const auto& value : hostile) {
             for (const std::string field : {"adslname", "adslface", "user", "password"}) {
-                ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
+                ScriptRequest request = plain;
                 if (field == "adslname") {
                     request.params.adslname = value;
                 } else if (field == "adslface") {
                     request.params.adslface = value;
                 } else {
-                    request.logins = {{"u", "p"}, {"u", "p"}};
                     (field == "user" ? request.logins[1].user : request.logins[1].password) = value;
                 }
                 const ScriptResult result = GenerateScript(request);
@@ -693,7 +695,11 @@ TEST(GenerateScript, EachLineDialsOnItsOwnInterfaceAndJoinsTheWanList) {
         }
         EXPECT_EQ(errors[0], "/interface [find name=ether2] = 0: tolvane: line 1: there is no "
                              "interface ether2; nothing was changed");
-        EXPECT_EQ(errors[4], "/interface [find name=\"isp b\"] > 0: tolvane: line 2: an "
+        EXPECT_EQ(errors[1], "/interface bridge port [find interface=ether2] > 0: tolvane: line 1: "
+                             "ether2 is a port of a bridge, where a PPPoE client does not work; "
+                             "take it out first with /interface bridge port remove [find "
+                             "interface=ether2]; nothing was changed");
+        EXPECT_EQ(errors[7], "/interface [find name=\"isp b\"] > 0: tolvane: line 2: an "
                              "interface named isp b exists already; nothing was changed");
 
         const FootprintResult described = DescribeScript(request);
@@ -771,6 +777,7 @@ TEST(GenerateScript, FormatCharactersAreEscapedInScriptsAndMessages) {
 // break or a control in one starts no command and ends no comment.
 TEST(GenerateScript, HeaderNotesAreCommentLinesThatStartNoCommand) {
     ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.logins = {{"a", "1"}, {"b", "2"}};
     const ScriptResult plain = GenerateScript(request);
     ASSERT_FALSE(plain.error);
     request.notes = {"LAN 192.168.88.0/24: from the export",
@@ -845,6 +852,26 @@ TEST(GenerateScript, ProbeListsThatAreRefused) {
          "",
          InputProblem::SameProbe,
          "line 2: \"1.1.1.1\" is line 1's probe too"},
+        // Two hosts a line, joined by "+": each is checked as one.
+        {{"1.1.1.1+9.9.9.9+8.8.4.4", "8.8.8.8"},
+         "",
+         InputProblem::NotAHost,
+         "line 1: \"1.1.1.1+9.9.9.9+8.8.4.4\" names more than two hosts"},
+        {{"1.1.1.1+", "8.8.8.8"}, "", InputProblem::NotAHost, "line 1: \"\" is not an IPv4 host"},
+        {{"1.1.1.1,9.9.9.9", "8.8.8.8"}, "", InputProblem::NotAHost, "\"1.1.1.1,9.9.9.9\""},
+        {{"1.1.1.1+10.0.0.1", "8.8.8.8"},
+         "",
+         InputProblem::NotPublicHost,
+         "line 1: \"10.0.0.1\" is in the private 10.0.0.0/8"},
+        {{"1.1.1.1+1.1.1.1", "8.8.8.8"},
+         "",
+         InputProblem::SameProbe,
+         "line 1: \"1.1.1.1\" is line 1's probe too"},
+        {{"1.1.1.1+9.9.9.9", "8.8.8.8+9.9.9.9"},
+         "",
+         InputProblem::SameProbe,
+         "line 2: \"9.9.9.9\" is line 1's probe too"},
+        {{"1.1.1.1", "8.8.8.8+8.8.0.1"}, "8.8.0.0/24", InputProblem::ProbeIsInternal, "line 2"},
     };
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const Case& c : cases) {
@@ -903,6 +930,7 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
                     line.starts_with("/interface pppoe-client add ") ||
                     line.starts_with("/ip route add ") ||
                     line.starts_with(":if ([:len [/ip route find dst-address=") ||
+                    line.starts_with("/ip firewall mangle add chain=output action=accept ") ||
                     line.starts_with("/ip firewall address-list add list=tolvane-internal "))
                     << line;
             }
@@ -940,10 +968,237 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
         const FootprintResult described = DescribeScript(probed);
         ASSERT_EQ(described.footprint.lines.size(), 3u);
         for (std::size_t n = 0; n < 3; ++n) {
-            EXPECT_EQ(described.footprint.lines[n].probe, probes[n]);
-            EXPECT_EQ(DescribeScript(plain).footprint.lines[n].probe, "");
+            EXPECT_EQ(described.footprint.lines[n].probes, std::vector<std::string>{probes[n]});
+            EXPECT_TRUE(DescribeScript(plain).footprint.lines[n].probes.empty());
         }
     }
+}
+
+// Weights with a common divisor balance as the reduced ones do: the same
+// rules, the same header.
+TEST(GenerateScript, WeightsAreReducedByTheirGreatestCommonDivisor) {
+    struct Case {
+        std::vector<int> given, reduced;
+    };
+    const std::vector<Case> cases = {
+        {{2, 2}, {1, 1}}, {{4, 2, 6}, {2, 1, 3}}, {{16, 16, 16}, {1, 1, 1}},
+        {{3}, {1}},       {{2, 3}, {2, 3}},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
+            for (const Case& c : cases) {
+                ScriptRequest given = Request(version, mode, std::to_string(c.given.size()));
+                given.weights = c.given;
+                ScriptRequest reduced = given;
+                reduced.weights = c.reduced;
+                const std::string text = GenerateScript(given).text;
+                EXPECT_EQ(text, GenerateScript(reduced).text) << c.given.front();
+                int total = 0;
+                for (const int w : c.reduced) {
+                    total += w;
+                }
+                const auto commands = Commands(given);
+                EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                        [](const Command& command) {
+                                            return command.Get("comment").starts_with(
+                                                       "tolvane: line ") &&
+                                                   (command.Has("nth") ||
+                                                    command.Has("per-connection-classifier"));
+                                        }),
+                          total);
+            }
+        }
+    }
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.weights = {2, 2};
+    EXPECT_TRUE(GenerateScript(request).text.starts_with(
+        "# tolvane for RouterOS 7.x: PPPoE lines 2, new LAN connections balanced by PCC, weights "
+        "1,1\r\n"));
+}
+
+// Rule k of W counts what the k-1 before it left unmarked and takes the first
+// of them; every share rule, nth or PCC, matches only unmarked connections.
+TEST(GenerateScript, ShareRulesMatchUnmarkedConnectionsAndNthCascades) {
+    for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
+        ScriptRequest request = Request(RouterOsVersion::V6, mode, "3");
+        request.weights = {1, 3, 2};
+        std::vector<std::string> nth;
+        for (const Command& rule : InMenu(Commands(request), "/ip firewall mangle")) {
+            if (rule.Has("nth") || rule.Has("per-connection-classifier")) {
+                EXPECT_EQ(rule.Get("connection-mark"), "no-mark");
+                EXPECT_EQ(rule.Get("connection-state"), "new");
+                nth.push_back(rule.Get("nth"));
+            }
+        }
+        if (mode == BalanceMode::Nth) {
+            EXPECT_EQ(nth, (std::vector<std::string>{"6,1", "5,1", "4,1", "3,1", "2,1", "1,1"}));
+        }
+    }
+}
+
+// Two probes a line: host routes, checks and internal entries for each; in
+// every table the line's own two, then the next line's; in main, line i's at
+// base+2i-1 and base+2i.
+TEST(GenerateScript, TwoProbesALineGiveEachItsRoutes) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        ScriptRequest request = Request(version, BalanceMode::Nth, "2");
+        request.probes = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222"};
+        const auto commands = Commands(request);
+        const std::string tableKey =
+            version == RouterOsVersion::V7 ? "routing-table" : "routing-mark";
+        std::map<std::string, std::vector<std::string>> tables; // "gateway distance"
+        std::vector<std::string> hosts;
+        for (const Command& route : InMenu(commands, "/ip route")) {
+            if (route.Get("dst-address") != "0.0.0.0/0") {
+                hosts.push_back(route.Get("dst-address") + " " + route.Get("gateway"));
+                continue;
+            }
+            std::string gateway = route.Get("gateway");
+            gateway = gateway.substr(0, gateway.find('@'));
+            tables[route.Has(tableKey) ? route.Get(tableKey) : "main"].push_back(
+                gateway + " " + route.Get("distance"));
+        }
+        EXPECT_EQ(hosts,
+                  (std::vector<std::string>{"1.1.1.1/32 ADSL-1", "9.9.9.9/32 ADSL-1",
+                                            "8.8.8.8/32 ADSL-2", "208.67.222.222/32 ADSL-2"}));
+        EXPECT_EQ(
+            tables["tolvane-line-1"],
+            (std::vector<std::string>{"1.1.1.1 1", "9.9.9.9 2", "8.8.8.8 3", "208.67.222.222 4"}));
+        EXPECT_EQ(
+            tables["tolvane-line-2"],
+            (std::vector<std::string>{"8.8.8.8 1", "208.67.222.222 2", "1.1.1.1 3", "9.9.9.9 4"}));
+        EXPECT_EQ(tables["main"], (std::vector<std::string>{"1.1.1.1 2", "9.9.9.9 3", "8.8.8.8 4",
+                                                            "208.67.222.222 5"}));
+        std::vector<std::string> checked, internal;
+        for (const Command& command : commands) {
+            if (command.condition && command.condition->menu == "/ip route") {
+                checked.push_back(command.condition->selector);
+            }
+            if (command.Get("list") == "tolvane-internal" &&
+                command.Get("comment").ends_with(" probe")) {
+                internal.push_back(command.Get("address"));
+            }
+        }
+        EXPECT_EQ(checked.size(), 5u) << "four probe checks and the earlier run's";
+        EXPECT_EQ(internal, (std::vector<std::string>{"1.1.1.1/32", "9.9.9.9/32", "8.8.8.8/32",
+                                                      "208.67.222.222/32"}));
+        EXPECT_EQ(DescribeScript(request).footprint.lines[1].probes,
+                  (std::vector<std::string>{"8.8.8.8", "208.67.222.222"}));
+    }
+}
+
+// Kept uplinks: a header line, a check each, no line's resolvers, and main's
+// distances above the base; none of them may be a line.
+TEST(GenerateScript, KeptUplinksStayAheadAndAreNoLine) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
+        request.wanInterfaces = {"ether2", "ether3"};
+        request.keepUplinks = {"ether1", "lte1", "ether1"};
+        request.distanceBase = 3;
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error) << result.error->message;
+        EXPECT_NE(result.text.find("\r\n# uplinks kept outside the balancing (--keep-uplinks): "
+                                   "ether1,lte1; the lines' default routes in the main table "
+                                   "stand behind theirs\r\n"),
+                  std::string::npos);
+        EXPECT_NE(result.text.find(
+                      "\r\n:if ([:len [/interface find name=lte1]] = 0) do={:error \"tolvane: "
+                      "there is no interface lte1 to keep outside the balancing; nothing was "
+                      "changed\"}\r\n"),
+                  std::string::npos);
+        const auto commands = Commands(request);
+        const auto clients = InMenu(commands, "/interface pppoe-client");
+        ASSERT_EQ(clients.size(), 2u);
+        for (std::size_t n = 0; n < 2; ++n) {
+            EXPECT_EQ(clients[n].Get("use-peer-dns"), "no");
+            EXPECT_EQ(clients[n].Get("default-route-distance"), std::to_string(n + 4));
+        }
+        EXPECT_EQ(DescribeScript(request).footprint.keepUplinks,
+                  (std::vector<std::string>{"ether1", "lte1"}));
+        // With probes, main's routes through them start above the base too.
+        request.probes = {"1.1.1.1", "8.8.8.8"};
+        std::vector<std::string> main;
+        for (const Command& route : InMenu(Commands(request), "/ip route")) {
+            if (route.Get("comment").ends_with(" main")) {
+                main.push_back(route.Get("distance"));
+            }
+        }
+        EXPECT_EQ(main, (std::vector<std::string>{"4", "5"}));
+    }
+    struct Refused {
+        std::vector<std::string> uplinks;
+        InputProblem problem;
+        std::string message;
+    };
+    const std::vector<Refused> refused = {
+        {{"ether1", "ether3"},
+         InputProblem::UplinkIsLine,
+         "kept uplinks (keep-uplinks): \"ether3\" is line 2's WAN interface"},
+        {{"ADSL-1"}, InputProblem::UplinkIsLine, "\"ADSL-1\" is line 1's PPPoE client"},
+        {{"lte\n1"}, InputProblem::ControlCharacter, "\"lte\\n1\""},
+        {{""}, InputProblem::EmptyName, "an empty name"},
+    };
+    for (const Refused& c : refused) {
+        ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Nth, "2");
+        request.wanInterfaces = {"ether2", "ether3"};
+        request.keepUplinks = c.uplinks;
+        for (const ScriptResult& result : {GenerateScript(request), GenerateUndoScript(request)}) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->field, InputField::KeepUplinks);
+            EXPECT_EQ(result.error->problem, c.problem);
+            EXPECT_NE(result.error->message.find(c.message), std::string::npos)
+                << result.error->message;
+        }
+    }
+}
+
+// A line with the placeholder login or no password: a header line and a
+// warning naming it; 3.x has neither.
+TEST(GenerateScript, LinesThatStillNeedAPasswordAreNamed) {
+    struct Case {
+        std::vector<PppoeLogin> logins;
+        std::string header;              // "" for none
+        std::vector<std::string> warned; // each warning's start
+    };
+    const std::vector<Case> cases = {
+        {{},
+         "# lines that still need a PPPoE password: line 1, line 2, line 3",
+         {"line 1: the PPPoE login is still the placeholder 480917",
+          "line 2: the PPPoE login is still the placeholder 480917",
+          "line 3: the PPPoE login is still the placeholder 480917"}},
+        {{{"a", "1"}, {"b", ""}, {"c", "3"}},
+         "# lines that still need a PPPoE password: line 2",
+         {"line 2: the PPPoE password is empty"}},
+        {{{"480917", "x"}, {"b", "2"}, {"c", ""}},
+         "# lines that still need a PPPoE password: line 1, line 3",
+         {"line 1: the PPPoE login is still", "line 3: the PPPoE password is empty"}},
+        {{{"a", "1"}, {"b", "2"}, {"c", "3"}}, "", {}},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            ScriptRequest request = Request(version, BalanceMode::Nth, "3");
+            request.logins = c.logins;
+            const ScriptResult result = GenerateScript(request);
+            ASSERT_FALSE(result.error);
+            const std::size_t second = result.text.find("\r\n") + 2;
+            const std::string line2 =
+                result.text.substr(second, result.text.find("\r\n", second) - second);
+            if (c.header.empty()) {
+                EXPECT_EQ(result.text.find("need a PPPoE password"), std::string::npos);
+            } else {
+                EXPECT_EQ(line2, c.header);
+            }
+            ASSERT_EQ(result.warnings.size(), c.warned.size());
+            for (std::size_t n = 0; n < c.warned.size(); ++n) {
+                EXPECT_TRUE(result.warnings[n].message.starts_with(c.warned[n]))
+                    << result.warnings[n].message;
+                EXPECT_EQ(result.warnings[n].line, std::stoi(c.warned[n].substr(5)));
+            }
+        }
+    }
+    const ScriptResult v3 = GenerateScript(Request(RouterOsVersion::V3, BalanceMode::Nth));
+    EXPECT_TRUE(v3.warnings.empty());
+    EXPECT_EQ(v3.text, ReadFixture("default_nth.txt"));
 }
 
 } // namespace

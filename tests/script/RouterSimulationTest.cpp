@@ -99,7 +99,7 @@ Gateway SplitGateway(const std::string& text) {
 // --- The mangle evaluator ----------------------------------------------------
 
 struct Packet {
-    std::string chain; // prerouting or output
+    std::string chain; // prerouting, output or postrouting
     std::uint32_t src = 0;
     std::uint32_t dst = 0;
     std::string inInterface; // empty in output
@@ -128,10 +128,12 @@ public:
         }
     }
 
-    Verdict Apply(const Packet& packet, Connection& connection) {
+    // `out`: in postrouting, the interface routing chose.
+    Verdict Apply(const Packet& packet, Connection& connection, const std::string& out = "") {
         Verdict verdict;
         for (Rule& rule : rules_) {
-            if (rule.command.Get("chain") != packet.chain || !Matches(rule, packet, connection)) {
+            if (rule.command.Get("chain") != packet.chain ||
+                !Matches(rule, packet, connection, out)) {
                 continue;
             }
             const std::string action = rule.command.Get("action");
@@ -175,7 +177,8 @@ private:
 
     // Every condition but nth first; the nth counter counts only the packets
     // that pass all the others, as the router's does.
-    bool Matches(Rule& rule, const Packet& packet, const Connection& connection) const {
+    bool Matches(Rule& rule, const Packet& packet, const Connection& connection,
+                 const std::string& out) const {
         std::optional<std::string> nth;
         for (const auto& argument : rule.command.arguments) {
             const std::string& name = argument.name;
@@ -199,6 +202,9 @@ private:
                 ok = packet.newConnection;
             } else if (name == "in-interface") {
                 ok = packet.inInterface == value;
+            } else if (name == "out-interface") {
+                EXPECT_EQ(packet.chain, "postrouting") << "no out-interface before routing";
+                ok = out == value;
             } else if (name == "connection-mark") {
                 ok = connection.mark == (value == "no-mark" ? "" : value);
             } else if (name == "per-connection-classifier") {
@@ -259,6 +265,13 @@ std::vector<Mix> Mixes() {
 // Public hosts, one per line, for up to four lines.
 std::vector<std::string> ProbesFor(std::size_t lines) {
     const std::vector<std::string> hosts = {"1.1.1.1", "8.8.8.8", "9.9.9.9", "208.67.222.222"};
+    return {hosts.begin(), hosts.begin() + static_cast<std::ptrdiff_t>(lines)};
+}
+
+// Two public hosts a line, "a+b", for up to four lines.
+std::vector<std::string> TwoProbesFor(std::size_t lines) {
+    const std::vector<std::string> hosts = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222",
+                                            "1.0.0.1+149.112.112.112", "8.8.4.4+208.67.220.220"};
     return {hosts.begin(), hosts.begin() + static_cast<std::ptrdiff_t>(lines)};
 }
 
@@ -475,6 +488,10 @@ void AddCommon(PropertyList& list) {
     list["/ip firewall filter"] = {
         {"add", "remove", "find"},
         {"action", "chain", "comment", "connection-mark", "connection-state", "place-before"}};
+    // The bridge-port check: a port's `interface` (6.x
+    // https://wiki.mikrotik.com/wiki/Manual:Interface/Bridge, Port Settings; 7.x
+    // https://help.mikrotik.com/docs/display/ROS/Bridging+and+Switching, Port Settings).
+    list["/interface bridge port"] = {{"find"}, {"bridge", "interface"}};
 }
 
 // RouterOS 6.x, from the wiki's manual pages:
@@ -490,18 +507,24 @@ const PropertyList& V6Properties() {
             // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Address_list
             {"/ip firewall address-list",
              {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
-            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Mangle (Properties)
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/Mangle (Properties):
+            // chain=postrouting with out-interface; connection-mark=no-mark next to
+            // nth (every,packet) and connection-state=new; the same page's nth and PCC
+            // examples (https://wiki.mikrotik.com/wiki/Manual:PCC)
             {"/ip firewall mangle",
              {{"add", "remove", "find"},
               {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
                "dst-address", "dst-address-list", "dst-address-type", "in-interface",
                "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
                "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
-            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/NAT (Properties)
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Firewall/NAT (Properties, with
+            // ipsec-policy=in|out,ipsec|none); the 6.x default configuration's own
+            // masquerade carries ipsec-policy=out,none
+            // (https://wiki.mikrotik.com/wiki/Manual:IP/IPsec, NAT and Fasttrack Bypass)
             {"/ip firewall nat",
              {{"add", "remove", "find"},
-              {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
-               "src-address", "src-address-list", "to-addresses"}}},
+              {"action", "chain", "comment", "connection-mark", "disabled", "ipsec-policy",
+               "out-interface", "src-address", "src-address-list", "to-addresses"}}},
             // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
             // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
             // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
@@ -532,18 +555,21 @@ const PropertyList& V7Properties() {
             // https://help.mikrotik.com/docs/display/ROS/Address-lists
             {"/ip firewall address-list",
              {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
-            // https://help.mikrotik.com/docs/display/ROS/Mangle (Properties)
+            // https://help.mikrotik.com/docs/display/ROS/Mangle (Properties: chain
+            // postrouting, out-interface, connection-mark with no-mark, nth, connection-state)
             {"/ip firewall mangle",
              {{"add", "remove", "find"},
               {"action", "chain", "comment", "connection-mark", "connection-state", "disabled",
                "dst-address", "dst-address-list", "dst-address-type", "in-interface",
                "new-connection-mark", "new-routing-mark", "nth", "out-interface", "passthrough",
                "per-connection-classifier", "routing-mark", "src-address", "src-address-list"}}},
-            // https://help.mikrotik.com/docs/display/ROS/NAT (Properties)
+            // https://help.mikrotik.com/docs/display/ROS/NAT (Properties: ipsec-policy);
+            // ipsec-policy=out,none on masquerade:
+            // https://help.mikrotik.com/docs/display/ROS/IPsec, "NAT and Fasttrack Bypass"
             {"/ip firewall nat",
              {{"add", "remove", "find"},
-              {"action", "chain", "comment", "connection-mark", "disabled", "out-interface",
-               "src-address", "src-address-list", "to-addresses"}}},
+              {"action", "chain", "comment", "connection-mark", "disabled", "ipsec-policy",
+               "out-interface", "src-address", "src-address-list", "to-addresses"}}},
             // https://help.mikrotik.com/docs/display/ROS/IP+Routing (Static routes):
             // routing-table and distance; routing-mark is gone from routes. check-gateway,
             // scope and target-scope: the same page, and the recursive routes of
@@ -629,6 +655,9 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
         CheckAgainst(list, GenerateUndoScript(request).text, what + " undo");
         request.probes = ProbesFor(mix.weights.size());
         CheckAgainst(list, GenerateScript(request).text, what + " probes");
+        request.probes = TwoProbesFor(mix.weights.size());
+        request.keepUplinks = {"ether1", "lte1"};
+        CheckAgainst(list, GenerateScript(request).text, what + " two probes, kept uplinks");
     }
 }
 
@@ -849,8 +878,10 @@ private:
 };
 
 // A router as it leaves the factory (the default configuration of a home
-// router: ether1 in WAN, the LAN bridge, the default firewall with FastTrack),
-// plus what an admin adds: a WireGuard tunnel to 10.8.0.0/16 and `extraPorts`.
+// router: ether1 in WAN, the LAN bridge, the default firewall with FastTrack,
+// the masquerade that leaves IPsec alone), plus what an admin adds: a
+// WireGuard tunnel to 10.8.0.0/16, ether2 and ether3 taken out of the bridge
+// for the lines, and `extraPorts`.
 Router DefaultConfiguration(RouterOsVersion version, std::vector<std::string> extraPorts = {}) {
     Router router;
     router.version = version;
@@ -889,8 +920,12 @@ Router DefaultConfiguration(RouterOsVersion version, std::vector<std::string> ex
           {"connection-nat-state", "!dstnat"},
           {"in-interface-list", "WAN"}},
     };
-    router.menus["/ip firewall nat"] = {
-        {{"chain", "srcnat"}, {"action", "masquerade"}, {"out-interface-list", "WAN"}}};
+    router.menus["/interface bridge port"] = {{{"bridge", "bridge"}, {"interface", "ether4"}},
+                                              {{"bridge", "bridge"}, {"interface", "ether5"}}};
+    router.menus["/ip firewall nat"] = {{{"chain", "srcnat"},
+                                         {"action", "masquerade"},
+                                         {"out-interface-list", "WAN"},
+                                         {"ipsec-policy", "out,none"}}};
     router.menus["/ip firewall mangle"] = {};
     router.menus["/ip firewall address-list"] = {};
     router.menus["/interface pppoe-client"] = {};
@@ -908,6 +943,7 @@ ScriptRequest SampleRequest(RouterOsVersion version) {
     request.params.adslnum = "2";
     request.weights = {2, 1};
     request.wanInterfaces = {"ether2", "ether3"};
+    request.keepUplinks = {"ether1"}; // the default configuration's DHCP client
     return request;
 }
 
@@ -978,6 +1014,20 @@ TEST(RouterModel, AFailedCheckChangesNothing) {
              std::erase(r.menus["/interface"], I{{"name", "ether3"}});
          },
          "tolvane: line 2: there is no interface ether3; nothing was changed"},
+        {"ether3 is a bridge port",
+         [](Router& r) {
+             r.menus["/interface bridge port"].push_back(
+                 {{"bridge", "bridge"}, {"interface", "ether3"}});
+         },
+         "tolvane: line 2: ether3 is a port of a bridge, where a PPPoE client does not work; "
+         "take it out first with /interface bridge port remove [find interface=ether3]; nothing "
+         "was changed"},
+        {"the kept uplink is missing",
+         [](Router& r) {
+             std::erase(r.menus["/interface"], I{{"name", "ether1"}});
+         },
+         "tolvane: there is no interface ether1 to keep outside the balancing; nothing was "
+         "changed"},
         {"ADSL-1 is taken",
          [](Router& r) {
              r.menus["/interface"].push_back({{"name", "ADSL-1"}});
@@ -1039,15 +1089,18 @@ TEST(RouterModel, AFailedCheckChangesNothing) {
 }
 
 TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
+    // Probes: 0 none, 1 one a line, 2 two a line with an uplink kept.
     for (const auto& [mix, probes] : [] {
-             std::vector<std::pair<Mix, bool>> both;
+             std::vector<std::pair<Mix, int>> all;
              for (const Mix& mix : Mixes()) {
-                 both.push_back({mix, false});
-                 both.push_back({mix, true});
+                 for (const int probes : {0, 1, 2}) {
+                     all.push_back({mix, probes});
+                 }
              }
-             return both;
+             return all;
          }()) {
-        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights) + (probes ? " probes" : ""));
+        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights) + " probes " +
+                     std::to_string(probes));
         ScriptRequest request;
         request.version = mix.version;
         request.mode = mix.mode;
@@ -1055,8 +1108,11 @@ TEST(RouterModel, UndoGivesBackExactlyWhatWasThere) {
         request.params.lanip = "192.168.2.0/24,10.20.0.0/16";
         request.weights = mix.weights;
         request.direct = "198.51.100.0/24";
-        if (probes) {
+        if (probes == 1) {
             request.probes = ProbesFor(mix.weights.size());
+        } else if (probes == 2) {
+            request.probes = TwoProbesFor(mix.weights.size());
+            request.keepUplinks = {"ether1"};
         }
         const ScriptResult script = GenerateScript(request);
         const ScriptResult undo = GenerateUndoScript(request);
@@ -1161,7 +1217,9 @@ struct LineState {
 // 6.x https://wiki.mikrotik.com/wiki/Manual:IP/Route, "Nexthop lookup".)
 class Routing {
 public:
-    Routing(const Router& router, LineState state) : router_(router), state_(std::move(state)) {}
+    // `silent`: probe hosts that answer no ping, though their line works.
+    Routing(const Router& router, LineState state, std::set<std::string> silent = {})
+        : router_(router), state_(std::move(state)), silent_(std::move(silent)) {}
 
     // The interface a packet to `dst` leaves by, looking in `table` ("" for
     // main), or "" when the table has no active route to it.
@@ -1219,7 +1277,9 @@ private:
         }
         const std::string check = Get(route, "check-gateway", "");
         EXPECT_TRUE(check.empty() || check == "ping") << check;
-        return check == "ping" && state_.dead.count(egress) == 1 ? "" : egress;
+        const bool unanswered =
+            state_.dead.count(egress) == 1 || silent_.count(gateway.address) == 1;
+        return check == "ping" && unanswered ? "" : egress;
     }
 
     // The best active route to `dst` in `table` of scope at most `maxScope`,
@@ -1252,6 +1312,7 @@ private:
 
     const Router& router_;
     LineState state_;
+    std::set<std::string> silent_;
 };
 
 // The line a marked packet leaves by, when the lines in `down` are down.
@@ -1658,6 +1719,282 @@ TEST(RouterModel, AProbeHostWithARouteAlreadyStopsTheScript) {
                   "tolvane: line 2: a route to the probe host 8.8.8.8 exists already; nothing "
                   "was changed");
         EXPECT_EQ(router.menus, before.menus);
+    }
+}
+
+// --- Marks that hold, probes in pairs, uplinks kept --------------------------
+
+// A SYN sent again before the first reply is still a new connection. The
+// share rules see only unmarked connections, in a cascade, so it keeps its
+// line and counts once, and the nth shares still follow the weights exactly.
+TEST(RouterSimulation, ARetransmittedSynKeepsItsLineAndTheSharesFollowTheWeights) {
+    for (const Mix& mix : Mixes()) {
+        SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights));
+        const ParsedScript script = Generate(mix.version, mix.mode, mix.weights);
+        Mangle mangle(script);
+        const auto lineOfMark = LineOfMark(script);
+        int total = 0;
+        for (const int w : mix.weights) {
+            total += w;
+        }
+        const int connections = 120 * total;
+        std::vector<int> share(mix.weights.size() + 1, 0);
+        std::vector<std::pair<Packet, Connection>> open;
+        std::mt19937 random(5);
+        for (int n = 0; n < connections; ++n) {
+            const Packet syn{"prerouting",
+                             Address(192, 168, 2, random() % 254 + 1),
+                             Internet(random),
+                             "bridge",
+                             true,
+                             false};
+            Connection connection;
+            const Verdict first = mangle.Apply(syn, connection);
+            ASSERT_EQ(lineOfMark.count(connection.mark), 1u) << connection.mark;
+            EXPECT_EQ(first.routingMark, connection.mark);
+            ++share[lineOfMark.at(connection.mark)];
+            open.push_back({syn, connection});
+            // Between new connections, an earlier one's SYN again, unanswered.
+            auto& [again, earlier] = open[random() % open.size()];
+            const std::string mark = earlier.mark;
+            const Verdict retransmit = mangle.Apply(again, earlier);
+            EXPECT_EQ(earlier.mark, mark);
+            EXPECT_EQ(earlier.timesMarked, 1);
+            EXPECT_EQ(retransmit.routingMark, mark);
+        }
+        for (std::size_t i = 1; i <= mix.weights.size(); ++i) {
+            const double expected = double(connections) * mix.weights[i - 1] / total;
+            if (mix.mode == BalanceMode::Nth) {
+                EXPECT_EQ(share[i], expected) << "line " << i;
+            } else {
+                const double p = double(mix.weights[i - 1]) / total;
+                EXPECT_NEAR(share[i], expected, 5 * std::sqrt(connections * p * (1 - p)) + 1)
+                    << "line " << i;
+            }
+        }
+    }
+}
+
+// Without connection-state=new an arrival rule would also mark the replies
+// to connections the router or the LAN opened.
+TEST(RouterSimulation, OnlyNewConnectionsArrivingOnALineTakeItsMark) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const ParsedScript script = Generate(version, BalanceMode::Nth, {1, 1});
+        Mangle mangle(script);
+        const std::uint32_t remote = Address(203, 0, 113, 5);
+        const std::uint32_t router = Address(198, 51, 100, 1);
+        Connection reply;
+        mangle.Apply({"prerouting", remote, router, "ADSL-2", false, true}, reply);
+        EXPECT_EQ(reply.mark, "");
+        Connection arrival;
+        mangle.Apply({"prerouting", remote, router, "ADSL-2", true, true}, arrival);
+        EXPECT_EQ(arrival.mark, "tolvane-line-2");
+    }
+}
+
+// Line 1 down: its table's backup route carries a new connection out line 2,
+// where masquerade gives it line 2's address. The postrouting rule marks it
+// for line 2, so when line 1 is back its packets stay on line 2.
+TEST(RouterModel, AConnectionABackupRouteCarriedKeepsThatLine) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(version == RouterOsVersion::V6 ? "6.x" : "7.x");
+        ScriptRequest request = ProbedRequest(version, BalanceMode::Nth, {1, 1});
+        request.probes.clear();
+        Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+        const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+        ASSERT_EQ(router.Run(script), "");
+        Mangle mangle(script);
+        const std::uint32_t lan = Address(192, 168, 2, 20);
+        const std::uint32_t dst = Address(203, 0, 113, 80);
+        const Routing lineOneDown(router, {{"ADSL-1"}, {}});
+        const Routing allUp(router, {});
+
+        Connection connection;
+        const Verdict syn =
+            mangle.Apply({"prerouting", lan, dst, "bridge", true, false}, connection);
+        ASSERT_EQ(connection.mark, "tolvane-line-1") << "nth's first connection";
+        const std::string out = lineOneDown.Egress(syn.routingMark, dst);
+        ASSERT_EQ(out, "ADSL-2");
+        mangle.Apply({"postrouting", lan, dst, "", true, false}, connection, out);
+        EXPECT_EQ(connection.mark, "tolvane-line-2");
+
+        const Verdict later =
+            mangle.Apply({"prerouting", lan, dst, "bridge", false, false}, connection);
+        EXPECT_EQ(allUp.Egress(later.routingMark, dst), "ADSL-2");
+        // Only new connections: an established one that leaves elsewhere keeps its mark.
+        mangle.Apply({"postrouting", lan, dst, "", false, false}, connection, "ADSL-1");
+        EXPECT_EQ(connection.mark, "tolvane-line-2");
+
+        // A connection that leaves by its own line keeps its own mark.
+        Connection second;
+        const Verdict next =
+            mangle.Apply({"prerouting", lan, dst + 1, "bridge", true, false}, second);
+        ASSERT_EQ(second.mark, "tolvane-line-2");
+        mangle.Apply({"postrouting", lan, dst + 1, "", true, false}, second,
+                     allUp.Egress(next.routingMark, dst + 1));
+        EXPECT_EQ(second.mark, "tolvane-line-2");
+        EXPECT_EQ(second.timesMarked, 2);
+    }
+}
+
+// check-gateway's pings are the router's own traffic. Once their connection
+// carries line 1's mark, the output chain's routing mark would send them by
+// line 1's table, which leads out line 2 when line 1's provider is dead:
+// the probe would answer there and keep line 1 up. The accept before the
+// output marks keeps them in main, on the probe's host route.
+TEST(RouterModel, ProbePingsKeepTheMainTableWhateverTheirConnectionsMark) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(version == RouterOsVersion::V6 ? "6.x" : "7.x");
+        const ScriptRequest request = ProbedRequest(version, BalanceMode::Pcc, {1, 1});
+        Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+        const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+        ASSERT_EQ(router.Run(script), "");
+        const std::uint32_t self = Address(198, 51, 100, 1);
+        const std::uint32_t probe = Address(1, 1, 1, 1);
+        const Routing providerDead(router, {{}, {"ADSL-1"}});
+        Mangle mangle(script);
+        Connection ping;
+        ping.mark = "tolvane-line-1";
+        const Verdict verdict = mangle.Apply({"output", self, probe, "", false, false}, ping);
+        EXPECT_EQ(verdict.routingMark, "");
+        EXPECT_EQ(providerDead.Egress(verdict.routingMark, probe), "ADSL-1");
+        EXPECT_EQ(providerDead.Egress("tolvane-line-1", probe), "ADSL-2") << "what it prevents";
+        // The router's other traffic keeps its connection's line.
+        const Verdict other =
+            mangle.Apply({"output", self, Address(203, 0, 113, 9), "", false, false}, ping);
+        EXPECT_EQ(other.routingMark, "tolvane-line-1");
+    }
+    // Without probes there is nothing to keep in main.
+    const ParsedScript plain = Generate(RouterOsVersion::V7, BalanceMode::Nth, {1, 1});
+    EXPECT_EQ(std::count_if(plain.commands.begin(), plain.commands.end(),
+                            [](const Command& c) {
+                                return c.Get("chain") == "output" && c.Get("action") == "accept";
+                            }),
+              0);
+}
+
+// The srcnat chain for a packet leaving by `out`: the comment of the rule
+// that masquerades it ("-" for one without), or "" when none does.
+std::string Masquerader(const Router& router, const std::string& out, bool ipsec) {
+    for (const Router::Item& rule : router.menus.at("/ip firewall nat")) {
+        bool match = rule.at("chain") == "srcnat";
+        for (const auto& [name, value] : rule) {
+            if (name == "out-interface") {
+                match = match && value == out;
+            } else if (name == "out-interface-list") {
+                match =
+                    match && router.Count("/interface list member",
+                                          "[find list=" + value + " interface=" + out + "]") > 0;
+            } else if (name == "ipsec-policy") {
+                EXPECT_EQ(value, "out,none");
+                match = match && !ipsec;
+            } else if (name != "chain" && name != "action" && name != "comment") {
+                ADD_FAILURE() << "nat property the model does not know: " << name;
+            }
+        }
+        if (match && rule.at("action") == "masquerade") {
+            const auto comment = rule.find("comment");
+            return comment == rule.end() ? "-" : comment->second;
+        }
+    }
+    return "";
+}
+
+// Traffic that matches an IPsec policy leaves a line unchanged, whichever
+// masquerade comes first; the rest is masqueraded.
+TEST(RouterModel, TrafficOfAnIpsecPolicyIsNotMasqueraded) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(version == RouterOsVersion::V6 ? "6.x" : "7.x");
+        Router router = DefaultConfiguration(version);
+        ASSERT_EQ(router.Run(GenerateScript(SampleRequest(version)).text), "");
+        for (const char* line : {"ADSL-1", "ADSL-2"}) {
+            EXPECT_EQ(Masquerader(router, line, false), "-") << "the default rule, on WAN";
+            EXPECT_EQ(Masquerader(router, line, true), "");
+        }
+        // Without the default rule, ours decide alone.
+        router.menus["/ip firewall nat"].erase(router.menus["/ip firewall nat"].begin());
+        EXPECT_EQ(Masquerader(router, "ADSL-2", false), "tolvane: line 2");
+        EXPECT_EQ(Masquerader(router, "ADSL-2", true), "");
+    }
+}
+
+// Two probes a line: the line stays up while either answers, and each
+// table and main then fall to the next line.
+TEST(RouterModel, ALineWithTwoProbesIsUpWhileEitherAnswers) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(version == RouterOsVersion::V6 ? "6.x" : "7.x");
+        ScriptRequest request = ProbedRequest(version, BalanceMode::Nth, {1, 1});
+        request.probes = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222"};
+        Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+        ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+        const std::uint32_t dst = Address(203, 0, 113, 7);
+        struct Case {
+            std::set<std::string> silent;
+            LineState state;
+            std::string line1, line2, main;
+        };
+        const std::vector<Case> cases = {
+            {{}, {}, "ADSL-1", "ADSL-2", "ADSL-1"},
+            {{"1.1.1.1"}, {}, "ADSL-1", "ADSL-2", "ADSL-1"},
+            {{"9.9.9.9"}, {}, "ADSL-1", "ADSL-2", "ADSL-1"},
+            {{"1.1.1.1", "9.9.9.9"}, {}, "ADSL-2", "ADSL-2", "ADSL-2"},
+            {{"8.8.8.8", "208.67.222.222"}, {}, "ADSL-1", "ADSL-1", "ADSL-1"},
+            {{}, {{}, {"ADSL-1"}}, "ADSL-2", "ADSL-2", "ADSL-2"},
+            {{}, {{"ADSL-2"}, {}}, "ADSL-1", "ADSL-1", "ADSL-1"},
+        };
+        for (const Case& c : cases) {
+            std::string what;
+            for (const std::string& host : c.silent) {
+                what += host + " ";
+            }
+            SCOPED_TRACE("silent: " + what);
+            const Routing routing(router, c.state, c.silent);
+            EXPECT_EQ(routing.Egress("tolvane-line-1", dst), c.line1);
+            EXPECT_EQ(routing.Egress("tolvane-line-2", dst), c.line2);
+            EXPECT_EQ(routing.Egress("", dst), c.main);
+        }
+        // Each probe host is reached by its own line alone.
+        for (const auto& [host, line] : std::vector<std::pair<std::uint32_t, std::string>>{
+                 {Address(1, 1, 1, 1), "ADSL-1"},
+                 {Address(9, 9, 9, 9), "ADSL-1"},
+                 {Address(8, 8, 8, 8), "ADSL-2"},
+                 {Address(208, 67, 222, 222), "ADSL-2"}}) {
+            EXPECT_EQ(Routing(router, {}).Egress("", host), line);
+        }
+    }
+}
+
+// An uplink the router keeps (the default configuration's DHCP client on
+// ether1) keeps main's first route; the lines' stand behind it at other
+// distances (the model fails a tie), and take over when it is gone.
+TEST(RouterModel, AKeptUplinkStaysAheadOfTheLinesInMain) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const bool two : {false, true}) {
+            SCOPED_TRACE(std::string(version == RouterOsVersion::V6 ? "6.x" : "7.x") +
+                         (two ? " two probes" : " one probe"));
+            ScriptRequest request = ProbedRequest(version, BalanceMode::Pcc, {1, 1});
+            if (two) {
+                request.probes = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222"};
+            }
+            request.keepUplinks = {"ether1"};
+            Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+            router.menus["/ip route"].push_back(
+                {{"dst-address", "0.0.0.0/0"}, {"gateway", "ether1"}, {"distance", "1"}});
+            ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+            const std::uint32_t dst = Address(203, 0, 113, 7);
+            EXPECT_EQ(Routing(router, {}).Egress("", dst), "ether1");
+            EXPECT_EQ(Routing(router, {{"ether1"}, {}}).Egress("", dst), "ADSL-1");
+            EXPECT_EQ(Routing(router, {{"ether1", "ADSL-1"}, {}}).Egress("", dst), "ADSL-2");
+            std::set<int> distances;
+            for (const Router::Item& route : router.menus["/ip route"]) {
+                if (route.count("routing-table") + route.count("routing-mark") == 0 &&
+                    route.at("dst-address") == "0.0.0.0/0") {
+                    EXPECT_TRUE(distances.insert(std::stoi(route.at("distance"))).second)
+                        << "two default routes in main at distance " << route.at("distance");
+                }
+            }
+            EXPECT_EQ(distances.size(), two ? 5u : 3u);
+        }
     }
 }
 

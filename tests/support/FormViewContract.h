@@ -28,19 +28,25 @@ inline constexpr auto kNoSuchControl = static_cast<form::Control>(10000);
 inline const std::vector<FormViewCase>& FormViewCases() {
     using form::Control;
     static const std::vector<FormViewCase> cases = {
-        {Control::Label2, "label", {"ADSL接口名", "PPPoE interface prefix"}, "改过", false, -1, -1},
-        {Control::Text1, "text field", form::Same("ADSL-"), "改过", false, -1, -1},
-        {Control::Check1, "check box", form::Same("Check1"), "改过", true, -1, -1},
-        {Control::Command1,
+        {Control::PppoePrefixLabel,
+         "label",
+         {"ADSL接口名", "PPPoE interface prefix"},
+         "改过",
+         false,
+         -1,
+         -1},
+        {Control::PppoePrefix, "text field", form::Same("ADSL-"), "改过", false, -1, -1},
+        {Control::Nth, "check box", form::Same("Check1"), "改过", true, -1, -1},
+        {Control::Generate,
          "button",
          {"点击开始生成脚本", "Generate script"},
          "改过",
          false,
          -1,
          -1},
-        {Control::Label10, "output area", form::Same(" "), "改过", false, -1, -1},
-        {Control::Combo1, "drop-down list", form::Same("3.x"), "3.x", false, 0, 2},
-        {Control::List1, "list box", form::Same(""), "改过", false, -1, -1, true},
+        {Control::Output, "output area", form::Same(" "), "改过", false, -1, -1},
+        {Control::Version, "drop-down list", form::Same("3.x"), "3.x", false, 0, 2},
+        {Control::Findings, "list box", form::Same(""), "改过", false, -1, -1, true},
         {kNoSuchControl, "no such control", form::Same(""), "", false, -1, -1},
     };
     return cases;

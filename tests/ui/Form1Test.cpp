@@ -1,10 +1,10 @@
 #include "ui/Form1.h"
-#include "Fixture.h"
-#include "FormViewContract.h"
 #include "form/ControlTable.h"
 #include "form/Texts.h"
 #include "script/BuildScript.h"
 #include "script/RouterOsScript.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/FormViewContract.h"
 #include "ui/ControlFactory.h"
 #include "ui/Language.h"
 #include "ui/Platform.h"
@@ -959,13 +959,13 @@ void Form1Test::refusedInput_data() {
     QTest::addColumn<int>("label"); // the control whose text names the field
     using tolvane::form::Control;
     QTest::newRow("host bits") << 2 << "Text5"
-                               << "192.168.2.1/24" << static_cast<int>(Control::Label7);
+                               << "192.168.2.1/24" << static_cast<int>(Control::LanLabel);
     QTest::newRow("not a prefix") << 1 << "Text5"
-                                  << "192.168.2.0" << static_cast<int>(Control::Label7);
+                                  << "192.168.2.0" << static_cast<int>(Control::LanLabel);
     QTest::newRow("empty name") << 2 << "Text4"
-                                << "" << static_cast<int>(Control::Label6);
+                                << "" << static_cast<int>(Control::WanPrefixLabel);
     QTest::newRow("count") << 1 << "Text2"
-                           << "65" << static_cast<int>(Control::Label3);
+                           << "65" << static_cast<int>(Control::LineCountLabel);
 }
 
 void Form1Test::refusedInput() {
@@ -1018,7 +1018,8 @@ void Form1Test::refusedLineCount() {
         PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
     QVERIFY(box.seen);
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::Label3)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::LineCountLabel)),
+             qPrintable(box.text));
     QCOMPARE(box.title, QString::fromStdString(tolvane::form::InputErrorTitle()));
     QCOMPARE(Output(), QStringLiteral(" ")); // left as it was
     QCOMPARE(form_->focusWidget(), Get<QLineEdit>("Text2"));
@@ -1056,12 +1057,12 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(lines.front(), say("已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）",
                                 "Read “v7_defconf_rb2011.rsc” (RouterOS 7.6)"));
     for (const QString& line :
-         {say("已填入线路1的外网接口“ether1”：接口列表“WAN”的成员",
-              "WAN interface of line 1 ether1: a member of the interface list WAN"),
-          say("警告[default-route]：“ether1”上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+         {say("已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
+              "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\""),
+          say("警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
               "会与各线路的默认路由竞争",
-              "warning[default-route]: the DHCP client on ether1 adds a default route to the main "
-              "table at distance 1; it competes with the lines' default routes")}) {
+              "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the "
+              "main table at distance 1; it competes with the lines' default routes")}) {
         QVERIFY2(lines.contains(line), qPrintable(line));
     }
     QVERIFY(lines.back().startsWith(say("提示[fasttrack]：FastTrack已开启（filter规则8",
@@ -1086,11 +1087,11 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(lines.front(), say("已读取“v6_pppoe_cp1251_scripts.rsc”（RouterOS 6.27）",
                                 "Read “v6_pppoe_cp1251_scripts.rsc” (RouterOS 6.27)"));
     QVERIFY(lines.contains(
-        say("错误[wan-busy]：线路1拨号用的“ether5-slave-local”上已有PPPoE客户端“pppoe-out1”，"
+        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"，"
             "脚本不会替换它，请先删除或禁用该客户端",
-            "error[wan-busy]: line 1 dials on ether5-slave-local, which already carries the PPPoE "
-            "client pppoe-out1 that the script does not replace; remove or disable that client "
-            "first")));
+            "error[wan-busy]: line 1 dials on \"ether5-slave-local\", which already carries the "
+            "PPPoE client \"pppoe-out1\" that the script does not replace; remove or disable that "
+            "client first")));
     QStringList users;
     QStringList passwords;
     PressWithModal(

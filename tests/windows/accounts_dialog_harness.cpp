@@ -6,9 +6,11 @@
 // WAN, ticked, and no direct destinations. Prints UTF-8 lines ending in LF:
 // "ok" or "cancel"; "owner O,A" with the owner window's state while the dialog
 // was open (O) and after (A), each "enabled", "disabled" or "unseen"; each row
-// as "wan<TAB>user<TAB>password<TAB>weight<TAB>probe"; then "list on|off NAME"
-// and "direct TEXT".
+// as the cells the user can change, in the order of the column table, between
+// tabs ("wan<TAB>user<TAB>password<TAB>weight<TAB>probe"); then
+// "list on|off NAME" and "direct TEXT".
 
+#include "form/Accounts.h"
 #include "ui/win32/AccountsDialog.h"
 #include "win32/Text.h"
 
@@ -45,8 +47,12 @@ int wmain(int argc, wchar_t** argv) {
     tolvane::form::Accounts accounts;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        accounts.rows.push_back(
-            {prefix + n, "wan" + n, "user" + n, "pw" + n, (i - 1) % 16 + 1, ""});
+        tolvane::form::AccountRow& row = accounts.rows.emplace_back();
+        row.line = prefix + n;
+        row.wan = "wan" + n;
+        row.user = "user" + n;
+        row.password = "pw" + n;
+        row.weight = (i - 1) % 16 + 1;
     }
 
     // As the window's manifest declares, so the system DPI reaches the dialog.
@@ -69,8 +75,16 @@ int wmain(int argc, wchar_t** argv) {
     out += std::string("owner ") + ownerWhileOpen + "," +
            (IsWindowEnabled(owner) ? "enabled" : "disabled") + "\n";
     for (const auto& row : accounts.rows) {
-        out += row.wan + "\t" + row.user + "\t" + row.password + "\t" + std::to_string(row.weight) +
-               "\t" + row.probe + "\n";
+        const char* separator = "";
+        for (const tolvane::form::AccountColumn& column : tolvane::form::AccountColumns()) {
+            if (column.kind != tolvane::form::ColumnKind::Shown) {
+                out += separator;
+                out +=
+                    column.text != nullptr ? row.*column.text : std::to_string(row.*column.number);
+                separator = "\t";
+            }
+        }
+        out += "\n";
     }
     out += std::string("list ") + (accounts.joinWanList ? "on " : "off ") + accounts.wanList + "\n";
     out += "direct " + accounts.direct + "\n";

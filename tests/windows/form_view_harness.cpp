@@ -2,7 +2,7 @@
 // case on a window of its own as it opens. Prints what differs from the
 // table and a closing count; exits 1 when anything differs.
 
-#include "FormViewContract.h"
+#include "tests/support/FormViewContract.h"
 #include "ui/win32/Form1.h"
 #include "ui/win32/Language.h"
 

@@ -1,5 +1,6 @@
 #include "ui/win32/AccountsDialog.h"
 
+#include "form/Accounts.h"
 #include "form/Texts.h"
 #include "win32/Dpi.h"
 #include "win32/Fonts.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace tolvane::win32 {
 namespace {
@@ -23,8 +25,6 @@ constexpr int kGap = 6;
 constexpr int kHeadingHeight = 18;
 constexpr int kRowHeight = 26;
 constexpr int kFieldHeight = 22;
-// The weight's with its arrows.
-constexpr int kColumnWidths[] = {100, 100, 120, 120, 60, 110};
 constexpr int kCheckBoxWidth = 130;
 constexpr int kSettingLabelWidth = 150; // the WAN list's box, the direct field's label
 constexpr int kWanListWidth = 120;
@@ -33,9 +33,9 @@ constexpr int kButtonHeight = 24;
 constexpr int kMaxVisibleRows = 10;
 constexpr int kFontPoints = 9;
 
-// A row's controls have the ids kFirstRowId + row * kIdsPerRow + column.
-// Tab goes through a row's fields in this order.
-enum Column : int { kLine, kWan, kUser, kPassword, kWeight, kProbe, kArrows, kIdsPerRow };
+// A row's cells have the ids kFirstRowId + row * IdsPerRow() + column, in the
+// order of the column table, which Tab follows; a weight's arrows have the
+// cell's id + the number of columns.
 constexpr int kFirstRowId = 1000;
 constexpr int kShowPasswordsId = 100;
 constexpr int kPaneId = 101;
@@ -43,27 +43,15 @@ constexpr int kJoinWanListId = 102;
 constexpr int kWanListId = 103;
 constexpr int kDirectId = 104;
 
-constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
-
-// The headings in the order of Column.
-std::string Heading(std::size_t column) {
-    switch (column) {
-    case kLine:
-        return form::AccountsLineHeading();
-    case kWan:
-        return form::AccountsWanHeading();
-    case kUser:
-        return form::AccountsUserHeading();
-    case kPassword:
-        return form::AccountsPasswordHeading();
-    case kWeight:
-        return form::AccountsWeightHeading();
-    case kProbe:
-        return form::AccountsProbeHeading();
-    default:
-        return {};
-    }
+int ColumnCount() {
+    return static_cast<int>(form::AccountColumns().size());
 }
+
+int IdsPerRow() {
+    return 2 * ColumnCount();
+}
+
+constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
 
 int ClampWeight(int weight) {
     return std::clamp(weight, kMinWeight, kMaxWeight);
@@ -97,8 +85,9 @@ struct Dialog {
     WPARAM mask = '*';
 
     int Scale(int pixels) const { return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI); }
-    HWND Field(std::size_t row, Column column) const {
-        return GetDlgItem(pane, kFirstRowId + static_cast<int>(row) * kIdsPerRow + column);
+    HWND Field(std::size_t row, std::size_t column) const {
+        return GetDlgItem(pane, kFirstRowId + static_cast<int>(row) * IdsPerRow() +
+                                    static_cast<int>(column));
     }
 };
 
@@ -214,7 +203,7 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         // A field reached by Tab or a click is brought into view.
         if (HIWORD(wParam) == EN_SETFOCUS && LOWORD(wParam) >= kFirstRowId) {
-            ShowRow(*dialog, (LOWORD(wParam) - kFirstRowId) / kIdsPerRow);
+            ShowRow(*dialog, (LOWORD(wParam) - kFirstRowId) / IdsPerRow());
             return 0;
         }
         break;
@@ -255,48 +244,62 @@ void RegisterPaneClass() {
     static_cast<void>(registered);
 }
 
-void AddRow(Dialog& dialog, std::size_t row, const int* columnLeft) {
-    const form::AccountRow& account = dialog.rows[row];
-    const int top = static_cast<int>(row) * dialog.rowHeight +
-                    (dialog.rowHeight - dialog.Scale(kFieldHeight)) / 2;
-    const int height = dialog.Scale(kFieldHeight);
-    const int id = kFirstRowId + static_cast<int>(row) * kIdsPerRow;
-    const auto cell = [&](Column column) {
-        return At(columnLeft[column], top, dialog.Scale(kColumnWidths[column]), height);
-    };
-    AddControl(dialog.pane, L"STATIC", Widen(account.line),
-               SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell(kLine), id + kLine,
-               dialog.font);
-    HWND wan = AddControl(dialog.pane, L"EDIT", Widen(account.wan), WS_TABSTOP | ES_AUTOHSCROLL,
-                          WS_EX_CLIENTEDGE, cell(kWan), id + kWan, dialog.font);
-    HWND user = AddControl(dialog.pane, L"EDIT", Widen(account.user), WS_TABSTOP | ES_AUTOHSCROLL,
-                           WS_EX_CLIENTEDGE, cell(kUser), id + kUser, dialog.font);
-    HWND password = AddControl(dialog.pane, L"EDIT", Widen(account.password),
-                               WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE,
-                               cell(kPassword), id + kPassword, dialog.font);
-    dialog.mask = SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0);
-
-    const int weight = ClampWeight(account.weight);
-    HWND field = AddControl(dialog.pane, L"EDIT", std::to_wstring(weight),
-                            WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                            cell(kWeight), id + kWeight, dialog.font);
-    SendMessageW(field, EM_SETLIMITTEXT, 2, 0);
+// The up-down arrows beside a weight's field, at the field's right.
+void AddArrows(const Dialog& dialog, HWND field, int id, int weight) {
     // UDS_ALIGNRIGHT takes the arrows' width from the field's cell.
     HWND arrows = CreateWindowExW(
         0, UPDOWN_CLASSW, nullptr,
         WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-        0, 0, 0, 0, dialog.pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + kArrows)),
+        0, 0, 0, 0, dialog.pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
         GetModuleHandleW(nullptr), nullptr);
     SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
     SendMessageW(arrows, UDM_SETRANGE32, kMinWeight, kMaxWeight);
     SendMessageW(arrows, UDM_SETPOS32, 0, weight);
-    HWND probe = AddControl(dialog.pane, L"EDIT", Widen(account.probe), WS_TABSTOP | ES_AUTOHSCROLL,
-                            WS_EX_CLIENTEDGE, cell(kProbe), id + kProbe, dialog.font);
-    for (HWND edit : {wan, user, password, field, probe}) {
-        // Plain subclassing, so comctl32 need not be loaded with the program.
-        const LONG_PTR proc =
-            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassWheelOn));
-        SetPropW(edit, kEditProcProperty, reinterpret_cast<HANDLE>(proc));
+}
+
+void AddRow(Dialog& dialog, std::size_t row, const std::vector<int>& columnLeft) {
+    const form::AccountRow& account = dialog.rows[row];
+    const int top = static_cast<int>(row) * dialog.rowHeight +
+                    (dialog.rowHeight - dialog.Scale(kFieldHeight)) / 2;
+    const int height = dialog.Scale(kFieldHeight);
+    const auto columns = form::AccountColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const form::AccountColumn& column = columns[c];
+        const int id = kFirstRowId + static_cast<int>(row) * IdsPerRow() + static_cast<int>(c);
+        const RECT cell = At(columnLeft[c], top, dialog.Scale(column.width), height);
+        HWND edit = nullptr;
+        switch (column.kind) {
+        case form::ColumnKind::Shown:
+            AddControl(dialog.pane, L"STATIC", Widen(account.*column.text),
+                       SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, cell, id,
+                       dialog.font);
+            break;
+        case form::ColumnKind::Text:
+            edit = AddControl(dialog.pane, L"EDIT", Widen(account.*column.text),
+                              WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id, dialog.font);
+            break;
+        case form::ColumnKind::Password:
+            edit = AddControl(dialog.pane, L"EDIT", Widen(account.*column.text),
+                              WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE, cell, id,
+                              dialog.font);
+            dialog.mask = SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0);
+            break;
+        case form::ColumnKind::Weight: {
+            const int weight = ClampWeight(account.*column.number);
+            edit = AddControl(dialog.pane, L"EDIT", std::to_wstring(weight),
+                              WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id,
+                              dialog.font);
+            SendMessageW(edit, EM_SETLIMITTEXT, 2, 0);
+            AddArrows(dialog, edit, id + ColumnCount(), weight);
+            break;
+        }
+        }
+        if (edit != nullptr) {
+            // Plain subclassing, so comctl32 need not be loaded with the program.
+            const LONG_PTR proc =
+                SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassWheelOn));
+            SetPropW(edit, kEditProcProperty, reinterpret_cast<HANDLE>(proc));
+        }
     }
 }
 
@@ -308,11 +311,12 @@ void Populate(HWND window, Dialog& dialog) {
     const int edgeX = GetSystemMetrics(SM_CXEDGE);
     const int edgeY = GetSystemMetrics(SM_CYEDGE);
 
-    int columnLeft[std::size(kColumnWidths)];
+    const auto columns = form::AccountColumns();
+    std::vector<int> columnLeft;
     int rowWidth = 0;
-    for (std::size_t column = 0; column < std::size(kColumnWidths); ++column) {
-        columnLeft[column] = rowWidth;
-        rowWidth += dialog.Scale(kColumnWidths[column]) + gap;
+    for (const form::AccountColumn& column : columns) {
+        columnLeft.push_back(rowWidth);
+        rowWidth += dialog.Scale(column.width) + gap;
     }
     rowWidth -= gap;
     // Room for the scroll bar is kept whether it shows or not.
@@ -321,9 +325,10 @@ void Populate(HWND window, Dialog& dialog) {
     const int pageHeight = shownRows * dialog.rowHeight;
 
     int top = margin;
-    for (std::size_t column = 0; column < std::size(kColumnWidths); ++column) {
-        AddControl(window, L"STATIC", Widen(Heading(column)), SS_LEFT | SS_NOPREFIX, 0,
-                   At(margin + edgeX + columnLeft[column], top, dialog.Scale(kColumnWidths[column]),
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        AddControl(window, L"STATIC", Widen(form::Say(columns[column].heading)),
+                   SS_LEFT | SS_NOPREFIX, 0,
+                   At(margin + edgeX + columnLeft[column], top, dialog.Scale(columns[column].width),
                       dialog.Scale(kHeadingHeight)),
                    -1, dialog.font);
     }
@@ -397,30 +402,53 @@ void Populate(HWND window, Dialog& dialog) {
 }
 
 void ShowPasswords(const Dialog& dialog, bool shown) {
-    for (std::size_t row = 0; row < dialog.rows.size(); ++row) {
-        HWND field = dialog.Field(row, kPassword);
-        SendMessageW(field, EM_SETPASSWORDCHAR, shown ? 0 : dialog.mask, 0);
-        InvalidateRect(field, nullptr, TRUE);
+    const auto columns = form::AccountColumns();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (columns[column].kind != form::ColumnKind::Password) {
+            continue;
+        }
+        for (std::size_t row = 0; row < dialog.rows.size(); ++row) {
+            HWND field = dialog.Field(row, column);
+            SendMessageW(field, EM_SETPASSWORDCHAR, shown ? 0 : dialog.mask, 0);
+            InvalidateRect(field, nullptr, TRUE);
+        }
     }
 }
 
 void Accept(HWND window, Dialog& dialog) {
     std::vector<form::AccountRow> edited = dialog.rows;
-    const auto text = [&](std::size_t row, Column column) {
-        return Narrow(WindowText(dialog.Field(row, column)));
-    };
+    const auto columns = form::AccountColumns();
     for (std::size_t row = 0; row < edited.size(); ++row) {
-        edited[row].wan = text(row, kWan);
-        edited[row].user = text(row, kUser);
-        edited[row].password = text(row, kPassword);
-        edited[row].weight =
-            ReadWeight(dialog.Field(row, kWeight), ClampWeight(edited[row].weight));
-        edited[row].probe = text(row, kProbe);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const form::AccountColumn& column = columns[c];
+            HWND field = dialog.Field(row, c);
+            switch (column.kind) {
+            case form::ColumnKind::Shown:
+                break;
+            case form::ColumnKind::Text:
+            case form::ColumnKind::Password:
+                edited[row].*column.text = Narrow(WindowText(field));
+                break;
+            case form::ColumnKind::Weight:
+                edited[row].*column.number =
+                    ReadWeight(field, ClampWeight(edited[row].*column.number));
+                break;
+            }
+        }
     }
     dialog.rows = std::move(edited);
     dialog.accounts.joinWanList = IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED;
     dialog.accounts.wanList = Narrow(WindowText(GetDlgItem(window, kWanListId)));
     dialog.accounts.direct = Narrow(WindowText(GetDlgItem(window, kDirectId)));
+}
+
+// The first cell of a row that takes the focus.
+std::size_t FirstField() {
+    const auto columns = form::AccountColumns();
+    const auto found = std::find_if(columns.begin(), columns.end(), [](const auto& column) {
+        return column.kind != form::ColumnKind::Shown;
+    });
+    return static_cast<std::size_t>(found - columns.begin());
 }
 
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -436,7 +464,7 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         {
             // Like the default focus, with the text selected to be typed over.
-            HWND first = dialog->Field(0, kWan);
+            HWND first = dialog->Field(0, FirstField());
             SetFocus(first);
             SendMessageW(first, EM_SETSEL, 0, -1);
         }

@@ -231,7 +231,7 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // The wheel goes to the focused field; the output area under the
         // pointer is what the user means to scroll.
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        HWND output = Child(form::Control::Label10);
+        HWND output = Child(form::Control::Output);
         RECT area;
         GetWindowRect(output, &area);
         if (PtInRect(&area, point)) {

@@ -1,0 +1,63 @@
+#pragma once
+
+// The line accounts the dialog edits, and the dialog's columns as data: both
+// windows make their columns from this table, so adding a column is one row
+// here and its use in the request.
+
+#include "form/Language.h"
+#include "script/RouterOsScript.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tolvane::form {
+
+// One row of the line accounts dialog.
+struct AccountRow {
+    std::string line; // the line's PPPoE interface, shown read-only
+    std::string wan;  // the interface it dials on; empty: 外网接口名 + the line's number
+    std::string user{kPlaceholderPppoeLogin};
+    std::string password{kPlaceholderPppoeLogin};
+    int weight = 1;
+    std::string probe; // an IPv4 host for failover; empty: none
+
+    bool operator==(const AccountRow&) const = default;
+};
+
+// What the line accounts dialog edits: a row per line, and what holds for all
+// lines.
+struct Accounts {
+    std::vector<AccountRow> rows;
+    bool joinWanList = true; // the lines join the interface list `wanList`
+    std::string wanList{"WAN"};
+    std::string direct; // destinations never balanced, as typed
+
+    bool operator==(const Accounts&) const = default;
+};
+
+enum class ColumnKind {
+    Shown,    // text the user cannot change
+    Text,     // a field
+    Password, // a field, masked unless the passwords are shown
+    Weight,   // a whole number from kMinWeight to kMaxWeight
+};
+
+// One column of the dialog: a cell per line.
+struct AccountColumn {
+    const char* name; // each cell's name: this and the line's number from 1
+    Phrase heading;
+    int width; // in pixels at 96 dpi, a weight's arrows included
+    ColumnKind kind;
+    InputField input;                        // what the request makes of it, as refusals name it
+    std::string AccountRow::*text = nullptr; // what a Shown, Text or Password cell holds
+    int AccountRow::*number = nullptr;       // what a Weight cell holds
+};
+
+// The columns from left to right, which is also the order Tab takes in a line.
+std::span<const AccountColumn> AccountColumns();
+
+// The first column that goes into the request's `input`; nullptr for none.
+const AccountColumn* ColumnOf(InputField input);
+
+} // namespace tolvane::form

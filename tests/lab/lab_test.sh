@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# One lab test: writes a script with tolvane-script, then runs the lab on it.
+#   lab_test.sh TOOL RUN-LAB [generator options...] -- [run-lab options...]
+# Exits 77 (skipped) when the generator lacks an option the case needs, or when
+# run-lab cannot run here outside CI.
+set -euo pipefail
+tool=$1 runlab=$2
+shift 2
+gen=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do gen+=("$1"); shift; done
+[ $# -gt 0 ] && shift
+for opt in "${gen[@]}"; do
+    case $opt in
+    --*)
+        if ! "$tool" --help | grep -q -- "$opt\b"; then
+            echo "skip: tolvane-script has no $opt yet"
+            exit 77
+        fi
+        ;;
+    esac
+done
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$tool" "${gen[@]}" -o "$dir/lab.rsc"
+head -n 1 "$dir/lab.rsc"
+"$runlab" "$dir/lab.rsc" "$@"

@@ -1,0 +1,201 @@
+"""The lab's reading of scripts and its route selection, without namespaces (no root needed).
+
+  python3 -m unittest discover -s tests/lab -p 'test_*.py'
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from tlab import ros, routed, translate  # noqa: E402
+
+HEAD7 = "# tolvane for RouterOS 7.x: PPPoE lines 2, new LAN connections balanced by nth, weights 1,1\n"
+HEAD6 = HEAD7.replace("7.x", "6.x")
+CLIENTS = """/interface pppoe-client add name=ADSL-1 interface=ether2 user=u password=p add-default-route=no use-peer-dns=no comment="tolvane: line 1" disabled=no
+/interface pppoe-client add name=ADSL-2 interface=ether3 user=u password=p add-default-route=no use-peer-dns=no comment="tolvane: line 2" disabled=no
+/ip firewall address-list add list=tolvane-lan address=192.168.2.0/24 comment="tolvane: lan"
+"""
+TABLES = """/routing table add name=tolvane-line-1 fib comment="tolvane: line 1"
+/routing table add name=tolvane-line-2 fib comment="tolvane: line 2"
+"""
+LAB = dict(uplinks=[], ipsec_selector=("192.168.2.0/24", "10.99.0.0/24"), forward_target="192.168.2.20",
+           internal_net="10.20.1.0/24", internal_gw="10.20.0.2", internal_dev="int0")
+
+
+def run(body, head=HEAD7, uplinks=()):
+    script = ros.Script(head + "{\n" + body + "}\n")
+    router = ros.Router(script.version, ["bridge", "int0"] + script.wan_ports + list(uplinks), list(uplinks),
+                        list(uplinks))
+    script.apply(router)
+    return script, router
+
+
+def plan(body, head=HEAD7):
+    script, router = run(body, head)
+    return translate.Plan(router, script, LAB)
+
+
+class ReadingScripts(unittest.TestCase):
+    def test_quoted_values_follow_routeros_escapes(self):
+        cases = [('"a b"', "a b"), (r'"say \"hi\""', 'say "hi"'), (r'"back\\slash"', "back\\slash"),
+                 (r'"\41\42"', "AB"), (r'"dollar \$x"', "dollar $x"), ("plain", "plain")]
+        for text, want in cases:
+            with self.subTest(text=text):
+                self.assertEqual(ros.unquote(text), want)
+
+    def test_commands_the_lab_does_not_know_are_refused(self):
+        cases = [
+            "/ip firewall mangle add chain=prerouting action=mark-packet new-packet-mark=x\n",
+            "/ip firewall mangle add chain=prerouting action=accept src-address=1.2.3.4\n",
+            "/ip route set [find] distance=3\n",
+            ':for i from=1 to=2 do={:put $i}\n',
+            ":if ([:len [/system script find name=x]] = 0) do={:error \"x\"}\n",
+            ":if ([:len [/interface find name=ether2]] = 0) do={:put \"x\"}\n",
+            "/ip firewall nat add chain=srcnat action=masquerade out-interface=ADSL-1 ipsec-policy=in,ipsec\n",
+        ]
+        for body in cases:
+            with self.subTest(body=body):
+                with self.assertRaises(ros.Refused):
+                    p = plan(CLIENTS + TABLES + body)
+                    p.ruleset()
+
+    def test_failed_preconditions_stop_the_script_with_their_message(self):
+        cases = [
+            (':if ([:len [/interface find name=ether9]] = 0) do={:error "tolvane: no ether9"}\n', "tolvane: no ether9"),
+            (':if ([:len [/interface list find name=WAN]] > 0) do={:error "tolvane: WAN exists"}\n', "tolvane: WAN exists"),
+            (CLIENTS + ':if ([:len [/interface pppoe-client find comment~"^tolvane: "]] > 0) do={:error "tolvane: earlier run"}\n',
+             "tolvane: earlier run"),
+        ]
+        for body, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(ros.ScriptError) as e:
+                    run(body)
+                self.assertEqual(str(e.exception), message)
+
+    def test_passing_preconditions_change_nothing(self):
+        _, router = run(':if ([:len [/interface find name=ether2]] = 0) do={:error "tolvane: no ether2"}\n'
+                        ':if ([:len [/ip route find dst-address=1.1.1.1/32]] > 0) do={:error "x"}\n' + CLIENTS)
+        self.assertEqual([c["name"] for c in router.items["/interface pppoe-client"]], ["ADSL-1", "ADSL-2"])
+
+    def test_version_differences_are_enforced(self):
+        with self.assertRaises(ros.ScriptError):  # 7.x rejects routing-mark on a route
+            run(CLIENTS + TABLES + "/ip route add dst-address=0.0.0.0/0 gateway=ADSL-1 routing-mark=tolvane-line-1\n")
+        with self.assertRaises(ros.ScriptError):  # 7.x needs the table first
+            run(CLIENTS + "/ip route add dst-address=0.0.0.0/0 gateway=ADSL-1 routing-table=tolvane-line-1\n")
+        with self.assertRaises(ros.Refused):  # no /routing table on 6.x
+            run(CLIENTS + TABLES, head=HEAD6)
+        p = plan(CLIENTS + "/ip route add dst-address=0.0.0.0/0 gateway=ADSL-1 routing-mark=tolvane-line-1\n",
+                 head=HEAD6)
+        self.assertIn("tolvane-line-1", p.tables)
+
+    def test_fasttrack_bypass_lands_before_the_fasttrack_rule(self):
+        body = CLIENTS + (':if ([:len [/ip firewall filter find action=fasttrack-connection]] > 0) do={/ip firewall '
+                          'filter add chain=forward action=accept connection-state=established,related '
+                          'connection-mark=!no-mark place-before=[:pick [/ip firewall filter find '
+                          'action=fasttrack-connection] 0] comment="tolvane: skip"}\n')
+        _, router = run(body)
+        actions = [r.get("comment") for r in router.items["/ip firewall filter"]]
+        self.assertLess(actions.index("tolvane: skip"), actions.index("defconf: fasttrack"))
+
+
+class Translating(unittest.TestCase):
+    def rule(self, args, head=HEAD7):
+        body = CLIENTS + TABLES + f"/ip firewall mangle add chain=prerouting {args}\n"
+        p = plan(body if head == HEAD7 else body.replace(TABLES, ""), head)
+        lines = [l.strip() for l in p.ruleset().splitlines()]
+        start = lines.index(next(l for l in lines if l.startswith("chain mangle_prerouting")))
+        return lines[start + 1]
+
+    def test_nth_comes_last_so_it_counts_only_packets_matching_the_rest(self):
+        r = self.rule("action=mark-connection src-address-list=tolvane-lan connection-state=new "
+                      "connection-mark=no-mark nth=3,2 new-connection-mark=tolvane-line-1 passthrough=yes")
+        self.assertRegex(r, r"ct state new ct mark == 0 numgen inc mod 3 == 1 counter ct mark set 1")
+
+    def test_matchers_and_actions(self):
+        cases = [
+            ("action=mark-connection src-address-list=tolvane-lan per-connection-classifier=both-addresses:3/2 "
+             "new-connection-mark=tolvane-line-1", "jhash ip saddr . ip daddr mod 3 seed 0x0 == 2 counter ct mark set 1"),
+            ("action=mark-routing connection-mark=tolvane-line-1 new-routing-mark=tolvane-line-1 passthrough=no",
+             "meta mark set 257 accept"),
+            ("action=accept dst-address-type=!local in-interface=ADSL-2", 'iifname "ADSL-2" fib daddr type != local counter accept'),
+            ("action=mark-connection connection-state=established,related new-connection-mark=tolvane-line-1",
+             "ct state { established, related } counter ct mark set 1"),
+        ]
+        for args, want in cases:
+            with self.subTest(args=args):
+                # A matcher on a connection mark needs a rule that sets it, to know its number.
+                r = self.rule_with_setter(args) if "new-connection-mark" not in args else self.rule(args)
+                self.assertIn(want, r)
+
+    def rule_with_setter(self, args):
+        body = CLIENTS + TABLES
+        body += "/ip firewall mangle add chain=prerouting action=mark-connection new-connection-mark=tolvane-line-1\n"
+        body += f"/ip firewall mangle add chain=prerouting {args}\n"
+        lines = [l.strip() for l in plan(body).ruleset().splitlines()]
+        start = lines.index(next(l for l in lines if l.startswith("chain mangle_prerouting")))
+        return lines[start + 2]
+
+    def test_masquerade_keeps_ipsec_traffic_out_only_when_asked(self):
+        body = CLIENTS + ('/ip firewall nat add chain=srcnat action=masquerade out-interface=ADSL-1 comment="a"\n'
+                          '/ip firewall nat add chain=srcnat action=masquerade out-interface=ADSL-2 '
+                          'ipsec-policy=out,none comment="b"\n')
+        rules = plan(body).ruleset()
+        line_a = next(l for l in rules.splitlines() if 'comment "a"' in l)
+        line_b = next(l for l in rules.splitlines() if 'comment "b"' in l)
+        self.assertNotIn("ipsec_out", line_a)
+        self.assertIn("ip saddr . ip daddr != @ipsec_out", line_b)
+
+
+def route(order, table, dst, kind, gw, distance, origin="script", line=None, check=False, scope=30,
+          target_scope=10, dev=None):
+    return dict(order=order, table=table, dst=dst, kind=kind, gw=gw, dev=dev or (gw if kind == "iface" else None),
+                distance=distance, origin=origin, line=line or (gw if kind == "iface" else None), check=check,
+                scope=scope, target_scope=target_scope, comment=f"r{order}")
+
+
+class SelectingRoutes(unittest.TestCase):
+    def routes(self):
+        return [
+            route(0, "main", "1.1.1.1/32", "iface", "ADSL-1", 1, scope=10),
+            route(1, "main", "8.8.8.8/32", "iface", "ADSL-2", 1, scope=10),
+            route(2, "t1", "0.0.0.0/0", "addr", "1.1.1.1", 1, check=True, target_scope=11),
+            route(3, "t1", "0.0.0.0/0", "addr", "8.8.8.8", 2, check=True, target_scope=11),
+        ]
+
+    def chosen(self, routes, down=(), probe_up=None, tie="script"):
+        got = routed.select_routes(routes, [], set(down), probe_up or {}, tie)
+        return {k: (r["order"], hop) for k, (r, hop) in got.items()}
+
+    def test_recursive_routes_resolve_through_the_probe_host_route(self):
+        c = self.chosen(self.routes())
+        self.assertEqual(c[("t1", "0.0.0.0/0")], (2, ("via", "ADSL-1", "1.1.1.1")))
+
+    def test_a_failed_probe_or_a_down_session_hands_the_table_to_the_backup(self):
+        for kwargs in (dict(probe_up={"1.1.1.1": False}), dict(down=["ADSL-1"])):
+            with self.subTest(**{k: str(v) for k, v in kwargs.items()}):
+                c = self.chosen(self.routes(), **kwargs)
+                self.assertEqual(c[("t1", "0.0.0.0/0")], (3, ("via", "ADSL-2", "8.8.8.8")))
+
+    def test_a_next_hop_needs_a_route_within_target_scope(self):
+        routes = self.routes()
+        routes[0]["scope"] = 30  # the probe host route no longer qualifies
+        c = self.chosen(routes)
+        self.assertEqual(c[("t1", "0.0.0.0/0")][0], 3)
+
+    def test_ties_follow_the_reading(self):
+        routes = [route(0, "main", "0.0.0.0/0", "via", "100.65.1.1", 1, origin="existing", dev="ether1"),
+                  route(1, "main", "0.0.0.0/0", "iface", "ADSL-1", 1)]
+        self.assertEqual(self.chosen(routes, tie="script")[("main", "0.0.0.0/0")][0], 1)
+        self.assertEqual(self.chosen(routes, tie="existing")[("main", "0.0.0.0/0")][0], 0)
+        routes[1]["distance"] = 2
+        self.assertEqual(self.chosen(routes, tie="script")[("main", "0.0.0.0/0")][0], 0)
+
+    def test_no_active_route_leaves_the_table_empty(self):
+        c = self.chosen(self.routes(), down=["ADSL-1", "ADSL-2"])
+        self.assertNotIn(("t1", "0.0.0.0/0"), c)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,586 @@
+"""The checks: real traffic through the lab, judged by what reached the servers and by conntrack.
+
+Every wait is for a state (an arrival, a route chosen, a probe answered) with a
+generous limit, so a loaded machine is slower but not wrong.
+"""
+
+import json
+import math
+import os
+import subprocess
+import time
+
+from . import topology as topo
+from .translate import ADMIN_PORT, PORT_FORWARD
+
+TCP, UDP, RETRY_PORT = 5001, 5002, 5003
+ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec"]
+
+
+class Failed(Exception):
+    pass
+
+
+def wait_for(what, cond, limit=30.0, step=0.1):
+    deadline = time.monotonic() + limit
+    while True:
+        v = cond()
+        if v:
+            return v
+        if time.monotonic() > deadline:
+            raise Failed(f"timed out after {limit:.0f}s waiting for {what}")
+        time.sleep(step)
+
+
+class Runner:
+    def __init__(self, lab, plan, script, rundir, out):
+        self.lab = lab
+        self.plan = plan
+        self.script = script
+        self.rundir = rundir
+        self.out = out
+        self.failures = 0
+        self.ctl = {"down": [], "tie": "script", "probes": "mangle", "probe_source": "route",
+                    "fallback": script.version == 6}
+        self.addr_owner = {a: l for l, a in lab.public.items()}
+        self.addr_owner.update({u["address"]: u["name"] for u in lab.uplinks})
+        self.weights = dict(zip(plan.line_names, script.weights))
+        self.seq = 0
+
+    # -- plumbing ---------------------------------------------------------------------------
+    def write_ctl(self):
+        path = os.path.join(self.rundir, "ctl.json")
+        with open(path + ".tmp", "w") as f:
+            json.dump(self.ctl, f)
+        os.replace(path + ".tmp", path)
+
+    def status(self):
+        try:
+            return json.load(open(os.path.join(self.rundir, "status.json")))
+        except (OSError, ValueError):
+            return None
+
+    def fresh_status(self):
+        """A status written after now, so it reflects the control file just written."""
+        t = time.time()
+        return wait_for("the route daemon", lambda: (lambda s: s if s and s["time"] > t + 0.15 else None)(self.status()),
+                        limit=20)
+
+    def arrivals(self, server, since=0.0, **match):
+        path = os.path.join(self.rundir, f"{server}.log")
+        out = []
+        if not os.path.exists(path):
+            return out
+        with open(path) as f:
+            for line in f:
+                try:
+                    rec = json.loads(line)
+                except ValueError:
+                    continue
+                if rec["t"] < since:
+                    continue
+                if all((rec.get(k) == v) if not callable(v) else v(rec.get(k)) for k, v in match.items()):
+                    out.append(rec)
+        return out
+
+    def tag(self, prefix):
+        self.seq += 1
+        return f"{prefix}-{os.getpid()}-{self.seq}"
+
+    def batch(self, role, flows, timeout=120):
+        return json.loads(self.lab.run_py(role, ["tlab.traffic", "batch"], input=json.dumps(flows),
+                                          timeout=timeout))
+
+    def owner(self, addr):
+        return self.addr_owner.get(addr, addr)
+
+    def live_lines(self):
+        return [l for l in self.plan.line_names if l not in self.ctl["down"]]
+
+    def report(self, name, ok, figures, reading=None):
+        tail = f" [reading: {reading}]" if reading else ""
+        print(f"{'ok' if ok else 'FAIL'} {name}: {figures}{tail}", file=self.out, flush=True)
+        if not ok:
+            self.failures += 1
+
+    def set_line(self, line, up):
+        if up:
+            self.lab.line_up(line)
+            self.ctl["down"] = [l for l in self.ctl["down"] if l != line]
+        else:
+            self.lab.line_down(line)
+            self.ctl["down"] = self.ctl["down"] + [line]
+        self.write_ctl()
+        self.wait_routes()
+
+    def line_gateways(self, line):
+        return self.plan.probes.get(line, [])
+
+    def wait_routes(self, limit=30):
+        """Until no chosen route goes through a down line and every live line's probes answer."""
+        why = []
+
+        def ok():
+            s = self.fresh_status()
+            why.clear()
+            for key, (order, comment, hop) in s["chosen"].items():
+                if hop[1] in self.ctl["down"]:
+                    why.append(f"route {key} still through {hop[1]}")
+            for line in self.live_lines():
+                for g in self.line_gateways(line):
+                    up = s["probes"].get(g, {}).get("up", True)
+                    if line in self.dead and up:
+                        why.append(f"{line}'s probe {g} still answered behind a dead provider")
+                    if line not in self.dead and not up:
+                        why.append(f"{line}'s probe {g} not answered")
+            return None if why else s
+        try:
+            return wait_for("routes to settle", ok, limit=limit, step=0.2)
+        except Failed as e:
+            raise Failed(f"{e}: {'; '.join(why)}") from None
+
+    dead = ()
+
+    def set_dead(self, line, dead):
+        self.lab.provider_dead(line, dead)
+        self.dead = tuple(l for l in self.dead if l != line) + ((line,) if dead else ())
+        self.wait_routes()
+
+    # -- the flows ---------------------------------------------------------------------------
+    def pairs(self, n, offset=0):
+        srcs, dsts = self.lab.lan_hosts, topo.SHARE_SERVERS
+        out = []
+        i = offset
+        while len(out) < n:
+            out.append((srcs[i % len(srcs)], dsts[(i // len(srcs) + i) % len(dsts)]))
+            i += 1
+        return out
+
+    def new_connections(self, n, proto="tcp", prefix="conn", offset=0, port=TCP, timeout=6.0):
+        flows = [dict(proto=proto, src=s, dst=d, port=port, tag=self.tag(prefix), timeout=timeout)
+                 for s, d in self.pairs(n, offset)]
+        t0 = time.time()
+        res = self.batch("host1", flows)
+        got = {r["tag"]: r for r in self.arrivals("srv1", since=t0 - 1, dport=port)}
+        for r in res:
+            a = got.get(r["tag"])
+            r["via"] = self.owner(a["src"]) if a else None
+            r["nat_port"] = a["sport"] if a else None
+        return res
+
+    def start_stream(self, flows, name):
+        spec = os.path.join(self.rundir, f"{name}.json")
+        stop = os.path.join(self.rundir, f"{name}.stop")
+        json.dump(dict(flows=flows, progress=os.path.join(self.rundir, f"{name}.progress"), stop=stop,
+                       interval=0.5, max_seconds=240), open(spec, "w"))
+        proc = self.lab.spawn("host1", ["tlab.traffic", "stream", spec])
+        return proc, stop
+
+    def stop_stream(self, stream):
+        proc, stop = stream
+        open(stop, "w").close()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+    def flow_arrivals(self, tag, since=0.0):
+        return self.arrivals("srv1", since=since, tag=lambda t: bool(t) and t.split(" ")[0] == tag)
+
+    def conntrack_nat_to(self, addr):
+        out = subprocess.run(["ip", "netns", "exec", self.lab.ns["router"], "conntrack", "-L", "--reply-dst",
+                              addr], capture_output=True, text=True).stdout
+        return len([l for l in out.splitlines() if l.strip()])
+
+    # -- checks -----------------------------------------------------------------------------
+    def check_shares(self, reading=None):
+        live = self.live_lines()
+        n = 256
+        res = self.new_connections(n, prefix="share")
+        failed = [r for r in res if not r["ok"]]
+        counts = {l: 0 for l in live}
+        other = {}
+        for r in res:
+            if r["via"] in counts:
+                counts[r["via"]] += 1
+            elif r["via"]:
+                other[r["via"]] = other.get(r["via"], 0) + 1
+        total_w = sum(self.weights[l] for l in live)
+        arrived = sum(counts.values()) + sum(other.values())
+        ok = not failed and not other and arrived == n
+        figs = []
+        for l in live:
+            p = self.weights[l] / total_w
+            got = counts[l] / max(arrived, 1)
+            slack = 0.04 if self.script.mode == "nth" else max(0.06, 4 * math.sqrt(p * (1 - p) / max(arrived, 1)))
+            if abs(got - p) > slack:
+                ok = False
+            figs.append(f"{l} {counts[l]}/{arrived} ({got:.0%}, weight {p:.0%} ±{slack:.0%})")
+        if other:
+            figs.append("elsewhere " + ", ".join(f"{k} {v}" for k, v in other.items()))
+        if failed:
+            figs.append(f"{len(failed)} of {n} connections failed")
+        own_ok, own_fig = self.other_traffic()
+        figs.append(own_fig)
+        self.report("shares", ok and own_ok, f"{n} new TCP connections ({self.script.mode}): " + "; ".join(figs),
+                    reading)
+
+    def other_traffic(self):
+        """ICMP from the LAN and the router's own TCP and UDP reach the internet too."""
+        pings = 0
+        pairs = self.pairs(8, 200)
+        for src, dst in pairs:
+            res = subprocess.run(["ip", "netns", "exec", self.lab.ns["host1"], "ping", "-n", "-q", "-c", "1",
+                                  "-W", "3", "-I", src, dst], capture_output=True, text=True, timeout=30)
+            pings += res.returncode == 0
+        t0 = time.time()
+        flows = [dict(proto=p, dst=topo.SHARE_SERVERS[2], port=TCP if p == "tcp" else UDP,
+                      tag=self.tag("own"), timeout=5) for p in ("tcp", "udp")]
+        res = self.batch("router", flows)
+        got = {a["tag"]: a for a in self.arrivals("srv1", since=t0 - 1, proto=lambda p: p in ("tcp", "udp"))}
+        own = [r for r in res if r["ok"] and r["tag"] in got and got[r["tag"]]["src"] in self.addr_owner]
+        via = ",".join(sorted({self.owner(got[r["tag"]]["src"]) for r in own}))
+        ok = pings == len(pairs) and len(own) == len(flows)
+        return ok, f"LAN pings answered {pings}/{len(pairs)}; the router's own TCP/UDP {len(own)}/{len(flows)} (via {via or 'none'})"
+
+    def check_replies(self, reading=None):
+        figs, ok = [], True
+        flows = []
+        for line in self.plan.line_names:
+            pub = self.lab.public[line]
+            flows.append(dict(proto="tcp", src=topo.SHARE_SERVERS[-1], dst=pub, port=PORT_FORWARD[0],
+                              tag=self.tag("fwd"), timeout=6, what=f"port forward via {line}"))
+            flows.append(dict(proto="tcp", src=topo.SHARE_SERVERS[-1], dst=pub, port=ADMIN_PORT,
+                              tag=self.tag("adm"), timeout=6, what=f"router via {line}"))
+        for u in self.lab.uplinks:
+            flows.append(dict(proto="tcp", src=topo.SHARE_SERVERS[-1], dst=u["address"], port=ADMIN_PORT,
+                              tag=self.tag("adm"), timeout=6, what=f"remote admin via {u['name']}"))
+        res = self.batch("srv1", flows)
+        bad = [r["what"] for r in res if not r["ok"]]
+        ok = not bad
+        figs = [f"{len(res) - len(bad)}/{len(res)} inbound connections answered by their own line"]
+        if bad:
+            figs.append("no answer: " + ", ".join(bad))
+        self.report("replies", ok, "; ".join(figs), reading)
+
+    def check_internal(self, reading=None):
+        t0 = time.time()
+        flows = [dict(proto=p, src=s, dst=topo.INTERNAL_HOST, port=TCP if p == "tcp" else UDP,
+                      tag=self.tag("int"), timeout=5) for p in ("tcp", "udp") for s in self.lab.lan_hosts[:8]]
+        res = self.batch("host1", flows)
+        got = {a["tag"]: a for a in self.arrivals("internal", since=t0 - 1)}
+        natted = [r for r in res if r["tag"] in got and got[r["tag"]]["src"] != r["src"]]
+        failed = [r for r in res if not r["ok"] or r["tag"] not in got]
+        ok = not natted and not failed
+        figs = f"{len(res) - len(failed)}/{len(res)} TCP/UDP flows from the LAN reached {topo.INTERNAL_HOST} directly"
+        if natted:
+            figs += f"; {len(natted)} arrived NATed (e.g. from {got[natted[0]['tag']]['src']})"
+        self.report("internal", ok, figs, reading)
+
+    def stream_flows(self, prefix, n, offset):
+        flows = []
+        for i, (s, d) in enumerate(self.pairs(n, offset)):
+            proto = "udp" if i % 2 == 0 else "tcp"
+            flows.append(dict(proto=proto, src=s, dst=d, port=UDP if proto == "udp" else TCP,
+                              tag=self.tag(prefix)))
+        return flows
+
+    def wait_flows(self, flows, since, count, limit=30):
+        def all_arrived():
+            out = {}
+            for fl in flows:
+                a = self.flow_arrivals(fl["tag"], since)
+                if len(a) < count:
+                    return None
+                out[fl["tag"]] = a
+            return out
+        return wait_for(f"{count} packets of each flow", all_arrived, limit=limit, step=0.25)
+
+    def outage_case(self, line, how):
+        """Line down (session or provider): new connections avoid it, its UDP flows move."""
+        flows = [f for f in self.stream_flows("out", 12, 17) if f["proto"] == "udp"]
+        stream = self.start_stream(flows, f"outage-{how}")
+        try:
+            t0 = time.time()
+            before = self.wait_flows(flows, t0, 2)
+            on_line = [fl for fl in flows if self.owner(before[fl["tag"]][-1]["src"]) == line]
+            if how == "session":
+                self.set_line(line, False)
+            else:
+                self.set_dead(line, True)
+            t1 = time.time()
+            res = self.new_connections(64, prefix="out", offset=40)
+            landed = [r for r in res if r["via"] == line]
+            failed = [r for r in res if not r["ok"]]
+
+            def moved():
+                for fl in on_line:
+                    a = self.flow_arrivals(fl["tag"], t1)
+                    if not any(self.owner(x["src"]) in self.live_lines() and self.owner(x["src"]) != line
+                               for x in a):
+                        return None
+                return True
+            try:
+                wait_for("flows to move", moved, limit=30, step=0.25)
+                stuck = 0
+            except Failed:
+                stuck = sum(1 for fl in on_line if not any(
+                    self.owner(x["src"]) != line for x in self.flow_arrivals(fl["tag"], t1)))
+            left = self.conntrack_nat_to(self.lab.public[line]) if how == "session" else None
+            ok = not landed and not failed and not stuck and not left
+            fig = (f"{line} {how} down: {len(res) - len(failed)}/{len(res)} new connections answered, "
+                   f"{len(landed)} on {line}; {len(on_line) - stuck}/{len(on_line)} UDP flows moved off it")
+            if left:
+                fig += f"; {left} conntrack entries still NATed to {self.lab.public[line]}"
+            return ok, fig
+        finally:
+            if how == "session":
+                self.set_line(line, True)
+            else:
+                self.set_dead(line, False)
+            self.stop_stream(stream)
+
+    def check_outage(self, reading=None):
+        line = self.plan.line_names[0]
+        ok, fig = self.outage_case(line, "session")
+        self.report("outage", ok, fig, reading)
+        if self.plan.probes:
+            ok, fig = self.outage_case(line, "provider")
+            self.report("outage", ok, fig, reading)
+
+    def check_recovery(self, reading=None):
+        line = self.plan.line_names[0]
+        self.set_line(line, False)
+        stream = None
+        try:
+            t0 = time.time()
+            flows = self.stream_flows("rec", 4 * len(self.plan.line_names), 101)
+            stream = self.start_stream(flows, "recovery")
+            during = self.wait_flows(flows, t0, 2)
+        finally:
+            self.set_line(line, True)
+        t1 = time.time()
+        try:
+            try:
+                after = self.wait_flows(flows, t1, 3, limit=25)
+            except Failed:
+                after = {fl["tag"]: self.flow_arrivals(fl["tag"], t1) for fl in flows}
+            moved, lost = [], []
+            for fl in flows:
+                src = during[fl["tag"]][-1]["src"]
+                got = after[fl["tag"]]
+                if len(got) < 3:
+                    lost.append(f"{fl['proto']} {fl['src']}>{fl['dst']}")
+                elif any(x["src"] != src for x in got[:6]):
+                    moved.append(f"{fl['proto']} {fl['src']}>{fl['dst']} {self.owner(src)}->"
+                                 f"{self.owner(next(x['src'] for x in got if x['src'] != src))}")
+            ok = not moved and not lost
+            fig = (f"{len(flows) - len(moved) - len(lost)}/{len(flows)} flows opened during {line}'s outage "
+                   f"kept their public address after it returned")
+            if moved:
+                fig += "; changed address: " + ", ".join(moved[:4])
+            if lost:
+                fig += "; stopped arriving: " + ", ".join(lost[:4])
+            self.report("recovery", ok, fig, reading)
+        finally:
+            self.stop_stream(stream)
+
+    def check_retransmit(self, reading=None):
+        sh = topo.sh
+        net = self.lab.ns["inet"]
+        sh("nft", "flush", "set", "ip", "lab", "syn_seen", ns=net)
+        sh("nft", "flush", "set", "ip", "lab", "syn_first", ns=net)
+        # An odd count, so that counters every new packet passes do not line up again by
+        # chance when the retransmissions follow the first SYNs in the same order; one
+        # connection per server, as the internet drops the first SYN to each server.
+        n = min(4 * sum(self.weights.values()) + 1, len(topo.SHARE_SERVERS) - 1)
+        n -= 1 - n % 2
+        flows = [dict(proto="tcp", src=self.lab.lan_hosts[(7 + i) % len(self.lab.lan_hosts)],
+                      dst=topo.SHARE_SERVERS[i], port=RETRY_PORT, tag=self.tag("syn"), timeout=12)
+                 for i in range(n)]
+        t0 = time.time()
+        res = self.batch("host1", flows)
+        got = {a["tag"]: a for a in self.arrivals("srv1", since=t0 - 1, dport=RETRY_PORT)}
+        data = json.loads(sh("nft", "-j", "list", "set", "ip", "lab", "syn_first", ns=net))
+        first = {}
+        for obj in data["nftables"]:
+            for e in obj.get("set", {}).get("elem", []) or []:
+                v = e["elem"]["val"] if isinstance(e, dict) and "elem" in e else e
+                dst, src = v["concat"]
+                first[dst] = src
+        changed, failed, untraced = [], [], 0
+        # The first retransmission leaves about 1 s after the SYN, the next 2 s later: a
+        # connection that took longer lost its first retransmission inside the router.
+        slow = [r for r in res if r["ok"] and r.get("connect_s", 0) > 1.8]
+        for r in res:
+            a = got.get(r["tag"])
+            if not r["ok"] or not a:
+                failed.append(r)
+                continue
+            f = first.get(r["dst"])
+            if f is None:
+                untraced += 1
+            elif f != a["src"]:
+                changed.append(f"{self.owner(f)}->{self.owner(a['src'])}")
+        ok = not changed and not failed and not slow and not untraced
+        fig = (f"{len(res) - len(failed)}/{len(res)} connections whose first SYN was dropped got through; "
+               f"{len(changed)} changed line or address, {len(slow)} lost their first retransmission "
+               f"(took {max((r.get('connect_s', 0) for r in res), default=0):.1f}s at most)")
+        if changed:
+            fig += " (" + ", ".join(changed[:4]) + ")"
+        if untraced:
+            fig += f"; {untraced} first SYNs not seen"
+        self.report("retransmit", ok, fig, reading)
+
+    def probe_window(self, since, count=3, exclude=(), limit=20):
+        """Waits for `count` probes to each live line's probe hosts after `since`; returns them."""
+        gws = {g: l for l, gs in self.plan.probes.items() for g in gs if l not in exclude}
+
+        def enough():
+            out = {}
+            for g in gws:
+                a = self.arrivals("srv1", since=since, proto="icmp", dst=g)
+                if len(a) < count:
+                    return None
+                out[g] = a
+            return out
+        got = wait_for("probes to arrive", enough, limit=limit, step=0.25)
+        wrong = []
+        for g, arr in got.items():
+            for x in arr[:count * 2]:
+                if x["src"] != self.lab.public[gws[g]]:
+                    wrong.append(f"{g} of {gws[g]} from {self.owner(x['src'])}")
+                    break
+        return wrong
+
+    def check_probes(self, reading=None):
+        lines = self.plan.line_names
+        bad = False
+        wrong = self.probe_window(time.time())
+        figs = [f"steady: {'all by their own line' if not wrong else ', '.join(wrong)}"]
+        bad = bool(wrong)
+        for j in lines[:2]:
+            for how in ("session", "provider"):
+                step = []
+                try:
+                    try:
+                        if how == "session":
+                            self.set_line(j, False)
+                        else:
+                            self.set_dead(j, True)
+                    except Failed as e:  # the outage itself was not seen as one
+                        step.append(str(e).split(": ", 1)[-1])
+                    w = self.probe_window(time.time(), exclude=(j,))
+                    step.append("others by their own line" if not w else ", ".join(w))
+                finally:
+                    try:
+                        if how == "session":
+                            self.set_line(j, True)
+                        else:
+                            self.set_dead(j, False)
+                    except Failed as e:  # a line whose probe failed did not come back
+                        step.append("not back: " + str(e).split(": ", 1)[-1])
+                t = time.time() + 1.0  # two probe intervals for packets already on their way
+                w2 = self.probe_window(t)
+                step.append("back: " + ("all by their own line" if not w2 else ", ".join(w2)))
+                bad = bad or bool(w) or bool(w2) or len(step) > 2
+                figs.append(f"{j} {how} down: " + "; ".join(step))
+        self.report("probes", not bad, "; ".join(figs), reading)
+
+    def check_ipsec(self, reading=None):
+        t0 = time.time()
+        flows = [dict(proto="udp", src=s, dst=topo.IPSEC_REMOTE_HOST, port=UDP, tag=self.tag("ipsec"),
+                      timeout=1.5) for s in self.lab.lan_hosts[:6]]
+        self.batch("host1", flows)
+        got = {}
+        for a in self.arrivals("srv2", since=t0 - 1, dst=topo.IPSEC_REMOTE_HOST):
+            got.setdefault(a["tag"], a)
+        inner = [f for f in flows if f["tag"] in got and got[f["tag"]]["src"] == f["src"]]
+        natted = [f for f in flows if f["tag"] in got and got[f["tag"]]["src"] != f["src"]]
+        lost = [f for f in flows if f["tag"] not in got]
+        ok = len(inner) == len(flows)
+        fig = f"{len(inner)}/{len(flows)} LAN datagrams to {topo.IPSEC_REMOTE} arrived with their LAN source"
+        if natted:
+            fig += f"; {len(natted)} NATed to {self.owner(got[natted[0]['tag']]['src'])}'s address"
+        if lost:
+            fig += f"; {len(lost)} lost"
+        self.report("ipsec", ok, fig + " (policy emulated: no ESP in this kernel)", reading)
+
+    def applies(self, name):
+        if name == "probes":
+            return bool(self.plan.probes)
+        if name in ("outage", "recovery", "retransmit", "shares"):
+            return len(self.plan.line_names) >= 2
+        return True
+
+    def run(self, only):
+        names = [n for n in ORDER if (not only or n in only) and self.applies(n)]
+        tie = tie_between(self.plan.route_model())
+        base_tie = "tie prefers the script's route" if tie else None
+        for name in names:
+            label = self.reading_label(name, base_tie)
+            self.safe(name, label)
+        if tie:
+            self.ctl["tie"] = "existing"
+            self.write_ctl()
+            self.wait_routes()
+            for name in names:
+                if name in ("replies", "internal", "ipsec", "probes"):
+                    self.safe(name, self.reading_label(name, "tie prefers the existing route"))
+            self.ctl["tie"] = "script"
+            self.write_ctl()
+            self.wait_routes()
+        if self.plan.probes and "probes" in names:
+            for path, source in (("mangle", "kept"), ("skip", "route"), ("skip", "kept")):
+                self.ctl["probes"], self.ctl["probe_source"] = path, source
+                self.write_ctl()
+                self.wait_routes()
+                self.safe("probes", self.probe_reading() + (f"; {base_tie}" if base_tie else ""))
+            self.ctl["probes"], self.ctl["probe_source"] = "mangle", "route"
+            self.write_ctl()
+        s = self.status()
+        if s and s["empty_tables_seen"] and self.script.version == 7:
+            # Only now is it known that the answer mattered: run again the other way.
+            print(f"note: marked tables had no active route during the run ({', '.join(s['empty_tables_seen'])}); "
+                  f"the lines above read 7.x as not falling back to main", file=self.out, flush=True)
+            self.ctl["fallback"] = True
+            self.write_ctl()
+            self.wait_routes()
+            for name in names:
+                self.safe(name, "a 7.x marked lookup with no active route falls back to main")
+        return self.failures
+
+    def probe_reading(self):
+        path = "pass" if self.ctl["probes"] == "mangle" else "skip"
+        source = ("a probe keeps its source address until that address goes" if self.ctl["probe_source"] == "kept"
+                  else "each probe takes the route's source address")
+        return f"check-gateway pings {path} mangle output; {source}"
+
+    def reading_label(self, name, tie):
+        parts = []
+        if name == "probes" and self.plan.probes:
+            parts.append(self.probe_reading())
+        if tie and name in ("replies", "internal", "ipsec", "probes"):
+            parts.append(tie)
+        return "; ".join(parts) or None
+
+    def safe(self, name, reading):
+        try:
+            getattr(self, "check_" + name)(reading)
+        except Exception as e:  # one broken check must not hide the others
+            self.report(name, False, f"did not complete: {type(e).__name__}: {e}", reading)
+            try:
+                for l in list(self.ctl["down"]):
+                    self.set_line(l, True)
+                for l in list(self.dead):
+                    self.set_dead(l, False)
+            except Exception as e2:  # the next checks will say what is wrong
+                print(f"note: could not restore the lines: {e2}", file=self.out)
+
+
+def tie_between(routes):
+    """Whether a table holds routes of one distance to one destination from the script and the router."""
+    groups = {}
+    for r in routes:
+        groups.setdefault((r["table"], r["dst"], r["distance"]), set()).add(r["origin"])
+    return [k for k, v in groups.items() if len(v) > 1]

@@ -1,0 +1,293 @@
+"""Network namespaces and veth pairs standing for the router, its LAN, providers and the internet.
+
+Every namespace is named after the run's pid, so parallel runs cannot clash, and
+none has a link to the machine's own namespace.  A guard process removes them
+when this process ends in any way, a SIGKILL included.
+"""
+
+import ipaddress
+import os
+import subprocess
+import sys
+
+LAB = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Addresses inside the lab.  Servers use public-looking addresses that exist only here.
+SHARE_SERVERS = [f"203.0.113.{i}" for i in range(1, 17)]
+IPSEC_PEER = "198.51.100.2"
+IPSEC_REMOTE = "10.99.0.0/24"
+IPSEC_REMOTE_HOST = "10.99.0.1"
+INTERNAL_NET, INTERNAL_HOST = "10.20.1.0/24", "10.20.1.1"
+INTERNAL_GW, INTERNAL_ROUTER = "10.20.0.2", "10.20.0.1"
+
+
+class CommandFailed(Exception):
+    pass
+
+
+def sh(*cmd, ns=None, check=True, input=None):
+    full = (["ip", "netns", "exec", ns] if ns else []) + [str(c) for c in cmd]
+    res = subprocess.run(full, capture_output=True, text=True, input=input)
+    if check and res.returncode != 0:
+        raise CommandFailed(f"{' '.join(full)}: {res.stderr.strip() or res.stdout.strip()}")
+    return res.stdout
+
+
+class Lab:
+    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False):
+        self.pid = os.getpid()
+        self.tag = f"tl{self.pid}"
+        self.rundir = rundir
+        self.keep = keep
+        self.lines = lines            # PPPoE names, in line order
+        self.uplink_names = uplinks   # kept uplinks (ether1, ...)
+        self.lan = ipaddress.ip_network(lan_prefix, strict=False)
+        self.namespaces = []
+        self.procs = []
+        hosts = list(self.lan.hosts())
+        self.router_lan = str(hosts[0])
+        first = 99 if len(hosts) > 170 else 1
+        self.lan_hosts = [str(h) for h in hosts[first:first + 64]]
+        self.forward_target = str(hosts[19])
+        self.public = {name: f"100.64.{k}.2" for k, name in enumerate(lines, 1)}
+        self.provider_addr = {name: f"100.64.{k}.1" for k, name in enumerate(lines, 1)}
+        self.uplinks = [dict(name=u, address=f"100.65.{k}.2", gateway=f"100.65.{k}.1")
+                        for k, u in enumerate(uplinks, 1)]
+        self.ns = {}
+        self.guard = None
+
+    def name(self, role):
+        return f"{self.tag}-{role}"
+
+    def add_ns(self, role):
+        name = self.name(role)
+        sh("ip", "netns", "add", name)
+        self.namespaces.append(name)
+        with open(os.path.join(self.rundir, "namespaces"), "a") as f:
+            f.write(name + "\n")
+        self.ns[role] = name
+        sh("ip", "link", "set", "lo", "up", ns=name)
+        return name
+
+    def start_guard(self):
+        """A process that outlives a killed run and removes its namespaces."""
+        if self.keep:
+            return
+        code = ("import sys,subprocess,os\n"
+                "sys.stdin.read()\n"
+                "p=sys.argv[1]\n"
+                "for n in (open(p).read().split() if os.path.exists(p) else []):\n"
+                "  subprocess.run(['ip','netns','pids',n],capture_output=True)\n"
+                "  out=subprocess.run(['ip','netns','pids',n],capture_output=True,text=True).stdout.split()\n"
+                "  [subprocess.run(['kill','-9',x],capture_output=True) for x in out]\n"
+                "  subprocess.run(['ip','netns','del',n],capture_output=True)\n")
+        r, w = os.pipe()
+        self.guard = subprocess.Popen([sys.executable, "-c", code, os.path.join(self.rundir, "namespaces")],
+                                      stdin=r, start_new_session=True, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        os.close(r)
+        self.guard_pipe = w  # closed by the kernel when this process dies
+
+    def veth(self, ns_a, name_a, ns_b, name_b):
+        tmp_a, tmp_b = f"v{self.pid % 100000}a", f"v{self.pid % 100000}b"
+        sh("ip", "link", "add", tmp_a, "netns", ns_a, "type", "veth", "peer", "name", tmp_b, "netns", ns_b,
+           ns=ns_a)
+        sh("ip", "link", "set", tmp_a, "name", name_a, ns=ns_a)
+        sh("ip", "link", "set", tmp_b, "name", name_b, ns=ns_b)
+
+    def sysctl(self, ns, key, value):
+        sh("sysctl", "-q", "-w", f"{key}={value}", ns=ns)
+
+    def build(self):
+        self.start_guard()
+        R = self.add_ns("router")
+        NET = self.add_ns("inet")
+        S1 = self.add_ns("srv1")
+        S2 = self.add_ns("srv2")
+        H1 = self.add_ns("host1")
+        H2 = self.add_ns("host2")
+        INT = self.add_ns("internal")
+        for ns in (R, NET):
+            self.sysctl(ns, "net.ipv4.ip_forward", 1)
+        for key in ("all", "default"):
+            self.sysctl(R, f"net.ipv4.conf.{key}.rp_filter", 0)
+            self.sysctl(R, f"net.ipv4.conf.{key}.ignore_routes_with_linkdown", 1)
+
+        # LAN: a bridge on the router, hosts on its ports.
+        plen = self.lan.prefixlen
+        sh("ip", "link", "add", "bridge", "type", "bridge", ns=R)
+        for i, (H, addrs) in enumerate(((H1, self.lan_hosts), (H2, [self.forward_target])), 1):
+            self.veth(R, f"lan{i}", H, "eth0")
+            sh("ip", "link", "set", f"lan{i}", "master", "bridge", "up", ns=R)
+            for a in addrs:
+                sh("ip", "addr", "add", f"{a}/{plen}", "dev", "eth0", ns=H)
+            sh("ip", "link", "set", "eth0", "up", ns=H)
+            sh("ip", "route", "add", "default", "via", self.router_lan, ns=H)
+        sh("ip", "addr", "add", f"{self.router_lan}/{plen}", "dev", "bridge", ns=R)
+        sh("ip", "link", "set", "bridge", "up", ns=R)
+
+        # Lines: a point-to-point style veth per PPPoE client, a provider behind it.
+        for k, line in enumerate(self.lines, 1):
+            P = self.add_ns(f"prov{k}")
+            self.sysctl(P, "net.ipv4.ip_forward", 1)
+            self.veth(R, line, P, "wan0")
+            pub, prov = self.public[line], self.provider_addr[line]
+            sh("ip", "link", "set", line, "up", ns=R)
+            sh("ip", "addr", "add", prov, "peer", pub, "dev", "wan0", ns=P)
+            sh("ip", "link", "set", "wan0", "up", ns=P)
+            self.sysctl(P, "net.ipv4.conf.wan0.proxy_arp", 1)
+            self.sysctl(P, "net.ipv4.neigh.wan0.proxy_delay", 0)
+            self.line_up(line)
+            self.provider_uplink(P, NET, f"100.127.{k}", f"p{k}", f"100.64.{k}.0/24")
+            self.provider_filter(P, "wan0", pub)
+
+        # Kept uplinks: a DHCP-style port with its own provider.
+        for k, u in enumerate(self.uplinks, 1):
+            U = self.add_ns(f"upl{k}")
+            self.sysctl(U, "net.ipv4.ip_forward", 1)
+            self.veth(R, u["name"], U, "lan0")
+            sh("ip", "addr", "add", f"{u['address']}/24", "dev", u["name"], ns=R)
+            sh("ip", "link", "set", u["name"], "up", ns=R)
+            sh("ip", "addr", "add", f"{u['gateway']}/24", "dev", "lan0", ns=U)
+            sh("ip", "link", "set", "lan0", "up", ns=U)
+            self.provider_uplink(U, NET, f"100.126.{k}", f"u{k}", f"100.65.{k}.0/24")
+            self.provider_filter(U, "lan0", u["address"])
+
+        # Servers behind the internet.
+        self.server_addrs = {S1: list(SHARE_SERVERS), S2: [IPSEC_PEER, IPSEC_REMOTE_HOST]}
+        for k, S in enumerate((S1, S2), 1):
+            self.veth(NET, f"s{k}", S, "eth0")
+            sh("ip", "addr", "add", f"100.125.{k}.1/30", "dev", f"s{k}", ns=NET)
+            sh("ip", "link", "set", f"s{k}", "up", ns=NET)
+            sh("ip", "addr", "add", f"100.125.{k}.2/30", "dev", "eth0", ns=S)
+            sh("ip", "link", "set", "eth0", "up", ns=S)
+            sh("ip", "route", "add", "default", "via", f"100.125.{k}.1", ns=S)
+        sh("ip", "route", "add", IPSEC_REMOTE, "via", "100.125.2.2", ns=NET)
+
+        # An internal network reached only through the main table.
+        self.veth(R, "int0", INT, "eth0")
+        sh("ip", "addr", "add", f"{INTERNAL_ROUTER}/30", "dev", "int0", ns=R)
+        sh("ip", "link", "set", "int0", "up", ns=R)
+        sh("ip", "addr", "add", f"{INTERNAL_GW}/30", "dev", "eth0", ns=INT)
+        sh("ip", "link", "set", "eth0", "up", ns=INT)
+        sh("ip", "addr", "add", f"{INTERNAL_HOST}/32", "dev", "lo", ns=INT)
+        sh("ip", "route", "add", "default", "via", INTERNAL_ROUTER, ns=INT)
+
+        # The retransmission check drops the first SYN to each server on port 5003 (one
+        # connection per server, so NAT changing the source port cannot hide which one).
+        sh("nft", "-f", "-", ns=NET, input="""
+table ip lab {
+  set syn_seen { type ipv4_addr; size 65535; flags dynamic; }
+  set syn_first { type ipv4_addr . ipv4_addr; size 65535; flags dynamic; }
+  chain filter_fwd { type filter hook forward priority 0;
+    tcp dport 5003 tcp flags & (syn | ack) == syn ip daddr != @syn_seen add @syn_seen { ip daddr } add @syn_first { ip daddr . ip saddr } counter drop
+  }
+}
+""")
+
+    def add_server_addr(self, addr):
+        S1 = self.ns["srv1"]
+        if addr not in self.server_addrs[S1]:
+            self.server_addrs[S1].append(addr)
+
+    def finish_servers(self):
+        NET = self.ns["inet"]
+        for k, role in enumerate(("srv1", "srv2"), 1):
+            S = self.ns[role]
+            for a in self.server_addrs[S]:
+                sh("ip", "addr", "add", f"{a}/32", "dev", "lo", ns=S)
+                if a != IPSEC_REMOTE_HOST:
+                    sh("ip", "route", "replace", f"{a}/32", "via", f"100.125.{k}.2", ns=NET)
+
+    def provider_uplink(self, P, NET, prefix, net_if, customers):
+        self.veth(P, "upl0", NET, net_if)
+        sh("ip", "addr", "add", f"{prefix}.1/30", "dev", "upl0", ns=P)
+        sh("ip", "link", "set", "upl0", "up", ns=P)
+        sh("ip", "addr", "add", f"{prefix}.2/30", "dev", net_if, ns=NET)
+        sh("ip", "link", "set", net_if, "up", ns=NET)
+        sh("ip", "route", "add", "default", "via", f"{prefix}.2", ns=P)
+        sh("ip", "route", "add", customers, "via", f"{prefix}.1", ns=NET)
+
+    def provider_filter(self, P, dev, addr):
+        # Real providers drop what does not come from the address they gave; the
+        # site-to-site tunnel's inner packets stand for ESP, which this kernel lacks.
+        sh("nft", "-f", "-", ns=P, input=f"""
+table ip prov {{
+  chain dead {{ }}
+  chain filter_fwd {{ type filter hook forward priority 0;
+    jump dead
+    iifname "{dev}" ip saddr {self.lan} ip daddr {IPSEC_REMOTE} counter accept comment "emulated tunnel"
+    iifname "{dev}" ip saddr != {addr} counter drop comment "not the address given to this customer"
+  }}
+}}
+""")
+
+    # -- line states ------------------------------------------------------------------------
+    def line_up(self, line):
+        k = self.lines.index(line) + 1
+        P = self.name(f"prov{k}")
+        sh("ip", "link", "set", "wan0", "up", ns=P)
+        sh("ip", "link", "set", line, "up", ns=self.ns["router"])
+        sh("ip", "addr", "replace", self.public[line], "peer", self.provider_addr[line], "dev", line,
+           ns=self.ns["router"])
+
+    def line_down(self, line):
+        """The session drops: the interface stops running and loses its address.
+
+        Masquerade forgets the line's connections when the interface goes down (this
+        kernel keeps them when only the address goes).  The kernel also drops every
+        route through it; the route daemon puts them back when the line returns.
+        """
+        k = self.lines.index(line) + 1
+        sh("ip", "addr", "del", self.public[line], "peer", self.provider_addr[line], "dev", line,
+           ns=self.ns["router"])
+        sh("ip", "link", "set", line, "down", ns=self.ns["router"])
+        sh("ip", "link", "set", "wan0", "down", ns=self.name(f"prov{k}"))
+
+    def provider_dead(self, line, dead):
+        k = self.lines.index(line) + 1
+        P = self.name(f"prov{k}")
+        if dead:
+            sh("nft", "add", "rule", "ip", "prov", "dead", "drop", ns=P)
+        else:
+            sh("nft", "flush", "chain", "ip", "prov", "dead", ns=P)
+
+    # -- processes ----------------------------------------------------------------------------
+    def spawn(self, role, args, log=None):
+        ns = self.ns[role]
+        out = open(log, "a") if log else subprocess.DEVNULL
+        env = dict(os.environ, PYTHONPATH=LAB, PYTHONUNBUFFERED="1")
+        p = subprocess.Popen(["ip", "netns", "exec", ns, sys.executable, "-m"] + args, stdout=out,
+                             stderr=subprocess.STDOUT if log else subprocess.DEVNULL, env=env, cwd=LAB)
+        self.procs.append(p)
+        return p
+
+    def run_py(self, role, args, timeout=120, input=None):
+        ns = self.ns[role]
+        env = dict(os.environ, PYTHONPATH=LAB)
+        res = subprocess.run(["ip", "netns", "exec", ns, sys.executable, "-m"] + args, capture_output=True,
+                             text=True, env=env, cwd=LAB, timeout=timeout, input=input)
+        if res.returncode != 0:
+            raise CommandFailed(f"{' '.join(args[:2])} in {role}: {res.stderr.strip()[-400:]}")
+        return res.stdout
+
+    def teardown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.terminate()
+        for p in self.procs:
+            try:
+                p.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        if self.keep:
+            return
+        for n in self.namespaces:
+            pids = subprocess.run(["ip", "netns", "pids", n], capture_output=True, text=True).stdout.split()
+            for pid in pids:
+                try:
+                    os.kill(int(pid), 9)
+                except OSError:
+                    pass
+            subprocess.run(["ip", "netns", "del", n], capture_output=True)
+        self.namespaces = []
