@@ -4,6 +4,7 @@
 #include "OutputFile.h"
 #include "RouterOsScript.h"
 #include "TerminalText.h"
+#include "files/InputFile.h"
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -121,12 +121,6 @@ std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& a
     return logins;
 }
 
-// A u8string path is UTF-8 everywhere, where a plain string is the ANSI code
-// page on Windows.
-std::filesystem::path PathOf(const std::string& utf8Path) {
-    return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
-}
-
 std::string ExportName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
@@ -144,16 +138,10 @@ void RefuseOutputThatIsAnInput(const ScriptOptions& options) {
     if (options.output.empty() || options.output == "-") {
         return;
     }
-    std::error_code error;
-    const std::filesystem::path output = PathOf(options.output);
-    if (!std::filesystem::exists(output, error)) {
-        return;
-    }
     const std::pair<const char*, const std::optional<std::string>*> inputs[] = {
         {"--router-export", &options.exportPath}, {"--logins", &options.loginsPath}};
     for (const auto& [option, path] : inputs) {
-        if (*path && **path != "-" && std::filesystem::equivalent(output, PathOf(**path), error) &&
-            !error) {
+        if (*path && **path != "-" && files::SameFile(options.output, **path)) {
             throw UsageError{"-o " + options.output + " is the file " + option +
                              " reads; write the script to another file"};
         }
@@ -178,7 +166,7 @@ std::string ReadStandardInput(std::size_t limit) {
 router::ExportResult ReadRouterExport(const std::string& path, std::string& said) {
     router::ExportResult read = path == "-"
                                     ? router::ReadExport(ReadStandardInput(router::kMaxExportBytes))
-                                    : router::ReadExportFile(PathOf(path));
+                                    : router::ReadExportFile(path);
     if (!read.config) {
         throw ExportRefused{"--router-export: " + ExportName(path) + ": " + read.refusal};
     }

@@ -2,13 +2,13 @@
 
 #include "form/Findings.h"
 #include "form/Texts.h"
+#include "files/InputFile.h"
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Shown.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace tolvane::form {
 namespace {
@@ -391,10 +391,8 @@ void Presenter::ChooseExport() {
 }
 
 void Presenter::ReadExport(const std::string& path) {
-    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-    const std::u8string base = file.filename().u8string();
-    const std::string name = "“" + router::Shown(std::string(base.begin(), base.end())) + "”";
-    router::ExportResult read = router::ReadExportFile(file);
+    const std::string name = "“" + router::Shown(files::BaseName(path)) + "”";
+    router::ExportResult read = router::ReadExportFile(path);
     if (!read.config) {
         view_.ShowInformation(ExportTitle(), ExportRefused(name, read.refusal));
         return;

@@ -1,14 +1,13 @@
 #include "router/ExportReader.h"
 
+#include "files/InputFile.h"
+
 #include "router/Ipv4.h"
 #include "router/Shown.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -1181,48 +1180,33 @@ ExportResult ReadExport(std::string_view bytes) {
     return result;
 }
 
-ExportResult ReadExportFile(const std::filesystem::path& path) {
+ExportResult ReadExportFile(const std::string& utf8Path) {
+    using Problem = files::InputFile::Problem;
+    files::InputFile file = files::ReadInputFile(utf8Path, kMaxExportBytes);
     ExportResult result;
     const auto refuse = [&](Refusal reason, std::string why) {
         result.reason = reason;
         result.refusal = std::move(why);
         return result;
     };
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::is_directory(status)) {
+    switch (file.problem) {
+    case Problem::None:
+        return ReadExport(file.bytes);
+    case Problem::Directory:
         return refuse(Refusal::Directory, "this is a folder, not a file; give the .rsc file in it");
-    }
-    if (!error &&
-        (std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status))) {
+    case Problem::Device:
         return refuse(Refusal::Device,
                       "this is a device, not a file; save the export to a file first");
-    }
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxExportBytes) {
-        return refuse(Refusal::TooLarge, "the file is " + Size(static_cast<std::size_t>(size)) +
+    case Problem::TooLarge:
+        return refuse(Refusal::TooLarge, "the file is " + Size(file.size) +
                                              ", more than an export can be (64 MiB)" +
                                              std::string(kHowToExport));
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return refuse(Refusal::CannotOpen,
-                      std::string("the file cannot be opened: ") + std::strerror(errno));
-    }
-    std::string bytes;
-    if (!error) {
-        bytes.reserve(static_cast<std::size_t>(size));
-    }
-    // Read at most one byte past the limit: a file that grew, or one whose
-    // size the system does not know (a pipe), is still refused by size.
-    char buffer[1 << 16];
-    while (bytes.size() <= kMaxExportBytes && in.read(buffer, sizeof buffer).gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
+    case Problem::CannotOpen:
+        return refuse(Refusal::CannotOpen, "the file cannot be opened: " + file.reason);
+    case Problem::CannotRead:
         return refuse(Refusal::CannotRead, "the file cannot be read");
     }
-    return ReadExport(bytes);
+    return refuse(Refusal::CannotRead, "the file cannot be read");
 }
 
 std::string_view RefusalName(Refusal reason) {

@@ -6,7 +6,6 @@
 #include "router/RouterConfig.h"
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +44,11 @@ struct ExportResult {
 // as /import reads past the braces.
 ExportResult ReadExport(std::string_view bytes);
 
-// Reads the file at `path`: one that is larger than kMaxExportBytes is
+// Reads the file at `utf8Path`: one that is larger than kMaxExportBytes is
 // refused before any of it is read, one that cannot be opened or read is
 // refused with the system's reason. The refusal does not name the file; the
 // caller does.
-ExportResult ReadExportFile(const std::filesystem::path& path);
+ExportResult ReadExportFile(const std::string& utf8Path);
 
 // "not-export", "tolvane-script", …: stable, for scripts and tests.
 std::string_view RefusalName(Refusal reason);

@@ -390,7 +390,10 @@ void PutPieces(Writer& out, const Quoting& quoting,
                std::index_sequence<i...>) {
     const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
         constexpr const Template::Piece& piece = line[k];
-        out.Put(piece.text);
+        // A copy, so that the program holds the literal alone and not the
+        // whole template it was cut from.
+        constexpr std::string_view text = piece.text;
+        out.Put(text);
         if constexpr (piece.then == Template::Then::Quote) {
             out.Put(quoting.quote);
         } else if constexpr (piece.then == Template::Then::Sep) {
@@ -408,7 +411,8 @@ void PutRuns(Writer& out, const std::array<const Value*, sizeof...(names)>& valu
              std::index_sequence<i...>) {
     const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
         constexpr const Template::Piece& run = line.Run(k);
-        out.Put(run.text);
+        constexpr std::string_view text = run.text;
+        out.Put(text);
         if constexpr (run.then == Template::Then::Slot) {
             constexpr std::size_t slot = Template::IndexOf(run.slot, kGiven<names...>);
             PutValue(out, *values[slot], "\"");

@@ -249,21 +249,22 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
         }
         probes.emplace_back();
         for (const std::string& text : hosts) {
-            const auto host =
+            const std::optional<Prefix> parsed =
                 text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
-            if (!host) {
+            if (!parsed) {
                 return Problem(InputField::Probes, InputProblem::NotAHost, text,
                                line + Shown(text) + " is not an IPv4 host such as 1.1.1.1");
             }
+            const std::uint32_t address = parsed->address;
             for (const Reserved& range : kNotPublic) {
-                if (Contains(range.prefix, host->address)) {
+                if (Contains(range.prefix, address)) {
                     return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
                                    line + Shown(text) + " is in " + std::string(range.what) +
                                        "; a probe is a public host that answers ping");
                 }
             }
             for (const std::string& prefix : internal) {
-                if (Contains(*ParsePrefix(prefix), host->address)) {
+                if (Contains(*ParsePrefix(prefix), address)) {
                     return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
                                    line + Shown(text) + " is in " + prefix +
                                        ", which is never sent out a line; a probe is reached "
@@ -271,7 +272,7 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
                 }
             }
             // Each probe has one host route, through one line.
-            const std::string canonical = FormatAddress(host->address);
+            const std::string canonical = FormatAddress(address);
             for (std::size_t a = 0; a < probes.size(); ++a) {
                 if (std::find(probes[a].begin(), probes[a].end(), canonical) != probes[a].end()) {
                     return Problem(InputField::Probes, InputProblem::SameProbe, text,

@@ -415,12 +415,13 @@ namespace {
 
 TEST(ReadExportFile, ReadsAFileRefusesWhatItCannotOpenAndWhatIsTooLarge) {
     const auto path = std::filesystem::path(TOLVANE_ROUTER_FIXTURES) / "v6_terse_crs125.rsc";
-    const ExportResult fromFile = ReadExportFile(path);
+    const ExportResult fromFile = ReadExportFile(path.string());
     ASSERT_TRUE(fromFile.config) << fromFile.refusal;
     EXPECT_EQ(SummaryJson(*fromFile.config, false),
               SummaryJson(*ReadExport(testing::ReadFixture("v6_terse_crs125.rsc")).config, false));
 
-    const ExportResult missing = ReadExportFile(path.parent_path() / "no-such-export.rsc");
+    const ExportResult missing =
+        ReadExportFile((path.parent_path() / "no-such-export.rsc").string());
     EXPECT_FALSE(missing.config);
     EXPECT_NE(missing.refusal.find("cannot be opened"), std::string::npos) << missing.refusal;
 
@@ -428,7 +429,7 @@ TEST(ReadExportFile, ReadsAFileRefusesWhatItCannotOpenAndWhatIsTooLarge) {
     const auto big = std::filesystem::temp_directory_path() / "tolvane-router-big-export.rsc";
     std::ofstream(big, std::ios::binary) << "# by RouterOS 7.1\n";
     std::filesystem::resize_file(big, kMaxExportBytes + 1);
-    const ExportResult tooBig = ReadExportFile(big);
+    const ExportResult tooBig = ReadExportFile(big.string());
     std::filesystem::remove(big);
     EXPECT_FALSE(tooBig.config);
     EXPECT_NE(tooBig.refusal.find("64 MiB"), std::string::npos) << tooBig.refusal;
