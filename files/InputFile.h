@@ -17,7 +17,7 @@ struct InputFile {
         CannotRead, // the system failed while reading it
     };
     Problem problem = Problem::None;
-    std::string bytes;  // the file's bytes; at most limit + 1 of them
+    std::string bytes;    // the file's bytes; at most limit + 1 of them
     std::size_t size = 0; // what the system says the size is, when it knows
     std::string reason;   // the system's words, for CannotOpen
 };

@@ -1,8 +1,8 @@
 #include "form/Presenter.h"
 
+#include "files/InputFile.h"
 #include "form/Findings.h"
 #include "form/Texts.h"
-#include "files/InputFile.h"
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
