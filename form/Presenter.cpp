@@ -215,13 +215,21 @@ void Presenter::Refuse(const InputError& error) {
     }
 }
 
-bool Presenter::ShowScript(const ScriptRequest& request) {
+bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string>& warnings) {
     const ScriptResult result = GenerateScript(request);
     if (result.error) {
         Refuse(*result.error);
         return false;
     }
     view_.SetText(Control::Output, result.text);
+    warnings.clear(); // both modes warn alike; the last one's stand
+    for (const ScriptWarning& warning : result.warnings) {
+        warnings.push_back(
+            Fill(Say(warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
+                                                                           : text::kEmptyPassword),
+                 {{"line", std::to_string(warning.line)},
+                  {"login", std::string(kPlaceholderPppoeLogin)}}));
+    }
     return true;
 }
 
@@ -290,20 +298,28 @@ void Presenter::Generate() {
         return;
     }
     ScriptRequest& request = *checked;
-    if (const Listed listed = ListFindings(request); !listed.errors.empty()) {
+    Listed listed = ListFindings(request);
+    if (!listed.errors.empty()) {
         view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
         return;
     }
+    std::vector<std::string> warnings;
     if (view_.Checked(Control::Nth)) {
         request.mode = BalanceMode::Nth;
-        if (!ShowScript(request)) {
+        if (!ShowScript(request, warnings)) {
             return;
         }
     }
     if (view_.Checked(Control::Pcc)) {
         request.mode = BalanceMode::Pcc;
-        ShowScript(request);
+        if (!ShowScript(request, warnings)) {
+            return;
+        }
     }
+    // Lines the provider will refuse are named under the export's findings;
+    // those of an earlier click go.
+    listed.lines.insert(listed.lines.end(), warnings.begin(), warnings.end());
+    view_.SetText(Control::Findings, Joined(listed.lines, "\n"));
 }
 
 void Presenter::Clear() {

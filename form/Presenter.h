@@ -130,7 +130,8 @@ private:
     void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
     // and focuses that field, leaving the output as it was. False on refusal.
-    bool ShowScript(const ScriptRequest& request);
+    // Shows the script; the lines its provider will refuse go to `warnings`.
+    bool ShowScript(const ScriptRequest& request, std::vector<std::string>& warnings);
 
     FormView& view_;
     // Kept for this run only; more rows than lines when the count shrank. A

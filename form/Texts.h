@@ -90,6 +90,18 @@ inline constexpr Phrase kSameProbe{
     "{field}中的{value}重复，每条线路须有各自的探测主机。",
     "{value} in {field} is given twice; each line needs a probe host of its own."};
 
+// A script was written for a line its provider will refuse. {line} is its
+// number, {login} the placeholder login.
+inline constexpr Phrase kPlaceholderLogin{
+    "警告：线路{line}的PPPoE账号仍是占位的{login}"
+    "，运营商会拒绝它，请在“线路账号…”中填入该线路自己的账号和密码",
+    "warning: line {line}: the PPPoE login is still the placeholder {login}; the provider will "
+    "refuse it until you give the line's own in Accounts…"};
+inline constexpr Phrase kEmptyPassword{
+    "警告：线路{line}的PPPoE密码为空，运营商会拒绝它，请在“线路账号…”中填入密码",
+    "warning: line {line}: the PPPoE password is empty; the provider will refuse it until you "
+    "give it in Accounts…"};
+
 // Reading a router's export. {file} is the file's name in quotes, {why} the
 // reader's own line (in English), {version} the export's RouterOS version.
 inline constexpr Phrase kExportTitle{"读取路由器配置", "Read router export"};

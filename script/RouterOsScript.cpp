@@ -510,13 +510,16 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
                         {}};
     for (const int n : config.needPassword) {
         const model::Line& line = config.lines[static_cast<std::size_t>(n - 1)];
+        const bool placeholder = line.user == kPlaceholderPppoeLogin;
         result.warnings.push_back(
-            {n, "line " + std::to_string(n) + ": " +
-                    (line.user == kPlaceholderPppoeLogin
-                         ? "the PPPoE login is still the placeholder " +
-                               std::string(kPlaceholderPppoeLogin)
-                         : std::string("the PPPoE password is empty")) +
-                    "; the provider will refuse it until you set the line's own"});
+            {placeholder ? ScriptWarning::Kind::PlaceholderLogin
+                         : ScriptWarning::Kind::EmptyPassword,
+             n,
+             "line " + std::to_string(n) + ": " +
+                 (placeholder ? "the PPPoE login is still the placeholder " +
+                                    std::string(kPlaceholderPppoeLogin)
+                              : std::string("the PPPoE password is empty")) +
+                 "; the provider will refuse it until you set the line's own"});
     }
     return result;
 }

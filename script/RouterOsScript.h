@@ -112,6 +112,8 @@ struct ScriptRequest {
 
 // Something the script is written with but the router will not like yet.
 struct ScriptWarning {
+    enum class Kind { PlaceholderLogin, EmptyPassword };
+    Kind kind = Kind::PlaceholderLogin;
     int line = 0;        // 1-based: the line it is about
     std::string message; // one English line: "line 1: ..."
 };

@@ -378,6 +378,45 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     expectUntouched(request);
 }
 
+// A 6.x/7.x script for a line its provider will refuse names the line in the
+// findings list; once the accounts are given the list is clear again, and a
+// 3.x script, with one login for all, names none.
+TEST_F(PresenterTest, LinesWithThePlaceholderLoginOrNoPasswordAreNamedUnderTheScript) {
+    view.selections[Control::Version] = 2;
+    view.texts[Control::LineCount] = "2";
+    view.boxes[Control::Pcc] = true;
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].user = "isp-user";
+        accounts.rows[1].password = "";
+        return true;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_NE(view.texts[Control::Output].find("# lines that still need a PPPoE password: line 1, "
+                                               "line 2\r\n"),
+              std::string::npos);
+    EXPECT_EQ(view.texts[Control::Findings],
+              "警告：线路1的PPPoE账号仍是占位的480917，运营商会拒绝它，请在“线路账号…”中填入该线路"
+              "自己的账号和密码\n"
+              "警告：线路2的PPPoE密码为空，运营商会拒绝它，请在“线路账号…”中填入密码");
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+
+    view.edit = [](Accounts& accounts) {
+        for (AccountRow& row : accounts.rows) {
+            row.user = "isp-user";
+            row.password = "secret";
+        }
+        return true;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::Findings], "");
+
+    view.selections[Control::Version] = 0;
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::Findings], "");
+}
+
 // The probe column takes two hosts joined by "+", as --probes does: the
 // request carries the cell as typed and the generator reads it.
 TEST_F(PresenterTest, TwoProbesInOneCellReachTheScript) {
