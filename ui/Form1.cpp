@@ -40,8 +40,8 @@ QString ToQt(std::string_view utf8) {
 Form1::Form1(Platform& platform, QWidget* parent)
     : QWidget(parent), platform_(platform), flatStyle_(new FlatStyle) {
     InitResources();
-    decoding_ = std::async(std::launch::async,
-                           [] { return QImage(QStringLiteral(":/background.jpg")); });
+    decoding_ =
+        std::async(std::launch::async, [] { return QImage(QStringLiteral(":/background.jpg")); });
     InstallSongFontSubstitutes();
     flatStyle_->setParent(this);
 
