@@ -20,11 +20,12 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pid=""
 app_pid=""
 XEV_PID=""
 cleanup() {
     local pid
-    for pid in "$app_pid" "$XEV_PID" "$xvfb_pid"; do
+    for pid in "$app_pid" "$XEV_PID" "$bus_pid" "$xvfb_pid"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -35,6 +36,21 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 start_xvfb "$work"
+
+# A session bus as a desktop has one. Without it, the first widget that tells
+# the accessibility bridge about itself makes Qt try to autolaunch a bus,
+# which costs tolvane tens of milliseconds that no desktop user pays; the bare
+# window has no such widget. TOLVANE_BENCH_BUS=none keeps the caller's.
+if [ "${TOLVANE_BENCH_BUS:-private}" != none ] && command -v dbus-daemon >/dev/null; then
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
+    bus_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/bus" ] && break
+        sleep 0.02
+    done
+    read -r DBUS_SESSION_BUS_ADDRESS <"$work/bus" || { echo "dbus-daemon did not start" >&2; exit 1; }
+    export DBUS_SESSION_BUS_ADDRESS
+fi
 
 # xev reports each top-level window's MapNotify as it happens, so nothing
 # polls and takes CPU from the program being timed.
@@ -101,7 +117,8 @@ for _ in $(seq "$runs"); do
 done
 
 column() { cut -d' ' -f"$1" "$work/$2" | median; }
-printf '%d runs each, in turns, on Xvfb 1280x1024x24; medians\n' "$runs"
+printf '%d runs each, in turns, on Xvfb 1280x1024x24, session bus: %s; medians\n' "$runs" \
+    "$([ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && echo yes || echo no)"
 printf '%-14s %10s %10s %16s %16s\n' "" "map (ms)" "CPU (ms)" "peak RSS (KiB)" "anon RSS (KiB)"
 for name in tolvane bare; do
     printf '%-14s %10s %10s %16s %16s\n' "$name" "$(column 1 "$name")" "$(column 2 "$name")" \

@@ -40,7 +40,8 @@ QString ToQt(std::string_view utf8) {
 Form1::Form1(Platform& platform, QWidget* parent)
     : QWidget(parent), platform_(platform), flatStyle_(new FlatStyle) {
     InitResources();
-    background_.load(QStringLiteral(":/background.jpg"));
+    decoding_ =
+        std::async(std::launch::async, [] { return QImage(QStringLiteral(":/background.jpg")); });
     InstallSongFontSubstitutes();
     flatStyle_->setParent(this);
 
@@ -57,7 +58,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
     setAcceptDrops(true);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() = default; // a decoding still under way is waited for
 
 template <class T> T* Form1::Widget(form::Control control) const {
     const std::size_t index = form::IndexOf(control);
@@ -76,8 +77,11 @@ void Form1::CentreOnScreen() {
 
 void Form1::paintEvent(QPaintEvent* /*event*/) {
     // Unscaled from the top-left corner; the window colour shows past it.
+    if (decoding_.valid()) {
+        background_ = decoding_.get();
+    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background_);
+    painter.drawImage(0, 0, background_);
 }
 
 namespace {

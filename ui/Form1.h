@@ -2,9 +2,10 @@
 
 #include "form/Presenter.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
+#include <future>
 #include <vector>
 
 namespace tolvane::ui {
@@ -51,7 +52,10 @@ private:
 
     Platform& platform_;
     form::Presenter presenter_{*this};
-    QPixmap background_;
+    // Decoded on a worker thread while the controls are made; the first
+    // paint waits for it, so no frame goes without the picture.
+    std::future<QImage> decoding_;
+    QImage background_;
     FlatStyle* flatStyle_;
     std::vector<QWidget*> controls_;     // in the table's order
     AccountsDialog* accounts_ = nullptr; // made on first use
