@@ -806,7 +806,9 @@ private:
                     network.address = parsed->address;
                 }
             }
-            address.network = ipv4::FormatNetwork(network);
+            address.networkAddress = network.Network();
+            address.networkLength = static_cast<std::uint8_t>(network.length);
+            address.ipv4 = true;
         }
         Mention(address.interface);
         config_.addresses.push_back(std::move(address));
@@ -1031,6 +1033,10 @@ std::string DecodeRouterOsEscapes(std::string_view body) {
         }
     }
     return out;
+}
+
+std::string Address::Network() const {
+    return ipv4 ? ipv4::FormatNetwork({networkAddress, networkLength}) : std::string();
 }
 
 int RouterConfig::MajorVersion() const {

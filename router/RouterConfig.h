@@ -39,12 +39,19 @@ struct BridgePort {
     std::uint32_t line = 0;
 };
 
+// An export may hold hundreds of thousands of addresses: the network is kept
+// packed, and written out only when asked for.
 struct Address {
     std::string address; // as written: 192.168.88.1/24
-    std::string network; // a.b.c.d/len; empty when the address is no IPv4 address
     std::string interface;
-    bool disabled = false;
     std::uint32_t line = 0;
+    std::uint32_t networkAddress = 0; // with the host bits cleared
+    std::uint8_t networkLength = 0;
+    bool ipv4 = false; // the address is an IPv4 address, so it has a network
+    bool disabled = false;
+
+    // a.b.c.d/len; empty when the address is no IPv4 address.
+    std::string Network() const;
 };
 
 struct PppoeClient {

@@ -164,7 +164,7 @@ TEST_P(FixtureTest, ReadsWhatTheFileSays) {
               e.lists);
     EXPECT_EQ(
         Join(c.addresses,
-             [](const Address& a) { return a.address + ">" + a.network + "@" + a.interface; }),
+             [](const Address& a) { return a.address + ">" + a.Network() + "@" + a.interface; }),
         e.addresses);
     EXPECT_EQ(Join(c.pppoeClients,
                    [](const PppoeClient& p) {
