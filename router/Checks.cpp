@@ -20,11 +20,11 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 // Twelve bytes a prefix, for exports with hundreds of thousands of networks.
 class Ranges {
 public:
+    void Reserve(std::size_t count) { ranges_.reserve(count); }
     void Add(const ipv4::Prefix& prefix) { ranges_.push_back(RangeOf(prefix)); }
 
     // Call once, after the last Add and before the first question.
     void Sort() {
-        ranges_.shrink_to_fit();
         std::sort(ranges_.begin(), ranges_.end());
         reachSoFar_.reserve(ranges_.size());
         std::uint32_t reach = 0;
@@ -246,22 +246,30 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
-    Ranges onRouter;
-    for (const Address& address : config.addresses) {
-        if (!address.disabled && address.ipv4) {
-            onRouter.Add({address.networkAddress, address.networkLength});
-        }
-    }
-    onRouter.Sort();
     Ranges requested;
-    for (const tolvane::ipv4::Prefix& prefix : footprint.lan) {
-        const ipv4::Prefix lan{prefix.address, prefix.length};
-        if (!onRouter.Overlaps(lan)) {
-            add(Severity::Warning, FindingCode::LanMismatch,
-                {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
+    requested.Reserve(footprint.lan.size());
+    {
+        const auto counts = [](const Address& address) {
+            return !address.disabled && address.ipv4;
+        };
+        Ranges onRouter;
+        onRouter.Reserve(static_cast<std::size_t>(
+            std::count_if(config.addresses.begin(), config.addresses.end(), counts)));
+        for (const Address& address : config.addresses) {
+            if (counts(address)) {
+                onRouter.Add({address.networkAddress, address.networkLength});
+            }
         }
-        requested.Add(lan);
-    }
+        onRouter.Sort();
+        for (const tolvane::ipv4::Prefix& prefix : footprint.lan) {
+            const ipv4::Prefix lan{prefix.address, prefix.length};
+            if (!onRouter.Overlaps(lan)) {
+                add(Severity::Warning, FindingCode::LanMismatch,
+                    {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
+            }
+            requested.Add(lan);
+        }
+    } // the router's ranges go before the LAN's addresses are gathered
     requested.Sort();
     for (const Address* address : FindLanAddresses(config).first) {
         if (!requested.Holds({address->networkAddress, address->networkLength})) {

@@ -14,40 +14,47 @@ namespace {
 using NameSet = std::unordered_set<std::string>;
 
 // The first enabled address of each network on `interfaces`, in export
-// order. Later ones of a network are dropped after one sort of their
-// indices: a set of hundreds of thousands of networks would take more than
-// the addresses do.
+// order. Later ones of a network are dropped after one sort of the
+// addresses' indices, four bytes each: a set of hundreds of thousands of
+// networks would take more than the addresses do.
 std::vector<const Address*> FirstOfEachNetworkOn(const RouterConfig& config,
                                                  const std::vector<std::string>& interfaces) {
     const NameSet on(interfaces.begin(), interfaces.end());
-    std::vector<const Address*> first;
-    for (const Address& address : config.addresses) {
-        if (!address.disabled && address.ipv4 && on.count(address.interface) != 0) {
-            first.push_back(&address);
+    const auto counts = [&](const Address& address) {
+        return !address.disabled && address.ipv4 && on.count(address.interface) != 0;
+    };
+    std::vector<std::uint32_t> order;
+    order.reserve(static_cast<std::size_t>(
+        std::count_if(config.addresses.begin(), config.addresses.end(), counts)));
+    for (std::uint32_t i = 0; i < config.addresses.size(); ++i) {
+        if (counts(config.addresses[i])) {
+            order.push_back(i);
         }
     }
     const auto key = [&](std::uint32_t i) {
-        return std::uint64_t{first[i]->networkAddress} << 8 | first[i]->networkLength;
+        const Address& address = config.addresses[i];
+        return std::uint64_t{address.networkAddress} << 8 | address.networkLength;
     };
-    std::vector<std::uint32_t> order(first.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return key(a) != key(b) ? key(a) < key(b) : a < b;
     });
-    std::vector<bool> later(first.size());
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        later[order[i]] = key(order[i]) == key(order[i - 1]);
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (!later[i]) {
-            first[kept++] = first[i];
+    std::vector<bool> first(config.addresses.size());
+    std::size_t networks = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || key(order[i]) != key(order[i - 1])) {
+            first[order[i]] = true;
+            ++networks;
         }
     }
-    first.resize(kept);
-    return first;
+    order = {};
+    std::vector<const Address*> addresses;
+    addresses.reserve(networks);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (first[i]) {
+            addresses.push_back(&config.addresses[i]);
+        }
+    }
+    return addresses;
 }
 
 std::vector<std::string> BridgeNames(const RouterConfig& config) {
