@@ -19,7 +19,7 @@ using NameSet = std::unordered_set<std::string>;
 // networks would take more than the addresses do.
 std::vector<const Address*> FirstOfEachNetworkOn(const RouterConfig& config,
                                                  const std::vector<std::string>& interfaces) {
-    const NameSet on(interfaces.begin(), interfaces.end());
+    const std::unordered_set<std::string_view> on(interfaces.begin(), interfaces.end());
     const auto counts = [&](const Address& address) {
         return !address.disabled && address.ipv4 && on.count(address.interface) != 0;
     };
@@ -233,7 +233,7 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
     }
     NameSet addressed;
     for (const Address& address : config.addresses) {
-        addressed.insert(address.interface);
+        addressed.emplace(address.interface);
     }
     for (const Interface& port : config.interfaces) {
         if (port.kind == "ethernet" && port.masterPort.empty() && addressed.count(port.name) == 0) {
@@ -260,7 +260,7 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
     for (const Address& address : config.addresses) {
         const ipv4::Prefix network{address.networkAddress, address.networkLength};
         if (!address.disabled && address.ipv4 && network.Contains(*host)) {
-            return address.interface;
+            return std::string(address.interface);
         }
     }
     return {};
