@@ -242,8 +242,8 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
     router::ExportSource network;
     if (field == router::FillField::Lan && source->value != error.value) {
         for (const router::Address& address : config.addresses) {
-            if (!address.disabled && address.network == error.value) {
-                network = {address.network, "/ip address", address.line};
+            if (!address.disabled && address.Network() == error.value) {
+                network = {address.Network(), "/ip address", address.line};
                 source = &network;
                 break;
             }

@@ -17,61 +17,55 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 // Prefixes as address ranges, sorted by their start, each with the furthest
 // end among it and those before it: which of them reach a range is then one
 // binary search, so checking n prefixes against m takes n log m, not n × m.
+// Twelve bytes a prefix, for exports with hundreds of thousands of networks.
 class Ranges {
 public:
-    template <typename Texts> explicit Ranges(const Texts& prefixes) {
-        for (const auto& text : prefixes) {
-            if (const auto prefix = ipv4::Parse(text)) {
-                ranges_.push_back(RangeOf(*prefix));
-            }
-        }
+    void Reserve(std::size_t count) { ranges_.reserve(count); }
+    void Add(const ipv4::Prefix& prefix) { ranges_.push_back(RangeOf(prefix)); }
+
+    // Call once, after the last Add and before the first question.
+    void Sort() {
         std::sort(ranges_.begin(), ranges_.end());
-        std::uint64_t reach = 0;
+        reachSoFar_.reserve(ranges_.size());
+        std::uint32_t reach = 0;
         for (const auto& range : ranges_) {
             reach = std::max(reach, range.second);
             reachSoFar_.push_back(reach);
         }
     }
 
-    // Some range overlaps `text` (for prefixes: one holds the other).
-    bool Overlaps(const std::string& text) const {
-        const auto prefix = ipv4::Parse(text);
-        if (!prefix) {
-            return false;
-        }
-        const Range range = RangeOf(*prefix);
+    // Some range overlaps `prefix` (for prefixes: one holds the other).
+    bool Overlaps(const ipv4::Prefix& prefix) const {
+        const Range range = RangeOf(prefix);
         const std::size_t before = Starting(range.second);
         return before > 0 && reachSoFar_[before - 1] >= range.first;
     }
 
-    // Some range holds all of `text`.
-    bool Holds(const std::string& text) const {
-        const auto prefix = ipv4::Parse(text);
-        if (!prefix) {
-            return false;
-        }
-        const Range range = RangeOf(*prefix);
+    // Some range holds all of `prefix`.
+    bool Holds(const ipv4::Prefix& prefix) const {
+        const Range range = RangeOf(prefix);
         const std::size_t before = Starting(range.first);
         return before > 0 && reachSoFar_[before - 1] >= range.second;
     }
 
 private:
-    using Range = std::pair<std::uint64_t, std::uint64_t>;
+    using Range = std::pair<std::uint32_t, std::uint32_t>; // first and last address
 
     static Range RangeOf(const ipv4::Prefix& prefix) {
-        const std::uint64_t first = prefix.Network();
-        return {first, first + (std::uint64_t{1} << (32 - prefix.length)) - 1};
+        const std::uint32_t first = prefix.Network();
+        return {first, static_cast<std::uint32_t>(
+                           first + ((std::uint64_t{1} << (32 - prefix.length)) - 1))};
     }
 
     // How many ranges start at or before `at`.
-    std::size_t Starting(std::uint64_t at) const {
+    std::size_t Starting(std::uint32_t at) const {
         return static_cast<std::size_t>(
-            std::upper_bound(ranges_.begin(), ranges_.end(), Range{at, UINT64_MAX}) -
+            std::upper_bound(ranges_.begin(), ranges_.end(), Range{at, UINT32_MAX}) -
             ranges_.begin());
     }
 
     std::vector<Range> ranges_;
-    std::vector<std::uint64_t> reachSoFar_;
+    std::vector<std::uint32_t> reachSoFar_;
 };
 
 std::string Plural(const std::string& count, const char* one, const char* many) {
@@ -252,24 +246,35 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
-    std::vector<std::string_view> networks;
-    for (const Address& address : config.addresses) {
-        if (!address.disabled && !address.network.empty()) {
-            networks.push_back(address.network);
+    Ranges requested;
+    requested.Reserve(footprint.lan.size());
+    {
+        const auto counts = [](const Address& address) {
+            return !address.disabled && address.ipv4;
+        };
+        Ranges onRouter;
+        onRouter.Reserve(static_cast<std::size_t>(
+            std::count_if(config.addresses.begin(), config.addresses.end(), counts)));
+        for (const Address& address : config.addresses) {
+            if (counts(address)) {
+                onRouter.Add({address.networkAddress, address.networkLength});
+            }
         }
-    }
-    const Ranges onRouter(networks);
-    for (const std::string& prefix : footprint.lan) {
-        if (!onRouter.Overlaps(prefix)) {
-            add(Severity::Warning, FindingCode::LanMismatch,
-                {{"prefix", prefix}, {"side", "request"}});
+        onRouter.Sort();
+        for (const tolvane::ipv4::Prefix& prefix : footprint.lan) {
+            const ipv4::Prefix lan{prefix.address, prefix.length};
+            if (!onRouter.Overlaps(lan)) {
+                add(Severity::Warning, FindingCode::LanMismatch,
+                    {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
+            }
+            requested.Add(lan);
         }
-    }
-    const Ranges requested(footprint.lan);
-    for (const std::string& network : LanNetworks(config)) {
-        if (!requested.Holds(network)) {
+    } // the router's ranges go before the LAN's addresses are gathered
+    requested.Sort();
+    for (const Address* address : FindLanAddresses(config).first) {
+        if (!requested.Holds({address->networkAddress, address->networkLength})) {
             add(Severity::Warning, FindingCode::LanMismatch,
-                {{"prefix", network}, {"side", "router"}});
+                {{"prefix", address->Network()}, {"side", "router"}});
         }
     }
 

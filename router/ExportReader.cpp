@@ -795,7 +795,11 @@ private:
     bool ApplyAddress() {
         Address address;
         address.address = Get("address").value_or("");
-        address.interface = Get("interface").value_or("");
+        const std::optional<std::string> interface = Get("interface");
+        if (!config_.addressInterfaces) {
+            config_.addressInterfaces = addressInterfaces_;
+        }
+        address.interface = *addressInterfaces_->insert(interface.value_or("")).first;
         address.disabled = IsYes(Get("disabled"), false);
         address.line = line_;
         if (const auto prefix = ipv4::Parse(address.address)) {
@@ -805,9 +809,11 @@ private:
                     network.address = parsed->address;
                 }
             }
-            address.network = ipv4::FormatNetwork(network);
+            address.networkAddress = network.Network();
+            address.networkLength = static_cast<std::uint8_t>(network.length);
+            address.ipv4 = true;
         }
-        Mention(address.interface);
+        Mention(interface);
         config_.addresses.push_back(std::move(address));
         return true;
     }
@@ -926,6 +932,8 @@ private:
     }
 
     RouterConfig& config_;
+    std::shared_ptr<std::unordered_set<std::string>> addressInterfaces_ =
+        std::make_shared<std::unordered_set<std::string>>();
     Command command_;
     std::string menu_ = "/";
     std::uint32_t menuIndex_ = 0;
@@ -1030,6 +1038,10 @@ std::string DecodeRouterOsEscapes(std::string_view body) {
         }
     }
     return out;
+}
+
+std::string Address::Network() const {
+    return ipv4 ? ipv4::FormatNetwork({networkAddress, networkLength}) : std::string();
 }
 
 int RouterConfig::MajorVersion() const {

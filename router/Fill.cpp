@@ -13,33 +13,48 @@ namespace {
 
 using NameSet = std::unordered_set<std::string>;
 
-// Each network once, with the address line it was first read from.
-std::vector<ExportSource> SourcedNetworksOn(const RouterConfig& config,
-                                            const std::vector<std::string>& interfaces) {
-    const NameSet on(interfaces.begin(), interfaces.end());
-    std::unordered_set<std::string_view> seen;
-    std::vector<ExportSource> networks;
-    for (const Address& address : config.addresses) {
-        if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
-            seen.insert(address.network).second) {
-            networks.push_back({address.network, "/ip address", address.line});
+// The first enabled address of each network on `interfaces`, in export
+// order. Later ones of a network are dropped after one sort of the
+// addresses' indices, four bytes each: a set of hundreds of thousands of
+// networks would take more than the addresses do.
+std::vector<const Address*> FirstOfEachNetworkOn(const RouterConfig& config,
+                                                 const std::vector<std::string>& interfaces) {
+    const std::unordered_set<std::string_view> on(interfaces.begin(), interfaces.end());
+    const auto counts = [&](const Address& address) {
+        return !address.disabled && address.ipv4 && on.count(address.interface) != 0;
+    };
+    std::vector<std::uint32_t> order;
+    order.reserve(static_cast<std::size_t>(
+        std::count_if(config.addresses.begin(), config.addresses.end(), counts)));
+    for (std::uint32_t i = 0; i < config.addresses.size(); ++i) {
+        if (counts(config.addresses[i])) {
+            order.push_back(i);
         }
     }
-    return networks;
-}
-
-std::vector<std::string> NetworksOn(const RouterConfig& config,
-                                    const std::vector<std::string>& interfaces) {
-    const NameSet on(interfaces.begin(), interfaces.end());
-    std::unordered_set<std::string_view> seen;
-    std::vector<std::string> networks;
-    for (const Address& address : config.addresses) {
-        if (!address.disabled && on.count(address.interface) != 0 && !address.network.empty() &&
-            seen.insert(address.network).second) {
-            networks.push_back(address.network);
+    const auto key = [&](std::uint32_t i) {
+        const Address& address = config.addresses[i];
+        return std::uint64_t{address.networkAddress} << 8 | address.networkLength;
+    };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return key(a) != key(b) ? key(a) < key(b) : a < b;
+    });
+    std::vector<bool> first(config.addresses.size());
+    std::size_t networks = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || key(order[i]) != key(order[i - 1])) {
+            first[order[i]] = true;
+            ++networks;
         }
     }
-    return networks;
+    order = {};
+    std::vector<const Address*> addresses;
+    addresses.reserve(networks);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (first[i]) {
+            addresses.push_back(&config.addresses[i]);
+        }
+    }
+    return addresses;
 }
 
 std::vector<std::string> BridgeNames(const RouterConfig& config) {
@@ -78,14 +93,22 @@ bool IsBuiltinList(std::string_view name) {
     return name == "all" || name == "none" || name == "dynamic" || name == "static";
 }
 
-std::vector<std::string> LanNetworks(const RouterConfig& config) {
+LanAddresses FindLanAddresses(const RouterConfig& config) {
     if (const InterfaceList* lan = config.FindList("LAN")) {
-        auto networks = NetworksOn(config, lan->members);
-        if (!networks.empty()) {
-            return networks;
+        auto first = FirstOfEachNetworkOn(config, lan->members);
+        if (!first.empty()) {
+            return {std::move(first), true};
         }
     }
-    return NetworksOn(config, BridgeNames(config));
+    return {FirstOfEachNetworkOn(config, BridgeNames(config)), false};
+}
+
+std::vector<std::string> LanNetworks(const RouterConfig& config) {
+    std::vector<std::string> networks;
+    for (const Address* address : FindLanAddresses(config).first) {
+        networks.push_back(address->Network());
+    }
+    return networks;
 }
 
 std::string_view PassOverName(PassOver why) {
@@ -210,7 +233,7 @@ std::vector<WanCandidate> WanCandidates(const RouterConfig& config, std::string_
     }
     NameSet addressed;
     for (const Address& address : config.addresses) {
-        addressed.insert(address.interface);
+        addressed.emplace(address.interface);
     }
     for (const Interface& port : config.interfaces) {
         if (port.kind == "ethernet" && port.masterPort.empty() && addressed.count(port.name) == 0) {
@@ -235,9 +258,9 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
         return gateway;
     }
     for (const Address& address : config.addresses) {
-        const auto network = ipv4::Parse(address.network);
-        if (!address.disabled && network && network->Contains(*host)) {
-            return address.interface;
+        const ipv4::Prefix network{address.networkAddress, address.networkLength};
+        if (!address.disabled && address.ipv4 && network.Contains(*host)) {
+            return std::string(address.interface);
         }
     }
     return {};
@@ -302,27 +325,24 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
     }
 
     if (!given.lan) {
-        const InterfaceList* lanList = config.FindList("LAN");
-        const auto listed =
-            lanList ? SourcedNetworksOn(config, lanList->members) : std::vector<ExportSource>{};
-        const auto networks =
-            listed.empty() ? SourcedNetworksOn(config, BridgeNames(config)) : listed;
-        if (networks.empty()) {
+        const LanAddresses lan = FindLanAddresses(config);
+        if (lan.first.empty()) {
             choices.push_back({FillField::Lan, 0, {}, FillReason::NoLanNetworks, {}, false});
         } else {
             std::string joined;
-            for (const ExportSource& network : networks) {
-                joined += (joined.empty() ? "" : ",") + network.value;
+            for (const Address* address : lan.first) {
+                joined += (joined.empty() ? "" : ",") + address->Network();
             }
-            request.params.lanip = joined;
+            const Address& first = *lan.first.front();
             choices.push_back(
                 {FillField::Lan,
                  0,
                  joined,
-                 listed.empty() ? FillReason::BridgeNetworks : FillReason::LanListNetworks,
-                 listed.empty() ? "" : "LAN",
+                 lan.fromList ? FillReason::LanListNetworks : FillReason::BridgeNetworks,
+                 lan.fromList ? "LAN" : "",
                  true,
-                 {networks.front()}});
+                 {{first.Network(), "/ip address", first.line}}});
+            request.params.lanip = std::move(joined);
         }
     }
 

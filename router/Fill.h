@@ -20,6 +20,14 @@ namespace tolvane::router {
 // addresses do not count.
 std::vector<std::string> LanNetworks(const RouterConfig& config);
 
+// The same, as the first address of each network: what the fill-in and the
+// checks read, without a string per network.
+struct LanAddresses {
+    std::vector<const Address*> first;
+    bool fromList = false; // on the LAN list's interfaces; otherwise on bridges
+};
+LanAddresses FindLanAddresses(const RouterConfig& config);
+
 enum class WanSource {
     WanListMember,  // a port in the WAN interface list
     PppoeInterface, // an existing PPPoE client dials on it

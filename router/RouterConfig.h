@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tolvane::router {
@@ -39,12 +41,20 @@ struct BridgePort {
     std::uint32_t line = 0;
 };
 
+// An export may hold hundreds of thousands of addresses: the network is kept
+// packed, and written out only when asked for; the interface's name is kept
+// once for all of them (RouterConfig::addressInterfaces).
 struct Address {
     std::string address; // as written: 192.168.88.1/24
-    std::string network; // a.b.c.d/len; empty when the address is no IPv4 address
-    std::string interface;
-    bool disabled = false;
+    std::string_view interface;
     std::uint32_t line = 0;
+    std::uint32_t networkAddress = 0; // with the host bits cleared
+    std::uint8_t networkLength = 0;
+    bool ipv4 = false; // the address is an IPv4 address, so it has a network
+    bool disabled = false;
+
+    // a.b.c.d/len; empty when the address is no IPv4 address.
+    std::string Network() const;
 };
 
 struct PppoeClient {
@@ -134,6 +144,9 @@ struct RouterConfig {
     std::vector<BridgePort> bridgePorts;
     std::string bondingSlaves;     // every bonding's slaves, comma-separated
     std::deque<Address> addresses; // a deque for the reason mangleRules is one
+    // The names the addresses' interfaces view, each once; shared, so that a
+    // copy of the config views the same text.
+    std::shared_ptr<const std::unordered_set<std::string>> addressInterfaces;
     std::vector<PppoeClient> pppoeClients;
     std::vector<DhcpClient> dhcpClients;
     std::vector<Route> routes;

@@ -122,7 +122,7 @@ std::string SummaryJson(const RouterConfig& config, bool truncated, std::string_
     for (const Address& a : config.addresses) {
         w.Inline(Fields()
                      .Str("address", a.address)
-                     .Str("network", a.network)
+                     .Str("network", a.Network())
                      .Str("interface", a.interface)
                      .Add("disabled", Bool(a.disabled))
                      .Done());

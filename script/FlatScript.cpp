@@ -263,11 +263,11 @@ void PutMembers(emit::Writer& out, const Config& config) {
 }
 
 void PutLists(emit::Writer& out, const Config& config) {
-    for (const std::string& prefix : config.lan) {
-        Put<kLanPrefix>(out, "prefix"_slot = prefix);
+    for (const ipv4::Prefix& prefix : config.lan) {
+        Put<kLanPrefix>(out, "prefix"_slot = ipv4::FormatPrefix(prefix));
     }
-    for (const std::string& prefix : config.internal) {
-        Put<kInternalPrefix>(out, "prefix"_slot = prefix);
+    for (const ipv4::Prefix& prefix : config.internal) {
+        Put<kInternalPrefix>(out, "prefix"_slot = ipv4::FormatPrefix(prefix));
     }
     if (config.probes) {
         for (const Line& line : config.lines) {

@@ -48,4 +48,8 @@ std::string FormatAddress(std::uint32_t address) {
            std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
 }
 
+std::string FormatPrefix(const Prefix& prefix) {
+    return FormatAddress(prefix.address) + "/" + std::to_string(prefix.length);
+}
+
 } // namespace tolvane::ipv4

@@ -13,6 +13,8 @@ namespace tolvane::ipv4 {
 struct Prefix {
     std::uint32_t address = 0;
     int length = 0;
+
+    friend bool operator==(const Prefix&, const Prefix&) = default;
 };
 
 constexpr std::uint32_t Mask(int length) {
@@ -26,5 +28,8 @@ std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t m
 std::optional<Prefix> ParsePrefix(std::string_view text);
 
 std::string FormatAddress(std::uint32_t address);
+
+// a.b.c.d/len, as given: host bits are not cleared.
+std::string FormatPrefix(const Prefix& prefix);
 
 } // namespace tolvane::ipv4

@@ -82,6 +82,7 @@ InputError LineCountProblem(std::string_view text) {
 // --- IPv4 prefixes -----------------------------------------------------------
 
 using ipv4::FormatAddress;
+using ipv4::FormatPrefix;
 using ipv4::Mask;
 using ipv4::ParseDecimal;
 using ipv4::ParsePrefix;
@@ -111,14 +112,36 @@ const Reserved* OverlapsReserved(Prefix prefix) {
     return nullptr;
 }
 
-// A field of prefixes separated by commas or blanks, each written back the
-// way it was read, each once.
+// Keeps the first of each prefix, in order. One sort of their indices, not a
+// set: a LAN filled in from an export may hold hundreds of thousands.
+void KeepFirstOfEach(std::vector<Prefix>& prefixes) {
+    const auto key = [&](std::uint32_t i) {
+        return std::uint64_t{prefixes[i].address} << 8 |
+               static_cast<std::uint64_t>(prefixes[i].length);
+    };
+    std::vector<std::uint32_t> order(prefixes.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return key(a) != key(b) ? key(a) < key(b) : a < b;
+    });
+    std::vector<bool> later(prefixes.size());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        later[order[i]] = key(order[i]) == key(order[i - 1]);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+        if (!later[i]) {
+            prefixes[kept++] = prefixes[i];
+        }
+    }
+    prefixes.resize(kept);
+}
+
+// A field of prefixes separated by commas or blanks, appended to `out` and
+// kept once each (the router refuses the same address twice in one list).
 std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view field,
-                                       std::vector<std::string>& out) {
+                                       std::vector<Prefix>& out) {
     constexpr std::string_view kSeparators = ", \t";
-    // A set, so that thousands of prefixes (a LAN filled in from an export)
-    // take linear time.
-    std::unordered_set<std::string> seen(out.begin(), out.end());
     std::size_t start = field.find_first_not_of(kSeparators);
     while (start != std::string_view::npos) {
         const std::size_t end = std::min(field.find_first_of(kSeparators, start), field.size());
@@ -139,17 +162,14 @@ std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view fi
                            Shown(text) + " overlaps " + std::string(reserved->what) +
                                ", which is never a LAN or an internal network");
         }
-        const std::string canonical = FormatAddress(network) + "/" + std::to_string(prefix->length);
-        // The router refuses the same address twice in one list.
-        if (seen.insert(canonical).second) {
-            out.push_back(canonical);
-        }
+        out.push_back({network, prefix->length});
         start = field.find_first_not_of(kSeparators, end);
     }
+    KeepFirstOfEach(out);
     return std::nullopt;
 }
 
-std::optional<InputError> ReadLan(std::string_view field, std::vector<std::string>& lan) {
+std::optional<InputError> ReadLan(std::string_view field, std::vector<Prefix>& lan) {
     if (auto error = ReadPrefixes(InputField::Lanip, field, lan)) {
         return error;
     }
@@ -222,7 +242,7 @@ bool Contains(Prefix prefix, std::uint32_t address) {
 // One public IPv4 host per line, or two joined by "+", all different, none
 // of them a destination the scripts keep off the lines.
 std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int lines,
-                                     const std::vector<std::string>& internal,
+                                     const std::vector<Prefix>& internal,
                                      std::vector<std::vector<std::string>>& probes) {
     if (given.empty()) {
         return std::nullopt;
@@ -263,10 +283,10 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
                                        "; a probe is a public host that answers ping");
                 }
             }
-            for (const std::string& prefix : internal) {
-                if (Contains(*ParsePrefix(prefix), address)) {
+            for (const Prefix& prefix : internal) {
+                if (Contains(prefix, address)) {
                     return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
-                                   line + Shown(text) + " is in " + prefix +
+                                   line + Shown(text) + " is in " + FormatPrefix(prefix) +
                                        ", which is never sent out a line; a probe is reached "
                                        "through its line");
                 }
@@ -407,7 +427,8 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     config.notes = request.notes;
     // What is never balanced: the LAN, the private ranges, the admin's own.
     config.internal = config.lan;
-    for (const char* range : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"}) {
+    for (const Prefix range :
+         {Prefix{0x0A000000, 8}, Prefix{0xAC100000, 12}, Prefix{0xC0A80000, 16}}) {
         if (std::find(config.internal.begin(), config.internal.end(), range) ==
             config.internal.end()) {
             config.internal.emplace_back(range);
@@ -542,7 +563,7 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     footprint.wanList = config.wanList;
-    footprint.lan = config.lan;
+    footprint.lan = std::move(config.lan);
     footprint.keepUplinks = config.keepUplinks;
     return {std::move(footprint), std::nullopt};
 }

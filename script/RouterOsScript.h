@@ -5,6 +5,7 @@
 // any bytes; GenerateScript is what a program offers its user.
 
 #include "BuildScript.h"
+#include "Ipv4.h"
 
 #include <optional>
 #include <string>
@@ -144,7 +145,7 @@ struct ScriptFootprint {
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills
     std::string wanList;                   // the interface list the lines join; empty: none
-    std::vector<std::string> lan;          // the LAN prefixes, as a.b.c.d/len
+    std::vector<ipv4::Prefix> lan;         // the LAN prefixes, with no host bits
     std::vector<std::string> keepUplinks;  // the interfaces kept outside the balancing
 };
 

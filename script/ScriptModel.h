@@ -3,6 +3,7 @@
 // The 6.x/7.x configuration as the scripts describe it, after the input has
 // been checked, and the renderers that write it.
 
+#include "Ipv4.h"
 #include "RouterOsScript.h"
 
 #include <string>
@@ -26,10 +27,10 @@ struct Config {
     RouterOsVersion version = RouterOsVersion::V7;
     BalanceMode mode = BalanceMode::Nth;
     std::vector<Line> lines;
-    std::vector<std::string> lan; // IPv4 prefixes, as a.b.c.d/len with no host bits
+    std::vector<ipv4::Prefix> lan; // with no host bits
     // Destinations never balanced: the LAN, the private ranges and the
     // admin's own, each once.
-    std::vector<std::string> internal;
+    std::vector<ipv4::Prefix> internal;
     std::string wanList; // the interface list the lines join; empty: none
     int totalWeight = 0; // W, the sum of the weights
     // Comment lines for the header, after its first.

@@ -162,10 +162,11 @@ TEST_P(FixtureTest, ReadsWhatTheFileSays) {
                        return l.name + "=" + members;
                    }),
               e.lists);
-    EXPECT_EQ(
-        Join(c.addresses,
-             [](const Address& a) { return a.address + ">" + a.network + "@" + a.interface; }),
-        e.addresses);
+    EXPECT_EQ(Join(c.addresses,
+                   [](const Address& a) {
+                       return a.address + ">" + a.Network() + "@" + std::string(a.interface);
+                   }),
+              e.addresses);
     EXPECT_EQ(Join(c.pppoeClients,
                    [](const PppoeClient& p) {
                        return p.name + "@" + p.interface + " user=" + p.user +

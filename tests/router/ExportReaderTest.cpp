@@ -103,7 +103,7 @@ TEST(ReadExport, SpaceSlashTerseAndCrLfFormsReadAlike) {
         EXPECT_EQ(c.mangleRules[0].newRoutingMark, "r1");
         EXPECT_FALSE(c.mangleRules[0].passthrough);
         ASSERT_EQ(c.addresses.size(), 1u);
-        EXPECT_EQ(c.addresses[0].network, "10.0.0.0/24");
+        EXPECT_EQ(c.addresses[0].Network(), "10.0.0.0/24");
         EXPECT_EQ(SummaryJson(c, false), SummaryJson(Read(spaced), false));
     }
 }

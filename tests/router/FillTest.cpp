@@ -76,6 +76,35 @@ TEST(FillRequest, FillsEverythingTheExportShowsAndSaysWhy) {
     EXPECT_EQ(Described(result), expected);
 }
 
+// Each network once, in the order of its first address; a repeated network
+// with another length is another network, and a copy of a config views the
+// same interface names after the original is gone.
+TEST(FillRequest, LanNetworksKeepTheirFirstAddressOrderAndLine) {
+    const RouterConfig config = [] {
+        const RouterConfig read = Read("/interface bridge\nadd name=br\n/ip address\n"
+                                       "add address=10.1.2.1/24 interface=br\n"
+                                       "add address=10.1.1.1/24 interface=br\n"
+                                       "add address=10.1.2.7/24 interface=br\n"
+                                       "add address=10.1.1.9/25 interface=br\n"
+                                       "add address=10.1.9.1/24 disabled=yes interface=br\n"
+                                       "add address=10.1.8.1/24 interface=ether2\n"
+                                       "add address=192.168.5.1 interface=br\n");
+        return RouterConfig(read);
+    }();
+    EXPECT_EQ(LanNetworks(config), (std::vector<std::string>{"10.1.2.0/24", "10.1.1.0/24",
+                                                             "10.1.1.0/25", "192.168.5.1/32"}));
+    ASSERT_EQ(config.addresses.size(), 7u);
+    EXPECT_EQ(config.addresses[5].interface, "ether2");
+    const FillResult result = FillRequest(config, Lines("1"), {});
+    EXPECT_EQ(result.request.params.lanip, "10.1.2.0/24,10.1.1.0/24,10.1.1.0/25,192.168.5.1/32");
+    const auto lan = std::find_if(result.choices.begin(), result.choices.end(),
+                                  [](const FillChoice& c) { return c.field == FillField::Lan; });
+    ASSERT_NE(lan, result.choices.end());
+    ASSERT_EQ(lan->from.size(), 1u);
+    EXPECT_EQ(lan->from[0].value, "10.1.2.0/24");
+    EXPECT_EQ(lan->from[0].line, 4u);
+}
+
 TEST(FillRequest, NeverTouchesWhatTheAdminSet) {
     ScriptRequest request = Lines("2");
     request.version = RouterOsVersion::V7;
