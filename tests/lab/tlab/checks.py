@@ -169,11 +169,11 @@ class Runner:
         return res
 
     def start_stream(self, flows, name):
-        spec = os.path.join(self.rundir, f"{name}.json")
+        flow_file = os.path.join(self.rundir, f"{name}.json")
         stop = os.path.join(self.rundir, f"{name}.stop")
         json.dump(dict(flows=flows, progress=os.path.join(self.rundir, f"{name}.progress"), stop=stop,
-                       interval=0.5, max_seconds=240), open(spec, "w"))
-        proc = self.lab.spawn("host1", ["tlab.traffic", "stream", spec])
+                       interval=0.5, max_seconds=240), open(flow_file, "w"))
+        proc = self.lab.spawn("host1", ["tlab.traffic", "stream", flow_file])
         return proc, stop
 
     def stop_stream(self, stream):

@@ -2,7 +2,7 @@
 
   python3 -m tlab.traffic server LOG --tcp 5001,5003 --udp 5002 [--icmp]
   python3 -m tlab.traffic batch  < flows.json      (prints results as JSON)
-  python3 -m tlab.traffic stream SPEC.json          (a long-lived TCP/UDP flow)
+  python3 -m tlab.traffic stream JOB.json           (a long-lived TCP/UDP flow)
 Every loop is bounded in packets and time.
 """
 
@@ -139,11 +139,11 @@ def batch(_args):
 
 def stream(args):
     """A flow that lives on: a packet every interval until the stop file appears or time runs out."""
-    spec = json.load(open(args.spec))
-    out = open(spec["progress"], "a")
-    deadline = time.monotonic() + spec.get("max_seconds", 120)
+    job = json.load(open(args.job_file))
+    out = open(job["progress"], "a")
+    deadline = time.monotonic() + job.get("max_seconds", 120)
     socks = []
-    for fl in spec["flows"]:
+    for fl in job["flows"]:
         try:
             if fl["proto"] == "tcp":
                 s = socket.socket()
@@ -161,7 +161,7 @@ def stream(args):
             out.write(json.dumps({"tag": fl["tag"], "open": False, "error": str(e)}) + "\n")
         out.flush()
     seq = 0
-    while time.monotonic() < deadline and not os.path.exists(spec["stop"]):
+    while time.monotonic() < deadline and not os.path.exists(job["stop"]):
         seq += 1
         for fl, s, sport in socks:
             msg = f"{fl['tag']} {seq}".encode()
@@ -182,7 +182,7 @@ def stream(args):
             except OSError as e:
                 out.write(json.dumps({"tag": fl["tag"], "seq": seq, "error": str(e)}) + "\n")
                 out.flush()
-        time.sleep(spec.get("interval", 0.5))
+        time.sleep(job.get("interval", 0.5))
 
 
 def main():
@@ -195,7 +195,7 @@ def main():
     s.add_argument("--icmp", action="store_true")
     sub.add_parser("batch")
     st = sub.add_parser("stream")
-    st.add_argument("spec")
+    st.add_argument("job_file")
     args = ap.parse_args()
     {"server": serve, "batch": batch, "stream": stream}[args.cmd](args)
 
