@@ -163,10 +163,17 @@ void FuzzV6V7(tolvane::RouterOsVersion version, tolvane::BalanceMode mode,
         }
 
         // The same request with plain names and logins: the same commands.
+        // A line that still needs a password keeps needing one, so the
+        // header names the same lines.
         tolvane::ScriptRequest plain = request;
         plain.params.adslname = "ADSL-";
         plain.params.adslface = "WAN-";
-        plain.logins.clear();
+        for (tolvane::PppoeLogin& login : plain.logins) {
+            login.user = login.user == tolvane::kPlaceholderPppoeLogin
+                             ? std::string(tolvane::kPlaceholderPppoeLogin)
+                             : "user";
+            login.password = login.password.empty() ? "" : "pass";
+        }
         const tolvane::ScriptResult plainResult =
             undo ? tolvane::GenerateUndoScript(plain) : tolvane::GenerateScript(plain);
         Require(!plainResult.error, "refused with plain names", result.text);
