@@ -288,6 +288,22 @@ std::map<std::string, int> LineOfMark(const ParsedScript& script) {
     return lines;
 }
 
+// Line i's count in `share[i]` follows its weight: exactly for nth, whose
+// counters go round; within five standard deviations for PCC's hash.
+void ExpectSharesByWeight(const Mix& mix, const std::vector<int>& share, int connections,
+                          int total) {
+    for (std::size_t i = 1; i <= mix.weights.size(); ++i) {
+        const double expected = double(connections) * mix.weights[i - 1] / total;
+        if (mix.mode == BalanceMode::Nth) {
+            EXPECT_EQ(share[i], expected) << "line " << i;
+        } else {
+            const double p = double(mix.weights[i - 1]) / total;
+            EXPECT_NEAR(share[i], expected, 5 * std::sqrt(connections * p * (1 - p)) + 1)
+                << "line " << i;
+        }
+    }
+}
+
 TEST(RouterSimulation, EveryNewLanConnectionGetsOneLineInProportionToTheWeights) {
     for (const Mix& mix : Mixes()) {
         SCOPED_TRACE(Describe(mix.version, mix.mode, mix.weights));
@@ -323,17 +339,7 @@ TEST(RouterSimulation, EveryNewLanConnectionGetsOneLineInProportionToTheWeights)
             EXPECT_EQ(connection.timesMarked, 1);
             ++share[lineOfMark.at(connection.mark)];
         }
-        for (std::size_t i = 1; i <= mix.weights.size(); ++i) {
-            const double expected = double(connections) * mix.weights[i - 1] / total;
-            if (mix.mode == BalanceMode::Nth) {
-                EXPECT_EQ(share[i], expected) << "line " << i;
-            } else {
-                // A hash splits by chance: within five standard deviations.
-                const double p = double(mix.weights[i - 1]) / total;
-                const double sigma = std::sqrt(connections * p * (1 - p));
-                EXPECT_NEAR(share[i], expected, 5 * sigma + 1) << "line " << i;
-            }
-        }
+        ExpectSharesByWeight(mix, share, connections, total);
     }
 }
 
@@ -1762,16 +1768,7 @@ TEST(RouterSimulation, ARetransmittedSynKeepsItsLineAndTheSharesFollowTheWeights
             EXPECT_EQ(earlier.timesMarked, 1);
             EXPECT_EQ(retransmit.routingMark, mark);
         }
-        for (std::size_t i = 1; i <= mix.weights.size(); ++i) {
-            const double expected = double(connections) * mix.weights[i - 1] / total;
-            if (mix.mode == BalanceMode::Nth) {
-                EXPECT_EQ(share[i], expected) << "line " << i;
-            } else {
-                const double p = double(mix.weights[i - 1]) / total;
-                EXPECT_NEAR(share[i], expected, 5 * std::sqrt(connections * p * (1 - p)) + 1)
-                    << "line " << i;
-            }
-        }
+        ExpectSharesByWeight(mix, share, connections, total);
     }
 }
 
