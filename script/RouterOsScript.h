@@ -85,6 +85,11 @@ struct ScriptRequest {
     // 6.x/7.x: empty (adslface + the line's number for every line), or one
     // WAN interface per line.
     std::vector<std::string> wanInterfaces;
+    // 6.x/7.x: empty (every line a new PPPoE client, from wanInterfaces), or
+    // one uplink per line as KIND:ARG: "pppoe:PORT" (a new PPPoE client),
+    // "existing:IFACE" (an interface used as it is), "dhcp:PORT" (a DHCP
+    // client's lease) or "static:PORT@GATEWAY" (a fixed gateway).
+    std::vector<std::string> uplinks;
     // 6.x/7.x: empty (adslname + the line's number), or one PPPoE client name
     // per line.
     std::vector<std::string> pppoeNames;
