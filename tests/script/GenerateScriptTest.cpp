@@ -121,6 +121,47 @@ TEST(GenerateScript, ScriptsMatchTheirReferenceFiles) {
     }
 }
 
+// Requests without uplink kinds or backup lines, pinned as the renderer wrote
+// them before lines could be of other kinds: probes one and two a line, kept
+// uplinks, no WAN list, a distance base, header notes, warnings, and the
+// undo scripts. Any change to these bytes is a change for every existing user.
+std::vector<std::pair<ScriptRequest, std::string>> PinnedRequests() {
+    ScriptRequest v7Probes = Request(RouterOsVersion::V7, BalanceMode::Nth, "3");
+    v7Probes.probes = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222", "1.0.0.1+149.112.112.112"};
+    v7Probes.keepUplinks = {"ether1", "lte1"};
+    v7Probes.direct = "198.51.100.0/24";
+    v7Probes.wanList = "";
+    v7Probes.distanceBase = 3;
+    v7Probes.notes = {"from the router's export: kept uplink ether1"};
+    v7Probes.weights = {2, 1, 3};
+    ScriptRequest v6Probes = Request(RouterOsVersion::V6, BalanceMode::Pcc, "2");
+    v6Probes.probes = {"1.1.1.1", "8.8.8.8"};
+    v6Probes.wanInterfaces = {"ether2", "vlan6"};
+    v6Probes.pppoeNames = {"pppoe-a", "pppoe b"};
+    v6Probes.weights = {4, 2};
+    ScriptRequest v7Plain = Request(RouterOsVersion::V7, BalanceMode::Nth, "4");
+    v7Plain.logins = {{"a@isp", "x"}, {"b@isp", ""}, {}, {"d@isp", "y"}};
+    v7Plain.keepUplinks = {"ether1"};
+    v7Plain.wanList = "uplinks";
+    return {{v7Probes, "v7_nth_3_two_probes_kept_no_wan_list.txt"},
+            {v6Probes, "v6_pcc_2_probes_names_weights_4_2.txt"},
+            {v7Plain, "v7_nth_4_logins_kept_uplink.txt"}};
+}
+
+TEST(GenerateScript, RequestsWithoutUplinkKindsKeepTheirPinnedBytes) {
+    for (const auto& [request, fixture] : PinnedRequests()) {
+        SCOPED_TRACE(fixture);
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error) << result.error->message;
+        EXPECT_EQ(result.text, ReadFixture(fixture));
+        ScriptRequest undo = request;
+        const ScriptResult undone = GenerateUndoScript(undo);
+        ASSERT_FALSE(undone.error) << undone.error->message;
+        EXPECT_EQ(undone.text, ReadFixture(request.version == RouterOsVersion::V6 ? "v6_undo.txt"
+                                                                                 : "v7_undo.txt"));
+    }
+}
+
 // The README shows the 7.x reference script; it must stay the one we write.
 TEST(GenerateScript, TheReadmeShowsTheScriptAsWritten) {
     std::ifstream in(TOLVANE_README, std::ios::binary);
