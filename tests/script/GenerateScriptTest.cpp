@@ -158,7 +158,7 @@ TEST(GenerateScript, RequestsWithoutUplinkKindsKeepTheirPinnedBytes) {
         const ScriptResult undone = GenerateUndoScript(undo);
         ASSERT_FALSE(undone.error) << undone.error->message;
         EXPECT_EQ(undone.text, ReadFixture(request.version == RouterOsVersion::V6 ? "v6_undo.txt"
-                                                                                 : "v7_undo.txt"));
+                                                                                  : "v7_undo.txt"));
     }
 }
 
