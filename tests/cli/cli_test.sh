@@ -232,7 +232,7 @@ ros_usage_cases=(
     "--weights: \"\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,,1"
     "--weights: \"99999999999\" is not a weight|--ros${S}6${S}--mode${S}nth${S}--weights${S}99999999999"
     "weights: 17 is not a weight from 1 to 16|--ros${S}6${S}--mode${S}pcc${S}--weights${S}1,17,1"
-    "weights: 0 is not a weight from 1 to 16|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,1,1"
+    "weights: every line has weight 0|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,0,0"
     "weights: 2 given for 3 lines|--ros${S}6${S}--mode${S}nth${S}--weights${S}2,1"
     "logins: 2 given for 3 lines|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$L"
     "logins: 2 given for 1 line|--ros${S}7${S}--undo${S}--adslnum${S}1${S}--logins${S}$L"

@@ -367,7 +367,7 @@ TEST(GenerateScript, LoginsAndWeightsMustFitTheLines) {
         {4, {}, InputField::Logins, InputProblem::CountMismatch, "4"},
         {0, {1, 1}, InputField::Weights, InputProblem::CountMismatch, "2"},
         {0, {1, 1, 1, 1}, InputField::Weights, InputProblem::CountMismatch, "4"},
-        {3, {1, 0, 1}, InputField::Weights, InputProblem::BadWeight, "0"},
+        {3, {0, 0, 0}, InputField::Weights, InputProblem::NoWeightedLine, "0"},
         {0, {1, 17, 1}, InputField::Weights, InputProblem::BadWeight, "17"},
         {0, {-1, 1, 1}, InputField::Weights, InputProblem::BadWeight, "-1"},
     };
