@@ -30,14 +30,14 @@ std::string Summary(const ScriptOptions& options) {
     for (const PppoeLogin& login : r.logins) {
         logins += (logins.empty() ? "" : "|") + login.user + "/" + login.password;
     }
-    const char* actions[] = {"script", "check", "summary", "help", "version"};
+    const char* actions[] = {"script", "undo", "check", "summary", "help", "version"};
     const router::ExplicitFields& g = options.given;
     const std::string given = std::string(g.version ? "v" : "") + (g.lan ? "l" : "") +
                               (g.wanList ? "w" : "") + (g.wanInterfaces ? "i" : "") +
                               (g.pppoeUsers ? "u" : "") + (g.keepUplinks ? "k" : "");
     return std::string("action=") + actions[static_cast<int>(options.action)] +
            " mode=" + (r.mode == BalanceMode::Pcc ? "pcc" : "nth") +
-           " ros=" + versions[static_cast<int>(r.version)] + " undo=" + (options.undo ? "1" : "0") +
+           " ros=" + versions[static_cast<int>(r.version)] + " uplinks=" + Joined(r.uplinks) +
            " adslname=" + r.params.adslname + " adslnum=" + r.params.adslnum +
            " adslvmip=" + r.params.adslvmip + " adslface=" + r.params.adslface +
            " lanip=" + r.params.lanip + " logins=" + logins + " weights=" + weights +
@@ -71,8 +71,8 @@ TEST(ParseScriptOptions, FillsTheRequest) {
         {{"--mode", "nth", "--output=a=b"}, {"output=a=b"}},
         {{"--mode", "nth", "--pppoe-user", "me", "--pppoe-password", "p w"}, {"logins=me/p w "}},
         {{"--mode", "nth", "--"}, {"mode=nth"}},
-        {{"--undo", "--ros", "6"}, {"undo=1", "ros=6", "logins= "}},
-        {{"--undo", "--undo", "--ros", "7"}, {"undo=1"}},
+        {{"--undo", "--ros", "6"}, {"action=undo", "ros=6", "logins= "}},
+        {{"--undo", "--undo", "--ros", "7"}, {"action=undo"}},
         {{"--help", "--bogus"}, {"action=help"}},
         {{"--mode", "nth", "-h"}, {"action=help"}},
         {{"--version", "--mode", "foo"}, {"action=version"}},
@@ -142,14 +142,14 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
     const Refused cases[] = {
         {{}, "--mode is required: nth or pcc"},
         {{"--adslname", "x"}, "--mode is required: nth or pcc"},
-        {{"--mode"}, "--mode: 1 required TEXT:{nth,pcc} missing"},
-        {{"--ros"}, "--ros: 1 required TEXT:{3,6,7} missing"},
-        {{"--mode", "nth", "--adslname"}, "--adslname: 1 required TEXT missing"},
-        {{"--mode", "foo"}, "--mode: foo not in {nth,pcc}"},
-        {{"--mode", "NTHX"}, "--mode: NTHX not in {nth,pcc}"},
-        {{"--mode="}, "--mode:  not in {nth,pcc}"},
-        {{"--mode", "foo", "--help"}, "--mode: foo not in {nth,pcc}"},
-        {{"--ros", "5", "--mode", "nth"}, "--ros: 5 not in {3,6,7}"},
+        {{"--mode"}, "--mode needs a value: nth or pcc"},
+        {{"--ros"}, "--ros needs a value: 3, 6 or 7"},
+        {{"--mode", "nth", "--adslname"}, "--adslname needs a value"},
+        {{"--mode", "foo"}, "--mode: \"foo\" is not nth or pcc"},
+        {{"--mode", "NTHX"}, "--mode: \"NTHX\" is not nth or pcc"},
+        {{"--mode="}, "--mode: \"\" is not nth or pcc"},
+        {{"--mode", "foo", "--help"}, "--mode: \"foo\" is not nth or pcc"},
+        {{"--ros", "5", "--mode", "nth"}, "--ros: \"5\" is not 3, 6 or 7"},
         {{"--mod", "pcc"}, "unknown option --mod"},
         {{"--mod=pcc"}, "unknown option --mod"},
         {{"--mode", "nth", "-x"}, "unknown option -x"},
@@ -170,9 +170,9 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--adslnum needs a value, not the option -5; write --adslnum=VALUE for a value that "
          "starts with -"},
         {{"--mode", "nth", "--adslname", "a", "--adslname", "b"},
-         "--adslname: At Most 1 required but received 2"},
+         "--adslname is given twice, \"a\" and \"b\"; give it once"},
         {{"--mode", "nth", "-o", "a", "--output", "b"},
-         "--output: At Most 1 required but received 2"},
+         "--output is given twice, \"a\" and \"b\"; give it once"},
         {{"--mode", "nth", "-o", ""}, "--output needs a file name; - is standard output"},
         {{"--mode", "nth", "--output="}, "--output needs a file name; - is standard output"},
         // Options that are flags take no value.
@@ -284,24 +284,67 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
     }
 }
 
-TEST(HelpText, StartsALineWithEveryOption) {
+// The help's shape: a line per option with its value named by kind, and what
+// each action needs, with no leftovers such as "REQUIRED" or "TEXT=3".
+TEST(HelpText, NamesEachOptionAndWhatEachActionNeeds) {
     const std::string help = HelpText();
-    for (const char* option : {"-h,--help",        "--version",
-                               "--mode nth|pcc",   "--ros 3|6|7 [3]",
-                               "--adslname",       "--adslnum",
-                               "--adslvmip",       "--adslface",
-                               "--lanip",          "--pppoe-user",
-                               "--pppoe-password", "--weights",
-                               "--logins FILE",    "--wan-interfaces",
-                               "--pppoe-names",    "--wan-list",
-                               "--no-wan-list",    "--direct",
-                               "--probes",         "--keep-uplinks IF1,IF2,...",
-                               "--undo",           "--router-export FILE",
-                               "--check",          "--summary",
+    for (const char* option : {"-h,--help",
+                               "--version",
+                               "--mode nth|pcc ",
+                               "--ros 3|6|7 ",
+                               "--adslname TEXT",
+                               "--adslnum N ",
+                               "--adslvmip TEXT",
+                               "--adslface TEXT",
+                               "--lanip PREFIXES",
+                               "--pppoe-user TEXT",
+                               "--pppoe-password TEXT",
+                               "--weights N,N,... ",
+                               "--logins FILE",
+                               "--uplinks KIND:ARG,... ",
+                               "--wan-interfaces IF1,IF2,...",
+                               "--pppoe-names NAME1,",
+                               "--wan-list NAME",
+                               "--no-wan-list",
+                               "--direct PREFIXES",
+                               "--probes HOST1,HOST2,... ",
+                               "--keep-uplinks IF1,IF2,... ",
+                               "--undo ",
+                               "--router-export FILE",
+                               "--check ",
+                               "--summary ",
                                "-o,--output FILE"}) {
         const std::string line = std::string("\n  ") + option;
         EXPECT_NE(help.find(line), std::string::npos) << option;
     }
+    for (const char* leftover : {"REQUIRED", "TEXT=", "=3", "[3]"}) {
+        EXPECT_EQ(help.find(leftover), std::string::npos) << leftover;
+    }
+    // A script needs --mode; the undo, the check and the summary do not.
+    const auto usage = [&](const std::string& action) {
+        const std::size_t at = help.find("\n  tolvane-script " + action);
+        return at == std::string::npos ? std::string()
+                                       : help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(usage("--mode"), "  tolvane-script --mode nth|pcc [OPTIONS]");
+    EXPECT_EQ(usage("--undo"), "  tolvane-script --undo --ros 6|7 [OPTIONS]");
+    EXPECT_EQ(usage("--router-export FILE --check"),
+              "  tolvane-script --router-export FILE --check [OPTIONS]");
+    EXPECT_EQ(usage("--router-export FILE --summary"),
+              "  tolvane-script --router-export FILE --summary [OPTIONS]");
+    // The option's own line says it too, however it is wrapped.
+    std::string flowed;
+    for (const char c : help) {
+        if (c != ' ' && c != '\n') {
+            flowed += c;
+        } else if (!flowed.empty() && flowed.back() != ' ') {
+            flowed += ' ';
+        }
+    }
+    EXPECT_NE(flowed.find("--mode nth|pcc Balancing: nth (connection counting) or pcc "
+                          "(classifier); needed for a script, optional for --undo and --check"),
+              std::string::npos)
+        << flowed;
 }
 
 struct LoginsCase {
