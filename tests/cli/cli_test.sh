@@ -358,6 +358,46 @@ cmp -s "$work/undo-6" "$work/undo-7" && fail "the 6.x and 7.x undo scripts are t
 run --help
 grep -q -F -- "--ros 3|6|7" "$work/out" && pass || fail "--help does not show the versions"
 
+# The help's examples, run as given in a folder holding the files they name,
+# exit with the codes the help gives.
+cp "$work/out" "$work/help"
+code_for() { sed -n '/^Exit codes:/,$p' "$work/help" | grep -F -m1 -- "$1" | awk '{print $1}'; }
+done_code=$(code_for " done")
+clash_code=$(code_for "export shows an error")
+usage_code=$(code_for "a mistake in the options")
+[ -n "$done_code" ] && [ -n "$clash_code" ] && [ -n "$usage_code" ] && pass ||
+    fail "--help: no exit code for success, a clash or a mistake: $(sed -n '/^Exit codes:/,$p' "$work/help")"
+mapfile -t examples < <(sed -n '/^Examples:/,/^Exit codes:/p' "$work/help" | grep '^  tolvane-script ')
+[ "${#examples[@]}" -eq 3 ] && [[ ${examples[0]} == *"--ros 7 "*"--mode "* ]] &&
+    [[ ${examples[1]} == *--check* ]] && [[ ${examples[2]} == *--undo* ]] && pass ||
+    fail "--help: not three examples (a 7.x script, --check, --undo): $(printf '[%s] ' "${examples[@]}")"
+mkdir "$work/examples"
+printf 'first@isp pw1\nsecond@isp pw2\n' >"$work/examples/logins.txt"
+chmod 600 "$work/examples/logins.txt"
+# run_example N [EXTRA...]: runs example N in the examples folder.
+run_example() {
+    local words
+    read -r -a words <<<"${examples[$1]}"
+    (cd "$work/examples" && "$bin" "${words[@]:1}" "${@:2}" >"$work/out" 2>"$work/err" </dev/null)
+    rc=$?
+}
+cp "$exports/v7_defconf_rb2011.rsc" "$work/examples/router.rsc"
+for n in 0 1 2; do
+    run_example "$n"
+    expect_rc "$done_code" "example ${examples[$n]}"
+done
+grep -q -F '/interface pppoe-client add name=ADSL-1 ' "$work/examples/balance.rsc" &&
+    grep -q -F 'user="second@isp"' "$work/examples/balance.rsc" && pass ||
+    fail "the first example wrote no script with the logins: $(head -c 300 "$work/examples/balance.rsc")"
+grep -q -F 'remove [find comment~"^tolvane: "]' "$work/examples/undo.rsc" && pass ||
+    fail "the undo example wrote no undo script"
+cp "$exports/v7_l009_wifi_bridge.rsc" "$work/examples/router.rsc"
+run_example 1
+expect_rc "$clash_code" "the --check example on an export with an error"
+grep -q '^error\[' "$work/out" && pass || fail "the --check example printed no error: $(cat "$work/out")"
+run_example 0 --mode nth
+expect_rc "$usage_code" "the first example with --mode twice"
+
 # --output writes the same bytes, replacing an existing file whole.
 printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"
 run --mode pcc -o "$work/script.rsc"
