@@ -73,7 +73,8 @@ struct OptionRow {
     Uses uses = kLines;          // the actions it belongs to
     Uses needs = 0;              // the actions that cannot do without it
     Versions versions = Versions::Any;
-    std::string_view fallback = ""; // what --help gives as the default
+    std::string ScriptParams::*param = nullptr; // the field it sets, if one of those
+    std::string_view fallback = "";             // what --help gives as the default
     std::string_view help = "";
     std::string_view example = ""; // a List's value as a message shows it
     // An empty value is refused as "NAME" + this; empty: an empty value is taken.
@@ -83,7 +84,6 @@ struct OptionRow {
     std::string_view otherVersion = "";
 };
 
-// The defaults shown here are the generator's own (DefaultScriptParams).
 constexpr std::array kOptions{
     OptionRow{.id = Option::Help, .name = "--help", .shortName = 'h', .help = "Print this help"},
     OptionRow{.id = Option::Version, .name = "--version", .help = "Print the program's version"},
@@ -104,38 +104,43 @@ constexpr std::array kOptions{
               .name = "--adslname",
               .kind = Kind::Text,
               .value = "TEXT",
-              .fallback = "ADSL-",
+              .param = &ScriptParams::adslname,
+              .fallback = defaults::kAdslname,
               .help = "Name prefix of the PPPoE (ADSL) interfaces"},
     OptionRow{.id = Option::Adslnum,
               .name = "--adslnum",
               .kind = Kind::Number,
               .value = "N",
-              .fallback = "3",
+              .param = &ScriptParams::adslnum,
+              .fallback = defaults::kAdslnum,
               .help = "Number of lines, 1 to 64"},
     OptionRow{.id = Option::Adslvmip,
               .name = "--adslvmip",
               .kind = Kind::Text,
               .value = "TEXT",
-              .fallback = "10.10.10.",
+              .param = &ScriptParams::adslvmip,
+              .fallback = defaults::kAdslvmip,
               .help = "3.x: first three octets of the gateways, with the dot"},
     OptionRow{.id = Option::Adslface,
               .name = "--adslface",
               .kind = Kind::Text,
               .value = "TEXT",
-              .fallback = "WAN-",
+              .param = &ScriptParams::adslface,
+              .fallback = defaults::kAdslface,
               .help = "Name prefix of the WAN interfaces"},
     OptionRow{.id = Option::Lanip,
               .name = "--lanip",
               .kind = Kind::Text,
               .value = "PREFIXES",
-              .fallback = "192.168.2.0/24",
+              .param = &ScriptParams::lanip,
+              .fallback = defaults::kLanip,
               .help = "LAN address range; 6 and 7: one or more prefixes a.b.c.d/len"},
     OptionRow{.id = Option::PppoeUser,
               .name = "--pppoe-user",
               .kind = Kind::Text,
               .value = "TEXT",
               .versions = Versions::Only3,
-              .fallback = "480917",
+              .fallback = kPlaceholderPppoeLogin,
               .help = "The PPPoE user name of every line",
               .otherVersion = "--pppoe-user and --pppoe-password are for --ros 3; give each "
                               "line's login in --logins FILE"},
@@ -144,7 +149,7 @@ constexpr std::array kOptions{
               .kind = Kind::Text,
               .value = "TEXT",
               .versions = Versions::Only3,
-              .fallback = "480917",
+              .fallback = kPlaceholderPppoeLogin,
               .help = "The PPPoE password of every line",
               .otherVersion = "--pppoe-user and --pppoe-password are for --ros 3; give each "
                               "line's login in --logins FILE"},
@@ -631,11 +636,11 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
             field = *given(id);
         }
     };
-    take(Option::Adslname, request.params.adslname);
-    take(Option::Adslnum, request.params.adslnum);
-    take(Option::Adslvmip, request.params.adslvmip);
-    take(Option::Adslface, request.params.adslface);
-    take(Option::Lanip, request.params.lanip);
+    for (const OptionRow& row : kOptions) {
+        if (row.param != nullptr) {
+            take(row.id, request.params.*row.param);
+        }
+    }
     options.given = {given(Option::Ros).has_value(),
                      given(Option::Lanip).has_value(),
                      noWanList || given(Option::WanList).has_value(),

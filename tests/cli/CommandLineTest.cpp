@@ -264,7 +264,8 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--ros", "7", "--summary", "--undo"}, "--undo and --summary: give one of them"},
         // A value in a message is quoted and shown escaped.
         {{"--ros", "6", "--mode", "nth", "--weights", "1,\x1B[2J"},
-         "--weights: \"\\x1B[2J\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \"\\x1B[2J\" is not a weight from " + std::to_string(kMinWeight) + " to " +
+             std::to_string(kMaxWeight) + "; give them as 2,1,1"},
         {{"--mode", "nth", "--lanip", "a\u00A0b", "--lanip", "c"},
          "--lanip is given twice, \"a\\u00A0b\" and \"c\"; give it once"},
         {{"--ros", "7", "--mode", "nth", "--wan-list", "WAN", "--no-wan-list"},
