@@ -1,6 +1,6 @@
 #include "router/Ipv4.h"
 
-#include "script/Ipv4.h"
+#include "text/Ipv4.h"
 
 namespace tolvane::router::ipv4 {
 
