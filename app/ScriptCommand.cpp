@@ -331,13 +331,18 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
     std::string said;
     try {
         options = ParseScriptOptions(args);
-        if (options.action == ScriptOptions::Action::Help) {
+        switch (options.action) {
+        case ScriptOptions::Action::Help:
             std::fputs(HelpText().c_str(), out);
             return 0;
-        }
-        if (options.action == ScriptOptions::Action::Version) {
+        case ScriptOptions::Action::Version:
             std::fprintf(out, "%s\n", TOLVANE_VERSION_STRING);
             return 0;
+        case ScriptOptions::Action::Script:
+        case ScriptOptions::Action::Undo:
+        case ScriptOptions::Action::Check:
+        case ScriptOptions::Action::Summary:
+            break;
         }
         RefuseOutputThatIsAnInput(options);
         if (options.loginsPath) {
@@ -348,26 +353,38 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         if (options.exportPath) {
             read = ReadRouterExport(*options.exportPath, said);
         }
-        if (options.action == ScriptOptions::Action::Summary) {
+        switch (options.action) {
+        case ScriptOptions::Action::Help:
+        case ScriptOptions::Action::Version:
+            break; // answered above
+        case ScriptOptions::Action::Summary:
             result.text =
                 router::SummaryJson(*read->config, read->truncated, options.request.wanList);
-        } else if (read) {
+            break;
+        case ScriptOptions::Action::Check: {
             const ScriptRequest request = FillFromExport(*read->config, options, said);
             // A request the generator refuses is a mistake on the command
             // line, whatever the export says.
-            if (options.action == ScriptOptions::Action::Check) {
-                if (const auto error = DescribeScript(request).error) {
-                    throw UsageError{error->message};
+            if (const auto error = DescribeScript(request).error) {
+                throw UsageError{error->message};
+            }
+            findings = router::CheckRequest(*read->config, request);
+            break;
+        }
+        case ScriptOptions::Action::Script:
+            if (read) {
+                const ScriptRequest request = FillFromExport(*read->config, options, said);
+                result = GenerateScript(request);
+                if (!result.error) {
+                    findings = router::CheckRequest(*read->config, request);
                 }
             } else {
-                result = GenerateScript(request);
+                result = GenerateScript(options.request);
             }
-            if (!result.error) {
-                findings = router::CheckRequest(*read->config, request);
-            }
-        } else {
-            result = options.undo ? GenerateUndoScript(options.request)
-                                  : GenerateScript(options.request);
+            break;
+        case ScriptOptions::Action::Undo:
+            result = GenerateUndoScript(options.request);
+            break;
         }
         if (result.error) {
             throw UsageError{result.error->message};
