@@ -135,7 +135,7 @@ std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view fi
             return Problem(fieldName, InputProblem::BadPrefix, std::string(text),
                            Quoted(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
         }
-        const std::uint32_t network = prefix->address & Mask(prefix->length);
+        const std::uint32_t network = prefix->Network();
         if (network != prefix->address) {
             return Problem(fieldName, InputProblem::HostBitsSet, std::string(text),
                            Quoted(text) + " has host bits set; the network is " +
@@ -219,10 +219,6 @@ constexpr Reserved kNotPublic[] = {
     {{0xF0000000, 4}, "the reserved 240.0.0.0/4"},
 };
 
-bool Contains(Prefix prefix, std::uint32_t address) {
-    return (address & Mask(prefix.length)) == prefix.address;
-}
-
 // One public IPv4 host per line, or two joined by "+", all different, none
 // of them a destination the scripts keep off the lines.
 std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int lines,
@@ -261,14 +257,14 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
             }
             const std::uint32_t address = parsed->address;
             for (const Reserved& range : kNotPublic) {
-                if (Contains(range.prefix, address)) {
+                if (range.prefix.Contains({address, 32})) {
                     return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
                                    line + Quoted(text) + " is in " + std::string(range.what) +
                                        "; a probe is a public host that answers ping");
                 }
             }
             for (const Prefix& prefix : internal) {
-                if (Contains(prefix, address)) {
+                if (prefix.Contains({address, 32})) {
                     return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
                                    line + Quoted(text) + " is in " + FormatPrefix(prefix) +
                                        ", which is never sent out a line; a probe is reached "
