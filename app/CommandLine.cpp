@@ -789,9 +789,14 @@ std::string HelpText() {
                                                               : "");
         right += row.help;
         if (!right.empty() && right.size() > row.help.size()) {
-            // "6 and 7: each line's ...", not "6 and 7: Each line's ...".
-            char& first = right[right.size() - row.help.size()];
-            first = static_cast<char>(std::tolower(static_cast<unsigned char>(first)));
+            // "6 and 7: each line's ...", not "6 and 7: Each line's ...";
+            // a word in capitals (FILE) stays as it is.
+            const std::size_t at = right.size() - row.help.size();
+            const bool word =
+                row.help.size() < 2 || !std::isupper(static_cast<unsigned char>(row.help[1]));
+            if (word) {
+                right[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(right[at])));
+            }
         }
         if (!row.fallback.empty()) {
             right += " (default " + std::string(row.fallback) + ")";
