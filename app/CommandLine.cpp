@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/ScriptCommand.h"
-#include "script/Utf8.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <array>
@@ -317,12 +317,7 @@ constexpr OneOf kOneOf[] = {
      "; --wan-interfaces ether2,ether3 is short for --uplinks pppoe:ether2,pppoe:ether3"},
 };
 
-// A value in a message: quoted, in the messages' one notation for escapes.
-std::string Quoted(std::string_view value) {
-    std::string shown = "\"";
-    utf8::AppendShown(shown, value);
-    return shown + "\"";
-}
+using text::Quoted;
 
 // "nth or pcc", "3, 6 or 7".
 std::string ChoicesText(std::string_view choices) {
