@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/ScriptCommand.h"
-#include "script/Utf8.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <array>
@@ -317,12 +317,7 @@ constexpr OneOf kOneOf[] = {
      "; --wan-interfaces ether2,ether3 is short for --uplinks pppoe:ether2,pppoe:ether3"},
 };
 
-// A value in a message: quoted, in the messages' one notation for escapes.
-std::string Quoted(std::string_view value) {
-    std::string shown = "\"";
-    utf8::AppendShown(shown, value);
-    return shown + "\"";
-}
+using text::Quoted;
 
 // "nth or pcc", "3, 6 or 7".
 std::string ChoicesText(std::string_view choices) {
@@ -794,9 +789,14 @@ std::string HelpText() {
                                                               : "");
         right += row.help;
         if (!right.empty() && right.size() > row.help.size()) {
-            // "6 and 7: each line's ...", not "6 and 7: Each line's ...".
-            char& first = right[right.size() - row.help.size()];
-            first = static_cast<char>(std::tolower(static_cast<unsigned char>(first)));
+            // "6 and 7: each line's ...", not "6 and 7: Each line's ...";
+            // a word in capitals (FILE) stays as it is.
+            const std::size_t at = right.size() - row.help.size();
+            const bool word =
+                row.help.size() < 2 || !std::isupper(static_cast<unsigned char>(row.help[1]));
+            if (word) {
+                right[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(right[at])));
+            }
         }
         if (!row.fallback.empty()) {
             right += " (default " + std::string(row.fallback) + ")";

@@ -3,12 +3,12 @@
 #include "CommandLine.h"
 #include "OutputFile.h"
 #include "RouterOsScript.h"
-#include "TerminalText.h"
 #include "files/InputFile.h"
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
+#include "text/Shown.h"
 #include "tolvane/version.h"
 
 #include <algorithm>
@@ -171,7 +171,7 @@ router::ExportResult ReadRouterExport(const std::string& path, std::string& said
         throw ExportRefused{"--router-export: " + ExportName(path) + ": " + read.refusal};
     }
     if (read.truncated) {
-        said += "tolvane-script: " + ShowEscaped(ExportName(path)) +
+        said += "tolvane-script: " + text::ForTerminal(ExportName(path)) +
                 " ends inside a command; what comes before it was read\n";
     }
     return read;
@@ -390,15 +390,16 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             throw UsageError{result.error->message};
         }
     } catch (const UsageError& error) {
-        std::fprintf(err, "tolvane-script: %s (see --help)\n", ShowEscaped(error.message).c_str());
+        std::fprintf(err, "tolvane-script: %s (see --help)\n",
+                     text::ForTerminal(error.message).c_str());
         return kExitUsage;
     } catch (const ExportRefused& refused) {
-        std::fprintf(err, "tolvane-script: %s\n", ShowEscaped(refused.message).c_str());
+        std::fprintf(err, "tolvane-script: %s\n", text::ForTerminal(refused.message).c_str());
         return kExitUsage;
     }
 
     for (const ScriptWarning& warning : result.warnings) {
-        said += "tolvane-script: warning: " + ShowEscaped(warning.message) + "\n";
+        said += "tolvane-script: warning: " + text::ForTerminal(warning.message) + "\n";
     }
     std::fputs(said.c_str(), err);
     const std::string found = FindingLines(findings);

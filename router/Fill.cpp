@@ -1,7 +1,7 @@
 #include "router/Fill.h"
 
-#include "router/Ipv4.h"
-#include "router/Shown.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <optional>
@@ -253,7 +253,7 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
     if (percent != std::string::npos) {
         return gateway.substr(percent + 1);
     }
-    const auto host = ipv4::Parse(gateway + "/32");
+    const auto host = ipv4::ParsePrefix(gateway + "/32");
     if (!host) {
         return gateway;
     }
@@ -522,13 +522,14 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 namespace {
 
 std::string PassedOverText(const FillChoice& choice) {
-    const std::string detail = choice.from.empty() ? std::string() : Quoted(choice.from[0].value);
+    const std::string detail =
+        choice.from.empty() ? std::string() : text::Quoted(choice.from[0].value);
     const std::string count = choice.from.size() < 2 ? std::string("1") : choice.from[1].value;
     std::string names;
     std::string_view rest = choice.value;
     while (!rest.empty()) {
         const std::size_t comma = std::min(rest.find(','), rest.size());
-        names += (names.empty() ? "" : ", ") + Quoted(rest.substr(0, comma));
+        names += (names.empty() ? "" : ", ") + text::Quoted(rest.substr(0, comma));
         rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
     const bool one = count == "1";
@@ -563,8 +564,8 @@ std::string DescribeChoice(const FillChoice& choice) {
     const std::string what = choice.line > 0 ? std::string(FieldName(choice.field)) + " of line " +
                                                    std::to_string(choice.line)
                                              : FieldName(choice.field);
-    const std::string value = Quoted(choice.value);
-    const std::string source = Quoted(choice.source);
+    const std::string value = text::Quoted(choice.value);
+    const std::string source = text::Quoted(choice.source);
     const std::string set = what + " " + value + ": ";
     switch (choice.reason) {
     case FillReason::ExportHeader:

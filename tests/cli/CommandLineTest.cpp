@@ -388,6 +388,12 @@ TEST(HelpText, NamesEachOptionAndWhatEachActionNeeds) {
                           "(classifier); needed for a script, optional for --undo and --check"),
               std::string::npos)
         << flowed;
+    // Each option's version shows before its text, which reads on from it.
+    for (const char* marked :
+         {"--weights N,N,... 6 and 7: each line's share", "--logins FILE 6 and 7: FILE with",
+          "--pppoe-user TEXT 3.x: the PPPoE user name"}) {
+        EXPECT_NE(flowed.find(marked), std::string::npos) << marked;
+    }
 }
 
 struct LoginsCase {
