@@ -192,6 +192,8 @@ const char* OptionFor(router::FillField field) {
         return "--ros";
     case router::FillField::KeepUplink:
         return "--keep-uplinks";
+    case router::FillField::Uplink:
+        return "--uplinks";
     case router::FillField::DistanceBase:
         break; // no option sets it: it follows the router's own routes
     }

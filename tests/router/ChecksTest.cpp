@@ -359,11 +359,16 @@ TEST(CheckRequest, ValuesFromTheExportAreShownEscaped) {
                                  c.raw + "\" user=u\n";
         const auto lines = Lines(Check(text, TwoLines()));
         ASSERT_FALSE(lines.empty()) << c.raw;
+        // The way out names the client again, as a line's uplink.
+        std::string use = c.shown;
+        use.insert(1, "existing:");
         EXPECT_EQ(lines[0], "error[wan-busy]: line 1 dials on \"ether2\", which already carries "
                             "the PPPoE client " +
                                 std::string(c.shown) +
-                                " that the script does not replace; remove or disable that "
-                                "client first")
+                                "; to balance that client as it is, with its session kept up, "
+                                "make the line " +
+                                use +
+                                " instead of a new client, or else remove or disable it first")
             << c.raw;
     }
 }
