@@ -484,8 +484,10 @@ std::string SourceWord(const RouterUplink& uplink) {
 
 // The chosen uplinks as the first lines, the rest new PPPoE clients on free
 // ports (`newLine` says why each port); nothing when there are too few.
+// False when no uplink is chosen: every line is then a new client, filled in
+// as WAN interfaces, the short form.
 template <typename NewLine>
-void FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::size_t count,
+bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::size_t count,
                  const std::vector<WanCandidate>& candidates, ScriptRequest& request,
                  std::vector<FillChoice>& choices, const NewLine& newLine) {
     const std::vector<RouterUplink> own = RouterUplinks(config);
@@ -500,6 +502,9 @@ void FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
         }
     }
     chosen.resize(std::min(chosen.size(), count));
+    if (chosen.empty()) {
+        return false;
+    }
     // A new client never dials beside an uplink the router already has.
     NameSet busy;
     for (const RouterUplink& uplink : own) {
@@ -524,7 +529,7 @@ void FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
         }
         choices.push_back({FillField::Uplink, 0, found, FillReason::TooFewWanCandidates,
                            std::to_string(count), false});
-        return;
+        return true;
     }
     request.wanInterfaces.clear();
     request.uplinks.clear();
@@ -563,6 +568,7 @@ void FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
                                {{uplink->user, uplink->section, uplink->line}}});
         }
     }
+    return true;
 }
 
 // The router's uplinks with a default route that no line uses stay outside
@@ -718,14 +724,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                    : candidate.source == WanSource::PppoeInterface ? FillReason::PppoeInterface
                                                                    : FillReason::FreePort;
         };
-        if (fromRouter) {
-            FillUplinks(
-                config, uplinks, static_cast<std::size_t>(*lines), candidates, request, choices,
-                [&](const WanCandidate& candidate) {
-                    return FillChoice{
-                        FillField::Uplink, 0,    "pppoe:" + candidate.name, reasonOf(candidate),
-                        candidate.via,     true, {sourceOf(candidate)}};
-                });
+        const auto newLine = [&](const WanCandidate& candidate) {
+            return FillChoice{
+                FillField::Uplink, 0,    "pppoe:" + candidate.name, reasonOf(candidate),
+                candidate.via,     true, {sourceOf(candidate)}};
+        };
+        if (fromRouter && FillUplinks(config, uplinks, static_cast<std::size_t>(*lines), candidates,
+                                      request, choices, newLine)) {
         } else if (candidates.size() >= static_cast<std::size_t>(*lines)) {
             request.wanInterfaces.clear();
             for (int n = 0; n < *lines; ++n) {
