@@ -311,6 +311,20 @@ UplinkLine ParseUplinkLine(std::string_view text) {
     return line;
 }
 
+std::string_view UplinkSourceName(UplinkSource source) {
+    switch (source) {
+    case UplinkSource::PppoeClient:
+        return "pppoe-client";
+    case UplinkSource::DhcpClient:
+        return "dhcp-client";
+    case UplinkSource::StaticRoute:
+        return "route";
+    case UplinkSource::Interface:
+        return "interface";
+    }
+    return "interface";
+}
+
 std::string RouterUplink::AsLine() const {
     switch (source) {
     case UplinkSource::PppoeClient:
@@ -468,18 +482,10 @@ int HighestDefaultDistance(const RouterConfig& config) {
 
 namespace {
 
+// What a choice names as its source: the interface's kind for an interface.
 std::string SourceWord(const RouterUplink& uplink) {
-    switch (uplink.source) {
-    case UplinkSource::PppoeClient:
-        return "pppoe-client";
-    case UplinkSource::DhcpClient:
-        return "dhcp-client";
-    case UplinkSource::StaticRoute:
-        return "route";
-    case UplinkSource::Interface:
-        return uplink.kind;
-    }
-    return {};
+    return uplink.source == UplinkSource::Interface ? uplink.kind
+                                                    : std::string(UplinkSourceName(uplink.source));
 }
 
 // The chosen uplinks as the first lines, the rest new PPPoE clients on free

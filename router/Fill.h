@@ -114,6 +114,9 @@ struct RouterUplink {
     bool Offered() const { return !disabled && !AsLine().empty(); }
 };
 
+// "pppoe-client", "dhcp-client", "route", "interface": stable, for scripts and tests.
+std::string_view UplinkSourceName(UplinkSource source);
+
 // Every uplink the export shows, enabled or not, each once, in export order.
 std::vector<RouterUplink> RouterUplinks(const RouterConfig& config);
 
