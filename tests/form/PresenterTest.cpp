@@ -543,9 +543,11 @@ TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
         std::string named;
     };
     const Case cases[] = {
+        // A cell's problem names its line.
         {[](Accounts& a) { a.rows[2].wan = "WAN-1"; },
-         "线路账号：外网接口中有两条线路使用同一个接口“WAN-1”"},
-        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, "线路账号：外网接口不能含有控制字符"},
+         "线路账号：线路3的外网接口中有两条线路使用同一个接口“WAN-1”"},
+        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; },
+         "线路账号：线路2的外网接口不能含有控制字符"},
         {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
         {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
          "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
@@ -675,15 +677,18 @@ TEST(FakeView, KeepsTheFormViewContract) {
 }
 
 TEST(PresenterCommands, EveryButtonBoxAndListTakesOneCommandAndNothingElseDoes) {
-    std::map<Control, int> commands;
+    std::map<std::pair<Control, Event>, int> commands;
     for (const Presenter::CommandRow& command : Presenter::Commands()) {
-        ++commands[command.control];
+        ++commands[{command.control, command.event}];
         EXPECT_NE(command.action, nullptr);
     }
     for (const ControlRow& row : MainWindowControls()) {
         const bool clicked = row.kind == ControlKind::Button || row.kind == ControlKind::CheckBox ||
                              row.kind == ControlKind::DropDownList;
-        EXPECT_EQ(commands[row.id], clicked ? 1 : 0) << row.name;
+        EXPECT_EQ((commands[{row.id, Event::Click}]), clicked ? 1 : 0) << row.name;
+        // The findings list opens its lines whole.
+        EXPECT_EQ((commands[{row.id, Event::Open}]), row.kind == ControlKind::ListBox ? 1 : 0)
+            << row.name;
     }
 }
 
@@ -991,32 +996,39 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     const auto lines = Listed();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "已读取“router.rsc”（RouterOS 7.16.1）");
-    // Whole in the output area, where the list cuts them.
-    std::string whole;
-    for (const std::string& line : lines) {
-        whole += (whole.empty() ? "" : "\r\n") + line;
-    }
-    EXPECT_EQ(view.texts[Control::Output], whole);
+    // Short in the list; whole, with what to do, in the output area.
     for (const char* part :
          {"已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
           "已填入内网IP段\"192.168.88.0/24\"", "已填入线路1的PPPoE用户名\"alice\"",
-          "错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"",
-          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端\"pppoe-out1\"",
+          "错误[wan-busy]：线路1的\"ether1\"上已有PPPoE客户端", "警告[mangle-first]：mangle规则1",
+          "警告[default-route]：\"pppoe-out1\"有距离为1的默认路由",
           "提示[fasttrack]：FastTrack已开启"}) {
         EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::Findings];
     }
+    const std::string& output = view.texts[Control::Output];
+    EXPECT_EQ(output.rfind(lines.front() + "\r\n", 0), 0u) << output;
+    for (const char* part :
+         {"错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"，脚本不会替换它"
+          "，请先删除或禁用该客户端\r\n怎么做：在路由器上禁用该客户端：/interface pppoe-client "
+          "disable [find name=\"pppoe-out1\"]",
+          "警告[default-route]：PPPoE客户端\"pppoe-out1\"在main路由表中添加了距离为1的默认路由",
+          "/interface pppoe-client set [find name=\"pppoe-out1\"] add-default-route=no"}) {
+        EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+    }
 }
 
-TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
+TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorUntilTheValuesMoveOffIt) {
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     view.boxes[Control::Nth] = true;
-    presenter.Handle(Control::Clear, Event::Click); // Clear keeps the export
+    const std::string findings = view.texts[Control::Output];
     presenter.Handle(Control::Generate, Event::Click);
     ASSERT_EQ(view.log.size(), 1u);
     EXPECT_EQ(view.log[0].rfind("inform " + ExportClashTitle() + "|", 0), 0u) << view.log[0];
-    EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1"), std::string::npos) << view.log[0];
+    // Whole, with what to do.
+    EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1拨号用的"), std::string::npos) << view.log[0];
+    EXPECT_NE(view.log[0].find("怎么做：在路由器上禁用该客户端"), std::string::npos) << view.log[0];
     EXPECT_EQ(view.log[0].find("警告"), std::string::npos) << "only errors refuse";
-    EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_EQ(view.texts[Control::Output], findings);
 
     // Moving line 1 off the busy port is checked again on the next click.
     view.edit = [](Accounts& accounts) {
@@ -1029,7 +1041,7 @@ TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
     EXPECT_TRUE(view.log.empty()) << view.log.front();
     EXPECT_NE(view.texts[Control::Output].find("interface=ether5"), std::string::npos);
     EXPECT_FALSE(Lists("wan-busy"));
-    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口\"ether5\""));
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的\"ether5\""));
 }
 
 TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
@@ -1069,35 +1081,49 @@ TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
     EXPECT_EQ(rows[1].user, "bob");
     EXPECT_EQ(rows[0].wan, "ether1");
     EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\""));
-    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS \"7.16.1\""));
+    EXPECT_TRUE(Lists("警告[version]：脚本适用于6.x，导出文件来自\"7.16.1\""));
 }
 
-TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
+TEST_F(ExportPresenterTest, RefusedFilesSayWhyInTheWindowsLanguageAndChangeNothing) {
     struct Case {
         std::string name;
         std::string bytes; // none: the file does not exist
         bool exists;
-        std::string why;
+        const char* zh;
+        const char* en;
     };
+    ScriptRequest v7;
+    v7.version = RouterOsVersion::V7;
     const Case cases[] = {
-        {"router.backup", std::string("\x88\xAC\xA1\xB1\0\0\0\0", 8), true, ".backup"},
-        {"empty.rsc", "", true, "empty"},
-        {"notes.txt", "hello\nworld\n", true, "not a RouterOS export"},
-        {"gone.rsc", "", false, "cannot be opened"},
+        {"router.backup", std::string("\x88\xAC\xA1\xB1\0\0\0\0", 8), true, "这是二进制的.backup",
+         "this is a binary .backup file"},
+        {"empty.rsc", "", true, "文件是空的", "the file is empty"},
+        {"README.md", "# Tolvane\n\nWrites RouterOS scripts: `tolvane-script --ros 7`.\n", true,
+         "这不是RouterOS导出文件", "this is not a RouterOS export"},
+        {"pcc.rsc", GenerateScript(v7).text, true, "这是Tolvane生成的脚本",
+         "this is a script Tolvane wrote"},
+        {"gone.rsc", "", false, "无法打开该文件", "the file cannot be opened"},
     };
     presenter.ReadExport(Write("busy.rsc", kBusyExport));
-    for (const Case& c : cases) {
-        const FakeView before = view;
-        view.log.clear();
-        presenter.ReadExport(c.exists ? Write(c.name, c.bytes) : (folder / c.name).string());
-        ASSERT_EQ(view.log.size(), 1u) << c.name;
-        EXPECT_EQ(view.log[0].rfind("inform " + ExportTitle() + "|无法读取“" + c.name + "”：", 0),
-                  0u)
-            << view.log[0];
-        EXPECT_NE(view.log[0].find(c.why), std::string::npos) << view.log[0];
-        EXPECT_EQ(view.texts, before.texts) << c.name;
-        EXPECT_EQ(view.selections, before.selections) << c.name;
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SetLanguage(language);
+        const bool english = language == Language::English;
+        for (const Case& c : cases) {
+            const FakeView before = view;
+            view.log.clear();
+            presenter.ReadExport(c.exists ? Write(c.name, c.bytes) : (folder / c.name).string());
+            ASSERT_EQ(view.log.size(), 1u) << c.name;
+            const std::string said = view.log[0];
+            const std::string opening =
+                english ? "|“" + c.name + "” was not read: " : "|无法读取“" + c.name + "”：";
+            EXPECT_EQ(said.rfind("inform " + ExportTitle() + opening, 0), 0u) << said;
+            EXPECT_NE(said.find(english ? c.en : c.zh), std::string::npos) << said;
+            EXPECT_EQ(said.find(english ? "的" : "the "), std::string::npos) << said;
+            EXPECT_EQ(view.texts, before.texts) << c.name;
+            EXPECT_EQ(view.selections, before.selections) << c.name;
+        }
     }
+    SetLanguage(Language::Chinese);
     // The export read before is still the one checked against.
     view.boxes[Control::Nth] = true;
     view.log.clear();
