@@ -274,6 +274,10 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
 }
 
 ScriptRequest Presenter::ReadRequest() const {
+    return RequestWith(accounts_);
+}
+
+ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
     // The fields are read once; every script of one click uses the same values.
     ScriptRequest request;
     for (const FieldRow& field : MainWindowFields()) {
@@ -285,7 +289,7 @@ ScriptRequest Presenter::ReadRequest() const {
     if (request.version == RouterOsVersion::V3) {
         return request;
     }
-    AddAccounts(request);
+    AddAccounts(request, accounts);
     if (!router_) {
         return request;
     }
@@ -347,13 +351,13 @@ ScriptRequest Presenter::ReadRequest() const {
     return request;
 }
 
-void Presenter::AddAccounts(ScriptRequest& request) const {
+void Presenter::AddAccounts(ScriptRequest& request, const Accounts& accounts) const {
     const std::optional<int> lines = ParseLineCount(request.params.adslnum);
     if (!lines) {
         return;
     }
     // Lines whose accounts were never edited keep the placeholder login.
-    std::vector<AccountRow> rows = accounts_.rows;
+    std::vector<AccountRow> rows = accounts.rows;
     rows.resize(static_cast<std::size_t>(*lines));
     bool ownWans = false;
     bool probes = false;
@@ -373,8 +377,8 @@ void Presenter::AddAccounts(ScriptRequest& request) const {
     for (std::size_t i = 0; probes && i < rows.size(); ++i) {
         request.probes.push_back(rows[i].probe);
     }
-    request.wanList = accounts_.joinWanList ? accounts_.wanList : std::string();
-    request.direct = accounts_.direct;
+    request.wanList = accounts.joinWanList ? accounts.wanList : std::string();
+    request.direct = accounts.direct;
 }
 
 std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
@@ -470,20 +474,99 @@ void Presenter::EditAccounts() {
             edited.rows[i].wan = DefaultWan(wanPrefix, i);
         }
     }
-    if (!view_.EditAccounts(edited)) {
+    const AccountsCheck check = [this](const Accounts& values) { return CheckAccounts(values); };
+    if (!view_.EditAccounts(edited, check)) {
         return;
     }
-    // A default name left as it was (or cleared) follows 外网接口名 again.
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (edited.rows[i].wan == DefaultWan(wanPrefix, i)) {
-            edited.rows[i].wan.clear();
-        }
-    }
+    edited = AsKept(std::move(edited));
     std::copy(edited.rows.begin(), edited.rows.end(), accounts_.rows.begin());
     accounts_.joinWanList = edited.joinWanList;
     accounts_.wanList = edited.wanList;
     accounts_.direct = edited.direct;
     Refresh();
+}
+
+Accounts Presenter::AsKept(Accounts edited) const {
+    // A default name left as it was (or cleared) follows 外网接口名 again.
+    const std::string wanPrefix = view_.Text(Control::WanPrefix);
+    for (std::size_t i = 0; i < edited.rows.size(); ++i) {
+        if (edited.rows[i].wan == DefaultWan(wanPrefix, i)) {
+            edited.rows[i].wan.clear();
+        }
+    }
+    return edited;
+}
+
+std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) const {
+    const std::span<const AccountColumn> columns = AccountColumns();
+    const auto columnOf = [&](InputField field) {
+        const AccountColumn* column = ColumnOf(field);
+        return column != nullptr ? static_cast<std::size_t>(column - columns.data())
+                                 : columns.size();
+    };
+    if (edited.joinWanList && edited.wanList.empty()) {
+        return AccountsFault{
+            AccountsFault::Where::WanList, 0, 0,
+            DescribeInputError({InputField::WanList, InputProblem::EmptyName, {}, {}})};
+    }
+    // The dialog's values in the request the main window's make now.
+    Accounts accounts = accounts_;
+    const Accounts kept = AsKept(edited);
+    std::copy(kept.rows.begin(), kept.rows.end(), accounts.rows.begin());
+    accounts.joinWanList = kept.joinWanList;
+    accounts.wanList = kept.wanList;
+    accounts.direct = kept.direct;
+    ScriptRequest request = RequestWith(accounts);
+    if (request.version == RouterOsVersion::V3) {
+        return std::nullopt;
+    }
+    // A main window's field at fault is the main window's to name: checked
+    // with its default value instead, so that the dialog's own are reached.
+    const ScriptParams defaults = DefaultScriptParams();
+    for (std::size_t tries = 0; tries <= MainWindowFields().size(); ++tries) {
+        const std::optional<InputError> error = DescribeScript(request).error;
+        if (!error) {
+            return std::nullopt;
+        }
+        // A name shared with a line's default one: the line where it was
+        // typed is the one to change.
+        if (error->problem == InputProblem::SameInterface ||
+            error->problem == InputProblem::NameIsInterface) {
+            for (std::size_t row = 0; row < kept.rows.size(); ++row) {
+                if (!kept.rows[row].wan.empty() && kept.rows[row].wan == error->value) {
+                    InputError inRow = *error;
+                    inRow.field = InputField::WanInterfaces;
+                    inRow.line = static_cast<int>(row) + 1;
+                    return AccountsFault{AccountsFault::Where::Cell, row,
+                                         columnOf(InputField::WanInterfaces),
+                                         DescribeInputError(inRow)};
+                }
+            }
+        }
+        if (const FieldRow* field = FieldOf(error->field)) {
+            if (request.params.*field->param == defaults.*field->param) {
+                return std::nullopt;
+            }
+            request.params.*field->param = defaults.*field->param;
+            continue;
+        }
+        switch (error->field) {
+        case InputField::WanList:
+            return AccountsFault{AccountsFault::Where::WanList, 0, 0, DescribeInputError(*error)};
+        case InputField::Direct:
+            return AccountsFault{AccountsFault::Where::Direct, 0, 0, DescribeInputError(*error)};
+        default:
+            break;
+        }
+        const std::size_t column = columnOf(error->field);
+        if (error->line < 1 || column >= columns.size() ||
+            static_cast<std::size_t>(error->line) > edited.rows.size()) {
+            return std::nullopt;
+        }
+        return AccountsFault{AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1),
+                             column, DescribeInputError(*error)};
+    }
+    return std::nullopt;
 }
 
 void Presenter::Undo() {
@@ -664,7 +747,7 @@ void Presenter::ReadExport(const std::string& path) {
     router_.reset(); // the request is the window's own, with nothing of the last file
     ScriptRequest request = ReadRequest();
     if (request.version == RouterOsVersion::V3) {
-        AddAccounts(request); // the export may choose 6.x or 7.x
+        AddAccounts(request, accounts_); // the export may choose 6.x or 7.x
     }
     const router::FillResult fill = router::FillRequest(*read.config, request, given);
     applied_.clear();

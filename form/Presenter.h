@@ -51,8 +51,10 @@ public:
     virtual void SetSelection(Control control, int index) = 0;
 
     // The modal line accounts dialog on `accounts`; true, with `accounts` as
-    // edited, when the user pressed OK.
-    virtual bool EditAccounts(Accounts& accounts) = 0;
+    // edited, when the user pressed OK. OK runs `check` on the values as
+    // they are: on a fault the dialog says what it is, puts the focus where
+    // it is and stays open.
+    virtual bool EditAccounts(Accounts& accounts, const AccountsCheck& check) = 0;
 
     // Empties the clipboard, then puts `text` on it as plain text.
     virtual void CopyToClipboard(const std::string& text) = 0;
@@ -149,9 +151,19 @@ private:
     // Forgets the export: the window is as before it was read, what the user
     // typed kept.
     void ForgetExport();
+    // ReadRequest with `accounts` for the dialog's values.
+    ScriptRequest RequestWith(const Accounts& accounts) const;
     // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
     // interfaces, probes, the WAN list and the direct destinations.
-    void AddAccounts(ScriptRequest& request) const;
+    void AddAccounts(ScriptRequest& request, const Accounts& accounts) const;
+
+    // What is wrong with the dialog's `edited` values, for the main window's
+    // values as they are; nothing for a problem in the main window's fields,
+    // which Generate names.
+    std::optional<AccountsFault> CheckAccounts(const Accounts& edited) const;
+    // The accounts with the rows as the dialog shows them: a default WAN
+    // name shown as such is no name of its own.
+    Accounts AsKept(Accounts edited) const;
 
     // The request of ReadRequest, or what is wrong with the dialog's settings.
     std::optional<ScriptRequest> ReadCheckedRequest();

@@ -87,10 +87,23 @@ public:
         }
     }
     // Records what the dialog was opened on; `edit`, when set, plays the
-    // user, and its answer is OK or Cancel.
-    bool EditAccounts(Accounts& accounts) override {
+    // user, and its answer is OK or Cancel. On OK with a fault the dialog
+    // stays open, the fault recorded, and the user is asked again.
+    bool EditAccounts(Accounts& accounts, const AccountsCheck& check) override {
         dialogs.push_back(accounts);
-        return edit ? edit(accounts) : false;
+        Accounts shown = accounts;
+        while (edit && edit(shown)) {
+            const std::optional<AccountsFault> fault = check ? check(shown) : std::nullopt;
+            if (!fault) {
+                accounts = shown;
+                return true;
+            }
+            faults.push_back(*fault);
+            if (faults.size() > 20) {
+                return false; // a user who never fixes it cancels at last
+            }
+        }
+        return false;
     }
     void CopyToClipboard(const std::string& text) override { log.push_back("copy " + text); }
     void ShowInformation(const std::string& title, const std::string& text) override {
@@ -114,6 +127,7 @@ public:
     std::map<Control, bool> enabled;
     std::map<Control, int> selections;
     std::vector<Accounts> dialogs;
+    std::vector<AccountsFault> faults;
     std::function<bool(Accounts&)> edit;
     std::optional<std::string> chosen;
     std::vector<std::string> log;
@@ -340,16 +354,20 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     view.edit = [](Accounts& accounts) {
         accounts.rows[0].wan = "ether2";
         accounts.rows[2].wan.clear(); // back to the default name
+        // A probe for every line, or the dialog stays open on the first without.
+        accounts.rows[0].probe = "1.1.1.1";
         accounts.rows[1].probe = "8.8.8.8";
+        accounts.rows[2].probe = "9.9.9.9";
         accounts.joinWanList = false;
         accounts.wanList = "kept";
         accounts.direct = "10.99.0.0/16 172.31.5.0/24";
         return true;
     };
     presenter.Handle(Control::Accounts, Event::Click);
+    EXPECT_TRUE(view.faults.empty()) << view.faults.front().message;
     ScriptRequest request = presenter.ReadRequest();
     EXPECT_EQ(request.wanInterfaces, (std::vector<std::string>{"ether2", "WAN-2", "WAN-3"}));
-    EXPECT_EQ(request.probes, (std::vector<std::string>{"", "8.8.8.8", ""}));
+    EXPECT_EQ(request.probes, (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
     EXPECT_EQ(request.wanList, "");
     EXPECT_EQ(request.direct, "10.99.0.0/16 172.31.5.0/24");
 
@@ -365,11 +383,14 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     EXPECT_EQ(view.dialogs[2].wanList, "kept");
     EXPECT_EQ(view.dialogs[2].direct, "10.99.0.0/16 172.31.5.0/24");
 
-    // Only the counted lines: one line has no probe of its own.
+    // Only the counted lines; a line added since has no probe of its own.
     view.texts[Control::LineCount] = "1";
     request = presenter.ReadRequest();
     EXPECT_EQ(request.wanInterfaces, std::vector<std::string>{"ether2"});
-    EXPECT_TRUE(request.probes.empty());
+    EXPECT_EQ(request.probes, std::vector<std::string>{"1.1.1.1"});
+    view.texts[Control::LineCount] = "4";
+    EXPECT_EQ(presenter.ReadRequest().probes,
+              (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9", ""}));
 
     // 3.x has none of this.
     view.selections[Control::Version] = 0;
@@ -443,28 +464,16 @@ TEST_F(PresenterTest, TwoProbesInOneCellReachTheScript) {
     EXPECT_EQ(refused.error->field, InputField::Probes);
 }
 
-TEST_F(PresenterTest, ATickedWanListWithNoNameIsRefusedForTheScriptAndTheUndo) {
+TEST_F(PresenterTest, AnUntickedWanListWithNoNameMeansNoList) {
     view.selections[Control::Version] = 1;
     view.boxes[Control::Nth] = true;
-    view.texts[Control::Output] = "kept";
-    bool join = true;
-    view.edit = [&join](Accounts& accounts) {
-        accounts.joinWanList = join;
+    view.edit = [](Accounts& accounts) {
+        accounts.joinWanList = false;
         accounts.wanList.clear();
         return true;
     };
     presenter.Handle(Control::Accounts, Event::Click);
-    for (const Control command : {Control::Generate, Control::Undo}) {
-        view.log.clear();
-        presenter.Handle(command, Event::Click);
-        ASSERT_EQ(view.log.size(), 1u); // no field of the main window to focus
-        EXPECT_NE(view.log[0].find("线路账号：加入接口列表不能为空"), std::string::npos)
-            << view.log[0];
-        EXPECT_EQ(view.texts[Control::Output], "kept");
-    }
-    join = false; // unticked, the empty name means no list
-    presenter.Handle(Control::Accounts, Event::Click);
-    view.log.clear();
+    EXPECT_TRUE(view.faults.empty());
     presenter.Handle(Control::Generate, Event::Click);
     EXPECT_TRUE(view.log.empty());
     ScriptRequest request = presenter.ReadRequest();
@@ -537,42 +546,122 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
     }
 }
 
-TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
+// OK checks the dialog's values with the main window's as they are; on a
+// fault the dialog stays open on its cell, naming the line and the column.
+TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
+    using Where = AccountsFault::Where;
+    constexpr std::size_t kWan = 1, kWeight = 4, kProbe = 5; // columns
     struct Case {
         std::function<void(Accounts&)> edit;
-        std::string named;
+        Where where;
+        std::size_t row, column;
+        const char* zh;
+        const char* en;
+    };
+    const auto probes = [](const char* a, const char* b, const char* c) {
+        return [=](Accounts& accounts) {
+            accounts.rows[0].probe = a;
+            accounts.rows[1].probe = b;
+            accounts.rows[2].probe = c;
+        };
     };
     const Case cases[] = {
-        // A cell's problem names its line.
-        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; },
-         "线路账号：线路3的外网接口中有两条线路使用同一个接口“WAN-1”"},
-        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; },
-         "线路账号：线路2的外网接口不能含有控制字符"},
-        {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
-        {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
-         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
-        {[](Accounts& a) { a.direct = "127.0.0.0/8"; },
-         "线路账号：不参与负载的目的网段中的“127.0.0.0/8”与保留地址段"},
+        {probes("1.1.1.1", "10.0.0.1", "9.9.9.9"), Where::Cell, 1, kProbe,
+         "线路账号：线路2的探测地址中的“10.0.0.1”不是公网地址",
+         "“10.0.0.1” in Line accounts, line 2, Probe host is not a public address"},
+        {probes("1.1.1.1", "", "9.9.9.9"), Where::Cell, 1, kProbe,
+         "线路账号：线路2的探测地址中的“”不是IPv4地址",
+         "“” in Line accounts, line 2, Probe host is not an IPv4 address"},
+        {probes("1.1.1.1", "8.8.8.8", "1.1.1.1"), Where::Cell, 2, kProbe,
+         "线路账号：线路3的探测地址中的“1.1.1.1”重复",
+         "“1.1.1.1” in Line accounts, line 3, Probe host is given twice"},
+        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; }, Where::Cell, 2, kWan,
+         "线路账号：线路3的外网接口中有两条线路使用同一个接口“WAN-1”",
+         "Two lines in Line accounts, line 3, WAN interface use the interface “WAN-1”"},
+        // The name typed in line 1 is line 2's default one.
+        {[](Accounts& a) { a.rows[0].wan = "WAN-2"; }, Where::Cell, 0, kWan,
+         "线路账号：线路1的外网接口中有两条线路使用同一个接口“WAN-2”",
+         "Two lines in Line accounts, line 1, WAN interface use the interface “WAN-2”"},
+        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, Where::Cell, 1, kWan,
+         "线路账号：线路2的外网接口不能含有控制字符",
+         "Line accounts, line 2, WAN interface must not contain control characters"},
+        {[](Accounts& a) { a.rows[0].weight = 17; }, Where::Cell, 0, kWeight,
+         "线路账号中的权重“17”必须是1到16之间的整数", "Weight “17” in Line accounts must be"},
+        {[](Accounts& a) { a.wanList.clear(); }, Where::WanList, 0, 0,
+         "线路账号：加入接口列表不能为空", "Line accounts: Join interface list must not be empty"},
+        {[](Accounts& a) { a.wanList = "W\tAN"; }, Where::WanList, 0, 0,
+         "线路账号：加入接口列表不能含有控制字符",
+         "Line accounts: Join interface list must not contain control characters"},
+        {[](Accounts& a) { a.direct = "10.0.0.1/8"; }, Where::Direct, 0, 0,
+         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位",
+         "“10.0.0.1/8” in Line accounts: Unbalanced destinations has host bits set"},
+        {[](Accounts& a) { a.direct = "127.0.0.0/8"; }, Where::Direct, 0, 0,
+         "线路账号：不参与负载的目的网段中的“127.0.0.0/8”与保留地址段",
+         "“127.0.0.0/8” in Line accounts: Unbalanced destinations overlaps a reserved range"},
     };
-    for (const Case& c : cases) {
-        FakeView fresh;
-        Presenter p{fresh};
-        fresh.selections[Control::Version] = 2;
-        fresh.boxes[Control::Pcc] = true;
-        fresh.texts[Control::Output] = "kept";
-        fresh.edit = [&c](Accounts& accounts) {
-            c.edit(accounts);
-            return true;
-        };
-        p.Handle(Control::Accounts, Event::Click);
-        for (const Control command : {Control::Generate, Control::Undo}) {
-            fresh.log.clear();
-            p.Handle(command, Event::Click);
-            ASSERT_EQ(fresh.log.size(), 1u) << c.named; // nothing on the main window to focus
-            EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
-            EXPECT_EQ(fresh.texts[Control::Output], "kept");
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SetLanguage(language);
+        for (const Case& c : cases) {
+            FakeView fresh;
+            Presenter p{fresh};
+            fresh.selections[Control::Version] = 2;
+            // The user presses OK once, then Cancel.
+            int answers = 0;
+            fresh.edit = [&](Accounts& accounts) {
+                c.edit(accounts);
+                return answers++ == 0;
+            };
+            p.Handle(Control::Accounts, Event::Click);
+            const char* expected = language == Language::English ? c.en : c.zh;
+            ASSERT_EQ(fresh.faults.size(), 1u) << expected;
+            const AccountsFault& fault = fresh.faults[0];
+            EXPECT_EQ(fault.where, c.where) << expected;
+            EXPECT_EQ(fault.row, c.row) << expected;
+            EXPECT_EQ(fault.column, c.column) << expected;
+            EXPECT_NE(fault.message.find(expected), std::string::npos) << fault.message;
+            // Cancelled, so the window's accounts are as they were.
+            EXPECT_EQ(p.ReadRequest().probes, std::vector<std::string>{});
+            EXPECT_EQ(p.ReadRequest().wanList, "WAN");
         }
     }
+    SetLanguage(Language::Chinese);
+}
+
+TEST_F(PresenterTest, AFaultInTheMainWindowLeavesTheDialogToItsOwn) {
+    view.selections[Control::Version] = 2;
+    view.texts[Control::Lan] = "not a prefix";
+    int answers = 0; // OK once, then Cancel
+    view.edit = [&answers](Accounts& accounts) {
+        accounts.rows[1].probe = "8.8.8.8";
+        return answers++ == 0;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    ASSERT_EQ(view.faults.size(), 1u); // the probes, though the LAN is refused first at Generate
+    EXPECT_EQ(view.faults[0].row, 0u);
+
+    view.faults.clear();
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].probe = "1.1.1.1";
+        accounts.rows[1].probe = "8.8.8.8";
+        accounts.rows[2].probe = "9.9.9.9";
+        return true;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    EXPECT_TRUE(view.faults.empty()); // the LAN is the main window's to name
+    EXPECT_EQ(presenter.ReadRequest().probes,
+              (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
+
+    // A value the dialog took can still be refused by a later change in the
+    // main window: Generate names the line and the column.
+    view.texts[Control::Lan] = "1.1.1.0/24";
+    view.boxes[Control::Pcc] = true;
+    view.texts[Control::Output] = "kept";
+    presenter.Handle(Control::Generate, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_NE(view.log[0].find("线路账号：线路1的探测地址中的“1.1.1.1”属于局域网"),
+              std::string::npos)
+        << view.log[0];
+    EXPECT_EQ(view.texts[Control::Output], "kept");
 }
 
 TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
