@@ -1,4 +1,5 @@
 #include "form/Presenter.h"
+#include "app/ScriptCommand.h"
 #include "form/ControlTable.h"
 #include "form/Findings.h"
 #include "form/Language.h"
@@ -1229,6 +1230,290 @@ TEST_F(ExportPresenterTest, TheButtonOpensTheFileDialog) {
     view.chosen = Write("路由器.txt", kQuietExport); // a name Windows would hand over in UTF-16
     presenter.Handle(Control::ReadExport, Event::Click);
     EXPECT_EQ(Listed().front(), "已读取“路由器.txt”（RouterOS 6.49.10）");
+}
+
+// What tolvane-script writes to standard output for `args`.
+std::string ScriptOf(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int code = RunScriptCommand(args, out, err);
+    std::string text;
+    std::rewind(out);
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+        text += static_cast<char>(c);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(code, 0) << ::testing::PrintToString(args);
+    return text;
+}
+
+// The same export and values give the same script in the window as from
+// tolvane-script, its "#" header of what was filled in included; the notes
+// follow the values, not the file.
+TEST_F(ExportPresenterTest, TheWindowsScriptIsTolvaneScriptsByteForByte) {
+    const std::string rb2011 = std::string(TOLVANE_ROUTER_FIXTURES) + "/v7_defconf_rb2011.rsc";
+    struct Case {
+        std::string path;
+        std::string lines;
+        bool pcc;
+    };
+    const Case cases[] = {
+        {rb2011, "3", true},
+        {rb2011, "1", false}, // ether1 is a line, so no uplink is kept
+        {Write("quiet.rsc", kQuietExport), "2", true},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.texts[Control::LineCount] = c.lines;
+        p.ReadExport(c.path);
+        fresh.boxes[c.pcc ? Control::Pcc : Control::Nth] = true;
+        p.Handle(Control::Generate, Event::Click);
+        ASSERT_TRUE(fresh.log.empty()) << fresh.log.front();
+        const std::string script = fresh.texts[Control::Output];
+        EXPECT_NE(script.find("# from the router's export: "), std::string::npos) << script;
+        EXPECT_EQ(script, ScriptOf({"--router-export", c.path, "--adslnum", c.lines, "--mode",
+                                    c.pcc ? "pcc" : "nth"}))
+            << c.path << " " << c.lines;
+    }
+
+    // A value typed over the one filled in loses its note, as when it is given
+    // on the command line.
+    FakeView fresh;
+    Presenter p{fresh};
+    p.ReadExport(rb2011);
+    fresh.boxes[Control::Pcc] = true;
+    fresh.texts[Control::Lan] = "192.168.88.0/24,10.1.0.0/16";
+    p.Handle(Control::Generate, Event::Click);
+    const std::string script = fresh.texts[Control::Output];
+    EXPECT_EQ(script.find("192.168.88.0/24\": "), std::string::npos) << script;
+    EXPECT_EQ(script, ScriptOf({"--router-export", rb2011, "--lanip", "192.168.88.0/24,10.1.0.0/16",
+                                "--mode", "pcc"}));
+}
+
+// Every value the shown script comes from, changed: the script is greyed and
+// named out of date at once, and Copy refuses it; the value put back makes it
+// current again.
+TEST_F(PresenterTest, AChangedValueMakesTheShownScriptStaleAndCopyRefusesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeView&, Presenter&)> change;
+        std::function<void(FakeView&, Presenter&)> back; // none: Generate again
+    };
+    const auto typed = [](Control field, std::string text) {
+        return [field, text](FakeView& v, Presenter& p) {
+            v.texts[field] = text;
+            p.Handle(field, Event::Change);
+        };
+    };
+    const auto version = [](int item) {
+        return [item](FakeView& v, Presenter& p) {
+            v.selections[Control::Version] = item;
+            p.Handle(Control::Version, Event::Click);
+        };
+    };
+    const auto tick = [](Control box) {
+        return [box](FakeView& v, Presenter& p) {
+            v.boxes[box] = true;
+            p.Handle(box, Event::Click);
+        };
+    };
+    const Case cases[] = {
+        {"LAN", typed(Control::Lan, "10.0.0.0/8"), typed(Control::Lan, "192.168.2.0/24")},
+        {"line count", typed(Control::LineCount, "2"), typed(Control::LineCount, "3")},
+        {"PPPoE prefix", typed(Control::PppoePrefix, "pppoe-"),
+         typed(Control::PppoePrefix, "ADSL-")},
+        {"version", version(1), version(2)},
+        {"mode", tick(Control::Nth), tick(Control::Pcc)},
+        {"accounts",
+         [](FakeView& v, Presenter& p) {
+             v.edit = [](Accounts& a) {
+                 a.rows[0].weight = 3;
+                 return true;
+             };
+             p.Handle(Control::Accounts, Event::Click);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        FakeView v;
+        Presenter p{v};
+        v.selections[Control::Version] = 2;
+        p.Handle(Control::Version, Event::Click);
+        v.boxes[Control::Pcc] = true;
+        p.Handle(Control::Generate, Event::Click);
+        const std::string script = v.texts[Control::Output];
+        ASSERT_TRUE(v.enabled[Control::Output]) << c.what;
+        EXPECT_FALSE(p.ScriptIsStale()) << c.what;
+
+        c.change(v, p);
+        EXPECT_TRUE(p.ScriptIsStale()) << c.what;
+        EXPECT_FALSE(v.enabled[Control::Output]) << c.what;
+        EXPECT_EQ(v.texts[Control::Findings].rfind(Say(text::kStaleLine), 0), 0u) << c.what;
+        EXPECT_EQ(v.texts[Control::Output], script) << c.what; // shown, greyed
+        v.log.clear();
+        p.Handle(Control::Copy, Event::Click);
+        ASSERT_EQ(v.log.size(), 1u) << c.what;
+        EXPECT_EQ(v.log[0].rfind("inform " + std::string(Say(text::kCopyTitle)) + "|没有复制", 0),
+                  0u)
+            << v.log[0];
+
+        if (c.back) {
+            c.back(v, p); // the script follows from the values again
+        } else {
+            p.Handle(Control::Generate, Event::Click);
+        }
+        EXPECT_FALSE(p.ScriptIsStale()) << c.what;
+        EXPECT_TRUE(v.enabled[Control::Output]) << c.what;
+        EXPECT_EQ(v.texts[Control::Findings].find(Say(text::kStaleLine)), std::string::npos);
+        v.log.clear();
+        p.Handle(Control::Copy, Event::Click);
+        EXPECT_EQ(v.log, std::vector<std::string>{"copy " + v.texts[Control::Output]}) << c.what;
+    }
+}
+
+// The issue's own case, in both languages: a 3.x script, then 7.x chosen.
+TEST_P(PresenterInLanguage, ThreeXThenSevenXCopiesNothingStale) {
+    FakeView view;
+    Presenter presenter{view};
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_NE(view.log[0].find(Pick("没有复制：", "Nothing was copied: ")), std::string::npos)
+        << view.log[0];
+    EXPECT_NE(view.log[0].find(Pick("点击开始生成脚本", "Generate script")), std::string::npos);
+    EXPECT_EQ(view.log[0].find("copy "), std::string::npos);
+}
+
+// An undo script goes out of date as a script does; changes the presenter
+// makes itself while a command runs are not taken as the user's.
+TEST_F(PresenterTest, TheUndoScriptGoesStaleAndClearEndsIt) {
+    view.selections[Control::Version] = 1;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Control::Undo, Event::Click);
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    // Only what the undo script comes from counts: it removes what the
+    // comments name, whatever the lines were called, but its commands are
+    // the version's.
+    view.texts[Control::PppoePrefix] = "pppoe-";
+    presenter.Handle(Control::PppoePrefix, Event::Change);
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    EXPECT_TRUE(presenter.ScriptIsStale());
+    presenter.Handle(Control::Clear, Event::Click);
+    EXPECT_FALSE(presenter.ScriptIsStale()); // no script shown
+    EXPECT_TRUE(view.enabled[Control::Output]);
+    EXPECT_EQ(view.texts[Control::Findings], "");
+}
+
+// Clear puts the export away: what it filled in goes back, what the user
+// typed stays, and its errors no longer stop Generate.
+TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
+    view.texts[Control::PppoePrefix] = "pppoe-";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].user = "bob";
+        return true;
+    };
+    Rows();
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    ASSERT_EQ(view.selections[Control::Version], 2);
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u); // wan-busy
+    view.log.clear();
+
+    presenter.Handle(Control::Clear, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_EQ(view.texts[Control::Findings], "");
+    EXPECT_EQ(view.selections[Control::Version], 0);
+    EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V3));
+    EXPECT_EQ(view.texts[Control::Lan], defaults::kLanip);
+    EXPECT_EQ(view.texts[Control::PppoePrefix], "pppoe-");
+    EXPECT_EQ(view.texts[Control::LineCount], "2");
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].wan, "WAN-1");
+    EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin);
+    EXPECT_EQ(rows[1].user, "bob");
+    EXPECT_TRUE(presenter.ReadRequest().notes.empty());
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+    ScriptRequest request = presenter.ReadRequest();
+    request.mode = BalanceMode::Nth;
+    EXPECT_EQ(view.texts[Control::Output], GenerateScript(request).text);
+    EXPECT_EQ(view.texts[Control::Output].find("from the router's export"), std::string::npos);
+    EXPECT_EQ(view.texts[Control::Findings].find("wan-busy"), std::string::npos);
+}
+
+// The list speaks of the values as they are: a change of a field or of the
+// dialog replaces what it said, without Generate.
+TEST_F(ExportPresenterTest, TheListFollowsTheValuesAsTheyChange) {
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    ASSERT_TRUE(Lists("wan-busy"));
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].wan = "ether5";
+        return true;
+    };
+    Rows();
+    EXPECT_FALSE(Lists("wan-busy"));
+    EXPECT_TRUE(Lists("[unknown-interface]：导出文件中没有线路1的\"ether5\""));
+    EXPECT_EQ(view.texts[Control::Output].find("wan-busy"), std::string::npos); // whole there too
+
+    EXPECT_FALSE(Lists("lan-mismatch"));
+    view.texts[Control::Lan] = "172.16.0.0/16";
+    presenter.Handle(Control::Lan, Event::Change);
+    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\"不是路由器上的网段"));
+}
+
+// Each finding opens whole with what to do; the values in the fix are the
+// ones to give.
+TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
+    // A LAN the router does not have, and three lines where the export offers two.
+    view.texts[Control::Lan] = "172.16.0.0/16";
+    view.texts[Control::LineCount] = "3";
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    view.log.clear();
+    presenter.Handle(Control::Findings, Event::Open);
+    ASSERT_EQ(view.log.size(), 1u);
+    const std::string details = view.log[0];
+    EXPECT_EQ(details.rfind("inform 检查结果|已读取“router.rsc”", 0), 0u) << details;
+    for (const char* part : {
+             "怎么做：把内网IP段设为192.168.88.0/24。",
+             "怎么做：把ADSL线路数改为2，或在“线路账号…”中为其余线路填入外网接口。",
+             "怎么做：在路由器上查看（/ip firewall mangle print）",
+             // Line 3 keeps the window's placeholder: a note to replace it.
+             "提示[unknown-interface]：线路3的外网接口\"WAN-3\"是占位名，请换成实际端口",
+         }) {
+        EXPECT_NE(details.find(part), std::string::npos) << part << "\n" << details;
+    }
+    EXPECT_EQ(details.find("警告[unknown-interface]"), std::string::npos) << details;
+    EXPECT_TRUE(Lists("提示[unknown-interface]：线路3的外网接口\"WAN-3\"是占位名"));
+
+    // A name the user typed is checked as such.
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[2].wan = "sfp1";
+        return true;
+    };
+    Rows();
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路3的\"sfp1\""));
+    view.log.clear();
+    presenter.Handle(Control::Findings, Event::Open);
+    EXPECT_NE(view.log[0].find("/interface print where name=\"sfp1\""), std::string::npos)
+        << view.log[0];
+
+    // With nothing read, the details say so.
+    FakeView empty;
+    Presenter idle{empty};
+    idle.Handle(Control::Findings, Event::Open);
+    EXPECT_EQ(empty.log,
+              std::vector<std::string>{"inform 检查结果|" + std::string(Say(text::kNoFindings))});
 }
 
 TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
