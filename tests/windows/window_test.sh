@@ -428,6 +428,12 @@ listed() {
 # shows NAME TEXT: the control NAME shows TEXT.
 shows() { inspect "$caption" && [[ "$(control "$1")" == *" $2" ]]; }
 user_shown() { inspect "线路账号" && child_text Edit gagar15kv119d1; }
+copy_refusal_names_generate() {
+    inspect "复制脚本" && grep -q '^child Static 没有复制：.*点击开始生成脚本' "$work/window"
+}
+details_give_fix() {
+    inspect "检查结果" && grep -q '^child Static .*/ip dhcp-client set \[find interface="ether1"\] add-default-route=no' "$work/window"
+}
 refusal_names_error() {
     inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[wan-busy\]：线路1' "$work/window"
 }
@@ -440,7 +446,20 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     check "export: the WAN interface chosen is listed" \
         listed '已填入线路1的外网接口"ether1"：接口列表"WAN"的成员'
     check "export: the DHCP client's default route is listed" \
-        listed '警告[default-route]："ether1"上的DHCP客户端在main路由表中添加了距离为1的默认路由，会与各线路的默认路由竞争'
+        listed '警告[default-route]："ether1"有距离为1的默认路由'
+    # A double-click, and Enter on the list, open every line whole with what to do.
+    at=$(centre List1) && read -r x y <<<"$at"
+    for open in "click --repeat 2 --delay 80 1" "click 1 key --delay 60 Return"; do
+        # shellcheck disable=SC2086 # the xdotool words of each way
+        xdotool mousemove "$x" "$y" $open
+        if poll 100 box_shown "检查结果"; then
+            check "export: the details give the fix ($open)" poll 50 details_give_fix
+            xdotool windowfocus --sync "$box" key Return
+            poll 50 box_gone "检查结果" || fail "Return did not close the details"
+        else
+            fail "export: the findings list did not open ($open)"
+        fi
+    done
     act Check2 Command1 Command2
     if poll 50 copied; then
         grep -q 'interface=ether1 ' "$work/clip" && grep -q '192\.168\.88\.0/24' "$work/clip" && pass ||
@@ -452,7 +471,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         check "export: another file replaces the version" poll 50 shows Combo1 6.x
         check "export: and the LAN it filled in" shows Text5 192.168.2.0/24
         check "export: the busy WAN interface is listed as an error" \
-            listed '错误[wan-busy]：线路1拨号用的"ether5-slave-local"上已有PPPoE客户端"pppoe-out1"，脚本不会替换它，请先删除或禁用该客户端'
+            listed '错误[wan-busy]：线路1的"ether5-slave-local"上已有PPPoE客户端'
         if act Command5 && poll 100 box_shown "线路账号"; then
             check "export: the accounts dialog shows the export's user" \
                 poll 50 user_shown
@@ -461,7 +480,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         else
             fail "export: no accounts dialog"
         fi
-        act Command3 Command1
+        act Command1
         if poll 100 box_shown "与路由器配置冲突"; then
             check "export: the refusal names the error" \
                 poll 50 refusal_names_error
@@ -470,6 +489,9 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         else
             fail "export: Generate was not refused over the busy WAN interface"
         fi
+        # Clear forgets the export: the version it chose goes.
+        act Command3
+        check "export: Clear forgets the export" poll 50 shows Combo1 3.x
     else
         fail "export: the second file was not read"
     fi
@@ -545,14 +567,17 @@ if start_app && act Check1 Command1 Text2=0 Command1 && poll 100 box_shown "$err
     xdotool windowfocus --sync "$box" key Return
     poll 50 box_gone "$error_title" || fail "Return did not close the input error box"
     xdotool key End shift+Home type 5
+    # The script shown is for 3 lines: Copy refuses it and says why.
     act Command2
-    if poll 50 copied; then
-        expect_clip "$work/nth" "refused line count: output kept"
+    if poll 100 box_shown "复制脚本"; then
+        check "refused line count: Copy names Generate" poll 50 copy_refusal_names_generate
+        xdotool windowfocus --sync "$box" key Return
+        poll 50 box_gone "复制脚本" || fail "Return did not close the Copy refusal"
     else
-        fail "refused line count: nothing was copied"
+        fail "refused line count: an out-of-date script was not refused"
     fi
     act Command1 Command2
-    if poll 50 copied "$(cat "$work/nth")"; then
+    if poll 50 copied; then
         expect_clip "$work/adslnum" "refused line count: retyped into the focused field"
     else
         fail "refused line count: the retyped count did not reach Text2"
