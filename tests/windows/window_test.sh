@@ -206,6 +206,18 @@ box_shown() {
     [ -n "$box" ]
 }
 box_gone() { ! probe window "$1" >/dev/null; }
+focus_box() { box_shown "$1" && xdotool windowfocus --sync "$box" 2>/dev/null; }
+# After a modal dialog closes, the window may take a click before it takes
+# input again: a box is ticked and a script shown once the window says so.
+ticked() { inspect "$caption" && [[ "$(control "$1")" == *" checked "* ]]; }
+tick() {
+    local try
+    for try in 1 2 3; do
+        act "$1" && poll 20 ticked "$1" && return 0
+    done
+    return 1
+}
+generated() { inspect "$caption" && [[ "$(control Label10)" == *" # tolvane "* ]]; }
 
 # The expected scripts, from the Windows command-line program.
 expect_script() { # expect_script NAME ARGS...: $work/NAME from tolvane-script.exe ARGS
@@ -396,7 +408,8 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     xdotool key --delay 60 Tab type --delay 60 "p w3"
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
-    act Check2 Command1 Command2
+    tick Check2 || fail "Check2 was not ticked after the accounts dialog"
+    act Command1 && poll 50 generated && act Command2
     if poll 50 copied; then
         expect_clip "$work/accounts" "7.x with accounts and weights 2,1,1"
     else
@@ -413,7 +426,13 @@ stop_app
 export_title="读取路由器配置"
 # read_export FIXTURE: clicks the button and opens FIXTURE in the dialog.
 read_export() {
-    act Command7 && poll 100 box_shown "$export_title" || { echo "no open dialog titled $export_title"; return 1; }
+    # A click just after a box closed can be lost: clicked again until the
+    # dialog shows (the window takes none while it does).
+    local try shown=1
+    for try in 1 2 3; do
+        act Command7 && poll 40 box_shown "$export_title" && shown=0 && break
+    done
+    [ "$shown" = 0 ] || { echo "no open dialog titled $export_title"; return 1; }
     # The file name box has the focus; a path from Z: names the file itself.
     xdotool windowfocus --sync "$box" type --delay 20 "Z:${router_fixtures//\//\\}\\$1"
     xdotool key --delay 60 Return
@@ -454,13 +473,16 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         xdotool mousemove "$x" "$y" $open
         if poll 100 box_shown "检查结果"; then
             check "export: the details give the fix ($open)" poll 50 details_give_fix
-            xdotool windowfocus --sync "$box" key Return
+            # The long box's X window can be made anew after it shows: the
+            # one found last is focused.
+            poll 50 focus_box "检查结果" && xdotool key --delay 60 Return
             poll 50 box_gone "检查结果" || fail "Return did not close the details"
         else
             fail "export: the findings list did not open ($open)"
         fi
     done
-    act Check2 Command1 Command2
+    tick Check2 || fail "export: Check2 was not ticked after the details"
+    act Command1 && poll 50 generated && act Command2
     if poll 50 copied; then
         grep -q 'interface=ether1 ' "$work/clip" && grep -q '192\.168\.88\.0/24' "$work/clip" && pass ||
             fail "export: the script does not dial on ether1 for 192.168.88.0/24"
@@ -517,7 +539,8 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     xdotool key --delay 60 Tab space Tab type --delay 60 10.99.0.0/16
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
-    act Check2 Command1 Command2
+    tick Check2 || fail "Check2 was not ticked after the accounts dialog"
+    act Command1 && poll 50 generated && act Command2
     if poll 50 copied; then
         expect_clip "$work/settings" "7.x with WAN interfaces, probes, no WAN list and direct"
     else
