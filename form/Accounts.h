@@ -7,6 +7,9 @@
 #include "form/Language.h"
 #include "script/RouterOsScript.h"
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,6 +56,25 @@ struct AccountColumn {
     std::string AccountRow::*text = nullptr; // what a Shown, Text or Password cell holds
     int AccountRow::*number = nullptr;       // what a Weight cell holds
 };
+
+// What is wrong with the dialog's values, found when OK is pressed: where it
+// is, so that the dialog can stay open with the focus there, and what is
+// wrong, in the window's language.
+struct AccountsFault {
+    enum class Where {
+        Cell,    // the cell of row `row` (from 0) in column `column` of AccountColumns()
+        WanList, // the name of the interface list the lines join
+        Direct,  // the destinations never balanced
+    };
+    Where where = Where::Cell;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::string message;
+};
+
+// Checks the dialog's values as they are when OK is pressed; nothing when the
+// dialog may close with them.
+using AccountsCheck = std::function<std::optional<AccountsFault>(const Accounts&)>;
 
 // The columns from left to right, which is also the order Tab takes in a line.
 std::span<const AccountColumn> AccountColumns();

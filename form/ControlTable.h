@@ -52,8 +52,9 @@ enum class Control {
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
 
 // What a control reports. Click: a button pressed, a box ticked or cleared,
-// another item chosen in a drop-down list.
-enum class Event { Click };
+// another item chosen in a drop-down list. Change: a field's text changed, by
+// the user or not. Open: an item of a list box double-clicked, or Enter on it.
+enum class Event { Click, Change, Open };
 
 enum class Align { Left, Centre, Right, TopLeft };
 

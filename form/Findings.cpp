@@ -1,7 +1,12 @@
 #include "form/Findings.h"
 
+#include "form/Accounts.h"
+#include "form/ControlTable.h"
 #include "form/Language.h"
+#include "form/Texts.h"
 #include "text/Shown.h"
+
+#include <algorithm>
 
 namespace tolvane::form {
 namespace {
@@ -147,7 +152,326 @@ std::string FieldText(const FillChoice& choice) {
     return {};
 }
 
+// A value as a RouterOS string, to be pasted into the router's terminal.
+std::string Arg(std::string_view value) {
+    return "\"" + EscapeValue(value, "\"") + "\"";
+}
+
+std::string Joined(const std::vector<std::string>& values, std::string_view separator) {
+    std::string text;
+    for (const std::string& value : values) {
+        text += (text.empty() ? "" : std::string(separator)) + value;
+    }
+    return text;
+}
+
+std::string Label(Control control) {
+    return TextOf(*FindControl(control));
+}
+
+std::string Column(std::string_view name) {
+    for (const AccountColumn& column : AccountColumns()) {
+        if (name == column.name) {
+            return Say(column.heading);
+        }
+    }
+    return std::string(name);
+}
+
+bool IsPlaceholder(const Finding& f, const FindingContext& context) {
+    return f.code == FindingCode::UnknownInterface &&
+           std::find(context.placeholders.begin(), context.placeholders.end(),
+                     f.Value("interface")) != context.placeholders.end();
+}
+
+// Severity and code as tolvane-script prints them, in the window's language.
+std::string Tag(Severity severity, FindingCode code) {
+    const bool english = CurrentLanguage() == Language::English;
+    return (english ? std::string(router::SeverityName(severity)) : SeverityText(severity)) + "[" +
+           std::string(router::CodeName(code)) + (english ? "]: " : "]：");
+}
+
+// The list's line after the tag: what the finding is about.
+std::string Subject(const Finding& f, bool placeholder) {
+    const auto q = [&](std::string_view name) { return Quoted(f.Value(name)); };
+    const auto v = [&](std::string_view name) { return std::string(f.Value(name)); };
+    const auto say = [&](Phrase phrase) {
+        return Fill(Say(phrase), {{"line", v("line")},
+                                  {"interface", q("interface")},
+                                  {"name", q("name")},
+                                  {"count", v("count")},
+                                  {"prefix", q("prefix")},
+                                  {"distance", v("distance")},
+                                  {"position", v("position")},
+                                  {"list", q("list")},
+                                  {"chosen", v("chosen")},
+                                  {"export", q("export")},
+                                  {"policies", v("policies")},
+                                  {"probe", q("probe")},
+                                  {"section", q("section")},
+                                  {"check", v("check")}});
+    };
+    switch (f.code) {
+    case FindingCode::AlreadyApplied:
+        return say({"路由器上已有{count}项Tolvane脚本的配置", "the router already has {count} "
+                                                              "item(s) of a Tolvane script"});
+    case FindingCode::NameTaken:
+        return say({"{name}在路由器上已存在", "{name} exists on the router already"});
+    case FindingCode::WanBusy:
+        return say({"线路{line}的{interface}上已有PPPoE客户端",
+                    "line {line}: {interface} already carries a PPPoE client"});
+    case FindingCode::UnknownUplink:
+        return say({"导出文件中没有线路{line}按原样使用的接口{interface}",
+                    "line {line}: {interface}, used as it is, is not in the export"});
+    case FindingCode::BridgePort:
+        return say(
+            {"线路{line}的{interface}是网桥端口", "line {line}: {interface} is a bridge port"});
+    case FindingCode::UnknownInterface:
+        return placeholder ? say({"线路{line}的外网接口{interface}是占位名，请换成实际端口",
+                                  "line {line}: {interface} is a placeholder; give the real port"})
+                           : say({"导出文件中没有线路{line}的{interface}",
+                                  "line {line}: {interface} is not in the export"});
+    case FindingCode::LanMismatch:
+        return f.Value("side") == "request"
+                   ? say({"内网IP段{prefix}不是路由器上的网段",
+                          "LAN {prefix} is no network of the router"})
+                   : say({"路由器的内网{prefix}不在内网IP段中",
+                          "the router's LAN {prefix} is not in the LAN field"});
+    case FindingCode::DefaultRoute:
+        return say({"{name}有距离为{distance}的默认路由",
+                    "{name} adds a default route at distance {distance}"});
+    case FindingCode::MangleFirst:
+        return say({"mangle规则{position}排在脚本的规则之前",
+                    "mangle rule {position} comes before the script's"});
+    case FindingCode::NoWanList:
+        return say({"路由器上没有接口列表{list}", "no interface list {list} on the router"});
+    case FindingCode::Version:
+        return say({"脚本适用于{chosen}.x，导出文件来自{export}",
+                    "script for {chosen}.x, export from {export}"});
+    case FindingCode::FastTrack:
+        return say({"FastTrack已开启，脚本已处理", "FastTrack is on; the script allows for it"});
+    case FindingCode::InvalidRequest:
+        return v("message");
+    case FindingCode::Ipsec:
+        return say({"路由器上有{policies}条IPsec策略", "the router has {policies} IPsec "
+                                                       "policies"});
+    case FindingCode::ProbeIsDns:
+        return say({"线路{line}的探测主机{probe}是DNS服务器",
+                    "line {line}: probe {probe} is a DNS server"});
+    case FindingCode::ProbeRoute:
+        return say({"线路{line}的探测主机{probe}已有路由",
+                    "line {line}: probe {probe} already has a route"});
+    case FindingCode::ExportError:
+        return say({"导出文件缺少{section}", "the export lacks {section}"});
+    case FindingCode::NotChecked:
+        return say({"未能进行{check}检查", "{check} not checked"});
+    }
+    return {};
+}
+
+// What to do about a finding; empty when nothing is to be done.
+std::string Fix(const Finding& f, const FindingContext& context, bool placeholder) {
+    const auto v = [&](std::string_view name) { return std::string(f.Value(name)); };
+    const auto a = [&](std::string_view name) { return Arg(f.Value(name)); };
+    const std::string accounts = Label(Control::Accounts);
+    const auto say = [&](Phrase phrase, std::string command = {}) {
+        return Fill(Say(phrase), {{"line", v("line")},
+                                  {"interface", Quoted(f.Value("interface"))},
+                                  {"command", std::move(command)},
+                                  {"accounts", accounts},
+                                  {"wanColumn", Column("wan")},
+                                  {"probeColumn", Column("probe")},
+                                  {"wanPrefix", Label(Control::WanPrefixLabel)},
+                                  {"pppoePrefix", Label(Control::PppoePrefixLabel)},
+                                  {"lanField", Label(Control::LanLabel)},
+                                  {"versionField", Label(Control::VersionLabel)},
+                                  {"undo", Label(Control::Undo)},
+                                  {"joinList", WanListText()},
+                                  {"major", v("export").substr(0, v("export").find('.'))}});
+    };
+    switch (f.code) {
+    case FindingCode::AlreadyApplied:
+        return say({"用与上次相同的值点“{undo}”，把撤销脚本粘贴到路由器上运行，再粘贴这个脚本。",
+                    "press {undo} with the values of the earlier script, paste the undo script "
+                    "into the router's terminal, then paste this one."});
+    case FindingCode::NameTaken: {
+        const std::string what = v("what");
+        if (what == "interface") {
+            return say({"改动{pppoePrefix}，使各线路的PPPoE客户端另有名称。",
+                        "change {pppoePrefix} so that the lines' PPPoE clients get other "
+                        "names."});
+        }
+        if (what == "routing-table") {
+            return say({"若它是以前的脚本留下的，先运行那个脚本的撤销脚本；否则改动{pppoePrefix}"
+                        "。在路由器上查看：{command}",
+                        "if an earlier script left it, run that script's undo script first; "
+                        "otherwise change {pppoePrefix}. To see it on the router: {command}"},
+                       "/routing table print where name=" + a("name"));
+        }
+        if (what == "address-list") {
+            return say({"若这些条目是以前的脚本留下的，先运行撤销脚本，或在路由器上删除：{command}",
+                        "if an earlier script left those entries, run its undo script, or "
+                        "remove them on the router: {command}"},
+                       "/ip firewall address-list remove [find list=" + a("name") + "]");
+        }
+        return say({"在路由器上删除该成员项，或在“{accounts}”中取消“{joinList}”：{command}",
+                    "remove that member on the router, or clear {joinList} in {accounts}: "
+                    "{command}"},
+                   "/interface list member remove [find interface=" + a("name") +
+                       " list=" + a("list") + "]");
+    }
+    case FindingCode::WanBusy:
+        return say(
+            {"在路由器上禁用该客户端：{command}；或在“{accounts}”中为线路{line}另选{wanColumn}"
+             "。",
+             "disable that client on the router: {command}; or give line {line} another "
+             "{wanColumn} in {accounts}."},
+            "/interface pppoe-client disable [find name=" + a("client") + "]");
+    case FindingCode::BridgePort:
+        return say({"把它移出网桥：{command}；或在“{accounts}”中为线路{line}另选{wanColumn}。",
+                    "take it out of the bridge: {command}; or give line {line} another "
+                    "{wanColumn} in {accounts}."},
+                   "/interface bridge port remove [find interface=" + a("interface") + "]");
+    case FindingCode::UnknownInterface:
+        if (placeholder) {
+            return say({"{interface}是窗口的占位名。在“{accounts}”的{wanColumn}中填入线路{line}"
+                        "实际使用的端口（如ether1），或改动{wanPrefix}。",
+                        "{interface} is the window's placeholder. Give line {line}'s real port "
+                        "(such as ether1) as its {wanColumn} in {accounts}, or change "
+                        "{wanPrefix}."});
+        }
+        return say({"在路由器上确认它存在：{command}；若不存在，在“{accounts}”中为线路{line}"
+                    "另选{wanColumn}。",
+                    "check that it exists on the router: {command}; if not, give line {line} "
+                    "another {wanColumn} in {accounts}."},
+                   "/interface print where name=" + a("interface"));
+    case FindingCode::UnknownUplink:
+        return say({"在路由器上确认它存在：{command}；若不存在，为线路{line}另选一个已有接口。",
+                    "check that it exists on the router: {command}; if not, give line {line} "
+                    "another existing interface."},
+                   "/interface print where name=" + a("interface"));
+    case FindingCode::LanMismatch: {
+        std::vector<std::string> lan;
+        if (f.Value("side") == "request") {
+            lan = context.routerLan;
+        } else {
+            lan.push_back(context.lan);
+            lan.push_back(v("prefix"));
+        }
+        if (lan.empty()) {
+            return say({"把{lanField}设为路由器内网地址的网段（/ip address print）。",
+                        "set {lanField} to the networks of the router's LAN addresses (/ip "
+                        "address print)."});
+        }
+        return say({"把{lanField}设为{command}。", "set {lanField} to {command}."},
+                   Joined(lan, ","));
+    }
+    case FindingCode::DefaultRoute: {
+        std::string command;
+        if (f.Value("source") == "dhcp-client") {
+            command = "/ip dhcp-client set [find interface=" + a("name") + "] add-default-route=no";
+        } else if (f.Value("source") == "route") {
+            command = "/ip route disable [find dst-address=0.0.0.0/0 gateway=" + a("name") + "]";
+        } else {
+            command =
+                "/interface pppoe-client set [find name=" + a("name") + "] add-default-route=no";
+        }
+        return say({"若它不该再承载流量，在路由器上运行：{command}",
+                    "if it should carry no traffic any more, run on the router: {command}"},
+                   command);
+    }
+    case FindingCode::MangleFirst:
+        return say({"在路由器上查看（{command}），把这条规则禁用或移到脚本的规则之后。",
+                    "look at it on the router ({command}) and disable it or move it after the "
+                    "script's rules."},
+                   "/ip firewall mangle print");
+    case FindingCode::NoWanList:
+        return say({"在路由器上创建它：{command}；或在“{accounts}”中取消“{joinList}”。",
+                    "create it on the router: {command}; or clear {joinList} in {accounts}."},
+                   "/interface list add name=" + a("list"));
+    case FindingCode::Version:
+        if (v("export").empty()) {
+            return {};
+        }
+        return say({"把{versionField}改为{major}.x。", "choose {major}.x as {versionField}."});
+    case FindingCode::FastTrack:
+    case FindingCode::InvalidRequest:
+    case FindingCode::ExportError:
+    case FindingCode::NotChecked:
+        break;
+    case FindingCode::Ipsec:
+        if (f.Value("masquerade") != "nats" || f.Value("policies") == "0") {
+            return {};
+        }
+        return say({"在路由器上运行：{command}", "run on the router: {command}"},
+                   "/ip firewall nat set [find action=masquerade out-interface-list=" + a("list") +
+                       "] ipsec-policy=out,none");
+    case FindingCode::ProbeIsDns:
+        return say({"在“{accounts}”的{probeColumn}中为线路{line}另选一个主机。",
+                    "give line {line} another {probeColumn} in {accounts}."});
+    case FindingCode::ProbeRoute:
+        return say({"删除该路由：{command}；或在“{accounts}”的{probeColumn}中另选一个主机。",
+                    "remove that route: {command}; or give another {probeColumn} in "
+                    "{accounts}."},
+                   "/ip route remove [find dst-address=" + a("probe") + "]");
+    }
+    if (f.code == FindingCode::ExportError || f.code == FindingCode::NotChecked) {
+        return say({"在路由器上重新导出（{command}）后再读取。",
+                    "export again on the router ({command}) and read the new file."},
+                   "/export file=router");
+    }
+    return {};
+}
+
 } // namespace
+
+std::string FindingLine(const Finding& finding, const FindingContext& context) {
+    const bool placeholder = IsPlaceholder(finding, context);
+    return Tag(placeholder ? Severity::Note : finding.severity, finding.code) +
+           Subject(finding, placeholder);
+}
+
+std::string FindingDetails(const Finding& finding, const FindingContext& context) {
+    const bool placeholder = IsPlaceholder(finding, context);
+    std::string details = placeholder ? FindingLine(finding, context) : DescribeFinding(finding);
+    if (finding.alike > 0) {
+        details += Fill(Say({"（另有{count}项同类）", " ({count} more like it)"}),
+                        {{"count", std::to_string(finding.alike)}});
+    }
+    const std::string fix = Fix(finding, context, placeholder);
+    if (!fix.empty()) {
+        details += "\r\n" + Fill(Say({"怎么做：{fix}", "What to do: {fix}"}), {{"fix", fix}});
+    }
+    return details;
+}
+
+std::string FillChoiceDetails(const FillChoice& choice) {
+    std::string details = DescribeFillChoice(choice);
+    if (choice.reason == FillReason::TooFewWanCandidates) {
+        const std::size_t offered =
+            choice.value.empty() ? 0
+                                 : static_cast<std::size_t>(
+                                       std::count(choice.value.begin(), choice.value.end(), ',')) +
+                                       1;
+        const std::string lines = Label(Control::LineCountLabel);
+        details +=
+            "\r\n" +
+            (offered == 0
+                 ? Fill(Say({"怎么做：在“{accounts}”中为每条线路填入{wanColumn}。",
+                             "What to do: give each line its {wanColumn} in "
+                             "{accounts}."}),
+                        {{"accounts", Label(Control::Accounts)}, {"wanColumn", Column("wan")}})
+                 : Fill(Say({"怎么做：把{lines}改为{count}，或在“{accounts}”中为其余线路填入{"
+                             "wanColumn}。",
+                             "What to do: set {lines} to {count}, or give the "
+                             "other lines their {wanColumn} in {accounts}."}),
+                        {{"lines", lines},
+                         {"count", std::to_string(offered)},
+                         {"accounts", Label(Control::Accounts)},
+                         {"wanColumn", Column("wan")}}));
+    }
+    return details;
+}
 
 std::string DescribeFinding(const Finding& finding) {
     if (CurrentLanguage() == Language::English) {

@@ -10,13 +10,33 @@
 #include "router/Fill.h"
 
 #include <string>
+#include <vector>
 
 namespace tolvane::form {
 
-// "警告[mangle-first]：…", one line.
+// "警告[mangle-first]：…", one line, whole.
 std::string DescribeFinding(const router::Finding& finding);
+
+// What the window knows besides a finding, so that its fix names values.
+struct FindingContext {
+    std::string lan;                    // the LAN field as it is
+    std::vector<std::string> routerLan; // the networks of the router's LAN
+    // The lines' WAN interfaces the user never typed: 外网接口名 as the
+    // window starts and the line's number (WAN-1, …).
+    std::vector<std::string> placeholders;
+};
+
+// The findings list's line: severity, code and what it is about, short.
+std::string FindingLine(const router::Finding& finding, const FindingContext& context);
+
+// The whole text and, on a line of its own, what to do: the command to run
+// on the router, or the field to change and the value to give.
+std::string FindingDetails(const router::Finding& finding, const FindingContext& context);
 
 // One line saying what was filled in from the export and why, or why not.
 std::string DescribeFillChoice(const router::FillChoice& choice);
+
+// DescribeFillChoice, with what to do when a value could not be filled in.
+std::string FillChoiceDetails(const router::FillChoice& choice);
 
 } // namespace tolvane::form

@@ -45,6 +45,18 @@ std::string FieldLabel(InputField field) {
     return "";
 }
 
+// The field's name, with the line when the problem is in one line's cell.
+std::string FieldLabel(const InputError& error) {
+    const AccountColumn* column = ColumnOf(error.field);
+    if (error.line > 0 && column != nullptr && error.field != InputField::Logins &&
+        error.field != InputField::Weights) {
+        return Fill(Say(text::kInAccountsLine), {{"dialog", AccountsTitle()},
+                                                 {"line", std::to_string(error.line)},
+                                                 {"field", Say(column->heading)}});
+    }
+    return FieldLabel(error.field);
+}
+
 // The default name of line `index`'s WAN interface.
 std::string DefaultWan(const std::string& prefix, std::size_t index) {
     return prefix + std::to_string(index + 1);
@@ -99,7 +111,7 @@ std::string InputErrorTitle() {
 std::string DescribeInputError(const InputError& error) {
     // One pass, so that braces in a typed value are never read as a name.
     const auto sayRange = [&](Phrase pattern, int min, int max) {
-        return Fill(Say(pattern), {{"field", FieldLabel(error.field)},
+        return Fill(Say(pattern), {{"field", FieldLabel(error)},
                                    {"value", tolvane::text::Quoted(error.value)},
                                    {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
@@ -142,6 +154,7 @@ std::string DescribeInputError(const InputError& error) {
     case InputProblem::SameProbe:
         return say(text::kSameProbe);
     case InputProblem::UplinkIsLine:
+        return say(text::kUplinkIsLine);
     case InputProblem::UnknownKind:
     case InputProblem::MissingArgument:
     case InputProblem::NotAGateway:
@@ -161,31 +174,56 @@ std::optional<Control> ControlOf(InputField field) {
 
 std::span<const Presenter::CommandRow> Presenter::Commands() {
     using C = Control;
+    using E = Event;
     using P = Presenter;
     // clang-format off
     static constexpr CommandRow kCommands[] = {
-        {C::Nth,        &P::NthTicked},
-        {C::Pcc,        &P::PccTicked},
-        {C::Generate,   &P::Generate},
-        {C::Clear,      &P::Clear},
-        {C::Copy,       &P::Copy},
-        {C::About,      &P::About},
-        {C::Version,    &P::VersionChosen},
-        {C::Accounts,   &P::EditAccounts},
-        {C::Undo,       &P::Undo},
-        {C::ReadExport, &P::ChooseExport},
+        {C::Nth,        E::Click, &P::NthTicked},
+        {C::Pcc,        E::Click, &P::PccTicked},
+        {C::Generate,   E::Click, &P::Generate},
+        {C::Clear,      E::Click, &P::Clear},
+        {C::Copy,       E::Click, &P::Copy},
+        {C::About,      E::Click, &P::About},
+        {C::Version,    E::Click, &P::VersionChosen},
+        {C::Accounts,   E::Click, &P::EditAccounts},
+        {C::Undo,       E::Click, &P::Undo},
+        {C::ReadExport, E::Click, &P::ChooseExport},
+        {C::Findings,   E::Open,  &P::ShowFindings},
     };
     // clang-format on
     return kCommands;
 }
 
+namespace {
+
+// Sets `flag` for as long as it lives, unless it was set already.
+class Busy {
+public:
+    explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    ~Busy() { flag_ = was_; }
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+} // namespace
+
 void Presenter::Handle(Control control, Event event) {
-    if (event != Event::Click) {
+    if (event == Event::Change) {
+        const ControlRow* row = FindControl(control);
+        if (!busy_ && row != nullptr && row->kind == ControlKind::TextField) {
+            const Busy busy(busy_);
+            ValuesChanged();
+        }
         return;
     }
     // Labels and fields take no command.
     for (const CommandRow& command : Commands()) {
-        if (command.control == control) {
+        if (command.control == control && command.event == event) {
+            const Busy busy(busy_);
             (this->*command.action)();
             return;
         }
@@ -205,6 +243,7 @@ void Presenter::ModeTicked(Control other) {
     if (view_.Checked(other)) {
         view_.SetChecked(other, false);
     }
+    Refresh();
 }
 
 void Presenter::Refuse(const InputError& error) {
@@ -221,6 +260,8 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
         return false;
     }
     view_.SetText(Control::Output, result.text);
+    shown_ = ShownScript{result.text, false};
+    outputShowsFindings_ = false;
     warnings.clear(); // both modes warn alike; the last one's stand
     for (const ScriptWarning& warning : result.warnings) {
         warnings.push_back(
@@ -233,6 +274,10 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
 }
 
 ScriptRequest Presenter::ReadRequest() const {
+    return RequestWith(accounts_);
+}
+
+ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
     // The fields are read once; every script of one click uses the same values.
     ScriptRequest request;
     for (const FieldRow& field : MainWindowFields()) {
@@ -241,19 +286,79 @@ ScriptRequest Presenter::ReadRequest() const {
     request.quoteChar = view_.Text(Control::QuoteChar);
     request.listSep = view_.Text(Control::ListSeparator);
     request.version = VersionAt(view_.Selection(Control::Version));
-    if (request.version != RouterOsVersion::V3) {
-        AddAccounts(request);
+    if (request.version == RouterOsVersion::V3) {
+        return request;
+    }
+    AddAccounts(request, accounts);
+    if (!router_) {
+        return request;
+    }
+    // As tolvane-script fills them in from the same export: the router's
+    // own default routes stay ahead, and its uplinks that are no line are
+    // kept. A note names each value filled in that still stands.
+    request.distanceBase = distanceBase_;
+    const auto noted = [&](const router::FillChoice& choice) {
+        request.notes.push_back("from the router's export: " + router::DescribeChoice(choice));
+    };
+    for (const router::FillChoice& choice : applied_) {
+        const auto at = static_cast<std::size_t>(choice.line > 0 ? choice.line - 1 : 0);
+        bool stands = false;
+        switch (choice.field) {
+        case router::FillField::Version:
+            stands = choice.value == (request.version == RouterOsVersion::V6 ? "6" : "7");
+            break;
+        case router::FillField::Lan:
+            stands = request.params.lanip == choice.value;
+            break;
+        case router::FillField::WanList:
+            stands = request.wanList == choice.value;
+            break;
+        case router::FillField::WanInterface:
+            stands = at < request.wanInterfaces.size() && request.wanInterfaces[at] == choice.value;
+            break;
+        case router::FillField::PppoeUser:
+            stands = at < request.logins.size() && request.logins[at].user == choice.value;
+            break;
+        case router::FillField::DistanceBase:
+            stands = true;
+            break;
+        case router::FillField::KeepUplink:
+        case router::FillField::Uplink:
+            break; // below, for the lines as they are now; the window has no uplink kinds yet
+        }
+        if (stands) {
+            noted(choice);
+        }
+    }
+    const std::optional<int> lines = ParseLineCount(request.params.adslnum);
+    std::vector<std::string> lineNames;
+    for (int n = 0; lines && n < *lines; ++n) {
+        const auto at = static_cast<std::size_t>(n);
+        lineNames.push_back(at < request.wanInterfaces.size() && !request.wanInterfaces[at].empty()
+                                ? request.wanInterfaces[at]
+                                : request.params.adslface + std::to_string(n + 1));
+        lineNames.push_back(request.params.adslname + std::to_string(n + 1));
+    }
+    for (const router::Uplink& uplink : uplinks_) {
+        if (!lines ||
+            std::find(lineNames.begin(), lineNames.end(), uplink.name) != lineNames.end()) {
+            continue;
+        }
+        request.keepUplinks.push_back(uplink.name);
+        noted({router::FillField::KeepUplink, 0, uplink.name,
+               uplink.dhcp ? router::FillReason::DhcpUplink : router::FillReason::RouteUplink,
+               uplink.via});
     }
     return request;
 }
 
-void Presenter::AddAccounts(ScriptRequest& request) const {
+void Presenter::AddAccounts(ScriptRequest& request, const Accounts& accounts) const {
     const std::optional<int> lines = ParseLineCount(request.params.adslnum);
     if (!lines) {
         return;
     }
     // Lines whose accounts were never edited keep the placeholder login.
-    std::vector<AccountRow> rows = accounts_.rows;
+    std::vector<AccountRow> rows = accounts.rows;
     rows.resize(static_cast<std::size_t>(*lines));
     bool ownWans = false;
     bool probes = false;
@@ -273,8 +378,8 @@ void Presenter::AddAccounts(ScriptRequest& request) const {
     for (std::size_t i = 0; probes && i < rows.size(); ++i) {
         request.probes.push_back(rows[i].probe);
     }
-    request.wanList = accounts_.joinWanList ? accounts_.wanList : std::string();
-    request.direct = accounts_.direct;
+    request.wanList = accounts.joinWanList ? accounts.wanList : std::string();
+    request.direct = accounts.direct;
 }
 
 std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
@@ -297,35 +402,50 @@ void Presenter::Generate() {
         return;
     }
     ScriptRequest& request = *checked;
-    Listed listed = ListFindings(request);
-    if (!listed.errors.empty()) {
-        view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
+    std::vector<std::string> errors;
+    for (const Item& item : Findings(request)) {
+        if (item.error) {
+            errors.push_back(item.details);
+        }
+    }
+    if (!errors.empty()) {
+        Refresh();
+        view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(errors, "\r\n")));
         return;
     }
     std::vector<std::string> warnings;
-    if (view_.Checked(Control::Nth)) {
-        request.mode = BalanceMode::Nth;
-        if (!ShowScript(request, warnings)) {
-            return;
-        }
-    }
-    if (view_.Checked(Control::Pcc)) {
-        request.mode = BalanceMode::Pcc;
-        if (!ShowScript(request, warnings)) {
-            return;
+    for (const auto& [box, mode] :
+         {std::pair{Control::Nth, BalanceMode::Nth}, std::pair{Control::Pcc, BalanceMode::Pcc}}) {
+        if (view_.Checked(box)) {
+            request.mode = mode;
+            if (!ShowScript(request, warnings)) {
+                Refresh();
+                return;
+            }
         }
     }
     // Lines the provider will refuse are named under the export's findings;
     // those of an earlier click go.
-    listed.lines.insert(listed.lines.end(), warnings.begin(), warnings.end());
-    view_.SetText(Control::Findings, Joined(listed.lines, "\n"));
+    warnings_ = std::move(warnings);
+    Refresh();
 }
 
 void Presenter::Clear() {
     view_.SetText(Control::Output, " ");
+    shown_.reset();
+    warnings_.clear();
+    outputShowsFindings_ = false;
+    ForgetExport();
+    Refresh();
 }
 
 void Presenter::Copy() {
+    if (ScriptIsStale()) {
+        view_.ShowInformation(
+            Say(text::kCopyTitle),
+            Fill(Say(text::kCopyStale), {{"generate", TableText(Control::Generate)}}));
+        return;
+    }
     view_.CopyToClipboard(view_.Text(Control::Output));
 }
 
@@ -355,19 +475,99 @@ void Presenter::EditAccounts() {
             edited.rows[i].wan = DefaultWan(wanPrefix, i);
         }
     }
-    if (!view_.EditAccounts(edited)) {
+    const AccountsCheck check = [this](const Accounts& values) { return CheckAccounts(values); };
+    if (!view_.EditAccounts(edited, check)) {
         return;
     }
-    // A default name left as it was (or cleared) follows 外网接口名 again.
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (edited.rows[i].wan == DefaultWan(wanPrefix, i)) {
-            edited.rows[i].wan.clear();
-        }
-    }
+    edited = AsKept(std::move(edited));
     std::copy(edited.rows.begin(), edited.rows.end(), accounts_.rows.begin());
     accounts_.joinWanList = edited.joinWanList;
     accounts_.wanList = edited.wanList;
     accounts_.direct = edited.direct;
+    Refresh();
+}
+
+Accounts Presenter::AsKept(Accounts edited) const {
+    // A default name left as it was (or cleared) follows 外网接口名 again.
+    const std::string wanPrefix = view_.Text(Control::WanPrefix);
+    for (std::size_t i = 0; i < edited.rows.size(); ++i) {
+        if (edited.rows[i].wan == DefaultWan(wanPrefix, i)) {
+            edited.rows[i].wan.clear();
+        }
+    }
+    return edited;
+}
+
+std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) const {
+    const std::span<const AccountColumn> columns = AccountColumns();
+    const auto columnOf = [&](InputField field) {
+        const AccountColumn* column = ColumnOf(field);
+        return column != nullptr ? static_cast<std::size_t>(column - columns.data())
+                                 : columns.size();
+    };
+    if (edited.joinWanList && edited.wanList.empty()) {
+        return AccountsFault{
+            AccountsFault::Where::WanList, 0, 0,
+            DescribeInputError({InputField::WanList, InputProblem::EmptyName, {}, {}})};
+    }
+    // The dialog's values in the request the main window's make now.
+    Accounts accounts = accounts_;
+    const Accounts kept = AsKept(edited);
+    std::copy(kept.rows.begin(), kept.rows.end(), accounts.rows.begin());
+    accounts.joinWanList = kept.joinWanList;
+    accounts.wanList = kept.wanList;
+    accounts.direct = kept.direct;
+    ScriptRequest request = RequestWith(accounts);
+    if (request.version == RouterOsVersion::V3) {
+        return std::nullopt;
+    }
+    // A main window's field at fault is the main window's to name: checked
+    // with its default value instead, so that the dialog's own are reached.
+    const ScriptParams defaults = DefaultScriptParams();
+    for (std::size_t tries = 0; tries <= MainWindowFields().size(); ++tries) {
+        const std::optional<InputError> error = DescribeScript(request).error;
+        if (!error) {
+            return std::nullopt;
+        }
+        // A name shared with a line's default one: the line where it was
+        // typed is the one to change.
+        if (error->problem == InputProblem::SameInterface ||
+            error->problem == InputProblem::NameIsInterface) {
+            for (std::size_t row = 0; row < kept.rows.size(); ++row) {
+                if (!kept.rows[row].wan.empty() && kept.rows[row].wan == error->value) {
+                    InputError inRow = *error;
+                    inRow.field = InputField::WanInterfaces;
+                    inRow.line = static_cast<int>(row) + 1;
+                    return AccountsFault{AccountsFault::Where::Cell, row,
+                                         columnOf(InputField::WanInterfaces),
+                                         DescribeInputError(inRow)};
+                }
+            }
+        }
+        if (const FieldRow* field = FieldOf(error->field)) {
+            if (request.params.*field->param == defaults.*field->param) {
+                return std::nullopt;
+            }
+            request.params.*field->param = defaults.*field->param;
+            continue;
+        }
+        switch (error->field) {
+        case InputField::WanList:
+            return AccountsFault{AccountsFault::Where::WanList, 0, 0, DescribeInputError(*error)};
+        case InputField::Direct:
+            return AccountsFault{AccountsFault::Where::Direct, 0, 0, DescribeInputError(*error)};
+        default:
+            break;
+        }
+        const std::size_t column = columnOf(error->field);
+        if (error->line < 1 || column >= columns.size() ||
+            static_cast<std::size_t>(error->line) > edited.rows.size()) {
+            return std::nullopt;
+        }
+        return AccountsFault{AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1),
+                             column, DescribeInputError(*error)};
+    }
+    return std::nullopt;
 }
 
 void Presenter::Undo() {
@@ -381,6 +581,10 @@ void Presenter::Undo() {
         return;
     }
     view_.SetText(Control::Output, result.text);
+    shown_ = ShownScript{result.text, true};
+    outputShowsFindings_ = false;
+    warnings_.clear();
+    Refresh();
 }
 
 void Presenter::VersionChosen() {
@@ -396,6 +600,75 @@ void Presenter::VersionChosen() {
     for (const Control control : {Control::Accounts, Control::Undo}) {
         view_.SetEnabled(control, !v3);
     }
+    Refresh();
+}
+
+void Presenter::ValuesChanged() {
+    Refresh();
+}
+
+void Presenter::ShowFindings() {
+    std::vector<std::string> whole;
+    if (ScriptIsStale()) {
+        whole.push_back(Say(text::kStaleLine));
+    }
+    for (const Item& item : Findings(ReadRequest())) {
+        whole.push_back(item.details);
+    }
+    if (!ScriptIsStale()) {
+        whole.insert(whole.end(), warnings_.begin(), warnings_.end());
+    }
+    view_.ShowInformation(Say(text::kFindingsTitle),
+                          whole.empty() ? Say(text::kNoFindings) : Joined(whole, "\r\n\r\n"));
+}
+
+bool Presenter::ScriptIsStale() const {
+    if (!shown_) {
+        return false;
+    }
+    ScriptRequest request = ReadRequest();
+    if (request.version != RouterOsVersion::V3 && accounts_.joinWanList &&
+        accounts_.wanList.empty()) {
+        return true; // refused now
+    }
+    if (shown_->undo) {
+        const ScriptResult undo = GenerateUndoScript(request);
+        return undo.error || undo.text != shown_->text;
+    }
+    // Generate writes the Pcc script last.
+    if (view_.Checked(Control::Pcc)) {
+        request.mode = BalanceMode::Pcc;
+    } else if (view_.Checked(Control::Nth)) {
+        request.mode = BalanceMode::Nth;
+    } else {
+        return true;
+    }
+    const ScriptResult script = GenerateScript(request);
+    return script.error || script.text != shown_->text;
+}
+
+void Presenter::Refresh() {
+    const bool stale = ScriptIsStale();
+    view_.SetEnabled(Control::Output, !stale);
+    std::vector<std::string> lines;
+    if (stale) {
+        lines.push_back(Say(text::kStaleLine));
+    }
+    const std::vector<Item> items = Findings(ReadRequest());
+    std::vector<std::string> details;
+    for (const Item& item : items) {
+        lines.push_back(item.line);
+        details.push_back(item.details);
+    }
+    if (!stale) {
+        lines.insert(lines.end(), warnings_.begin(), warnings_.end());
+    }
+    view_.SetText(Control::Findings, Joined(lines, "\n"));
+    // The list shows two lines at a time; the output area shows them whole
+    // until a script takes its place.
+    if (outputShowsFindings_) {
+        view_.SetText(Control::Output, Joined(details, "\r\n"));
+    }
 }
 
 void Presenter::ChooseExport() {
@@ -405,23 +678,13 @@ void Presenter::ChooseExport() {
     }
 }
 
-void Presenter::ReadExport(const std::string& path) {
-    const std::string name = tolvane::text::Quoted(files::BaseName(path));
-    router::ExportResult read = router::ReadExportFile(path);
-    if (!read.config) {
-        view_.ShowInformation(ExportTitle(), ExportRefused(name, read.refusal));
-        return;
-    }
-
-    // What the last file filled in goes back to the window's defaults, so that
-    // this file replaces it; what the user typed stays and is not filled.
+void Presenter::Unfill(router::ExplicitFields& given) {
     const std::optional<int> lines = ParseLineCount(view_.Text(Control::LineCount));
     const auto count = static_cast<std::size_t>(lines.value_or(0));
     std::vector<AccountRow>& rows = accounts_.rows;
     if (rows.size() < count) {
         rows.resize(count);
     }
-    router::ExplicitFields given;
     const int version = view_.Selection(Control::Version);
     given.version = version != 0 && version != filled_.version;
     if (!filled_.lan.empty() && view_.Text(Control::Lan) == filled_.lan) {
@@ -447,16 +710,53 @@ void Presenter::ReadExport(const std::string& path) {
         given.pppoeUsers = given.pppoeUsers || (i < count && row.user != kPlaceholderPppoeLogin);
     }
     filled_ = {};
+}
 
+void Presenter::ForgetExport() {
+    if (!router_) {
+        return;
+    }
+    // The version the export chose goes back to the one the window starts with.
+    if (filled_.version != 0 && view_.Selection(Control::Version) == filled_.version) {
+        view_.SetSelection(Control::Version, 0);
+        VersionChosen();
+    }
+    router::ExplicitFields given;
+    Unfill(given);
+    router_.reset();
+    uplinks_.clear();
+    distanceBase_ = 1;
+    applied_.clear();
+    readLines_.clear();
+}
+
+void Presenter::ReadExport(const std::string& path) {
+    const Busy busy(busy_);
+    const std::string name = tolvane::text::Quoted(files::BaseName(path));
+    router::ExportResult read = router::ReadExportFile(path);
+    if (!read.config) {
+        view_.ShowInformation(ExportTitle(), ExportRefused(name, read.reason));
+        return;
+    }
+
+    // What the last file filled in goes back to the window's defaults, so that
+    // this file replaces it; what the user typed stays and is not filled.
+    router::ExplicitFields given;
+    Unfill(given);
+    std::vector<AccountRow>& rows = accounts_.rows;
+
+    router_.reset(); // the request is the window's own, with nothing of the last file
     ScriptRequest request = ReadRequest();
     if (request.version == RouterOsVersion::V3) {
-        AddAccounts(request); // the export may choose 6.x or 7.x
+        AddAccounts(request, accounts_); // the export may choose 6.x or 7.x
     }
     const router::FillResult fill = router::FillRequest(*read.config, request, given);
+    applied_.clear();
     for (const router::FillChoice& choice : fill.choices) {
         if (!choice.applied) {
             continue;
         }
+        applied_.push_back(choice);
         const auto line = static_cast<std::size_t>(choice.line > 0 ? choice.line - 1 : 0);
         switch (choice.field) {
         case router::FillField::Version:
@@ -492,41 +792,59 @@ void Presenter::ReadExport(const std::string& path) {
             break; // tolvane-script's alone for now: the window's request has none of them
         }
     }
+    distanceBase_ = fill.request.distanceBase;
+    uplinks_ = router::OwnUplinks(*read.config);
 
     router_ = std::move(read.config);
-    readLines_ = {ExportRead(
-        name, router_->version.empty() ? std::string() : tolvane::text::Quoted(router_->version))};
+    readLines_ = {
+        {ExportRead(name, router_->version.empty() ? std::string()
+                                                   : tolvane::text::Quoted(router_->version)),
+         {}}};
     if (read.truncated) {
-        readLines_.push_back(ExportTruncated());
+        readLines_.push_back({ExportTruncated(), {}});
     }
     for (const router::FillChoice& choice : fill.choices) {
         if (choice.field != router::FillField::KeepUplink &&
             choice.field != router::FillField::DistanceBase) {
-            readLines_.push_back(DescribeFillChoice(choice));
+            readLines_.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
         }
     }
-    // The list shows two lines at a time; the output area shows them whole
-    // until a script takes its place.
-    view_.SetText(Control::Output, Joined(ListFindings(ReadRequest()).lines, "\r\n"));
+    shown_.reset();
+    warnings_.clear();
+    outputShowsFindings_ = true;
+    Refresh();
 }
 
-Presenter::Listed Presenter::ListFindings(const ScriptRequest& request) {
+std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) const {
     if (!router_) {
         return {};
     }
-    Listed listed{readLines_, {}};
+    std::vector<Item> items;
+    for (const auto& [line, details] : readLines_) {
+        items.push_back({line, details.empty() ? line : details});
+    }
+    FindingContext context;
+    context.lan = request.params.lanip;
+    context.routerLan = router::LanNetworks(*router_);
+    // Lines whose WAN interface the user never gave, while 外网接口名 is the
+    // window's own.
+    const std::optional<int> lines = ParseLineCount(request.params.adslnum);
+    for (std::size_t i = 0; lines && request.params.adslface == defaults::kAdslface &&
+                            i < static_cast<std::size_t>(*lines);
+         ++i) {
+        if (i >= accounts_.rows.size() || accounts_.rows[i].wan.empty()) {
+            context.placeholders.push_back(DefaultWan(request.params.adslface, i));
+        }
+    }
     for (const router::Finding& finding : router::CheckRequest(*router_, request)) {
         // The input's own refusal says that, naming the field.
         if (finding.code == router::FindingCode::InvalidRequest) {
             continue;
         }
-        listed.lines.push_back(DescribeFinding(finding));
-        if (finding.severity == router::Severity::Error) {
-            listed.errors.push_back(listed.lines.back());
-        }
+        items.push_back({FindingLine(finding, context), FindingDetails(finding, context),
+                         finding.severity == router::Severity::Error});
     }
-    view_.SetText(Control::Findings, Joined(listed.lines, "\n"));
-    return listed;
+    return items;
 }
 
 } // namespace tolvane::form

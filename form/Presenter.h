@@ -5,12 +5,14 @@
 
 #include "form/Accounts.h"
 #include "form/ControlTable.h"
+#include "router/Fill.h"
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
 
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvane::form {
@@ -49,8 +51,10 @@ public:
     virtual void SetSelection(Control control, int index) = 0;
 
     // The modal line accounts dialog on `accounts`; true, with `accounts` as
-    // edited, when the user pressed OK.
-    virtual bool EditAccounts(Accounts& accounts) = 0;
+    // edited, when the user pressed OK. OK runs `check` on the values as
+    // they are: on a fault the dialog says what it is, puts the focus where
+    // it is and stays open.
+    virtual bool EditAccounts(Accounts& accounts, const AccountsCheck& check) = 0;
 
     // Empties the clipboard, then puts `text` on it as plain text.
     virtual void CopyToClipboard(const std::string& text) = 0;
@@ -81,14 +85,18 @@ class Presenter {
 public:
     explicit Presenter(FormView& view) : view_(view) {}
 
-    // What a click on a control does: one row per control that takes one.
+    // What an event on a control does: one row per control and event that
+    // takes one. A field's Change is no row: every field's refreshes alike.
     struct CommandRow {
         Control control;
+        Event event;
         void (Presenter::*action)();
     };
     static std::span<const CommandRow> Commands();
 
     // What `event` on `control` does; nothing for events no command takes.
+    // A Change reported while a command of this presenter runs is its own
+    // doing and is left to that command.
     void Handle(Control control, Event event);
 
     // Reads the router's export at `path` (UTF-8), as a file dropped on the
@@ -97,8 +105,14 @@ public:
     void ReadExport(const std::string& path);
 
     // What the next script is made from: the fields, the chosen version and,
-    // for 6.x/7.x, the line accounts.
+    // for 6.x/7.x, the line accounts and what the export read decides that
+    // no field holds (the uplinks it keeps, where the lines' distances
+    // start, and the header's notes on what was filled in).
     ScriptRequest ReadRequest() const;
+
+    // True while the output area shows a script that the values no longer
+    // give: greyed, and Copy refuses it.
+    bool ScriptIsStale() const;
 
 private:
     // Nth and Pcc exclude each other: ticking one clears the other.
@@ -113,16 +127,43 @@ private:
     void Undo();
     void VersionChosen();
     void ChooseExport();
-    // Checks `request` against the export read, if any, and lists what was
-    // read and found: those lines, and the errors' among them.
-    struct Listed {
-        std::vector<std::string> lines;
-        std::vector<std::string> errors;
+    void ValuesChanged();
+    // Shows every line of the findings list whole, with what to do.
+    void ShowFindings();
+
+    // One entry of the findings list: its line, and the whole text the
+    // details show.
+    struct Item {
+        std::string line;
+        std::string details;
+        bool error = false;
     };
-    Listed ListFindings(const ScriptRequest& request);
+    // What was read and found for `request`: the export's lines, then what
+    // CheckRequest finds; nothing when no export is read.
+    std::vector<Item> Findings(const ScriptRequest& request) const;
+    // The findings list, the output area's greying and, while it shows the
+    // findings, the output area, all for the values as they are now.
+    void Refresh();
+    // Puts the values the export filled in back to the window's defaults,
+    // where they still hold what it filled in; says in `given` which of them
+    // the user set.
+    void Unfill(router::ExplicitFields& given);
+    // Forgets the export: the window is as before it was read, what the user
+    // typed kept.
+    void ForgetExport();
+    // ReadRequest with `accounts` for the dialog's values.
+    ScriptRequest RequestWith(const Accounts& accounts) const;
     // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
     // interfaces, probes, the WAN list and the direct destinations.
-    void AddAccounts(ScriptRequest& request) const;
+    void AddAccounts(ScriptRequest& request, const Accounts& accounts) const;
+
+    // What is wrong with the dialog's `edited` values, for the main window's
+    // values as they are; nothing for a problem in the main window's fields,
+    // which Generate names.
+    std::optional<AccountsFault> CheckAccounts(const Accounts& edited) const;
+    // The accounts with the rows as the dialog shows them: a default WAN
+    // name shown as such is no name of its own.
+    Accounts AsKept(Accounts edited) const;
 
     // The request of ReadRequest, or what is wrong with the dialog's settings.
     std::optional<ScriptRequest> ReadCheckedRequest();
@@ -139,11 +180,33 @@ private:
     // it follows 外网接口名.
     Accounts accounts_;
 
-    // The router's export read last; kept until another file is read.
+    // The router's export read last; kept until another file is read or
+    // Clear forgets it.
     std::optional<router::RouterConfig> router_;
+    // Its own uplinks, kept ahead of the lines unless a line uses one.
+    std::vector<router::Uplink> uplinks_;
+    int distanceBase_ = 1;
+    // The values it filled in, in the order tolvane-script names them in the
+    // script's header; a note stays while its value does.
+    std::vector<router::FillChoice> applied_;
+
+    // The script in the output area and what made it, so that a change of
+    // the values it came from marks it out of date; none when the area
+    // shows no script.
+    struct ShownScript {
+        std::string text;
+        bool undo = false;
+    };
+    std::optional<ShownScript> shown_;
+    // The lines of the shown script its provider will refuse.
+    std::vector<std::string> warnings_;
+    // The output area shows the findings whole, as reading an export leaves it.
+    bool outputShowsFindings_ = false;
+    // A command runs: the Changes it causes are its own.
+    bool busy_ = false;
     // The findings list's lines that come from reading it: which file, and
-    // what was filled in from it.
-    std::vector<std::string> readLines_;
+    // what was filled in from it, each with its whole text (empty: the line).
+    std::vector<std::pair<std::string, std::string>> readLines_;
     // What the export filled in, so that the next file replaces these values
     // but never one the user typed. Version 0: 3.x, the window's own start.
     struct Filled {

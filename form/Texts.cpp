@@ -87,8 +87,43 @@ std::string AllFilesText() {
     return Say(text::kAllFiles);
 }
 
-std::string ExportRefused(const std::string& file, const std::string& why) {
-    return Fill(Say(text::kExportRefused), {{"file", file}, {"why", why}});
+std::string ExportRefused(const std::string& file, router::Refusal why) {
+    using router::Refusal;
+    Phrase reason = text::kRefusedCannotRead;
+    switch (why) {
+    case Refusal::TooLarge:
+        reason = text::kRefusedTooLarge;
+        break;
+    case Refusal::Empty:
+        reason = text::kRefusedEmpty;
+        break;
+    case Refusal::Backup:
+        reason = text::kRefusedBackup;
+        break;
+    case Refusal::Binary:
+        reason = text::kRefusedBinary;
+        break;
+    case Refusal::NotExport:
+        reason = text::kRefusedNotExport;
+        break;
+    case Refusal::TolvaneScript:
+        reason = text::kRefusedTolvaneScript;
+        break;
+    case Refusal::Directory:
+        reason = text::kRefusedDirectory;
+        break;
+    case Refusal::Device:
+        reason = text::kRefusedDevice;
+        break;
+    case Refusal::CannotOpen:
+        reason = text::kRefusedCannotOpen;
+        break;
+    case Refusal::None:
+    case Refusal::CannotRead:
+        break;
+    }
+    return Fill(Say(text::kExportRefused),
+                {{"file", file}, {"why", Fill(Say(reason), {{"how", Say(text::kHowToExport)}})}});
 }
 
 std::string ExportRead(const std::string& file, const std::string& version) {

@@ -5,6 +5,7 @@
 // values name them in braces, filled in by Fill().
 
 #include "form/Language.h"
+#include "router/ExportReader.h"
 
 #include <initializer_list>
 #include <string>
@@ -33,6 +34,9 @@ inline constexpr Phrase kWanList{"加入接口列表", "Join interface list"};
 inline constexpr Phrase kDirect{"不参与负载的目的网段", "Unbalanced destinations"};
 // A field of the line accounts dialog, named with the dialog.
 inline constexpr Phrase kInAccounts{"{dialog}：{field}", "{dialog}: {field}"};
+// A cell of the dialog: its line and its column.
+inline constexpr Phrase kInAccountsLine{"{dialog}：线路{line}的{field}",
+                                        "{dialog}, line {line}, {field}"};
 inline constexpr Phrase kShowPasswords{"显示密码", "Show passwords"};
 inline constexpr Phrase kOk{"确定", "OK"};
 inline constexpr Phrase kCancel{"取消", "Cancel"};
@@ -103,7 +107,7 @@ inline constexpr Phrase kEmptyPassword{
     "give it in Accounts…"};
 
 // Reading a router's export. {file} is the file's name in quotes, {why} the
-// reader's own line (in English), {version} the export's RouterOS version.
+// reader's refusal in the window's language, {version} the export's RouterOS version.
 inline constexpr Phrase kExportTitle{"读取路由器配置", "Read router export"};
 inline constexpr Phrase kExportFiles{"RouterOS导出文件", "RouterOS exports"};
 inline constexpr Phrase kAllFiles{"所有文件", "All files"};
@@ -115,6 +119,59 @@ inline constexpr Phrase kExportReadNoVersion{"已读取{file}（未注明RouterO
 inline constexpr Phrase kExportTruncated{
     "警告：文件在一条命令中途结束，只读取了完整的部分",
     "warning: the file ends inside a command; only the whole commands were read"};
+// Why a file is not read, by the reader's refusal; {how} says how to make an
+// export.
+inline constexpr Phrase kHowToExport{"；请在路由器上运行 /export file=router，再读取router.rsc",
+                                     "; on the router run /export file=router and read "
+                                     "router.rsc"};
+inline constexpr Phrase kRefusedTooLarge{"文件超过64 MiB，比任何导出文件都大{how}",
+                                         "the file is larger than 64 MiB, more than an export "
+                                         "can be{how}"};
+inline constexpr Phrase kRefusedEmpty{"文件是空的{how}", "the file is empty{how}"};
+inline constexpr Phrase kRefusedBackup{"这是二进制的.backup备份文件，不是导出文件{how}",
+                                       "this is a binary .backup file, not an export{how}"};
+inline constexpr Phrase kRefusedBinary{"这是二进制文件，不是RouterOS导出文件{how}",
+                                       "this is a binary file, not a RouterOS export{how}"};
+inline constexpr Phrase kRefusedNotExport{
+    "这不是RouterOS导出文件：导出文件在注释之后以/ip address这样的菜单行开始{how}",
+    "this is not a RouterOS export: an export starts, after its comments, with a menu line "
+    "such as /ip address{how}"};
+inline constexpr Phrase kRefusedTolvaneScript{
+    "这是Tolvane生成的脚本，不是路由器的导出文件{how}",
+    "this is a script Tolvane wrote, not the router's export{how}"};
+inline constexpr Phrase kRefusedDirectory{"这是文件夹，不是文件；请选择其中的.rsc文件",
+                                          "this is a folder, not a file; choose the .rsc file "
+                                          "in it"};
+inline constexpr Phrase kRefusedDevice{"这是设备，不是文件；请先把导出内容保存为文件",
+                                       "this is a device, not a file; save the export to a "
+                                       "file first"};
+inline constexpr Phrase kRefusedCannotOpen{"无法打开该文件（不存在或没有权限）",
+                                           "the file cannot be opened (it is gone or not "
+                                           "yours to read)"};
+inline constexpr Phrase kRefusedCannotRead{"读取该文件时出错", "the file cannot be read"};
+
+// The findings list's details: every line whole, with what to do.
+inline constexpr Phrase kFindingsTitle{"检查结果", "Findings"};
+inline constexpr Phrase kNoFindings{"还没有读取路由器配置，也没有生成脚本。",
+                                    "No router export read and no script made yet."};
+
+// The shown script no longer follows from the values.
+inline constexpr Phrase kStaleLine{"提示：数值已改动，上面的脚本已过期，请重新生成",
+                                   "note: the values changed; the script above is out of date, "
+                                   "generate it again"};
+inline constexpr Phrase kCopyTitle{"复制脚本", "Copy script"};
+inline constexpr Phrase kCopyStale{
+    "没有复制：输出框中的脚本是用改动之前的数值生成的，已过期。请点“{generate}”重新生成后再复制。",
+    "Nothing was copied: the script shown was made from the values before they changed and is "
+    "out of date. Press {generate} again, then copy."};
+
+// A kept uplink of the export is given as a line's interface or name.
+inline constexpr Phrase kUplinkIsLine{
+    "{value}是路由器自己的上行接口（导出文件中它添加默认路由），不能同时作为线路；"
+    "请在{field}中另选一个接口。",
+    "{value} is the router's own uplink (it adds a default route in the export), so it "
+    "cannot be a line as well; choose another interface in {field}."};
+
 inline constexpr Phrase kExportClashTitle{"与路由器配置冲突", "Clash with the router"};
 inline constexpr Phrase kExportClash{"路由器配置中有以下错误，未生成脚本：\r\n{errors}",
                                      "The router's export shows these errors; no script was "
@@ -149,7 +206,7 @@ std::string CancelText();
 std::string ExportTitle();
 std::string ExportFilesText();
 std::string AllFilesText();
-std::string ExportRefused(const std::string& file, const std::string& why);
+std::string ExportRefused(const std::string& file, router::Refusal why);
 std::string ExportRead(const std::string& file, const std::string& version);
 std::string ExportTruncated();
 std::string ExportClashTitle();

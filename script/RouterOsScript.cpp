@@ -59,6 +59,12 @@ InputError Problem(InputField field, InputProblem problem, std::string value,
     return {field, problem, std::move(value), std::move(message)};
 }
 
+// A problem in line `n`'s value (from 0).
+InputError InLine(InputError error, std::size_t n) {
+    error.line = static_cast<int>(n) + 1;
+    return error;
+}
+
 InputError LineCountProblem(std::string_view text) {
     return Problem(InputField::Adslnum, InputProblem::NotALineCount, std::string(text),
                    Quoted(text) + " is not a whole number from " + std::to_string(kMinLines) +
@@ -244,42 +250,49 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
             start = plus + 1;
         }
         if (hosts.size() > 2) {
-            return Problem(InputField::Probes, InputProblem::NotAHost, given[n],
-                           line + Quoted(given[n]) +
-                               " names more than two hosts; give one, or two such as "
-                               "1.1.1.1+9.9.9.9");
+            return InLine(Problem(InputField::Probes, InputProblem::NotAHost, given[n],
+                                  line + Quoted(given[n]) +
+                                      " names more than two hosts; give one, or two such as "
+                                      "1.1.1.1+9.9.9.9"),
+                          n);
         }
         probes.emplace_back();
         for (const std::string& text : hosts) {
             const std::optional<Prefix> parsed =
                 text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
             if (!parsed) {
-                return Problem(InputField::Probes, InputProblem::NotAHost, text,
-                               line + Quoted(text) + " is not an IPv4 host such as 1.1.1.1");
+                return InLine(Problem(InputField::Probes, InputProblem::NotAHost, text,
+                                      line + Quoted(text) + " is not an IPv4 host such as 1.1.1.1"),
+                              n);
             }
             const std::uint32_t address = parsed->address;
             for (const Reserved& range : kNotPublic) {
                 if (range.prefix.Contains({address, 32})) {
-                    return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
-                                   line + Quoted(text) + " is in " + std::string(range.what) +
-                                       "; a probe is a public host that answers ping");
+                    return InLine(Problem(InputField::Probes, InputProblem::NotPublicHost, text,
+                                          line + Quoted(text) + " is in " +
+                                              std::string(range.what) +
+                                              "; a probe is a public host that answers ping"),
+                                  n);
                 }
             }
             for (const Prefix& prefix : internal) {
                 if (prefix.Contains({address, 32})) {
-                    return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
-                                   line + Quoted(text) + " is in " + FormatPrefix(prefix) +
-                                       ", which is never sent out a line; a probe is reached "
-                                       "through its line");
+                    return InLine(Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
+                                          line + Quoted(text) + " is in " + FormatPrefix(prefix) +
+                                              ", which is never sent out a line; a probe is "
+                                              "reached through its line"),
+                                  n);
                 }
             }
             // Each probe has one host route, through one line.
             const std::string canonical = FormatAddress(address);
             for (std::size_t a = 0; a < probes.size(); ++a) {
                 if (std::find(probes[a].begin(), probes[a].end(), canonical) != probes[a].end()) {
-                    return Problem(InputField::Probes, InputProblem::SameProbe, text,
-                                   line + Quoted(text) + " is line " + std::to_string(a + 1) +
-                                       "'s probe too; give each line its own");
+                    return InLine(Problem(InputField::Probes, InputProblem::SameProbe, text,
+                                          line + Quoted(text) + " is line " +
+                                              std::to_string(a + 1) +
+                                              "'s probe too; give each line its own"),
+                                  n);
                 }
             }
             probes.back().push_back(canonical);
@@ -299,9 +312,10 @@ std::optional<InputError> ReadLineNames(InputField field, const std::vector<std:
     for (int n = 0; n < lines; ++n) {
         const bool own = !given.empty() && !given[n].empty();
         if (own && HasControlCharacter(given[n])) {
-            return Problem(field, InputProblem::ControlCharacter, given[n],
-                           "line " + std::to_string(n + 1) + ": " + Quoted(given[n]) +
-                               " holds a control character");
+            return InLine(Problem(field, InputProblem::ControlCharacter, given[n],
+                                  "line " + std::to_string(n + 1) + ": " + Quoted(given[n]) +
+                                      " holds a control character"),
+                          static_cast<std::size_t>(n));
         }
         names.push_back(own ? given[n] : prefix + std::to_string(n + 1));
     }
@@ -326,29 +340,32 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
     for (std::size_t b = 0; b < wans.size(); ++b) {
         for (std::size_t a = 0; a < b; ++a) {
             if (wans[a] == wans[b]) {
-                return Problem(SourceOf(InputField::WanInterfaces, request.wanInterfaces, b),
-                               InputProblem::SameInterface, wans[b],
-                               line(b) + " dials on " + Quoted(wans[b]) + " as " + line(a) +
-                                   " does; give each line its own WAN interface");
+                return InLine(Problem(SourceOf(InputField::WanInterfaces, request.wanInterfaces, b),
+                                      InputProblem::SameInterface, wans[b],
+                                      line(b) + " dials on " + Quoted(wans[b]) + " as " + line(a) +
+                                          " does; give each line its own WAN interface"),
+                              b);
             }
         }
     }
     for (std::size_t b = 0; b < pppoes.size(); ++b) {
         for (std::size_t a = 0; a < b; ++a) {
             if (pppoes[a] == pppoes[b]) {
-                return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
-                               InputProblem::SameName, pppoes[b],
-                               line(b) + "'s PPPoE client is named " + Quoted(pppoes[b]) + " as " +
-                                   line(a) + "'s is; give each its own name");
+                return InLine(Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
+                                      InputProblem::SameName, pppoes[b],
+                                      line(b) + "'s PPPoE client is named " + Quoted(pppoes[b]) +
+                                          " as " + line(a) + "'s is; give each its own name"),
+                              b);
             }
         }
         for (std::size_t a = 0; a < wans.size(); ++a) {
             if (pppoes[b] == wans[a]) {
-                return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
-                               InputProblem::NameIsInterface, pppoes[b],
-                               line(b) + "'s PPPoE client would be named " + Quoted(pppoes[b]) +
-                                   ", the name of " + line(a) +
-                                   "'s WAN interface; give it a name of its own");
+                return InLine(Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
+                                      InputProblem::NameIsInterface, pppoes[b],
+                                      line(b) + "'s PPPoE client would be named " +
+                                          Quoted(pppoes[b]) + ", the name of " + line(a) +
+                                          "'s WAN interface; give it a name of its own"),
+                              b);
             }
         }
     }
@@ -491,12 +508,15 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     if (!request.weights.empty() && request.weights.size() != lines) {
         return CountProblem(InputField::Weights, request.weights.size(), *count);
     }
-    for (const int weight : request.weights) {
+    for (std::size_t n = 0; n < request.weights.size(); ++n) {
+        const int weight = request.weights[n];
         if (weight != kBackupWeight && (weight < kMinWeight || weight > kMaxWeight)) {
-            return Problem(InputField::Weights, InputProblem::BadWeight, std::to_string(weight),
-                           std::to_string(weight) + " is not a weight from " +
-                               std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight) +
-                               ", or 0 for a backup line");
+            return InLine(Problem(InputField::Weights, InputProblem::BadWeight,
+                                  std::to_string(weight),
+                                  std::to_string(weight) + " is not a weight from " +
+                                      std::to_string(kMinWeight) + " to " +
+                                      std::to_string(kMaxWeight) + ", or 0 for a backup line"),
+                          n);
         }
     }
     if (!request.weights.empty() &&

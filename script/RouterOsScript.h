@@ -77,6 +77,7 @@ struct InputError {
     InputProblem problem;
     std::string value;   // the offending text (a prefix, a weight), when there is one
     std::string message; // one English line naming the field; values shown escaped and cut
+    int line = 0;        // 1-based: the line whose value it is; 0 for a value of all lines
 };
 
 struct ScriptRequest {

@@ -80,7 +80,7 @@ void ReadCell(const form::AccountColumn& column, const QWidget& rows, std::size_
 AccountsDialog::AccountsDialog(QWidget* parent)
     : QDialog(parent), joinWanList_(new QCheckBox(ToQt(form::WanListText()))),
       wanList_(new QLineEdit), direct_(new QLineEdit),
-      showPasswords_(new QCheckBox(ToQt(form::ShowPasswordsText()))) {
+      showPasswords_(new QCheckBox(ToQt(form::ShowPasswordsText()))), fault_(new QLabel) {
     setObjectName(QStringLiteral("AccountsDialog"));
     setWindowTitle(ToQt(form::AccountsTitle()));
     auto* scroll = new QScrollArea;
@@ -105,17 +105,26 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     // The window's language, whatever the system's is.
     buttons->button(QDialogButtonBox::Ok)->setText(ToQt(form::OkText()));
     buttons->button(QDialogButtonBox::Cancel)->setText(ToQt(form::CancelText()));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &AccountsDialog::Check);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll);
     layout->addLayout(settings);
+    // What is wrong, when OK found something.
+    fault_->setObjectName(QStringLiteral("fault"));
+    fault_->setTextFormat(Qt::PlainText);
+    fault_->setWordWrap(true);
+    QPalette palette = fault_->palette();
+    palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    fault_->setPalette(palette);
+    fault_->hide();
+    layout->addWidget(fault_);
     layout->addWidget(showPasswords_);
     layout->addWidget(buttons);
 }
 
-bool AccountsDialog::Edit(form::Accounts& accounts) {
+bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& check) {
     std::vector<form::AccountRow>& rows = accounts.rows;
     // The grid is made anew for the rows of this call.
     while (QLayoutItem* item = grid_->takeAt(0)) {
@@ -141,18 +150,62 @@ bool AccountsDialog::Edit(form::Accounts& accounts) {
     wanList_->setEnabled(accounts.joinWanList);
     direct_->setText(ToQt(accounts.direct));
 
-    if (exec() != QDialog::Accepted) {
-        return false;
+    fault_->clear();
+    fault_->hide();
+    editing_ = &accounts;
+    check_ = check;
+    const bool accepted = exec() == QDialog::Accepted;
+    editing_ = nullptr;
+    check_ = nullptr;
+    if (accepted) {
+        Read(accounts);
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    return accepted;
+}
+
+void AccountsDialog::Read(form::Accounts& accounts) const {
+    const std::span<const form::AccountColumn> columns = form::AccountColumns();
+    for (std::size_t i = 0; i < accounts.rows.size(); ++i) {
         for (const form::AccountColumn& column : columns) {
-            ReadCell(column, *rowsWidget_, i, rows[i]);
+            ReadCell(column, *rowsWidget_, i, accounts.rows[i]);
         }
     }
     accounts.joinWanList = joinWanList_->isChecked();
     accounts.wanList = wanList_->text().toStdString();
     accounts.direct = direct_->text().toStdString();
-    return true;
+}
+
+void AccountsDialog::Check() {
+    if (editing_ == nullptr || !check_) {
+        accept();
+        return;
+    }
+    form::Accounts values = *editing_;
+    Read(values);
+    const std::optional<form::AccountsFault> fault = check_(values);
+    if (!fault) {
+        accept();
+        return;
+    }
+    fault_->setText(ToQt(fault->message));
+    fault_->show();
+    QWidget* at = direct_;
+    if (fault->where == form::AccountsFault::Where::WanList) {
+        at = wanList_;
+    } else if (fault->where == form::AccountsFault::Where::Cell) {
+        at = rowsWidget_->findChild<QWidget*>(
+            Name(form::AccountColumns()[fault->column].name, fault->row));
+    }
+    if (at != nullptr) {
+        at->setFocus(Qt::OtherFocusReason);
+        if (auto* field = qobject_cast<QLineEdit*>(at)) {
+            field->selectAll();
+        }
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("accountRows"));
+            scroll != nullptr && at->parentWidget() == rowsWidget_) {
+            scroll->ensureWidgetVisible(at);
+        }
+    }
 }
 
 void AccountsDialog::ShowPasswords(bool shown) {

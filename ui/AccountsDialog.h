@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -19,11 +20,16 @@ public:
     explicit AccountsDialog(QWidget* parent);
 
     // Shows `accounts` modally; true, with `accounts` as edited, when OK was
-    // pressed.
-    bool Edit(form::Accounts& accounts);
+    // pressed and `check` found nothing wrong. On a fault the dialog says
+    // what it is below the settings, focuses its cell and stays open.
+    bool Edit(form::Accounts& accounts, const form::AccountsCheck& check = {});
 
 private:
     void ShowPasswords(bool shown);
+    // The values as the dialog shows them, over `accounts`.
+    void Read(form::Accounts& accounts) const;
+    // OK: closes the dialog unless the check finds a fault.
+    void Check();
 
     QWidget* rowsWidget_ = nullptr;
     QGridLayout* grid_ = nullptr;
@@ -31,6 +37,9 @@ private:
     QLineEdit* wanList_;
     QLineEdit* direct_;
     QCheckBox* showPasswords_;
+    QLabel* fault_;
+    form::Accounts* editing_ = nullptr; // while the dialog is open
+    form::AccountsCheck check_;
 };
 
 } // namespace tolvane::ui

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -41,6 +43,29 @@ QRect PixelRect(const ControlRow& row) {
     return {TwipsToPixels(row.left), TwipsToPixels(row.top), TwipsToPixels(row.width),
             TwipsToPixels(row.height)};
 }
+
+// The findings list: a double-click or Enter opens its lines whole, with no
+// item chosen first (the list takes no selection).
+class FindingsList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> open;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QListWidget::mouseDoubleClickEvent(event);
+        if (open) {
+            open();
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && open) {
+            open();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
 
 QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
     const QString text = QString::fromUtf8(form::TextOf(row));
@@ -76,7 +101,7 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
         return list;
     }
     case K::ListBox: {
-        auto* list = new QListWidget(&form);
+        auto* list = new FindingsList(&form);
         list->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         list->setSelectionMode(QAbstractItemView::NoSelection);
         // As the Windows list: long lines are cut at the edge, not scrolled to.
@@ -117,6 +142,11 @@ void Bind(const ControlRow& row, QWidget* widget, form::Presenter& presenter) {
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
         // A drop-down list's Click is a change of its chosen item.
         QObject::connect(list, &QComboBox::currentIndexChanged, widget, click);
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        QObject::connect(field, &QLineEdit::textChanged, widget,
+                         [&presenter, id = row.id] { presenter.Handle(id, form::Event::Change); });
+    } else if (auto* findings = dynamic_cast<FindingsList*>(widget)) {
+        findings->open = [&presenter, id = row.id] { presenter.Handle(id, form::Event::Open); };
     }
 }
 

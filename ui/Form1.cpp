@@ -190,11 +190,11 @@ void Form1::SetSelection(form::Control control, int index) {
     }
 }
 
-bool Form1::EditAccounts(form::Accounts& accounts) {
+bool Form1::EditAccounts(form::Accounts& accounts, const form::AccountsCheck& check) {
     if (accounts_ == nullptr) {
         accounts_ = new AccountsDialog(this);
     }
-    return accounts_->Edit(accounts);
+    return accounts_->Edit(accounts, check);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {

@@ -1,4 +1,5 @@
 #include "form/Presenter.h"
+#include "app/ScriptCommand.h"
 #include "form/ControlTable.h"
 #include "form/Findings.h"
 #include "form/Language.h"
@@ -87,10 +88,23 @@ public:
         }
     }
     // Records what the dialog was opened on; `edit`, when set, plays the
-    // user, and its answer is OK or Cancel.
-    bool EditAccounts(Accounts& accounts) override {
+    // user, and its answer is OK or Cancel. On OK with a fault the dialog
+    // stays open, the fault recorded, and the user is asked again.
+    bool EditAccounts(Accounts& accounts, const AccountsCheck& check) override {
         dialogs.push_back(accounts);
-        return edit ? edit(accounts) : false;
+        Accounts shown = accounts;
+        while (edit && edit(shown)) {
+            const std::optional<AccountsFault> fault = check ? check(shown) : std::nullopt;
+            if (!fault) {
+                accounts = shown;
+                return true;
+            }
+            faults.push_back(*fault);
+            if (faults.size() > 20) {
+                return false; // a user who never fixes it cancels at last
+            }
+        }
+        return false;
     }
     void CopyToClipboard(const std::string& text) override { log.push_back("copy " + text); }
     void ShowInformation(const std::string& title, const std::string& text) override {
@@ -114,6 +128,7 @@ public:
     std::map<Control, bool> enabled;
     std::map<Control, int> selections;
     std::vector<Accounts> dialogs;
+    std::vector<AccountsFault> faults;
     std::function<bool(Accounts&)> edit;
     std::optional<std::string> chosen;
     std::vector<std::string> log;
@@ -340,16 +355,20 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     view.edit = [](Accounts& accounts) {
         accounts.rows[0].wan = "ether2";
         accounts.rows[2].wan.clear(); // back to the default name
+        // A probe for every line, or the dialog stays open on the first without.
+        accounts.rows[0].probe = "1.1.1.1";
         accounts.rows[1].probe = "8.8.8.8";
+        accounts.rows[2].probe = "9.9.9.9";
         accounts.joinWanList = false;
         accounts.wanList = "kept";
         accounts.direct = "10.99.0.0/16 172.31.5.0/24";
         return true;
     };
     presenter.Handle(Control::Accounts, Event::Click);
+    EXPECT_TRUE(view.faults.empty()) << view.faults.front().message;
     ScriptRequest request = presenter.ReadRequest();
     EXPECT_EQ(request.wanInterfaces, (std::vector<std::string>{"ether2", "WAN-2", "WAN-3"}));
-    EXPECT_EQ(request.probes, (std::vector<std::string>{"", "8.8.8.8", ""}));
+    EXPECT_EQ(request.probes, (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
     EXPECT_EQ(request.wanList, "");
     EXPECT_EQ(request.direct, "10.99.0.0/16 172.31.5.0/24");
 
@@ -365,11 +384,14 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
     EXPECT_EQ(view.dialogs[2].wanList, "kept");
     EXPECT_EQ(view.dialogs[2].direct, "10.99.0.0/16 172.31.5.0/24");
 
-    // Only the counted lines: one line has no probe of its own.
+    // Only the counted lines; a line added since has no probe of its own.
     view.texts[Control::LineCount] = "1";
     request = presenter.ReadRequest();
     EXPECT_EQ(request.wanInterfaces, std::vector<std::string>{"ether2"});
-    EXPECT_TRUE(request.probes.empty());
+    EXPECT_EQ(request.probes, std::vector<std::string>{"1.1.1.1"});
+    view.texts[Control::LineCount] = "4";
+    EXPECT_EQ(presenter.ReadRequest().probes,
+              (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9", ""}));
 
     // 3.x has none of this.
     view.selections[Control::Version] = 0;
@@ -443,28 +465,16 @@ TEST_F(PresenterTest, TwoProbesInOneCellReachTheScript) {
     EXPECT_EQ(refused.error->field, InputField::Probes);
 }
 
-TEST_F(PresenterTest, ATickedWanListWithNoNameIsRefusedForTheScriptAndTheUndo) {
+TEST_F(PresenterTest, AnUntickedWanListWithNoNameMeansNoList) {
     view.selections[Control::Version] = 1;
     view.boxes[Control::Nth] = true;
-    view.texts[Control::Output] = "kept";
-    bool join = true;
-    view.edit = [&join](Accounts& accounts) {
-        accounts.joinWanList = join;
+    view.edit = [](Accounts& accounts) {
+        accounts.joinWanList = false;
         accounts.wanList.clear();
         return true;
     };
     presenter.Handle(Control::Accounts, Event::Click);
-    for (const Control command : {Control::Generate, Control::Undo}) {
-        view.log.clear();
-        presenter.Handle(command, Event::Click);
-        ASSERT_EQ(view.log.size(), 1u); // no field of the main window to focus
-        EXPECT_NE(view.log[0].find("线路账号：加入接口列表不能为空"), std::string::npos)
-            << view.log[0];
-        EXPECT_EQ(view.texts[Control::Output], "kept");
-    }
-    join = false; // unticked, the empty name means no list
-    presenter.Handle(Control::Accounts, Event::Click);
-    view.log.clear();
+    EXPECT_TRUE(view.faults.empty());
     presenter.Handle(Control::Generate, Event::Click);
     EXPECT_TRUE(view.log.empty());
     ScriptRequest request = presenter.ReadRequest();
@@ -537,40 +547,122 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
     }
 }
 
-TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
+// OK checks the dialog's values with the main window's as they are; on a
+// fault the dialog stays open on its cell, naming the line and the column.
+TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
+    using Where = AccountsFault::Where;
+    constexpr std::size_t kWan = 1, kWeight = 4, kProbe = 5; // columns
     struct Case {
         std::function<void(Accounts&)> edit;
-        std::string named;
+        Where where;
+        std::size_t row, column;
+        const char* zh;
+        const char* en;
+    };
+    const auto probes = [](const char* a, const char* b, const char* c) {
+        return [=](Accounts& accounts) {
+            accounts.rows[0].probe = a;
+            accounts.rows[1].probe = b;
+            accounts.rows[2].probe = c;
+        };
     };
     const Case cases[] = {
-        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; },
-         "线路账号：外网接口中有两条线路使用同一个接口\"WAN-1\""},
-        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, "线路账号：外网接口不能含有控制字符"},
-        {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
-        {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
-         "线路账号：不参与负载的目的网段中的\"10.0.0.1/8\"主机位"},
-        {[](Accounts& a) { a.direct = "127.0.0.0/8"; },
-         "线路账号：不参与负载的目的网段中的\"127.0.0.0/8\"与保留地址段"},
+        {probes("1.1.1.1", "10.0.0.1", "9.9.9.9"), Where::Cell, 1, kProbe,
+         "线路账号：线路2的探测地址中的\"10.0.0.1\"不是公网地址",
+         "\"10.0.0.1\" in Line accounts, line 2, Probe host is not a public address"},
+        {probes("1.1.1.1", "", "9.9.9.9"), Where::Cell, 1, kProbe,
+         "线路账号：线路2的探测地址中的\"\"不是IPv4地址",
+         "\"\" in Line accounts, line 2, Probe host is not an IPv4 address"},
+        {probes("1.1.1.1", "8.8.8.8", "1.1.1.1"), Where::Cell, 2, kProbe,
+         "线路账号：线路3的探测地址中的\"1.1.1.1\"重复",
+         "\"1.1.1.1\" in Line accounts, line 3, Probe host is given twice"},
+        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; }, Where::Cell, 2, kWan,
+         "线路账号：线路3的外网接口中有两条线路使用同一个接口\"WAN-1\"",
+         "Two lines in Line accounts, line 3, WAN interface use the interface \"WAN-1\""},
+        // The name typed in line 1 is line 2's default one.
+        {[](Accounts& a) { a.rows[0].wan = "WAN-2"; }, Where::Cell, 0, kWan,
+         "线路账号：线路1的外网接口中有两条线路使用同一个接口\"WAN-2\"",
+         "Two lines in Line accounts, line 1, WAN interface use the interface \"WAN-2\""},
+        {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, Where::Cell, 1, kWan,
+         "线路账号：线路2的外网接口不能含有控制字符",
+         "Line accounts, line 2, WAN interface must not contain control characters"},
+        {[](Accounts& a) { a.rows[0].weight = 17; }, Where::Cell, 0, kWeight,
+         "线路账号中的权重\"17\"必须是1到16之间的整数", "Weight \"17\" in Line accounts must be"},
+        {[](Accounts& a) { a.wanList.clear(); }, Where::WanList, 0, 0,
+         "线路账号：加入接口列表不能为空", "Line accounts: Join interface list must not be empty"},
+        {[](Accounts& a) { a.wanList = "W\tAN"; }, Where::WanList, 0, 0,
+         "线路账号：加入接口列表不能含有控制字符",
+         "Line accounts: Join interface list must not contain control characters"},
+        {[](Accounts& a) { a.direct = "10.0.0.1/8"; }, Where::Direct, 0, 0,
+         "线路账号：不参与负载的目的网段中的\"10.0.0.1/8\"主机位",
+         "\"10.0.0.1/8\" in Line accounts: Unbalanced destinations has host bits set"},
+        {[](Accounts& a) { a.direct = "127.0.0.0/8"; }, Where::Direct, 0, 0,
+         "线路账号：不参与负载的目的网段中的\"127.0.0.0/8\"与保留地址段",
+         "\"127.0.0.0/8\" in Line accounts: Unbalanced destinations overlaps a reserved range"},
     };
-    for (const Case& c : cases) {
-        FakeView fresh;
-        Presenter p{fresh};
-        fresh.selections[Control::Version] = 2;
-        fresh.boxes[Control::Pcc] = true;
-        fresh.texts[Control::Output] = "kept";
-        fresh.edit = [&c](Accounts& accounts) {
-            c.edit(accounts);
-            return true;
-        };
-        p.Handle(Control::Accounts, Event::Click);
-        for (const Control command : {Control::Generate, Control::Undo}) {
-            fresh.log.clear();
-            p.Handle(command, Event::Click);
-            ASSERT_EQ(fresh.log.size(), 1u) << c.named; // nothing on the main window to focus
-            EXPECT_NE(fresh.log[0].find(c.named), std::string::npos) << fresh.log[0];
-            EXPECT_EQ(fresh.texts[Control::Output], "kept");
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SetLanguage(language);
+        for (const Case& c : cases) {
+            FakeView fresh;
+            Presenter p{fresh};
+            fresh.selections[Control::Version] = 2;
+            // The user presses OK once, then Cancel.
+            int answers = 0;
+            fresh.edit = [&](Accounts& accounts) {
+                c.edit(accounts);
+                return answers++ == 0;
+            };
+            p.Handle(Control::Accounts, Event::Click);
+            const char* expected = language == Language::English ? c.en : c.zh;
+            ASSERT_EQ(fresh.faults.size(), 1u) << expected;
+            const AccountsFault& fault = fresh.faults[0];
+            EXPECT_EQ(fault.where, c.where) << expected;
+            EXPECT_EQ(fault.row, c.row) << expected;
+            EXPECT_EQ(fault.column, c.column) << expected;
+            EXPECT_NE(fault.message.find(expected), std::string::npos) << fault.message;
+            // Cancelled, so the window's accounts are as they were.
+            EXPECT_EQ(p.ReadRequest().probes, std::vector<std::string>{});
+            EXPECT_EQ(p.ReadRequest().wanList, "WAN");
         }
     }
+    SetLanguage(Language::Chinese);
+}
+
+TEST_F(PresenterTest, AFaultInTheMainWindowLeavesTheDialogToItsOwn) {
+    view.selections[Control::Version] = 2;
+    view.texts[Control::Lan] = "not a prefix";
+    int answers = 0; // OK once, then Cancel
+    view.edit = [&answers](Accounts& accounts) {
+        accounts.rows[1].probe = "8.8.8.8";
+        return answers++ == 0;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    ASSERT_EQ(view.faults.size(), 1u); // the probes, though the LAN is refused first at Generate
+    EXPECT_EQ(view.faults[0].row, 0u);
+
+    view.faults.clear();
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].probe = "1.1.1.1";
+        accounts.rows[1].probe = "8.8.8.8";
+        accounts.rows[2].probe = "9.9.9.9";
+        return true;
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    EXPECT_TRUE(view.faults.empty()); // the LAN is the main window's to name
+    EXPECT_EQ(presenter.ReadRequest().probes,
+              (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
+
+    // A value the dialog took can still be refused by a later change in the
+    // main window: Generate names the line and the column.
+    view.texts[Control::Lan] = "1.1.1.0/24";
+    view.boxes[Control::Pcc] = true;
+    view.texts[Control::Output] = "kept";
+    presenter.Handle(Control::Generate, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_NE(view.log[0].find("线路账号：线路1的探测地址中的\"1.1.1.1\"属于局域网"),
+              std::string::npos)
+        << view.log[0];
+    EXPECT_EQ(view.texts[Control::Output], "kept");
 }
 
 TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
@@ -678,15 +770,18 @@ TEST(FakeView, KeepsTheFormViewContract) {
 }
 
 TEST(PresenterCommands, EveryButtonBoxAndListTakesOneCommandAndNothingElseDoes) {
-    std::map<Control, int> commands;
+    std::map<std::pair<Control, Event>, int> commands;
     for (const Presenter::CommandRow& command : Presenter::Commands()) {
-        ++commands[command.control];
+        ++commands[{command.control, command.event}];
         EXPECT_NE(command.action, nullptr);
     }
     for (const ControlRow& row : MainWindowControls()) {
         const bool clicked = row.kind == ControlKind::Button || row.kind == ControlKind::CheckBox ||
                              row.kind == ControlKind::DropDownList;
-        EXPECT_EQ(commands[row.id], clicked ? 1 : 0) << row.name;
+        EXPECT_EQ((commands[{row.id, Event::Click}]), clicked ? 1 : 0) << row.name;
+        // The findings list opens its lines whole.
+        EXPECT_EQ((commands[{row.id, Event::Open}]), row.kind == ControlKind::ListBox ? 1 : 0)
+            << row.name;
     }
 }
 
@@ -996,32 +1091,39 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     const auto lines = Listed();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "已读取\"router.rsc\"（RouterOS \"7.16.1\"）");
-    // Whole in the output area, where the list cuts them.
-    std::string whole;
-    for (const std::string& line : lines) {
-        whole += (whole.empty() ? "" : "\r\n") + line;
-    }
-    EXPECT_EQ(view.texts[Control::Output], whole);
+    // Short in the list; whole, with what to do, in the output area.
     for (const char* part :
          {"已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
           "已填入内网IP段\"192.168.88.0/24\"", "已填入线路1的PPPoE用户名\"alice\"",
-          "错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"",
-          "警告[mangle-first]：mangle规则1", "警告[default-route]：PPPoE客户端\"pppoe-out1\"",
+          "错误[wan-busy]：线路1的\"ether1\"上已有PPPoE客户端", "警告[mangle-first]：mangle规则1",
+          "警告[default-route]：\"pppoe-out1\"有距离为1的默认路由",
           "提示[fasttrack]：FastTrack已开启"}) {
         EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::Findings];
     }
+    const std::string& output = view.texts[Control::Output];
+    EXPECT_EQ(output.rfind(lines.front() + "\r\n", 0), 0u) << output;
+    for (const char* part :
+         {"错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"，脚本不会替换它"
+          "，请先删除或禁用该客户端\r\n怎么做：在路由器上禁用该客户端：/interface pppoe-client "
+          "disable [find name=\"pppoe-out1\"]",
+          "警告[default-route]：PPPoE客户端\"pppoe-out1\"在main路由表中添加了距离为1的默认路由",
+          "/interface pppoe-client set [find name=\"pppoe-out1\"] add-default-route=no"}) {
+        EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+    }
 }
 
-TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
+TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorUntilTheValuesMoveOffIt) {
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     view.boxes[Control::Nth] = true;
-    presenter.Handle(Control::Clear, Event::Click); // Clear keeps the export
+    const std::string findings = view.texts[Control::Output];
     presenter.Handle(Control::Generate, Event::Click);
     ASSERT_EQ(view.log.size(), 1u);
     EXPECT_EQ(view.log[0].rfind("inform " + ExportClashTitle() + "|", 0), 0u) << view.log[0];
-    EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1"), std::string::npos) << view.log[0];
+    // Whole, with what to do.
+    EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1拨号用的"), std::string::npos) << view.log[0];
+    EXPECT_NE(view.log[0].find("怎么做：在路由器上禁用该客户端"), std::string::npos) << view.log[0];
     EXPECT_EQ(view.log[0].find("警告"), std::string::npos) << "only errors refuse";
-    EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_EQ(view.texts[Control::Output], findings);
 
     // Moving line 1 off the busy port is checked again on the next click.
     view.edit = [](Accounts& accounts) {
@@ -1034,7 +1136,7 @@ TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorEvenAfterClear) {
     EXPECT_TRUE(view.log.empty()) << view.log.front();
     EXPECT_NE(view.texts[Control::Output].find("interface=ether5"), std::string::npos);
     EXPECT_FALSE(Lists("wan-busy"));
-    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的外网接口\"ether5\""));
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路1的\"ether5\""));
 }
 
 TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
@@ -1074,35 +1176,49 @@ TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
     EXPECT_EQ(rows[1].user, "bob");
     EXPECT_EQ(rows[0].wan, "ether1");
     EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\""));
-    EXPECT_TRUE(Lists("警告[version]：脚本适用于RouterOS 6.x，但导出文件来自RouterOS \"7.16.1\""));
+    EXPECT_TRUE(Lists("警告[version]：脚本适用于6.x，导出文件来自\"7.16.1\""));
 }
 
-TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
+TEST_F(ExportPresenterTest, RefusedFilesSayWhyInTheWindowsLanguageAndChangeNothing) {
     struct Case {
         std::string name;
         std::string bytes; // none: the file does not exist
         bool exists;
-        std::string why;
+        const char* zh;
+        const char* en;
     };
+    ScriptRequest v7;
+    v7.version = RouterOsVersion::V7;
     const Case cases[] = {
-        {"router.backup", std::string("\x88\xAC\xA1\xB1\0\0\0\0", 8), true, ".backup"},
-        {"empty.rsc", "", true, "empty"},
-        {"notes.txt", "hello\nworld\n", true, "not a RouterOS export"},
-        {"gone.rsc", "", false, "cannot be opened"},
+        {"router.backup", std::string("\x88\xAC\xA1\xB1\0\0\0\0", 8), true, "这是二进制的.backup",
+         "this is a binary .backup file"},
+        {"empty.rsc", "", true, "文件是空的", "the file is empty"},
+        {"README.md", "# Tolvane\n\nWrites RouterOS scripts: `tolvane-script --ros 7`.\n", true,
+         "这不是RouterOS导出文件", "this is not a RouterOS export"},
+        {"pcc.rsc", GenerateScript(v7).text, true, "这是Tolvane生成的脚本",
+         "this is a script Tolvane wrote"},
+        {"gone.rsc", "", false, "无法打开该文件", "the file cannot be opened"},
     };
     presenter.ReadExport(Write("busy.rsc", kBusyExport));
-    for (const Case& c : cases) {
-        const FakeView before = view;
-        view.log.clear();
-        presenter.ReadExport(c.exists ? Write(c.name, c.bytes) : (folder / c.name).string());
-        ASSERT_EQ(view.log.size(), 1u) << c.name;
-        EXPECT_EQ(view.log[0].rfind("inform " + ExportTitle() + "|无法读取\"" + c.name + "\"：", 0),
-                  0u)
-            << view.log[0];
-        EXPECT_NE(view.log[0].find(c.why), std::string::npos) << view.log[0];
-        EXPECT_EQ(view.texts, before.texts) << c.name;
-        EXPECT_EQ(view.selections, before.selections) << c.name;
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SetLanguage(language);
+        const bool english = language == Language::English;
+        for (const Case& c : cases) {
+            const FakeView before = view;
+            view.log.clear();
+            presenter.ReadExport(c.exists ? Write(c.name, c.bytes) : (folder / c.name).string());
+            ASSERT_EQ(view.log.size(), 1u) << c.name;
+            const std::string said = view.log[0];
+            const std::string opening =
+                english ? "|\"" + c.name + "\" was not read: " : "|无法读取\"" + c.name + "\"：";
+            EXPECT_EQ(said.rfind("inform " + ExportTitle() + opening, 0), 0u) << said;
+            EXPECT_NE(said.find(english ? c.en : c.zh), std::string::npos) << said;
+            EXPECT_EQ(said.find(english ? "的" : "the "), std::string::npos) << said;
+            EXPECT_EQ(view.texts, before.texts) << c.name;
+            EXPECT_EQ(view.selections, before.selections) << c.name;
+        }
     }
+    SetLanguage(Language::Chinese);
     // The export read before is still the one checked against.
     view.boxes[Control::Nth] = true;
     view.log.clear();
@@ -1119,6 +1235,290 @@ TEST_F(ExportPresenterTest, TheButtonOpensTheFileDialog) {
     view.chosen = Write("路由器.txt", kQuietExport); // a name Windows would hand over in UTF-16
     presenter.Handle(Control::ReadExport, Event::Click);
     EXPECT_EQ(Listed().front(), "已读取\"路由器.txt\"（RouterOS \"6.49.10\"）");
+}
+
+// What tolvane-script writes to standard output for `args`.
+std::string ScriptOf(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int code = RunScriptCommand(args, out, err);
+    std::string text;
+    std::rewind(out);
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+        text += static_cast<char>(c);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(code, 0) << ::testing::PrintToString(args);
+    return text;
+}
+
+// The same export and values give the same script in the window as from
+// tolvane-script, its "#" header of what was filled in included; the notes
+// follow the values, not the file.
+TEST_F(ExportPresenterTest, TheWindowsScriptIsTolvaneScriptsByteForByte) {
+    const std::string rb2011 = std::string(TOLVANE_ROUTER_FIXTURES) + "/v7_defconf_rb2011.rsc";
+    struct Case {
+        std::string path;
+        std::string lines;
+        bool pcc;
+    };
+    const Case cases[] = {
+        {rb2011, "3", true},
+        {rb2011, "1", false}, // ether1 is a line, so no uplink is kept
+        {Write("quiet.rsc", kQuietExport), "2", true},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.texts[Control::LineCount] = c.lines;
+        p.ReadExport(c.path);
+        fresh.boxes[c.pcc ? Control::Pcc : Control::Nth] = true;
+        p.Handle(Control::Generate, Event::Click);
+        ASSERT_TRUE(fresh.log.empty()) << fresh.log.front();
+        const std::string script = fresh.texts[Control::Output];
+        EXPECT_NE(script.find("# from the router's export: "), std::string::npos) << script;
+        EXPECT_EQ(script, ScriptOf({"--router-export", c.path, "--adslnum", c.lines, "--mode",
+                                    c.pcc ? "pcc" : "nth"}))
+            << c.path << " " << c.lines;
+    }
+
+    // A value typed over the one filled in loses its note, as when it is given
+    // on the command line.
+    FakeView fresh;
+    Presenter p{fresh};
+    p.ReadExport(rb2011);
+    fresh.boxes[Control::Pcc] = true;
+    fresh.texts[Control::Lan] = "192.168.88.0/24,10.1.0.0/16";
+    p.Handle(Control::Generate, Event::Click);
+    const std::string script = fresh.texts[Control::Output];
+    EXPECT_EQ(script.find("192.168.88.0/24\": "), std::string::npos) << script;
+    EXPECT_EQ(script, ScriptOf({"--router-export", rb2011, "--lanip", "192.168.88.0/24,10.1.0.0/16",
+                                "--mode", "pcc"}));
+}
+
+// Every value the shown script comes from, changed: the script is greyed and
+// named out of date at once, and Copy refuses it; the value put back makes it
+// current again.
+TEST_F(PresenterTest, AChangedValueMakesTheShownScriptStaleAndCopyRefusesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeView&, Presenter&)> change;
+        std::function<void(FakeView&, Presenter&)> back; // none: Generate again
+    };
+    const auto typed = [](Control field, std::string text) {
+        return [field, text](FakeView& v, Presenter& p) {
+            v.texts[field] = text;
+            p.Handle(field, Event::Change);
+        };
+    };
+    const auto version = [](int item) {
+        return [item](FakeView& v, Presenter& p) {
+            v.selections[Control::Version] = item;
+            p.Handle(Control::Version, Event::Click);
+        };
+    };
+    const auto tick = [](Control box) {
+        return [box](FakeView& v, Presenter& p) {
+            v.boxes[box] = true;
+            p.Handle(box, Event::Click);
+        };
+    };
+    const Case cases[] = {
+        {"LAN", typed(Control::Lan, "10.0.0.0/8"), typed(Control::Lan, "192.168.2.0/24")},
+        {"line count", typed(Control::LineCount, "2"), typed(Control::LineCount, "3")},
+        {"PPPoE prefix", typed(Control::PppoePrefix, "pppoe-"),
+         typed(Control::PppoePrefix, "ADSL-")},
+        {"version", version(1), version(2)},
+        {"mode", tick(Control::Nth), tick(Control::Pcc)},
+        {"accounts",
+         [](FakeView& v, Presenter& p) {
+             v.edit = [](Accounts& a) {
+                 a.rows[0].weight = 3;
+                 return true;
+             };
+             p.Handle(Control::Accounts, Event::Click);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        FakeView v;
+        Presenter p{v};
+        v.selections[Control::Version] = 2;
+        p.Handle(Control::Version, Event::Click);
+        v.boxes[Control::Pcc] = true;
+        p.Handle(Control::Generate, Event::Click);
+        const std::string script = v.texts[Control::Output];
+        ASSERT_TRUE(v.enabled[Control::Output]) << c.what;
+        EXPECT_FALSE(p.ScriptIsStale()) << c.what;
+
+        c.change(v, p);
+        EXPECT_TRUE(p.ScriptIsStale()) << c.what;
+        EXPECT_FALSE(v.enabled[Control::Output]) << c.what;
+        EXPECT_EQ(v.texts[Control::Findings].rfind(Say(text::kStaleLine), 0), 0u) << c.what;
+        EXPECT_EQ(v.texts[Control::Output], script) << c.what; // shown, greyed
+        v.log.clear();
+        p.Handle(Control::Copy, Event::Click);
+        ASSERT_EQ(v.log.size(), 1u) << c.what;
+        EXPECT_EQ(v.log[0].rfind("inform " + std::string(Say(text::kCopyTitle)) + "|没有复制", 0),
+                  0u)
+            << v.log[0];
+
+        if (c.back) {
+            c.back(v, p); // the script follows from the values again
+        } else {
+            p.Handle(Control::Generate, Event::Click);
+        }
+        EXPECT_FALSE(p.ScriptIsStale()) << c.what;
+        EXPECT_TRUE(v.enabled[Control::Output]) << c.what;
+        EXPECT_EQ(v.texts[Control::Findings].find(Say(text::kStaleLine)), std::string::npos);
+        v.log.clear();
+        p.Handle(Control::Copy, Event::Click);
+        EXPECT_EQ(v.log, std::vector<std::string>{"copy " + v.texts[Control::Output]}) << c.what;
+    }
+}
+
+// The issue's own case, in both languages: a 3.x script, then 7.x chosen.
+TEST_P(PresenterInLanguage, ThreeXThenSevenXCopiesNothingStale) {
+    FakeView view;
+    Presenter presenter{view};
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u);
+    EXPECT_NE(view.log[0].find(Pick("没有复制：", "Nothing was copied: ")), std::string::npos)
+        << view.log[0];
+    EXPECT_NE(view.log[0].find(Pick("点击开始生成脚本", "Generate script")), std::string::npos);
+    EXPECT_EQ(view.log[0].find("copy "), std::string::npos);
+}
+
+// An undo script goes out of date as a script does; changes the presenter
+// makes itself while a command runs are not taken as the user's.
+TEST_F(PresenterTest, TheUndoScriptGoesStaleAndClearEndsIt) {
+    view.selections[Control::Version] = 1;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Control::Undo, Event::Click);
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    // Only what the undo script comes from counts: it removes what the
+    // comments name, whatever the lines were called, but its commands are
+    // the version's.
+    view.texts[Control::PppoePrefix] = "pppoe-";
+    presenter.Handle(Control::PppoePrefix, Event::Change);
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    EXPECT_TRUE(presenter.ScriptIsStale());
+    presenter.Handle(Control::Clear, Event::Click);
+    EXPECT_FALSE(presenter.ScriptIsStale()); // no script shown
+    EXPECT_TRUE(view.enabled[Control::Output]);
+    EXPECT_EQ(view.texts[Control::Findings], "");
+}
+
+// Clear puts the export away: what it filled in goes back, what the user
+// typed stays, and its errors no longer stop Generate.
+TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
+    view.texts[Control::PppoePrefix] = "pppoe-";
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].user = "bob";
+        return true;
+    };
+    Rows();
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    ASSERT_EQ(view.selections[Control::Version], 2);
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    ASSERT_EQ(view.log.size(), 1u); // wan-busy
+    view.log.clear();
+
+    presenter.Handle(Control::Clear, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_EQ(view.texts[Control::Findings], "");
+    EXPECT_EQ(view.selections[Control::Version], 0);
+    EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V3));
+    EXPECT_EQ(view.texts[Control::Lan], defaults::kLanip);
+    EXPECT_EQ(view.texts[Control::PppoePrefix], "pppoe-");
+    EXPECT_EQ(view.texts[Control::LineCount], "2");
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].wan, "WAN-1");
+    EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin);
+    EXPECT_EQ(rows[1].user, "bob");
+    EXPECT_TRUE(presenter.ReadRequest().notes.empty());
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+    ScriptRequest request = presenter.ReadRequest();
+    request.mode = BalanceMode::Nth;
+    EXPECT_EQ(view.texts[Control::Output], GenerateScript(request).text);
+    EXPECT_EQ(view.texts[Control::Output].find("from the router's export"), std::string::npos);
+    EXPECT_EQ(view.texts[Control::Findings].find("wan-busy"), std::string::npos);
+}
+
+// The list speaks of the values as they are: a change of a field or of the
+// dialog replaces what it said, without Generate.
+TEST_F(ExportPresenterTest, TheListFollowsTheValuesAsTheyChange) {
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    ASSERT_TRUE(Lists("wan-busy"));
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].wan = "ether5";
+        return true;
+    };
+    Rows();
+    EXPECT_FALSE(Lists("wan-busy"));
+    EXPECT_TRUE(Lists("[unknown-interface]：导出文件中没有线路1的\"ether5\""));
+    EXPECT_EQ(view.texts[Control::Output].find("wan-busy"), std::string::npos); // whole there too
+
+    EXPECT_FALSE(Lists("lan-mismatch"));
+    view.texts[Control::Lan] = "172.16.0.0/16";
+    presenter.Handle(Control::Lan, Event::Change);
+    EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\"不是路由器上的网段"));
+}
+
+// Each finding opens whole with what to do; the values in the fix are the
+// ones to give.
+TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
+    // A LAN the router does not have, and three lines where the export offers two.
+    view.texts[Control::Lan] = "172.16.0.0/16";
+    view.texts[Control::LineCount] = "3";
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    view.log.clear();
+    presenter.Handle(Control::Findings, Event::Open);
+    ASSERT_EQ(view.log.size(), 1u);
+    const std::string details = view.log[0];
+    EXPECT_EQ(details.rfind("inform 检查结果|已读取\"router.rsc\"", 0), 0u) << details;
+    for (const char* part : {
+             "怎么做：把内网IP段设为192.168.88.0/24。",
+             "怎么做：把ADSL线路数改为2，或在“线路账号…”中为其余线路填入外网接口。",
+             "怎么做：在路由器上查看（/ip firewall mangle print）",
+             // Line 3 keeps the window's placeholder: a note to replace it.
+             "提示[unknown-interface]：线路3的外网接口\"WAN-3\"是占位名，请换成实际端口",
+         }) {
+        EXPECT_NE(details.find(part), std::string::npos) << part << "\n" << details;
+    }
+    EXPECT_EQ(details.find("警告[unknown-interface]"), std::string::npos) << details;
+    EXPECT_TRUE(Lists("提示[unknown-interface]：线路3的外网接口\"WAN-3\"是占位名"));
+
+    // A name the user typed is checked as such.
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[2].wan = "sfp1";
+        return true;
+    };
+    Rows();
+    EXPECT_TRUE(Lists("警告[unknown-interface]：导出文件中没有线路3的\"sfp1\""));
+    view.log.clear();
+    presenter.Handle(Control::Findings, Event::Open);
+    EXPECT_NE(view.log[0].find("/interface print where name=\"sfp1\""), std::string::npos)
+        << view.log[0];
+
+    // With nothing read, the details say so.
+    FakeView empty;
+    Presenter idle{empty};
+    idle.Handle(Control::Findings, Event::Open);
+    EXPECT_EQ(empty.log,
+              std::vector<std::string>{"inform 检查结果|" + std::string(Say(text::kNoFindings))});
 }
 
 TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {

@@ -163,7 +163,7 @@ public:
     void SetEnabled(form::Control, bool) override {}
     int Selection(form::Control) const override { return version; }
     void SetSelection(form::Control, int index) override { version = index; }
-    bool EditAccounts(form::Accounts&) override { return false; }
+    bool EditAccounts(form::Accounts&, const form::AccountsCheck&) override { return false; }
     void CopyToClipboard(const std::string&) override {}
     void ShowInformation(const std::string&, const std::string& text) override {
         told.push_back(text);

@@ -147,6 +147,7 @@ private slots:
     void about();
     void pictureShowsThrough();
     void readsARouterExport();
+    void findingsOpenWholeAndAChangeMakesTheScriptStale();
     void fieldsBoxesAndButtonsAreFlat();
 
 private:
@@ -934,22 +935,40 @@ void Form1Test::accountsSettingsAsTheCommandLine() {
     QCOMPARE(Output().toStdString(), cli.readAllStandardOutput().toStdString());
 }
 
+// OK on a value the script would refuse keeps the dialog open on that cell,
+// saying what is wrong with the line and the column.
 void Form1Test::accountsRefusalNamesTheDialog() {
     ChooseVersion(2);
+    bool stayedOpen = false;
+    QString fault;
+    QWidget* focused = nullptr;
     PressWithModal(
         [&] { Click("Command5"); },
-        [](QWidget* dialog) {
-            dialog->findChild<QLineEdit*>(QStringLiteral("wan3"))->setText(QStringLiteral("WAN-1"));
+        [&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("probe1"))
+                ->setText(QStringLiteral("1.1.1.1"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("probe2"))
+                ->setText(QStringLiteral("10.0.0.1"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("probe3"))
+                ->setText(QStringLiteral("9.9.9.9"));
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            stayedOpen = QApplication::activeModalWidget() == dialog;
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("fault"));
+            fault = label != nullptr && label->isVisible() ? label->text() : QString();
+            focused = dialog->focusWidget();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
+    QVERIFY(stayedOpen);
+    const QString named = English() ? QStringLiteral("Line accounts, line 2, Probe host")
+                                    : QStringLiteral("线路账号：线路2的探测地址");
+    QVERIFY2(fault.contains(named) && fault.contains(QStringLiteral("\"10.0.0.1\"")),
+             qPrintable(fault));
+    QVERIFY(focused != nullptr);
+    QCOMPARE(focused->objectName(), QStringLiteral("probe2"));
+    // Cancelled: the window's script has no probes.
     Get<QCheckBox>("Check2")->setChecked(true);
-    const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
-    QVERIFY(box.seen);
-    const QString field = English() ? QStringLiteral("Line accounts: WAN interface")
-                                    : QStringLiteral("线路账号：外网接口");
-    QVERIFY2(box.text.contains(field) && box.text.contains(QStringLiteral("\"WAN-1\"")),
-             qPrintable(box.text));
-    QCOMPARE(Output(), QStringLiteral(" "));
+    ClickWithoutBox("Command1");
+    QVERIFY(!Output().contains(QStringLiteral("10.0.0.1")));
 }
 
 void Form1Test::refusedInput_data() {
@@ -1059,15 +1078,23 @@ void Form1Test::readsARouterExport() {
     for (const QString& line :
          {say("已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
               "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\""),
-          say("警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
-              "会与各线路的默认路由竞争",
-              "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the "
-              "main table at distance 1; it competes with the lines' default routes")}) {
+          say("警告[default-route]：\"ether1\"有距离为1的默认路由",
+              "warning[default-route]: \"ether1\" adds a default route at distance 1")}) {
         QVERIFY2(lines.contains(line), qPrintable(line));
     }
-    QVERIFY(lines.back().startsWith(say("提示[fasttrack]：FastTrack已开启（filter规则8",
-                                        "note[fasttrack]: FastTrack is on (filter rule 8")));
-    QCOMPARE(Output(), lines.join(QStringLiteral("\r\n"))); // whole, where the list cuts them
+    QCOMPARE(lines.back(), say("提示[fasttrack]：FastTrack已开启，脚本已处理",
+                               "note[fasttrack]: FastTrack is on; the script allows for it"));
+    // Whole in the output area, with what to do.
+    const QString whole =
+        say("警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
+            "会与各线路的默认路由竞争\r\n怎么做：若它不该再承载流量，在路由器上运行：/ip "
+            "dhcp-client set [find interface=\"ether1\"] add-default-route=no",
+            "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the "
+            "main table at distance 1; it competes with the lines' default routes\r\nWhat to do: "
+            "if it should carry no traffic any more, run on the router: /ip dhcp-client set [find "
+            "interface=\"ether1\"] add-default-route=no");
+    QVERIFY2(Output().startsWith(lines.front() + QStringLiteral("\r\n")), qPrintable(Output()));
+    QVERIFY2(Output().contains(whole), qPrintable(Output()));
     Get<QCheckBox>("Check2")->setChecked(true);
     ClickWithoutBox("Command1");
     QVERIFY2(Output().contains(QStringLiteral("interface=ether1 ")), qPrintable(Output()));
@@ -1086,14 +1113,9 @@ void Form1Test::readsARouterExport() {
     lines = items();
     QCOMPARE(lines.front(), say("已读取\"v6_pppoe_cp1251_scripts.rsc\"（RouterOS \"6.27\"）",
                                 "Read \"v6_pppoe_cp1251_scripts.rsc\" (RouterOS \"6.27\")"));
-    QVERIFY(lines.contains(
-        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"；"
-            "要按原样平衡该客户端并保持其会话，请把这条线路设为\"existing:pppoe-out1\"，"
-            "不再新建客户端；否则请先删除或禁用该客户端",
-            "error[wan-busy]: line 1 dials on \"ether5-slave-local\", which already carries the "
-            "PPPoE client \"pppoe-out1\"; to balance that client as it is, with its session kept "
-            "up, make the line \"existing:pppoe-out1\" instead of a new client, or else remove or "
-            "disable it first")));
+    QVERIFY(lines.contains(say("错误[wan-busy]：线路1的\"ether5-slave-local\"上已有PPPoE客户端",
+                               "error[wan-busy]: line 1: \"ether5-slave-local\" already carries a "
+                               "PPPoE client")));
     QStringList users;
     QStringList passwords;
     PressWithModal(
@@ -1109,12 +1131,60 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(users, QStringList({"gagar15kv119d1"}));
     QCOMPARE(passwords, QStringList({""})); // typed by the user, never taken from the export
 
-    Click("Command3"); // Clear keeps the export
+    const QString findings = Output();
     const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
     QVERIFY(box.seen);
     QCOMPARE(box.title, Said(tolvane::form::text::kExportClashTitle));
     QVERIFY2(box.text.contains(say("错误[wan-busy]", "error[wan-busy]")), qPrintable(box.text));
+    QCOMPARE(Output(), findings);
+
+    // Clear forgets the export: what it filled in goes, and Generate works.
+    Click("Command3");
     QCOMPARE(Output(), QStringLiteral(" "));
+    QCOMPARE(items(), QStringList());
+    QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 0);
+    QCOMPARE(Get<QLineEdit>("Text5")->text(), QString::fromUtf8(tolvane::defaults::kLanip));
+    QCOMPARE(Get<QLineEdit>("Text2")->text(), QStringLiteral("1")); // typed, so kept
+    ClickWithoutBox("Command1");
+    QVERIFY(Output().size() > 1);
+}
+
+// The findings list opens whole on a double-click or Enter; a change of a
+// value greys the script at once, and Copy then refuses it.
+void Form1Test::findingsOpenWholeAndAChangeMakesTheScriptStale() {
+    Get<QLineEdit>("Text2")->setText(QStringLiteral("1"));
+    platform_.chosenFile = RouterFixture("v7_defconf_rb2011.rsc");
+    ClickWithoutBox("Command7");
+    auto* list = Get<QListWidget>("List1");
+    const QString fix = QStringLiteral("/ip dhcp-client set [find interface=\"ether1\"]");
+    SeenBox box = PressAndCloseBox(
+        [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 5)); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.title, Said(tolvane::form::text::kFindingsTitle));
+    QVERIFY2(box.text.contains(fix), qPrintable(box.text));
+    list->setFocus();
+    box = PressAndCloseBox([&] { QTest::keyClick(list, Qt::Key_Return); });
+    QVERIFY2(box.seen && box.text.contains(fix), qPrintable(box.text));
+
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    const QString script = Output();
+    QVERIFY(Get<QLabel>("Label10")->isEnabled());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("left over"));
+    QTest::keyClick(Get<QLineEdit>("Text5"), Qt::Key_Backspace);
+    QVERIFY(!Get<QLabel>("Label10")->isEnabled());
+    QCOMPARE(list->item(0)->text(), Said(tolvane::form::text::kStaleLine));
+    box = PressAndCloseBox([&] { Click("Command2"); });
+    QVERIFY(box.seen);
+    QVERIFY2(box.text.contains(TableText(tolvane::form::Control::Generate)), qPrintable(box.text));
+    QCOMPARE(clipboard->text(), QStringLiteral("left over"));
+    // Typed back as it was: the script is current again.
+    QTest::keyClick(Get<QLineEdit>("Text5"), Qt::Key_4);
+    QVERIFY(Get<QLabel>("Label10")->isEnabled());
+    QCOMPARE(Output(), script);
+    Click("Command2");
+    QCOMPARE(clipboard->text(), script);
 }
 
 void Form1Test::clear() {

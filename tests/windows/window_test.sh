@@ -206,6 +206,18 @@ box_shown() {
     [ -n "$box" ]
 }
 box_gone() { ! probe window "$1" >/dev/null; }
+focus_box() { box_shown "$1" && xdotool windowfocus --sync "$box" 2>/dev/null; }
+# After a modal dialog closes, the window may take a click before it takes
+# input again: a box is ticked and a script shown once the window says so.
+ticked() { inspect "$caption" && [[ "$(control "$1")" == *" checked "* ]]; }
+tick() {
+    local try
+    for try in 1 2 3; do
+        act "$1" && poll 20 ticked "$1" && return 0
+    done
+    return 1
+}
+generated() { inspect "$caption" && [[ "$(control Label10)" == *" # tolvane "* ]]; }
 
 # The expected scripts, from the Windows command-line program.
 expect_script() { # expect_script NAME ARGS...: $work/NAME from tolvane-script.exe ARGS
@@ -396,7 +408,8 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     xdotool key --delay 60 Tab type --delay 60 "p w3"
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
-    act Check2 Command1 Command2
+    tick Check2 || fail "Check2 was not ticked after the accounts dialog"
+    act Command1 && poll 50 generated && act Command2
     if poll 50 copied; then
         expect_clip "$work/accounts" "7.x with accounts and weights 2,1,1"
     else
@@ -413,7 +426,13 @@ stop_app
 export_title="读取路由器配置"
 # read_export FIXTURE: clicks the button and opens FIXTURE in the dialog.
 read_export() {
-    act Command7 && poll 100 box_shown "$export_title" || { echo "no open dialog titled $export_title"; return 1; }
+    # A click just after a box closed can be lost: clicked again until the
+    # dialog shows (the window takes none while it does).
+    local try shown=1
+    for try in 1 2 3; do
+        act Command7 && poll 40 box_shown "$export_title" && shown=0 && break
+    done
+    [ "$shown" = 0 ] || { echo "no open dialog titled $export_title"; return 1; }
     # The file name box has the focus; a path from Z: names the file itself.
     xdotool windowfocus --sync "$box" type --delay 20 "Z:${router_fixtures//\//\\}\\$1"
     xdotool key --delay 60 Return
@@ -428,6 +447,12 @@ listed() {
 # shows NAME TEXT: the control NAME shows TEXT.
 shows() { inspect "$caption" && [[ "$(control "$1")" == *" $2" ]]; }
 user_shown() { inspect "线路账号" && child_text Edit gagar15kv119d1; }
+copy_refusal_names_generate() {
+    inspect "复制脚本" && grep -q '^child Static 没有复制：.*点击开始生成脚本' "$work/window"
+}
+details_give_fix() {
+    inspect "检查结果" && grep -q '^child Static .*/ip dhcp-client set \[find interface="ether1"\] add-default-route=no' "$work/window"
+}
 refusal_names_error() {
     inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[wan-busy\]：线路1' "$work/window"
 }
@@ -440,8 +465,24 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     check "export: the WAN interface chosen is listed" \
         listed '已填入线路1的外网接口"ether1"：接口列表"WAN"的成员'
     check "export: the DHCP client's default route is listed" \
-        listed '警告[default-route]："ether1"上的DHCP客户端在main路由表中添加了距离为1的默认路由，会与各线路的默认路由竞争'
-    act Check2 Command1 Command2
+        listed '警告[default-route]："ether1"有距离为1的默认路由'
+    # A double-click, and Enter on the list, open every line whole with what to do.
+    at=$(centre List1) && read -r x y <<<"$at"
+    for open in "click --repeat 2 --delay 80 1" "click 1 key --delay 60 Return"; do
+        # shellcheck disable=SC2086 # the xdotool words of each way
+        xdotool mousemove "$x" "$y" $open
+        if poll 100 box_shown "检查结果"; then
+            check "export: the details give the fix ($open)" poll 50 details_give_fix
+            # The long box's X window can be made anew after it shows: the
+            # one found last is focused.
+            poll 50 focus_box "检查结果" && xdotool key --delay 60 Return
+            poll 50 box_gone "检查结果" || fail "Return did not close the details"
+        else
+            fail "export: the findings list did not open ($open)"
+        fi
+    done
+    tick Check2 || fail "export: Check2 was not ticked after the details"
+    act Command1 && poll 50 generated && act Command2
     if poll 50 copied; then
         grep -q 'interface=ether1 ' "$work/clip" && grep -q '192\.168\.88\.0/24' "$work/clip" && pass ||
             fail "export: the script does not dial on ether1 for 192.168.88.0/24"
@@ -452,7 +493,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         check "export: another file replaces the version" poll 50 shows Combo1 6.x
         check "export: and the LAN it filled in" shows Text5 192.168.2.0/24
         check "export: the busy WAN interface is listed as an error" \
-            listed '错误[wan-busy]：线路1拨号用的"ether5-slave-local"上已有PPPoE客户端"pppoe-out1"；要按原样平衡该客户端并保持其会话，请把这条线路设为"existing:pppoe-out1"，不再新建客户端；否则请先删除或禁用该客户端'
+            listed '错误[wan-busy]：线路1的"ether5-slave-local"上已有PPPoE客户端'
         if act Command5 && poll 100 box_shown "线路账号"; then
             check "export: the accounts dialog shows the export's user" \
                 poll 50 user_shown
@@ -461,7 +502,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         else
             fail "export: no accounts dialog"
         fi
-        act Command3 Command1
+        act Command1
         if poll 100 box_shown "与路由器配置冲突"; then
             check "export: the refusal names the error" \
                 poll 50 refusal_names_error
@@ -470,6 +511,9 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         else
             fail "export: Generate was not refused over the busy WAN interface"
         fi
+        # Clear forgets the export: the version it chose goes.
+        act Command3
+        check "export: Clear forgets the export" poll 50 shows Combo1 3.x
     else
         fail "export: the second file was not read"
     fi
@@ -495,7 +539,8 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     xdotool key --delay 60 Tab space Tab type --delay 60 10.99.0.0/16
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
-    act Check2 Command1 Command2
+    tick Check2 || fail "Check2 was not ticked after the accounts dialog"
+    act Command1 && poll 50 generated && act Command2
     if poll 50 copied; then
         expect_clip "$work/settings" "7.x with WAN interfaces, probes, no WAN list and direct"
     else
@@ -545,14 +590,17 @@ if start_app && act Check1 Command1 Text2=0 Command1 && poll 100 box_shown "$err
     xdotool windowfocus --sync "$box" key Return
     poll 50 box_gone "$error_title" || fail "Return did not close the input error box"
     xdotool key End shift+Home type 5
+    # The script shown is for 3 lines: Copy refuses it and says why.
     act Command2
-    if poll 50 copied; then
-        expect_clip "$work/nth" "refused line count: output kept"
+    if poll 100 box_shown "复制脚本"; then
+        check "refused line count: Copy names Generate" poll 50 copy_refusal_names_generate
+        xdotool windowfocus --sync "$box" key Return
+        poll 50 box_gone "复制脚本" || fail "Return did not close the Copy refusal"
     else
-        fail "refused line count: nothing was copied"
+        fail "refused line count: an out-of-date script was not refused"
     fi
     act Command1 Command2
-    if poll 50 copied "$(cat "$work/nth")"; then
+    if poll 50 copied; then
         expect_clip "$work/adslnum" "refused line count: retyped into the focused field"
     else
         fail "refused line count: the retyped count did not reach Text2"

@@ -42,6 +42,8 @@ constexpr int kPaneId = 101;
 constexpr int kJoinWanListId = 102;
 constexpr int kWanListId = 103;
 constexpr int kDirectId = 104;
+constexpr int kFaultId = 105;
+constexpr int kFaultLines = 2; // what OK found wrong, above the buttons
 
 int ColumnCount() {
     return static_cast<int>(form::AccountColumns().size());
@@ -77,6 +79,7 @@ int ReadWeight(HWND field, int former) {
 struct Dialog {
     form::Accounts& accounts;
     std::vector<form::AccountRow>& rows;
+    const form::AccountsCheck& check;
     int dpi;
     HFONT font;
     HWND pane = nullptr;
@@ -372,6 +375,10 @@ void Populate(HWND window, Dialog& dialog) {
                WS_EX_CLIENTEDGE, At(fieldLeft, top, right - fieldLeft, fieldHeight), kDirectId,
                dialog.font);
     top += fieldHeight + gap;
+    const int faultHeight = kFaultLines * dialog.Scale(kHeadingHeight);
+    AddControl(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0,
+               At(margin, top, right - margin, faultHeight), kFaultId, dialog.font);
+    top += faultHeight + gap;
 
     AddControl(window, L"BUTTON", Widen(form::ShowPasswordsText()), WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                At(margin, top, dialog.Scale(kCheckBoxWidth), buttonHeight), kShowPasswordsId,
@@ -415,8 +422,10 @@ void ShowPasswords(const Dialog& dialog, bool shown) {
     }
 }
 
-void Accept(HWND window, Dialog& dialog) {
-    std::vector<form::AccountRow> edited = dialog.rows;
+// The values as the dialog shows them.
+form::Accounts Read(HWND window, const Dialog& dialog) {
+    form::Accounts read = dialog.accounts;
+    std::vector<form::AccountRow>& edited = read.rows;
     const auto columns = form::AccountColumns();
     for (std::size_t row = 0; row < edited.size(); ++row) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -436,10 +445,33 @@ void Accept(HWND window, Dialog& dialog) {
             }
         }
     }
-    dialog.rows = std::move(edited);
-    dialog.accounts.joinWanList = IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED;
-    dialog.accounts.wanList = Narrow(WindowText(GetDlgItem(window, kWanListId)));
-    dialog.accounts.direct = Narrow(WindowText(GetDlgItem(window, kDirectId)));
+    read.joinWanList = IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED;
+    read.wanList = Narrow(WindowText(GetDlgItem(window, kWanListId)));
+    read.direct = Narrow(WindowText(GetDlgItem(window, kDirectId)));
+    return read;
+}
+
+// OK: keeps the values and closes, unless the check finds a fault; then
+// says what it is and puts the focus on it.
+void Accept(HWND window, Dialog& dialog) {
+    form::Accounts read = Read(window, dialog);
+    const std::optional<form::AccountsFault> fault =
+        dialog.check ? dialog.check(read) : std::nullopt;
+    if (!fault) {
+        dialog.accounts = std::move(read);
+        EndDialog(window, IDOK);
+        return;
+    }
+    SetDlgItemTextW(window, kFaultId, Widen(fault->message).c_str());
+    HWND at = GetDlgItem(window, kDirectId);
+    if (fault->where == form::AccountsFault::Where::WanList) {
+        at = GetDlgItem(window, kWanListId);
+    } else if (fault->where == form::AccountsFault::Where::Cell) {
+        ShowRow(dialog, static_cast<int>(fault->row));
+        at = dialog.Field(fault->row, fault->column);
+    }
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(at), TRUE);
+    SendMessageW(at, EM_SETSEL, 0, -1);
 }
 
 // The first cell of a row that takes the focus.
@@ -473,7 +505,6 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         switch (LOWORD(wParam)) {
         case IDOK:
             Accept(window, *dialog);
-            EndDialog(window, IDOK);
             return TRUE;
         case IDCANCEL:
             EndDialog(window, IDCANCEL);
@@ -495,6 +526,15 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         EndDialog(window, IDCANCEL);
         return TRUE;
+    case WM_CTLCOLORSTATIC:
+        // What OK found wrong stands out.
+        if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kFaultId) {
+            auto* dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, RGB(192, 0, 0));
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return FALSE;
     default:
         return FALSE;
     }
@@ -524,7 +564,7 @@ void LoadUpDownClass() {
 
 } // namespace
 
-bool EditAccounts(HWND owner, form::Accounts& accounts) {
+bool EditAccounts(HWND owner, form::Accounts& accounts, const form::AccountsCheck& check) {
     LoadUpDownClass();
     RegisterPaneClass();
     if (owner != nullptr) {
@@ -535,7 +575,7 @@ bool EditAccounts(HWND owner, form::Accounts& accounts) {
     alignas(DWORD) Template dialogTemplate{};
     dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
-    Dialog dialog{accounts, accounts.rows, WindowDpi(owner), nullptr};
+    Dialog dialog{accounts, accounts.rows, check, WindowDpi(owner), nullptr};
     const Font font(form::CurrentLanguage() == form::Language::English
                         ? SystemFont(0, false, dialog.dpi)
                         : SongFont(L"宋体", kFontPoints, false, dialog.dpi));

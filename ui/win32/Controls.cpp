@@ -65,7 +65,8 @@ NativeControl NativeFor(const ControlRow& row) {
         return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
     case ControlKind::ListBox:
         // Its own height, not a whole number of items, so it keeps its row.
-        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL, WS_EX_CLIENTEDGE};
+        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | LBS_NOTIFY | WS_VSCROLL,
+                WS_EX_CLIENTEDGE};
     }
     return {L"STATIC", SS_LEFT};
 }
@@ -182,10 +183,18 @@ std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
             return form::Event::Click;
         }
         break;
-    case ControlKind::Label:
     case ControlKind::TextField:
-    case ControlKind::OutputArea:
+        if (notification == EN_CHANGE) {
+            return form::Event::Change;
+        }
+        break;
     case ControlKind::ListBox:
+        if (notification == LBN_DBLCLK) {
+            return form::Event::Open;
+        }
+        break;
+    case ControlKind::Label:
+    case ControlKind::OutputArea:
         break;
     }
     return std::nullopt;

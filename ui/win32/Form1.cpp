@@ -173,9 +173,11 @@ LRESULT Form1::ControlColour(HDC dc, HWND control) {
     MapWindowPoints(control, window_, &origin, 1);
     SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, row->kind == form::ControlKind::Label
-                         ? RGB(form::kLabelRed, form::kLabelGreen, form::kLabelBlue)
-                         : GetSysColor(COLOR_WINDOWTEXT));
+    // A script out of date is greyed.
+    SetTextColor(dc,
+                 row->kind == form::ControlKind::Label
+                     ? RGB(form::kLabelRed, form::kLabelGreen, form::kLabelBlue)
+                     : GetSysColor(IsWindowEnabled(control) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     return reinterpret_cast<LRESULT>(canvasBrush_.get());
 }
 
@@ -218,7 +220,11 @@ LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (lParam != 0) {
+        // Enter, which the dialog manager reports as IDOK, opens the focused
+        // findings list's lines.
+        if (LOWORD(wParam) == IDOK && GetFocus() == Child(form::Control::Findings)) {
+            presenter_.Handle(form::Control::Findings, form::Event::Open);
+        } else if (lParam != 0) {
             OnCommand(LOWORD(wParam), HIWORD(wParam));
         }
         return 0;
@@ -381,8 +387,8 @@ void Form1::SetSelection(form::Control control, int index) {
     }
 }
 
-bool Form1::EditAccounts(form::Accounts& accounts) {
-    return win32::EditAccounts(window_, accounts);
+bool Form1::EditAccounts(form::Accounts& accounts, const form::AccountsCheck& check) {
+    return win32::EditAccounts(window_, accounts, check);
 }
 
 void Form1::CopyToClipboard(const std::string& text) {

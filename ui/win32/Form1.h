@@ -52,7 +52,7 @@ private:
     void SetEnabled(form::Control control, bool enabled) override;
     int Selection(form::Control control) const override;
     void SetSelection(form::Control control, int index) override;
-    bool EditAccounts(form::Accounts& accounts) override;
+    bool EditAccounts(form::Accounts& accounts, const form::AccountsCheck& check) override;
     void CopyToClipboard(const std::string& text) override;
     void ShowInformation(const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
