@@ -448,7 +448,7 @@ listed() {
 shows() { inspect "$caption" && [[ "$(control "$1")" == *" $2" ]]; }
 user_shown() { inspect "线路账号" && child_text Edit gagar15kv119d1; }
 copy_refusal_names_generate() {
-    inspect "复制脚本" && grep -q '^child Static 没有复制：.*点击开始生成脚本' "$work/window"
+    inspect "复制脚本" && grep -q '^child Static .*没有复制：.*点击开始生成脚本' "$work/window"
 }
 details_give_fix() {
     inspect "检查结果" && grep -q '^child Static .*/ip dhcp-client set \[find interface="ether1"\] add-default-route=no' "$work/window"
