@@ -1,7 +1,7 @@
 #include "form/Findings.h"
 
 #include "form/Language.h"
-#include "router/Shown.h"
+#include "text/Shown.h"
 
 namespace tolvane::form {
 namespace {
@@ -25,11 +25,7 @@ std::string SeverityText(Severity severity) {
     return "提示";
 }
 
-// A value from the export in quotes, escaped so that it cannot disguise the
-// line it stands in.
-std::string Quoted(std::string_view value) {
-    return router::Quoted(value);
-}
+using tolvane::text::Quoted;
 
 std::string FindingText(const Finding& f) {
     // Numbers and words this program writes; q() quotes what the export holds.
@@ -199,8 +195,7 @@ std::string DescribeFillChoice(const FillChoice& c) {
     case FillReason::RouteUplink:
         return set + "路由器经" + source + "的默认路由从它出去，它排在各线路之前";
     case FillReason::OwnDefaultRoutes:
-        return "各线路的默认路由从距离" + router::Shown(c.value) +
-               "开始：路由器自己的默认路由距离到" + router::Shown(c.source);
+        return "各线路的默认路由从距离" + c.value + "开始：路由器自己的默认路由距离到" + c.source;
     case FillReason::RouterUplink: {
         const std::string from = Quoted(c.from.empty() ? std::string() : c.from.front().value);
         if (c.source == "pppoe-client") {

@@ -1,8 +1,8 @@
 #include "router/Checks.h"
 
 #include "router/Fill.h"
-#include "router/Ipv4.h"
-#include "router/Shown.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -304,8 +304,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             }
         }
         onRouter.Sort();
-        for (const tolvane::ipv4::Prefix& prefix : footprint.lan) {
-            const ipv4::Prefix lan{prefix.address, prefix.length};
+        for (const ipv4::Prefix& lan : footprint.lan) {
             if (!onRouter.Overlaps(lan)) {
                 add(Severity::Warning, FindingCode::LanMismatch,
                     {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
@@ -513,7 +512,7 @@ std::string_view SeverityName(Severity severity) {
 std::string FormatFinding(const Finding& f) {
     // Values from the export, quoted; n() is for the numbers and words this
     // file writes itself.
-    const auto v = [&](std::string_view name) { return Quoted(f.Value(name)); };
+    const auto v = [&](std::string_view name) { return text::Quoted(f.Value(name)); };
     const auto n = [&](std::string_view name) { return std::string(f.Value(name)); };
     std::string text;
     switch (f.code) {

@@ -4,7 +4,7 @@
 
 #include "router/ExportText.h"
 #include "router/MenuReader.h"
-#include "router/Shown.h"
+#include "text/Shown.h"
 
 #include <cstdio>
 #include <utility>
@@ -92,7 +92,7 @@ ExportResult ReadExport(std::string_view bytes) {
                 if (!trimmed.starts_with('/')) {
                     return refuse(Refusal::NotExport,
                                   "this is not a RouterOS export: line " +
-                                      std::to_string(lineNumber) + ", " + Quoted(trimmed) +
+                                      std::to_string(lineNumber) + ", " + text::Quoted(trimmed) +
                                       ", is neither a comment nor a menu line such as "
                                       "/ip address, and an export's first command is one");
                 }

@@ -1,7 +1,7 @@
 #include "router/Fill.h"
 
-#include "router/Ipv4.h"
-#include "router/Shown.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <array>
@@ -257,7 +257,7 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
     if (percent != std::string::npos) {
         return gateway.substr(percent + 1);
     }
-    const auto host = ipv4::Parse(gateway + "/32");
+    const auto host = ipv4::ParsePrefix(gateway + "/32");
     if (!host) {
         return gateway;
     }
@@ -430,7 +430,7 @@ std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
         } else {
             port = GatewayInterface(config, gateway);
         }
-        if (!ipv4::Parse(gateway + "/32")) {
+        if (!ipv4::ParsePrefix(gateway + "/32")) {
             // A gateway that names an interface: that interface is the uplink.
             const Interface* named = config.FindInterface(gateway);
             const bool client = named != nullptr && named->kind == "pppoe-client";
@@ -836,13 +836,14 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 namespace {
 
 std::string PassedOverText(const FillChoice& choice) {
-    const std::string detail = choice.from.empty() ? std::string() : Quoted(choice.from[0].value);
+    const std::string detail =
+        choice.from.empty() ? std::string() : text::Quoted(choice.from[0].value);
     const std::string count = choice.from.size() < 2 ? std::string("1") : choice.from[1].value;
     std::string names;
     std::string_view rest = choice.value;
     while (!rest.empty()) {
         const std::size_t comma = std::min(rest.find(','), rest.size());
-        names += (names.empty() ? "" : ", ") + Quoted(rest.substr(0, comma));
+        names += (names.empty() ? "" : ", ") + text::Quoted(rest.substr(0, comma));
         rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
     const bool one = count == "1";
@@ -881,8 +882,8 @@ std::string DescribeChoice(const FillChoice& choice) {
     const std::string what = choice.line > 0 ? std::string(FieldName(choice.field)) + " of line " +
                                                    std::to_string(choice.line)
                                              : FieldName(choice.field);
-    const std::string value = Quoted(choice.value);
-    const std::string source = Quoted(choice.source);
+    const std::string value = text::Quoted(choice.value);
+    const std::string source = text::Quoted(choice.source);
     const std::string set = what + " " + value + ": ";
     switch (choice.reason) {
     case FillReason::ExportHeader:
@@ -930,14 +931,14 @@ std::string DescribeChoice(const FillChoice& choice) {
         return PassedOverText(choice);
     case FillReason::RouterUplink:
         if (choice.source == "pppoe-client") {
-            return set + "the router's PPPoE client " + Quoted(FromValue(choice)) +
+            return set + "the router's PPPoE client " + text::Quoted(FromValue(choice)) +
                    ", used as it is: its session stays up";
         }
         if (choice.source == "dhcp-client") {
             return set + "the router's DHCP client on that port";
         }
         if (choice.source == "route") {
-            return set + "the router's default route via " + Quoted(FromValue(choice)) +
+            return set + "the router's default route via " + text::Quoted(FromValue(choice)) +
                    " leaves by that port";
         }
         return set + "the router's " + source +

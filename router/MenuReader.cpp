@@ -2,7 +2,7 @@
 
 #include "router/CommandSyntax.h"
 #include "router/ExportText.h"
-#include "router/Ipv4.h"
+#include "text/Ipv4.h"
 
 #include <algorithm>
 #include <array>
@@ -454,10 +454,10 @@ private:
         address.interface = *addressInterfaces_->insert(interface.value_or("")).first;
         address.disabled = IsYes(Get("disabled"), false);
         address.line = line_;
-        if (const auto prefix = ipv4::Parse(address.address)) {
+        if (const auto prefix = ipv4::ParseAddressOrPrefix(address.address)) {
             ipv4::Prefix network = *prefix;
             if (const auto given = Get("network")) {
-                if (const auto parsed = ipv4::Parse(*given)) {
+                if (const auto parsed = ipv4::ParseAddressOrPrefix(*given)) {
                     network.address = parsed->address;
                 }
             }

@@ -1,6 +1,6 @@
 #include "router/RouterConfig.h"
 
-#include "router/Ipv4.h"
+#include "text/Ipv4.h"
 
 namespace tolvane::router {
 

@@ -1,7 +1,7 @@
 #include "router/Summary.h"
 
 #include "router/Fill.h"
-#include "router/Shown.h"
+#include "text/Shown.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@ namespace {
 // two equal keys, and the output is valid UTF-8 whatever the export holds.
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
-    for (const char c : ShownBody(text)) {
+    for (const char c : text::ShownBody(text)) {
         if (c == '\\') {
             out += '\\';
         }

@@ -1,8 +1,8 @@
 #include "RouterOsScript.h"
 
-#include "Ipv4.h"
 #include "ScriptModel.h"
-#include "Utf8.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,23 +47,7 @@ std::string_view FieldName(InputField field) {
     return "input";
 }
 
-// A value as a message shows it: quoted, in the messages' one notation for
-// escapes, and cut with "…" after kShownLength characters.
-constexpr std::size_t kShownLength = 80;
-
-std::string Shown(std::string_view value) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < value.size(); ++end) {
-        const bool starts = (static_cast<unsigned char>(value[end]) & 0xC0) != 0x80;
-        if (starts && characters++ == kShownLength) {
-            break;
-        }
-    }
-    std::string shown = "\"";
-    utf8::AppendShown(shown, value.substr(0, end));
-    shown += end < value.size() ? "\"…" : "\"";
-    return shown;
-}
+using text::Quoted;
 
 InputError Problem(InputField field, InputProblem problem, std::string value,
                    std::string_view what) {
@@ -75,7 +59,7 @@ InputError Problem(InputField field, InputProblem problem, std::string value,
 
 InputError LineCountProblem(std::string_view text) {
     return Problem(InputField::Adslnum, InputProblem::NotALineCount, std::string(text),
-                   Shown(text) + " is not a whole number from " + std::to_string(kMinLines) +
+                   Quoted(text) + " is not a whole number from " + std::to_string(kMinLines) +
                        " to " + std::to_string(kMaxLines));
 }
 
@@ -149,17 +133,17 @@ std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view fi
         const auto prefix = ParsePrefix(text);
         if (!prefix) {
             return Problem(fieldName, InputProblem::BadPrefix, std::string(text),
-                           Shown(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
+                           Quoted(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
         }
-        const std::uint32_t network = prefix->address & Mask(prefix->length);
+        const std::uint32_t network = prefix->Network();
         if (network != prefix->address) {
             return Problem(fieldName, InputProblem::HostBitsSet, std::string(text),
-                           Shown(text) + " has host bits set; the network is " +
+                           Quoted(text) + " has host bits set; the network is " +
                                FormatAddress(network) + "/" + std::to_string(prefix->length));
         }
         if (const Reserved* reserved = OverlapsReserved(*prefix)) {
             return Problem(fieldName, InputProblem::ReservedRange, std::string(text),
-                           Shown(text) + " overlaps " + std::string(reserved->what) +
+                           Quoted(text) + " overlaps " + std::string(reserved->what) +
                                ", which is never a LAN or an internal network");
         }
         out.push_back({network, prefix->length});
@@ -202,7 +186,7 @@ std::optional<InputError> CheckNamePrefix(InputField field, std::string_view tex
     }
     if (HasControlCharacter(text)) {
         return Problem(field, InputProblem::ControlCharacter, std::string(text),
-                       Shown(text) + " holds a control character");
+                       Quoted(text) + " holds a control character");
     }
     return std::nullopt;
 }
@@ -235,10 +219,6 @@ constexpr Reserved kNotPublic[] = {
     {{0xF0000000, 4}, "the reserved 240.0.0.0/4"},
 };
 
-bool Contains(Prefix prefix, std::uint32_t address) {
-    return (address & Mask(prefix.length)) == prefix.address;
-}
-
 // One public IPv4 host per line, or two joined by "+", all different, none
 // of them a destination the scripts keep off the lines.
 std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int lines,
@@ -263,7 +243,7 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
         }
         if (hosts.size() > 2) {
             return Problem(InputField::Probes, InputProblem::NotAHost, given[n],
-                           line + Shown(given[n]) +
+                           line + Quoted(given[n]) +
                                " names more than two hosts; give one, or two such as "
                                "1.1.1.1+9.9.9.9");
         }
@@ -273,20 +253,20 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
                 text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
             if (!parsed) {
                 return Problem(InputField::Probes, InputProblem::NotAHost, text,
-                               line + Shown(text) + " is not an IPv4 host such as 1.1.1.1");
+                               line + Quoted(text) + " is not an IPv4 host such as 1.1.1.1");
             }
             const std::uint32_t address = parsed->address;
             for (const Reserved& range : kNotPublic) {
-                if (Contains(range.prefix, address)) {
+                if (range.prefix.Contains({address, 32})) {
                     return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
-                                   line + Shown(text) + " is in " + std::string(range.what) +
+                                   line + Quoted(text) + " is in " + std::string(range.what) +
                                        "; a probe is a public host that answers ping");
                 }
             }
             for (const Prefix& prefix : internal) {
-                if (Contains(prefix, address)) {
+                if (prefix.Contains({address, 32})) {
                     return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
-                                   line + Shown(text) + " is in " + FormatPrefix(prefix) +
+                                   line + Quoted(text) + " is in " + FormatPrefix(prefix) +
                                        ", which is never sent out a line; a probe is reached "
                                        "through its line");
                 }
@@ -296,7 +276,7 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
             for (std::size_t a = 0; a < probes.size(); ++a) {
                 if (std::find(probes[a].begin(), probes[a].end(), canonical) != probes[a].end()) {
                     return Problem(InputField::Probes, InputProblem::SameProbe, text,
-                                   line + Shown(text) + " is line " + std::to_string(a + 1) +
+                                   line + Quoted(text) + " is line " + std::to_string(a + 1) +
                                        "'s probe too; give each line its own");
                 }
             }
@@ -318,7 +298,7 @@ std::optional<InputError> ReadLineNames(InputField field, const std::vector<std:
         const bool own = !given.empty() && !given[n].empty();
         if (own && HasControlCharacter(given[n])) {
             return Problem(field, InputProblem::ControlCharacter, given[n],
-                           "line " + std::to_string(n + 1) + ": " + Shown(given[n]) +
+                           "line " + std::to_string(n + 1) + ": " + Quoted(given[n]) +
                                " holds a control character");
         }
         names.push_back(own ? given[n] : prefix + std::to_string(n + 1));
@@ -346,7 +326,7 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
             if (wans[a] == wans[b]) {
                 return Problem(SourceOf(InputField::WanInterfaces, request.wanInterfaces, b),
                                InputProblem::SameInterface, wans[b],
-                               line(b) + " dials on " + Shown(wans[b]) + " as " + line(a) +
+                               line(b) + " dials on " + Quoted(wans[b]) + " as " + line(a) +
                                    " does; give each line its own WAN interface");
             }
         }
@@ -356,7 +336,7 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
             if (pppoes[a] == pppoes[b]) {
                 return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
                                InputProblem::SameName, pppoes[b],
-                               line(b) + "'s PPPoE client is named " + Shown(pppoes[b]) + " as " +
+                               line(b) + "'s PPPoE client is named " + Quoted(pppoes[b]) + " as " +
                                    line(a) + "'s is; give each its own name");
             }
         }
@@ -364,7 +344,7 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
             if (pppoes[b] == wans[a]) {
                 return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
                                InputProblem::NameIsInterface, pppoes[b],
-                               line(b) + "'s PPPoE client would be named " + Shown(pppoes[b]) +
+                               line(b) + "'s PPPoE client would be named " + Quoted(pppoes[b]) +
                                    ", the name of " + line(a) +
                                    "'s WAN interface; give it a name of its own");
             }
@@ -421,7 +401,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     }
     if (HasControlCharacter(request.wanList)) {
         return Problem(InputField::WanList, InputProblem::ControlCharacter, request.wanList,
-                       Shown(request.wanList) + " holds a control character");
+                       Quoted(request.wanList) + " holds a control character");
     }
     config.wanList = request.wanList;
     config.notes = request.notes;
@@ -450,12 +430,12 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                 uplink.empty() ? InputProblem::EmptyName : InputProblem::ControlCharacter, uplink,
                 uplink.empty() ? std::string("an empty name; give interfaces such as "
                                              "ether1,lte1")
-                               : Shown(uplink) + " holds a control character");
+                               : Quoted(uplink) + " holds a control character");
         }
         for (std::size_t n = 0; n < lines; ++n) {
             if (uplink == wans[n] || uplink == pppoes[n]) {
                 return Problem(InputField::KeepUplinks, InputProblem::UplinkIsLine, uplink,
-                               Shown(uplink) + " is line " + std::to_string(n + 1) + "'s " +
+                               Quoted(uplink) + " is line " + std::to_string(n + 1) + "'s " +
                                    (uplink == wans[n] ? "WAN interface" : "PPPoE client") +
                                    "; an uplink kept outside the balancing is none of the lines'");
             }

@@ -5,7 +5,7 @@
 // any bytes; GenerateScript is what a program offers its user.
 
 #include "BuildScript.h"
-#include "Ipv4.h"
+#include "text/Ipv4.h"
 
 #include <optional>
 #include <string>

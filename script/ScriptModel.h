@@ -3,8 +3,8 @@
 // The 6.x/7.x configuration as the scripts describe it, after the input has
 // been checked, and the renderers that write it.
 
-#include "Ipv4.h"
 #include "RouterOsScript.h"
+#include "text/Ipv4.h"
 
 #include <string>
 #include <vector>

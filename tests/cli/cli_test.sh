@@ -45,10 +45,10 @@ S=$'\x1f'
 parse_cases=(
     "2|--mode is required: nth or pcc|"
     "2|--mode is required: nth or pcc|--adslname${S}x"
-    "2|--mode: 1 required TEXT:{nth,pcc} missing|--mode"
-    "2|--mode: foo not in {nth,pcc}|--mode${S}foo"
-    "2|--mode: n\\x1B[2Jth\\nx not in|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
-    "2|--mode: \\u202Eabc\\u2028x\\xFF\\u0085 not in|--mode${S}"$'\xe2\x80\xae'"abc"$'\xe2\x80\xa8'"x"$'\xff\xc2\x85'
+    "2|--mode needs a value: nth or pcc|--mode"
+    "2|--mode: \"foo\" is not nth or pcc|--mode${S}foo"
+    "2|--mode: \"n\\x1B[2Jth\\nx\" is not|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
+    "2|--mode: \"\\u202Eabc\\u2028x\\xFF\\u0085\" is not|--mode${S}"$'\xe2\x80\xae'"abc"$'\xe2\x80\xa8'"x"$'\xff\xc2\x85'
     "2|unknown option --mod|--mod${S}pcc"
     "2|unknown option --mod|--mod=pcc"
     "2|unknown option --bogus|--mode${S}nth${S}--bogus"
@@ -59,8 +59,8 @@ parse_cases=(
     "2|--pppoe-password needs a value, not the option --help|--mode${S}nth${S}--pppoe-password${S}--help"
     "2|--lanip needs a value, not the option --mode|--lanip${S}--mode${S}nth"
     "2|-o needs a value, not the option -x; write --output=VALUE|--mode${S}nth${S}-o${S}-x"
-    "2|--adslname: 1 required TEXT missing|--mode${S}nth${S}--adslname"
-    "2|--adslname: At Most 1 required but received 2|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
+    "2|--adslname needs a value|--mode${S}nth${S}--adslname"
+    "2|--adslname is given twice, \"a\" and \"b\"; give it once|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}-o${S}"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}--output="
     "2|line count (adslnum): \"0\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum${S}0"
@@ -224,7 +224,7 @@ ros_usage_cases=(
     "--weights needs --ros 6 or 7|--ros${S}3${S}--mode${S}nth${S}--weights=1,1,1"
     "--logins needs --ros 6 or 7|--mode${S}nth${S}--logins${S}$L"
     "--undo needs --ros 6 or 7|--ros${S}3${S}--undo"
-    "--ros: 5 not in {3,6,7}|--ros${S}5${S}--mode${S}nth"
+    "--ros: \"5\" is not 3, 6 or 7|--ros${S}5${S}--mode${S}nth"
     "--ros needs a value, not the option --mode|--ros${S}--mode${S}nth"
     "--mode is required: nth or pcc|--ros${S}7${S}--weights${S}1,1,1"
     "--pppoe-user and --pppoe-password are for --ros 3|--ros${S}7${S}--mode${S}nth${S}--pppoe-password${S}x"
@@ -357,6 +357,46 @@ done
 cmp -s "$work/undo-6" "$work/undo-7" && fail "the 6.x and 7.x undo scripts are the same" || pass
 run --help
 grep -q -F -- "--ros 3|6|7" "$work/out" && pass || fail "--help does not show the versions"
+
+# The help's examples, run as given in a folder holding the files they name,
+# exit with the codes the help gives.
+cp "$work/out" "$work/help"
+code_for() { sed -n '/^Exit codes:/,$p' "$work/help" | grep -F -m1 -- "$1" | awk '{print $1}'; }
+done_code=$(code_for " done")
+clash_code=$(code_for "export shows an error")
+usage_code=$(code_for "a mistake in the options")
+[ -n "$done_code" ] && [ -n "$clash_code" ] && [ -n "$usage_code" ] && pass ||
+    fail "--help: no exit code for success, a clash or a mistake: $(sed -n '/^Exit codes:/,$p' "$work/help")"
+mapfile -t examples < <(sed -n '/^Examples:/,/^Exit codes:/p' "$work/help" | grep '^  tolvane-script ')
+[ "${#examples[@]}" -eq 3 ] && [[ ${examples[0]} == *"--ros 7 "*"--mode "* ]] &&
+    [[ ${examples[1]} == *--check* ]] && [[ ${examples[2]} == *--undo* ]] && pass ||
+    fail "--help: not three examples (a 7.x script, --check, --undo): $(printf '[%s] ' "${examples[@]}")"
+mkdir "$work/examples"
+printf 'first@isp pw1\nsecond@isp pw2\n' >"$work/examples/logins.txt"
+chmod 600 "$work/examples/logins.txt"
+# run_example N [EXTRA...]: runs example N in the examples folder.
+run_example() {
+    local words
+    read -r -a words <<<"${examples[$1]}"
+    (cd "$work/examples" && "$bin" "${words[@]:1}" "${@:2}" >"$work/out" 2>"$work/err" </dev/null)
+    rc=$?
+}
+cp "$exports/v7_defconf_rb2011.rsc" "$work/examples/router.rsc"
+for n in 0 1 2; do
+    run_example "$n"
+    expect_rc "$done_code" "example ${examples[$n]}"
+done
+grep -q -F '/interface pppoe-client add name=ADSL-1 ' "$work/examples/balance.rsc" &&
+    grep -q -F 'user="second@isp"' "$work/examples/balance.rsc" && pass ||
+    fail "the first example wrote no script with the logins: $(head -c 300 "$work/examples/balance.rsc")"
+grep -q -F 'remove [find comment~"^tolvane: "]' "$work/examples/undo.rsc" && pass ||
+    fail "the undo example wrote no undo script"
+cp "$exports/v7_l009_wifi_bridge.rsc" "$work/examples/router.rsc"
+run_example 1
+expect_rc "$clash_code" "the --check example on an export with an error"
+grep -q '^error\[' "$work/out" && pass || fail "the --check example printed no error: $(cat "$work/out")"
+run_example 0 --mode nth
+expect_rc "$usage_code" "the first example with --mode twice"
 
 # --output writes the same bytes, replacing an existing file whole.
 printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"

@@ -436,7 +436,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     check "export: the version filled in" poll 50 shows Combo1 7.x
     check "export: the LAN filled in" shows Text5 192.168.88.0/24
     check "export: the first line of the findings names the file" \
-        listed "已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）"
+        listed "已读取\"v7_defconf_rb2011.rsc\"（RouterOS \"7.6\"）"
     check "export: the WAN interface chosen is listed" \
         listed '已填入线路1的外网接口"ether1"：接口列表"WAN"的成员'
     check "export: the DHCP client's default route is listed" \
