@@ -142,7 +142,12 @@ std::string DescribeInputError(const InputError& error) {
     case InputProblem::SameProbe:
         return say(text::kSameProbe);
     case InputProblem::UplinkIsLine:
-        return error.message; // only tolvane-script keeps uplinks
+    case InputProblem::UnknownKind:
+    case InputProblem::MissingArgument:
+    case InputProblem::NotAGateway:
+    case InputProblem::UplinksAndWans:
+    case InputProblem::NoWeightedLine:
+        return error.message; // only tolvane-script keeps uplinks and backups
     }
     return error.message;
 }

@@ -43,6 +43,8 @@ std::string_view FieldName(InputField field) {
         return "probe hosts";
     case InputField::KeepUplinks:
         return "kept uplinks (keep-uplinks)";
+    case InputField::Uplinks:
+        return "uplinks";
     }
     return "input";
 }
@@ -353,6 +355,116 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
     return std::nullopt;
 }
 
+// --- Uplinks ----------------------------------------------------------------
+
+struct Uplink {
+    UplinkKind kind = UplinkKind::Pppoe;
+    std::string port;    // the port, or an existing line's interface
+    std::string gateway; // a static line's, as a.b.c.d
+};
+
+constexpr std::string_view kKindsHint =
+    "give pppoe:PORT, existing:INTERFACE, dhcp:PORT or static:PORT@GATEWAY";
+
+// One KIND:ARG a line: pppoe:PORT, existing:INTERFACE, dhcp:PORT or
+// static:PORT@GATEWAY with the gateway a host address.
+std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int lines,
+                                      std::vector<Uplink>& uplinks) {
+    if (given.size() != static_cast<std::size_t>(lines)) {
+        return CountProblem(InputField::Uplinks, given.size(), lines);
+    }
+    constexpr std::pair<std::string_view, UplinkKind> kKinds[] = {
+        {"pppoe", UplinkKind::Pppoe},
+        {"existing", UplinkKind::Existing},
+        {"dhcp", UplinkKind::Dhcp},
+        {"static", UplinkKind::Static},
+    };
+    for (std::size_t n = 0; n < given.size(); ++n) {
+        const std::string& item = given[n];
+        const std::string line = "line " + std::to_string(n + 1) + ": ";
+        if (HasControlCharacter(item)) {
+            return Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                           line + Quoted(item) + " holds a control character");
+        }
+        const std::size_t colon = item.find(':');
+        const std::string_view kindText =
+            std::string_view(item).substr(0, colon == std::string::npos ? item.size() : colon);
+        const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                        [&](const auto& k) { return k.first == kindText; });
+        if (colon == std::string::npos || kind == std::end(kKinds)) {
+            return Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
+                           line + Quoted(item) + " is no kind of uplink; " +
+                               std::string(kKindsHint));
+        }
+        Uplink uplink{kind->second, item.substr(colon + 1), {}};
+        if (uplink.kind == UplinkKind::Static) {
+            const std::size_t at = uplink.port.rfind('@');
+            if (at == std::string::npos || at == 0 || at + 1 == uplink.port.size()) {
+                return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                               line + Quoted(item) +
+                                   " names no port and gateway; give them as "
+                                   "static:ether5@198.51.100.1");
+            }
+            const std::string gateway = uplink.port.substr(at + 1);
+            uplink.port.resize(at);
+            const std::optional<Prefix> host = gateway.find('/') == std::string::npos
+                                                   ? ParsePrefix(gateway + "/32")
+                                                   : std::nullopt;
+            if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
+                return Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
+                               line + Quoted(gateway) +
+                                   " is not a gateway's host address such as 198.51.100.1");
+            }
+            uplink.gateway = FormatAddress(host->address);
+        } else if (uplink.port.empty()) {
+            return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                           line + Quoted(item) + " names no " +
+                               (uplink.kind == UplinkKind::Existing ? "interface" : "port") + "; " +
+                               std::string(kKindsHint));
+        }
+        uplinks.push_back(std::move(uplink));
+    }
+    return std::nullopt;
+}
+
+// Two lines on one port or interface, or one line's interface another's
+// port or PPPoE client: the router would carry both lines' traffic on one.
+std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
+                                             const std::vector<std::string>& pppoes) {
+    struct Use {
+        std::size_t line;
+        std::string name;
+        std::string_view role;
+    };
+    std::vector<Use> uses;
+    for (std::size_t n = 0; n < uplinks.size(); ++n) {
+        constexpr std::string_view kRoles[] = {"WAN port", "interface", "DHCP port", "port"};
+        uses.push_back({n, uplinks[n].port, kRoles[static_cast<int>(uplinks[n].kind)]});
+        if (!pppoes[n].empty()) {
+            if (pppoes[n] == uplinks[n].port) {
+                return Problem(InputField::PppoeNames, InputProblem::NameIsInterface, pppoes[n],
+                               "line " + std::to_string(n + 1) + "'s PPPoE client would be named " +
+                                   Quoted(pppoes[n]) +
+                                   ", the name of its WAN port; give it a name of its own");
+            }
+            uses.push_back({n, pppoes[n], "PPPoE client"});
+        }
+    }
+    for (std::size_t b = 0; b < uses.size(); ++b) {
+        for (std::size_t a = 0; a < b; ++a) {
+            if (uses[a].name == uses[b].name && uses[a].line != uses[b].line) {
+                const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
+                return Problem(InputField::Uplinks, InputProblem::SameInterface, uses[b].name,
+                               line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
+                                   Quoted(uses[b].name) + " is " + line(uses[a].line) + "'s " +
+                                   std::string(uses[a].role) +
+                                   " too; give each line its own port and interface");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -380,24 +492,59 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return CountProblem(InputField::Weights, request.weights.size(), *count);
     }
     for (const int weight : request.weights) {
-        if (weight < kMinWeight || weight > kMaxWeight) {
+        if (weight != kBackupWeight && (weight < kMinWeight || weight > kMaxWeight)) {
             return Problem(InputField::Weights, InputProblem::BadWeight, std::to_string(weight),
                            std::to_string(weight) + " is not a weight from " +
-                               std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight));
+                               std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight) +
+                               ", or 0 for a backup line");
         }
     }
+    if (!request.weights.empty() &&
+        std::all_of(request.weights.begin(), request.weights.end(),
+                    [](int weight) { return weight == kBackupWeight; })) {
+        return Problem(InputField::Weights, InputProblem::NoWeightedLine, "0",
+                       "every line has weight 0; a backup line stands behind a line with a "
+                       "weight above 0, so give at least one");
+    }
     std::vector<std::string> wans;
-    if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
-                                   params.adslface, *count, wans)) {
-        return error;
+    std::vector<Uplink> uplinks;
+    if (request.uplinks.empty()) {
+        if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
+                                       params.adslface, *count, wans)) {
+            return error;
+        }
+    } else {
+        if (!request.wanInterfaces.empty()) {
+            return Problem(InputField::Uplinks, InputProblem::UplinksAndWans, {},
+                           "given with WAN interfaces, which they replace; give the lines as "
+                           "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
+        }
+        if (auto error = ReadUplinks(request.uplinks, *count, uplinks)) {
+            return error;
+        }
+        for (const Uplink& uplink : uplinks) {
+            wans.push_back(uplink.port);
+        }
     }
     std::vector<std::string> pppoes;
     if (auto error = ReadLineNames(InputField::PppoeNames, request.pppoeNames, params.adslname,
                                    *count, pppoes)) {
         return error;
     }
-    if (auto error = CheckNameClashes(request, wans, pppoes)) {
-        return error;
+    if (uplinks.empty()) {
+        if (auto error = CheckNameClashes(request, wans, pppoes)) {
+            return error;
+        }
+    } else {
+        // A name only new PPPoE clients take.
+        for (std::size_t n = 0; n < lines; ++n) {
+            if (uplinks[n].kind != UplinkKind::Pppoe) {
+                pppoes[n].clear();
+            }
+        }
+        if (auto error = CheckUplinkClashes(uplinks, pppoes)) {
+            return error;
+        }
     }
     if (HasControlCharacter(request.wanList)) {
         return Problem(InputField::WanList, InputProblem::ControlCharacter, request.wanList,
@@ -433,7 +580,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                                : Quoted(uplink) + " holds a control character");
         }
         for (std::size_t n = 0; n < lines; ++n) {
-            if (uplink == wans[n] || uplink == pppoes[n]) {
+            if (uplink == wans[n] || (!pppoes[n].empty() && uplink == pppoes[n])) {
                 return Problem(InputField::KeepUplinks, InputProblem::UplinkIsLine, uplink,
                                Quoted(uplink) + " is line " + std::to_string(n + 1) + "'s " +
                                    (uplink == wans[n] ? "WAN interface" : "PPPoE client") +
@@ -456,12 +603,29 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         const std::string i = std::to_string(n + 1);
         const PppoeLogin login = request.logins.empty() ? PppoeLogin{} : request.logins[n];
         const int weight = (request.weights.empty() ? 1 : request.weights[n]) / divisor;
-        config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n], login.user,
-                                login.password, weight, "tolvane-line-" + i,
-                                config.probes ? probes[n] : std::vector<std::string>()});
+        const Uplink uplink = uplinks.empty() ? Uplink{UplinkKind::Pppoe, wans[n], {}} : uplinks[n];
+        const bool pppoe = uplink.kind == UplinkKind::Pppoe;
+        config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n],
+                                pppoe ? login.user : std::string(),
+                                pppoe ? login.password : std::string(), weight, "tolvane-line-" + i,
+                                config.probes ? probes[n] : std::vector<std::string>(), uplink.kind,
+                                pppoe ? pppoes[n] : wans[n], uplink.gateway, 0});
         config.totalWeight += weight;
-        if (login.user == kPlaceholderPppoeLogin || login.password.empty()) {
+        config.dhcp = config.dhcp || uplink.kind == UplinkKind::Dhcp;
+        config.backups = config.backups || weight == 0;
+        if (pppoe && (login.user == kPlaceholderPppoeLogin || login.password.empty())) {
             config.needPassword.push_back(static_cast<int>(n + 1));
+        }
+    }
+    config.uplinks = !uplinks.empty();
+    // Main's order and every table's after its own route: the lines with a
+    // weight, then the backups.
+    int rank = 0;
+    for (const bool backup : {false, true}) {
+        for (model::Line& line : config.lines) {
+            if ((line.weight == 0) == backup) {
+                line.rank = ++rank;
+            }
         }
     }
     return std::nullopt;
@@ -537,9 +701,10 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     }
     ScriptFootprint footprint;
     for (const model::Line& line : config.lines) {
-        footprint.lines.push_back({line.pppoe, line.wan,
+        footprint.lines.push_back({line.kind == UplinkKind::Pppoe ? line.pppoe : std::string(),
+                                   line.wan,
                                    request.version == RouterOsVersion::V7 ? line.mark : "",
-                                   line.probes});
+                                   line.probes, line.kind, line.iface, line.gateway, line.weight});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     footprint.wanList = config.wanList;

@@ -232,7 +232,7 @@ ros_usage_cases=(
     "--weights: \"\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,,1"
     "--weights: \"99999999999\" is not a weight|--ros${S}6${S}--mode${S}nth${S}--weights${S}99999999999"
     "weights: 17 is not a weight from 1 to 16|--ros${S}6${S}--mode${S}pcc${S}--weights${S}1,17,1"
-    "weights: 0 is not a weight from 1 to 16|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,1,1"
+    "weights: every line has weight 0|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,0,0"
     "weights: 2 given for 3 lines|--ros${S}6${S}--mode${S}nth${S}--weights${S}2,1"
     "logins: 2 given for 3 lines|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$L"
     "logins: 2 given for 1 line|--ros${S}7${S}--undo${S}--adslnum${S}1${S}--logins${S}$L"
@@ -245,6 +245,9 @@ ros_usage_cases=(
     "LAN (lanip): \"10.0.0.1/24\" has host bits set|--ros${S}7${S}--mode${S}nth${S}--lanip${S}10.0.0.1/24"
     "LAN (lanip)|--ros${S}6${S}--mode${S}pcc${S}--lanip${S}192.168.2.0"
     "PPPoE interface prefix (adslname): empty|--ros${S}7${S}--mode${S}nth${S}--adslname="
+    "uplinks: line 2: \"lte:lte1\" is no kind of uplink|--ros${S}7${S}--mode${S}pcc${S}--adslnum${S}2${S}--uplinks${S}pppoe:ether2,lte:lte1"
+    "uplinks: line 2: \"198.51.100.0/24\" is not a gateway's host address|--ros${S}6${S}--mode${S}nth${S}--adslnum${S}2${S}--uplinks${S}pppoe:ether2,static:ether5@198.51.100.0/24"
+    "uplinks: line 2's interface \"ADSL-1\" is line 1's PPPoE client too|--ros${S}7${S}--mode${S}nth${S}--adslnum${S}2${S}--uplinks${S}pppoe:ether2,existing:ADSL-1"
     "WAN interface prefix (adslface): \"a\\r\\nb\" holds a control character|--ros${S}6${S}--mode${S}nth${S}--adslface${S}a"$'\r\n'"b"
 )
 for case in "${ros_usage_cases[@]}"; do
@@ -421,6 +424,23 @@ if [ -w /dev/full ]; then
     rc=$?
     expect_rc 1 "standard output full"
 fi
+
+# A line of every kind, the last a backup: the first three share 2:1:1, the
+# admin's pppoe-out1 is only looked for and routed through, never added.
+run --ros 7 --mode pcc --adslnum 4 --uplinks pppoe:ether2,existing:pppoe-out1,dhcp:ether1,static:ether5@198.51.100.1 \
+    --weights 2,1,1,0
+expect_rc 0 "--uplinks every kind"
+only_crlf_lines "--uplinks every kind"
+head -n 2 "$work/out" | tr -d '\r' | diff - <(printf '%s\n' \
+    '# tolvane for RouterOS 7.x: lines 4 (pppoe:ether2, existing:pppoe-out1, dhcp:ether1, static:ether5@198.51.100.1), new LAN connections balanced by PCC, weights 2,1,1,0' \
+    '# backup lines (weight 0): line 4; they take new connections only while every line with a weight is down') >/dev/null &&
+    pass || fail "--uplinks every kind: header: $(head -n 2 "$work/out")"
+[ "$(grep -c 'per-connection-classifier=both-addresses:4/' "$work/out")" = 4 ] && pass ||
+    fail "--uplinks every kind: not four shares"
+grep -q 'pppoe-client add name=pppoe-out1\|pppoe-client set\|pppoe-client disable\|pppoe-client remove' "$work/out" &&
+    fail "--uplinks every kind: pppoe-out1 is changed" || pass
+grep -q $'^:if (\[:len \[/interface find name=pppoe-out1\]\] = 0) do={:error "tolvane: line 2: there is no interface pppoe-out1 to balance; nothing was changed"}\r$' "$work/out" &&
+    pass || fail "--uplinks every kind: no check that pppoe-out1 exists"
 
 # The router's export: the default configuration gives its LAN, keeps the DHCP
 # client's ether1 as an uplink and reports FastTrack and the DHCP client's
