@@ -80,20 +80,26 @@ void Check(std::string_view bytes, bool planted) {
     tolvane::ScriptRequest request;
     request.version = tolvane::RouterOsVersion::V7;
     request.params.adslnum = "2";
-    const FillResult filled = FillRequest(config, request, {});
     std::string shown = summary;
-    for (const FillChoice& choice : filled.choices) {
-        const std::string line = DescribeChoice(choice);
-        RequireHonest(line, "fill choice is no single honest line");
-        shown += line;
-    }
-    for (const Finding& finding : CheckRequest(config, filled.request)) {
-        const std::string line = FormatFinding(finding);
-        RequireHonest(line, "finding is no single honest line");
-        shown += line;
-    }
-    for (const tolvane::PppoeLogin& login : filled.request.logins) {
-        shown += login.user + login.password;
+    // Lines as new clients, and lines from the router's own uplinks.
+    for (const bool fromRouter : {false, true}) {
+        const FillResult filled = FillRequest(config, request, {}, {fromRouter, std::nullopt});
+        for (const FillChoice& choice : filled.choices) {
+            const std::string line = DescribeChoice(choice);
+            RequireHonest(line, "fill choice is no single honest line");
+            shown += line;
+        }
+        for (const Finding& finding : CheckRequest(config, filled.request)) {
+            const std::string line = FormatFinding(finding);
+            RequireHonest(line, "finding is no single honest line");
+            shown += line;
+        }
+        for (const tolvane::PppoeLogin& login : filled.request.logins) {
+            shown += login.user + login.password;
+        }
+        for (const std::string& uplink : filled.request.uplinks) {
+            shown += uplink;
+        }
     }
     if (planted) {
         Require(shown.find(kSecret) == std::string::npos, "a password came out", shown);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -431,10 +432,25 @@ TEST(CheckRequest, ASectionTheExportCouldNotPrintLeavesItsChecksUnmade) {
         text.insert(text.find('\n') + 1, std::string(c.line) + "\n");
         EXPECT_EQ(Lines(Check(text, TwoLines())), c.expected) << c.line;
     }
+    // A line that uses an interface as it is: whether it exists cannot be
+    // told either, which is said instead of an error.
+    ScriptRequest asIs = TwoLines();
+    asIs.wanInterfaces.clear();
+    asIs.uplinks = {"existing:pppoe-out1", "pppoe:ether3"};
+    std::string text(kClean);
+    text.insert(text.find('\n') + 1, "#error exporting \"/interface/pppoe-client\"\n");
+    const std::vector<std::string> lines = Lines(Check(text, asIs));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "warning[not-checked]: the check unknown-uplink could not be made: it "
+                        "reads \"/interface pppoe-client\", which the export could not print "
+                        "(line 2)"),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(line.starts_with("error[")) << line;
+    }
 }
 
-// The default configuration of a 7.x router, filled in and checked as a
-// first-time user would.
 // Each line is checked for what the script does with it: a new client clashes
 // with one already on its port, a line that uses an uplink as it is clashes
 // with nothing of its own, and one naming an interface the router lacks is
@@ -528,6 +544,8 @@ TEST(CheckRequest, RoutersFilledInFromTheirOwnUplinksHaveNoError) {
     }
 }
 
+// The default configuration of a 7.x router, filled in and checked as a
+// first-time user would.
 TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
     const auto config = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
     ASSERT_TRUE(config);

@@ -85,6 +85,24 @@ TEST(SummaryJson, ExactFormOfASmallExport) {
 )");
 }
 
+// Disabled uplinks are listed too, with the line each would be; a route
+// whose port the export does not show can be no line.
+TEST(SummaryJson, UplinksDisabledOrNotOfferableAreListed) {
+    const auto result = ReadExport("# by RouterOS 7.16\n"
+                                   "/ip address\nadd address=198.51.100.2/24 interface=ether5\n"
+                                   "/ip dhcp-client\nadd disabled=yes interface=ether1\n"
+                                   "/ip route\nadd gateway=198.51.100.1\nadd gateway=192.0.2.1\n");
+    ASSERT_TRUE(result.config);
+    const std::string json = SummaryJson(*result.config, false);
+    for (
+        const char* uplink :
+        {R"({"source": "dhcp-client", "name": "ether1", "port": "ether1", "user": "", "gateway": "", "line": "dhcp:ether1", "default_route": true, "disabled": true})",
+         R"({"source": "route", "name": "ether5", "port": "ether5", "user": "", "gateway": "198.51.100.1", "line": "static:ether5@198.51.100.1", "default_route": true, "disabled": false})",
+         R"({"source": "route", "name": "192.0.2.1", "port": "", "user": "", "gateway": "192.0.2.1", "line": "", "default_route": true, "disabled": false})"}) {
+        EXPECT_NE(json.find(uplink), std::string::npos) << uplink << "\n" << json;
+    }
+}
+
 TEST(SummaryJson, BytesThatAreNoUtf8AndControlsStayValidJson) {
     const auto result = ReadExport("# by RouterOS 6.49\n/interface bridge\n"
                                    "add name=\"\\BE\\D6\\D3\\F2-\\01\\7F\"\n");
