@@ -192,6 +192,8 @@ const char* OptionFor(router::FillField field) {
         return "--ros";
     case router::FillField::KeepUplink:
         return "--keep-uplinks";
+    case router::FillField::Uplink:
+        return "--uplinks";
     case router::FillField::DistanceBase:
         break; // no option sets it: it follows the router's own routes
     }
@@ -272,7 +274,10 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
 // applied also becomes a note in the script's header.
 ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOptions& options,
                              std::string& said) {
-    router::FillResult filled = router::FillRequest(config, options.request, options.given);
+    // Without --uplinks or --wan-interfaces the router's own uplinks are the
+    // first lines, used as they are.
+    router::FillResult filled =
+        router::FillRequest(config, options.request, options.given, {true, std::nullopt});
     if (const auto error = DescribeScript(filled.request).error) {
         if (auto refused =
                 FilledValueRefused(*error, config, filled.choices, *options.exportPath)) {

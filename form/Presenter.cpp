@@ -488,7 +488,8 @@ void Presenter::ReadExport(const std::string& path) {
             break;
         case router::FillField::KeepUplink:
         case router::FillField::DistanceBase:
-            break; // tolvane-script's alone for now: the window's request has neither
+        case router::FillField::Uplink:
+            break; // tolvane-script's alone for now: the window's request has none of them
         }
     }
 

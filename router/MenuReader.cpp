@@ -364,7 +364,7 @@ private:
         // 6.x adds DHCP clients disabled unless told otherwise, 7.x enabled.
         DhcpClient client{Get("interface").value_or(""), IsYes(Get("add-default-route"), true),
                           Number(Get("default-route-distance"), 1),
-                          IsYes(Get("disabled"), config_.MajorVersion() == 6)};
+                          IsYes(Get("disabled"), config_.MajorVersion() == 6), line_};
         Mention(client.interface);
         config_.dhcpClients.push_back(std::move(client));
         return true;
@@ -496,6 +496,7 @@ private:
             const std::size_t added = AddInterface(*name, interfaceKind_, {}, true);
             config_.interfaces[added].line = line_;
             config_.interfaces[added].disabled = IsYes(Get("disabled"), false);
+            config_.interfaces[added].addDefaultRoute = IsYes(Get("add-default-route"), false);
             // A VLAN, macvlan, VRRP, EoIP… stacked on a port: that port then
             // carries it, and a line dialing there would share it.
             if (const auto parent = Get("interface");
@@ -537,6 +538,7 @@ private:
             Interface& port = config_.interfaces[*index];
             port.line = port.line == 0 ? line_ : port.line;
             port.disabled = IsYes(Get("disabled"), port.disabled);
+            port.addDefaultRoute = IsYes(Get("add-default-route"), port.addDefaultRoute);
             if (const auto master = Get("master-port")) {
                 config_.interfaces[*index].masterPort = *master == "none" ? "" : *master;
             }

@@ -225,6 +225,21 @@ std::string SummaryJson(const RouterConfig& config, bool truncated, std::string_
         w.String(candidate.name);
     }
     w.Close(']');
+    w.Key("uplinks");
+    w.Open('[');
+    for (const RouterUplink& uplink : RouterUplinks(config)) {
+        w.Inline(Fields()
+                     .Str("source", UplinkSourceName(uplink.source))
+                     .Str("name", uplink.name)
+                     .Str("port", uplink.port)
+                     .Str("user", uplink.user)
+                     .Str("gateway", uplink.gateway)
+                     .Str("line", uplink.AsLine())
+                     .Add("default_route", Bool(uplink.defaultRoute))
+                     .Add("disabled", Bool(uplink.disabled))
+                     .Done());
+    }
+    w.Close(']');
     w.Close('}');
     return w.Take();
 }

@@ -1087,11 +1087,13 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(lines.front(), say("已读取\"v6_pppoe_cp1251_scripts.rsc\"（RouterOS \"6.27\"）",
                                 "Read \"v6_pppoe_cp1251_scripts.rsc\" (RouterOS \"6.27\")"));
     QVERIFY(lines.contains(
-        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"，"
-            "脚本不会替换它，请先删除或禁用该客户端",
+        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"；"
+            "要按原样平衡该客户端并保持其会话，请把这条线路设为\"existing:pppoe-out1\"，"
+            "不再新建客户端；否则请先删除或禁用该客户端",
             "error[wan-busy]: line 1 dials on \"ether5-slave-local\", which already carries the "
-            "PPPoE client \"pppoe-out1\" that the script does not replace; remove or disable that "
-            "client first")));
+            "PPPoE client \"pppoe-out1\"; to balance that client as it is, with its session kept "
+            "up, make the line \"existing:pppoe-out1\" instead of a new client, or else remove or "
+            "disable it first")));
     QStringList users;
     QStringList passwords;
     PressWithModal(
