@@ -137,6 +137,16 @@ void FuzzV6V7(tolvane::RouterOsVersion version, tolvane::BalanceMode mode,
     }
     request.params.adslname = input.ConsumeRandomLengthString(64);
     request.params.adslface = input.ConsumeRandomLengthString(64);
+    // Uplinks of any kind with any argument: refused with a message, or a
+    // script that reads as commands.
+    const bool uplinks = (flags & 8) != 0;
+    if (uplinks) {
+        constexpr const char* kKinds[] = {"pppoe:", "existing:", "dhcp:", "static:", ""};
+        for (int i = 0; i < lines; ++i) {
+            request.uplinks.push_back(kKinds[input.ConsumeIntegralInRange(0, 4)] +
+                                      input.ConsumeRandomLengthString(24));
+        }
+    }
     if ((flags & 4) != 0) {
         for (int i = 0; i < lines; ++i) {
             tolvane::PppoeLogin login;
@@ -162,6 +172,9 @@ void FuzzV6V7(tolvane::RouterOsVersion version, tolvane::BalanceMode mode,
             RequireHonestLine(line, "script shows other text than it holds");
         }
 
+        if (uplinks) {
+            continue; // plain prefixes could clash with the uplinks' own names
+        }
         // The same request with plain names and logins: the same commands.
         // A line that still needs a password keeps needing one, so the
         // header names the same lines.
