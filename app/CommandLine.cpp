@@ -159,7 +159,8 @@ constexpr std::array kOptions{
               .value = "N,N,...",
               .versions = Versions::Only6And7,
               .fallback = "1 each",
-              .help = "Each line's share of new connections, one per line",
+              .help = "Each line's share of new connections, one per line, 1 to 16; 0 makes the "
+                      "line a backup, used only while every line with a weight is down",
               .example = "2,1,1"},
     OptionRow{.id = Option::Logins,
               .name = "--logins",
@@ -448,7 +449,7 @@ std::vector<Token> Tokenize(const std::vector<std::string>& args) {
     return tokens;
 }
 
-// "2,1,1": one weight per line. The range and the count are the generator's
+// "2,1,0": one weight per line. The range and the count are the generator's
 // to check; here only what is not a small whole number written plainly is
 // refused, a leading zero included, as in the line count.
 std::vector<int> ParseWeights(const std::string& text) {
@@ -462,7 +463,8 @@ std::vector<int> ParseWeights(const std::string& text) {
             (item.size() > 1 && item.front() == '0')) {
             throw UsageError{"--weights: " + Quoted(item) + " is not a weight from " +
                              std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight) +
-                             "; give them as 2,1,1"};
+                             ", or " + std::to_string(kBackupWeight) +
+                             " for a backup line; give them as 2,1,1"};
         }
         weights.push_back(std::stoi(item));
         if (comma == std::string::npos) {
@@ -667,14 +669,6 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     list(Option::Probes, request.probes);
     list(Option::KeepUplinks, request.keepUplinks);
     take(Option::Direct, request.direct);
-    // Each item's own syntax is the generator's; one per line is counted here,
-    // where the option can be named.
-    const auto lines = ParseLineCount(request.params.adslnum);
-    if (given(Option::Uplinks) && lines && request.uplinks.size() != std::size_t(*lines)) {
-        throw UsageError{"--uplinks: " + std::to_string(request.uplinks.size()) + " given for " +
-                         std::to_string(*lines) + (*lines == 1 ? " line" : " lines") +
-                         "; give one per line"};
-    }
     return options;
 }
 

@@ -104,8 +104,8 @@ TEST(ParseScriptOptions, FillsTheRequest) {
          {"uplinks=a|b|c ", "given=i "}},
         {{"--ros", "7", "--undo", "--uplinks", "dhcp:ether1,dhcp:ether2,dhcp:ether3"},
          {"action=undo", "uplinks=dhcp:ether1|dhcp:ether2|dhcp:ether3 "}},
-        // A line count the generator refuses is its to name, not the count's.
-        {{"--ros", "7", "--mode", "nth", "--adslnum", "x", "--uplinks", "dhcp:ether1"},
+        // Counted against the line count by the generator, as the weights are.
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--uplinks", "dhcp:ether1"},
          {"uplinks=dhcp:ether1 "}},
         // A weight of 0 (a backup line) is the generator's to take or refuse.
         {{"--ros", "7", "--mode", "nth", "--weights", "2,1,0"}, {"weights=2,1,0 "}},
@@ -202,17 +202,23 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--mode", "nth", "-o="}, "-o takes its value without \"=\": write -o  or --output="},
         // Weights: digits as the line count takes them.
         {{"--ros", "6", "--mode", "nth", "--weights", "1,x,1"},
-         "--weights: \"x\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \"x\" is not a weight from 1 to 16, or 0 for a backup line; give them as "
+         "2,1,1"},
         {{"--ros", "6", "--mode", "nth", "--weights", "1,,1"},
-         "--weights: \"\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \"\" is not a weight from 1 to 16, or 0 for a backup line; give them as "
+         "2,1,1"},
         {{"--ros", "6", "--mode", "nth", "--weights", "01,1"},
-         "--weights: \"01\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \"01\" is not a weight from 1 to 16, or 0 for a backup line; give them as "
+         "2,1,1"},
         {{"--ros", "6", "--mode", "nth", "--weights", "00"},
-         "--weights: \"00\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \"00\" is not a weight from 1 to 16, or 0 for a backup line; give them as "
+         "2,1,1"},
         {{"--ros", "6", "--mode", "nth", "--weights", "2, 1"},
-         "--weights: \" 1\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \" 1\" is not a weight from 1 to 16, or 0 for a backup line; give them as "
+         "2,1,1"},
         {{"--ros", "6", "--mode", "nth", "--weights", "123"},
-         "--weights: \"123\" is not a weight from 1 to 16; give them as 2,1,1"},
+         "--weights: \"123\" is not a weight from 1 to 16, or 0 for a backup line; give them as "
+         "2,1,1"},
         // What 3.x has no place for.
         {{"--mode", "nth", "--weights", "1,1,1"}, "--weights needs --ros 6 or 7"},
         {{"--ros", "3", "--mode", "nth", "--logins", "x"}, "--logins needs --ros 6 or 7"},
@@ -246,10 +252,6 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
           "--wan-interfaces", "ether1,ether2,ether3"},
          "--uplinks and --wan-interfaces: give one of them; --wan-interfaces ether2,ether3 is "
          "short for --uplinks pppoe:ether2,pppoe:ether3"},
-        {{"--ros", "7", "--mode", "nth", "--uplinks", "pppoe:ether2,pppoe:ether3"},
-         "--uplinks: 2 given for 3 lines; give one per line"},
-        {{"--ros", "7", "--mode", "nth", "--adslnum", "1", "--uplinks", "dhcp:a,dhcp:b"},
-         "--uplinks: 2 given for 1 line; give one per line"},
         {{"--ros", "7", "--mode", "nth", "--uplinks", "dhcp:ether1,,dhcp:ether3"},
          "--uplinks: item 2 is empty; give them as pppoe:ether2,existing:pppoe-out1"},
         {{"--ros", "7", "--mode", "nth", "--uplinks"},
@@ -265,7 +267,8 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         // A value in a message is quoted and shown escaped.
         {{"--ros", "6", "--mode", "nth", "--weights", "1,\x1B[2J"},
          "--weights: \"\\x1B[2J\" is not a weight from " + std::to_string(kMinWeight) + " to " +
-             std::to_string(kMaxWeight) + "; give them as 2,1,1"},
+             std::to_string(kMaxWeight) + ", or " + std::to_string(kBackupWeight) +
+             " for a backup line; give them as 2,1,1"},
         {{"--mode", "nth", "--lanip", "a\u00A0b", "--lanip", "c"},
          "--lanip is given twice, \"a\\u00A0b\" and \"c\"; give it once"},
         {{"--ros", "7", "--mode", "nth", "--wan-list", "WAN", "--no-wan-list"},
