@@ -98,6 +98,19 @@ std::string VersionNote(RouterOsVersion version) {
     return {};
 }
 
+std::string CopiedNote(std::string_view copied) {
+    if (copied.find_first_not_of(' ') == std::string_view::npos) {
+        return Say(text::kCopiedBlank);
+    }
+    // Every line of a script ends with CR LF; a last line without one counts.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < copied.size(); ++lines) {
+        const std::size_t end = copied.find('\n', at);
+        at = end == std::string_view::npos ? copied.size() : end + 1;
+    }
+    return Fill(Say(text::kCopied), {{"lines", std::to_string(lines)}});
+}
+
 std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
@@ -209,7 +222,7 @@ void Presenter::ModeTicked(Control other) {
 }
 
 void Presenter::Refuse(const InputError& error) {
-    view_.ShowInformation(InputErrorTitle(), DescribeInputError(error));
+    view_.ShowError(InputErrorTitle(), DescribeInputError(error));
     if (const std::optional<Control> control = ControlOf(error.field)) {
         view_.Focus(*control);
     }
@@ -290,6 +303,7 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
 }
 
 void Presenter::Generate() {
+    ShowVersionNote();
     if (!view_.Checked(Control::Nth) && !view_.Checked(Control::Pcc)) {
         return;
     }
@@ -300,7 +314,7 @@ void Presenter::Generate() {
     ScriptRequest& request = *checked;
     Listed listed = ListFindings(request);
     if (!listed.errors.empty()) {
-        view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
+        view_.ShowError(ExportClashTitle(), ExportClash(Joined(listed.errors, "\r\n")));
         return;
     }
     std::vector<std::string> warnings;
@@ -324,10 +338,18 @@ void Presenter::Generate() {
 
 void Presenter::Clear() {
     view_.SetText(Control::Output, " ");
+    ShowVersionNote();
+}
+
+void Presenter::ShowVersionNote() {
+    view_.SetText(Control::VersionNote, VersionNote(VersionAt(view_.Selection(Control::Version))));
 }
 
 void Presenter::Copy() {
-    view_.CopyToClipboard(view_.Text(Control::Output));
+    const std::string copied = view_.Text(Control::Output);
+    view_.CopyToClipboard(copied);
+    // Said in the note, not a box: copying is how most visits end.
+    view_.SetText(Control::VersionNote, CopiedNote(copied));
 }
 
 void Presenter::About() {
@@ -410,7 +432,7 @@ void Presenter::ReadExport(const std::string& path) {
     const std::string name = "“" + router::Shown(files::BaseName(path)) + "”";
     router::ExportResult read = router::ReadExportFile(path);
     if (!read.config) {
-        view_.ShowInformation(ExportTitle(), ExportRefused(name, read.refusal));
+        view_.ShowError(ExportTitle(), ExportRefused(name, read.refusal));
         return;
     }
 

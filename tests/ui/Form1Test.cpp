@@ -1034,7 +1034,7 @@ void Form1Test::refusedInput() {
     Get<QCheckBox>("Check2")->setChecked(true);
     const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
     QVERIFY(box.seen);
-    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(named), qPrintable(box.text));
     QCOMPARE(Output(), QStringLiteral(" "));
     QCOMPARE(form_->focusWidget(), Get<QWidget>(field.toUtf8().constData()));
@@ -1072,7 +1072,7 @@ void Form1Test::refusedLineCount() {
     const SeenBox box =
         PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
     QVERIFY(box.seen);
-    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(TableText(tolvane::form::Control::LineCountLabel)),
              qPrintable(box.text));
     QCOMPARE(box.title, QString::fromStdString(tolvane::form::InputErrorTitle()));
@@ -1191,11 +1191,16 @@ void Form1Test::copy() {
 
     Get<QCheckBox>("Check1")->setChecked(true);
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
-    QTest::mouseClick(Get<QPushButton>("Command2"), Qt::LeftButton);
+    ClickWithoutBox("Command2"); // said in the note, not in a box
     QCOMPARE(clipboard->mimeData()->text().toUtf8(), Fixture("default_nth.txt").toUtf8());
     QVERIFY(clipboard->mimeData()->hasText());
     QVERIFY(!clipboard->mimeData()->hasHtml());
     disconnect(clipboard, nullptr, this, nullptr);
+    auto* note = Get<QLabel>("Label13");
+    QCOMPARE(note->text(), English() ? QStringLiteral("Copied 12 lines to the clipboard.")
+                                     : QStringLiteral("已复制12行脚本到剪切板."));
+    QCOMPARE(note->size(), note->sizeHint()); // sized to the new text, on one line
+    QVERIFY(!note->wordWrap());
 }
 
 void Form1Test::about_data() {

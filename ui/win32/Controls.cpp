@@ -192,6 +192,12 @@ std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
 }
 
 HFONT FontSet::For(const ControlRow& row) {
+    if (row.kind == ControlKind::OutputArea) {
+        if (!script_) {
+            script_ = Font(FixedPitchFont(form::kWindowFont.points, dpi_));
+        }
+        return script_.get();
+    }
     form::ControlFont font = form::FontOf(row);
     if (font.family == nullptr && !font.system) {
         font = form::kWindowFont;

@@ -407,8 +407,11 @@ void Form1::CopyToClipboard(const std::string& text) {
     CloseClipboard();
 }
 
-void Form1::ShowInformation(const std::string& title, const std::string& text) {
-    MessageBoxW(window_, Widen(text).c_str(), Widen(title).c_str(), MB_ICONINFORMATION | MB_OK);
+void Form1::ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) {
+    const UINT shown = icon == form::BoxIcon::Error     ? MB_ICONERROR
+                       : icon == form::BoxIcon::Warning ? MB_ICONWARNING
+                                                        : MB_ICONINFORMATION;
+    MessageBoxW(window_, Widen(text).c_str(), Widen(title).c_str(), shown | MB_OK);
 }
 
 void Form1::OpenWebPage(const std::string& address) {
