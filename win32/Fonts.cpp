@@ -7,10 +7,12 @@ namespace tolvane::win32 {
 
 HFONT SongFont(const wchar_t* family, double points, bool bold, int dpi) {
     // The GB2312 character set makes the system pick a font with the Chinese
-    // glyphs; the default GUI font would draw them as boxes.
+    // glyphs; the default GUI font would draw them as boxes. Not smoothed: the
+    // Song fonts' hairline strokes come out grey when smoothed (as wine does
+    // with AR PL UMing), where Windows draws SimSun from its crisp bitmaps.
     const int height = -static_cast<int>(std::lround(points * dpi / 72.0));
     return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, family);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/win32/Controls.h"
 
 #include "ui/win32/OutputArea.h"
+#include "win32/Fields.h"
 #include "win32/Fonts.h"
 #include "win32/Text.h"
 
@@ -128,6 +129,7 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (row.kind == ControlKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
+        SelectAllOnCtrlA(control);
     }
     if (row.kind == ControlKind::DropDownList) {
         SetListItems(control, row.kind, form::TextOf(row));
