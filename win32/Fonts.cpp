@@ -12,8 +12,8 @@ HFONT SongFont(const wchar_t* family, double points, bool bold, int dpi) {
     // with AR PL UMing), where Windows draws SimSun from its crisp bitmaps.
     const int height = -static_cast<int>(std::lround(points * dpi / 72.0));
     return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, family);
+                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family);
 }
 
 HFONT SystemFont(double points, bool bold, int dpi) {
