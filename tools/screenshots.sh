@@ -18,7 +18,7 @@ source "$root/tests/support/procs.sh"
 source "$root/tests/support/xvfb.sh"
 source "$root/tests/support/layout.sh"
 
-for tool in Xvfb xdotool import cmp; do
+for tool in Xvfb xdotool import convert cmp; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is not installed" >&2; exit 1; }
 done
 for file in "$dev/app/tolvane" "$dev/tests/control-layout"; do
@@ -48,12 +48,13 @@ find_window() {
     win=$(xdotool search --onlyvisible --name '^Tolvane1\.0' 2>/dev/null | head -n 1)
     [ -n "$win" ]
 }
-grab() { import -window "$win" "$1" 2>/dev/null; }
+# Raw pixels: a PNG carries the time it was made, so two alike would differ.
+grab() { import -window "$win" "ppm:$1" 2>/dev/null; }
 # changed FILE: the window now looks otherwise than FILE and holds still
-# (two grabs alike), its picture in $work/now.png.
+# (two grabs alike), its picture in $work/now.ppm.
 changed() {
-    grab "$work/a.png" && ! cmp -s "$work/a.png" "$1" || return 1
-    grab "$work/now.png" && cmp -s "$work/a.png" "$work/now.png"
+    grab "$work/a.ppm" && ! cmp -s "$work/a.ppm" "$1" || return 1
+    grab "$work/now.ppm" && cmp -s "$work/a.ppm" "$work/now.ppm"
 }
 click() {
     local at x y
@@ -78,12 +79,14 @@ shoot() {
         return 1
     fi
     poll 100 changed /dev/null # drawn and still
-    cp "$work/now.png" "$work/before.png"
+    cp "$work/now.ppm" "$work/before.ppm"
     click Text1 && xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Down Down
-    poll 200 changed "$work/before.png" && cp "$work/now.png" "$work/before.png"
+    poll 200 changed "$work/before.ppm" && cp "$work/now.ppm" "$work/before.ppm"
     click Check2 && click Command1
-    if poll 200 changed "$work/before.png"; then
-        cp "$work/now.png" "$out/$name.png"
+    if poll 200 changed "$work/before.ppm"; then
+        # No time in the file, so a picture made again of the same window is
+        # the same file.
+        convert "ppm:$work/now.ppm" -strip "png:$out/$name.png"
         echo "screenshots: $out/$name.png"
     else
         echo "screenshots: $name: the script was not drawn" >&2
