@@ -3,8 +3,8 @@
 // tolvane-script's options and its logins file, read into a ScriptRequest.
 // Nothing here touches a file or a stream, so every case is a plain call.
 
-#include "RouterOsScript.h"
 #include "router/Fill.h"
+#include "script/RouterOsScript.h"
 
 #include <optional>
 #include <string>
@@ -19,13 +19,13 @@ struct UsageError {
 };
 
 struct ScriptOptions {
-    // Check and Summary read `exportPath`; Script reads it when it is set.
-    enum class Action { Script, Check, Summary, Help, Version };
+    // What the run does. Check and Summary read `exportPath`; Script reads it
+    // when it is set; Undo never does.
+    enum class Action { Script, Undo, Check, Summary, Help, Version };
     Action action = Action::Script;
     // Everything but the logins, which come from `loginsPath`. With an export
     // and no --ros, 7.x until the export's header says otherwise.
     ScriptRequest request;
-    bool undo = false;
     std::optional<std::string> loginsPath; // 6.x/7.x, never empty
     std::optional<std::string> exportPath; // never empty
     router::ExplicitFields given;          // what the export must not change
@@ -35,7 +35,8 @@ struct ScriptOptions {
 // Reads the arguments that follow the program's name. Throws UsageError.
 // A value is the next argument unless that looks like an option; "--name=x"
 // attaches one, "--name=" is an empty one. --help and --version end the
-// reading where they stand.
+// reading where they stand. Each option belongs to some actions and versions,
+// which its row in the options table names; one given elsewhere is refused.
 ScriptOptions ParseScriptOptions(const std::vector<std::string>& args);
 
 // One login a line: the user, blanks or a tab, then the password, which is

@@ -1,7 +1,7 @@
 #include "app/OutputFile.h"
 
 #include "app/OutputFilePath.h"
-#include "app/TerminalText.h"
+#include "text/Shown.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,7 +24,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string Failed(const std::string& step, const std::string& path, int error) {
-    return "cannot " + step + " " + ShowEscaped(path) + ": " + std::strerror(error);
+    return "cannot " + step + " " + text::ForTerminal(path) + ": " + std::strerror(error);
 }
 
 int WriteAll(int fd, std::string_view bytes) {

@@ -1,7 +1,7 @@
 #include "app/OutputFile.h"
 
 #include "app/OutputFilePath.h"
-#include "app/TerminalText.h"
+#include "text/Shown.h"
 #include "win32/Text.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ std::string Failed(const std::string& step, const std::string& path, DWORD error
     if (reason.empty()) {
         reason = "error " + std::to_string(error);
     }
-    return "cannot " + step + " " + ShowEscaped(path) + ": " + reason;
+    return "cannot " + step + " " + text::ForTerminal(path) + ": " + reason;
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 #include "CommandLine.h"
 #include "OutputFile.h"
 #include "RouterOsScript.h"
-#include "TerminalText.h"
 #include "files/InputFile.h"
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
+#include "text/Shown.h"
 #include "tolvane/version.h"
 
 #include <algorithm>
@@ -171,7 +171,7 @@ router::ExportResult ReadRouterExport(const std::string& path, std::string& said
         throw ExportRefused{"--router-export: " + ExportName(path) + ": " + read.refusal};
     }
     if (read.truncated) {
-        said += "tolvane-script: " + ShowEscaped(ExportName(path)) +
+        said += "tolvane-script: " + text::ForTerminal(ExportName(path)) +
                 " ends inside a command; what comes before it was read\n";
     }
     return read;
@@ -192,6 +192,8 @@ const char* OptionFor(router::FillField field) {
         return "--ros";
     case router::FillField::KeepUplink:
         return "--keep-uplinks";
+    case router::FillField::Uplink:
+        return "--uplinks";
     case router::FillField::DistanceBase:
         break; // no option sets it: it follows the router's own routes
     }
@@ -272,7 +274,10 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
 // applied also becomes a note in the script's header.
 ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOptions& options,
                              std::string& said) {
-    router::FillResult filled = router::FillRequest(config, options.request, options.given);
+    // Without --uplinks or --wan-interfaces the router's own uplinks are the
+    // first lines, used as they are.
+    router::FillResult filled =
+        router::FillRequest(config, options.request, options.given, {true, std::nullopt});
     if (const auto error = DescribeScript(filled.request).error) {
         if (auto refused =
                 FilledValueRefused(*error, config, filled.choices, *options.exportPath)) {
@@ -331,13 +336,18 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
     std::string said;
     try {
         options = ParseScriptOptions(args);
-        if (options.action == ScriptOptions::Action::Help) {
+        switch (options.action) {
+        case ScriptOptions::Action::Help:
             std::fputs(HelpText().c_str(), out);
             return 0;
-        }
-        if (options.action == ScriptOptions::Action::Version) {
+        case ScriptOptions::Action::Version:
             std::fprintf(out, "%s\n", TOLVANE_VERSION_STRING);
             return 0;
+        case ScriptOptions::Action::Script:
+        case ScriptOptions::Action::Undo:
+        case ScriptOptions::Action::Check:
+        case ScriptOptions::Action::Summary:
+            break;
         }
         RefuseOutputThatIsAnInput(options);
         if (options.loginsPath) {
@@ -348,40 +358,53 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         if (options.exportPath) {
             read = ReadRouterExport(*options.exportPath, said);
         }
-        if (options.action == ScriptOptions::Action::Summary) {
+        switch (options.action) {
+        case ScriptOptions::Action::Help:
+        case ScriptOptions::Action::Version:
+            break; // answered above
+        case ScriptOptions::Action::Summary:
             result.text =
                 router::SummaryJson(*read->config, read->truncated, options.request.wanList);
-        } else if (read) {
+            break;
+        case ScriptOptions::Action::Check: {
             const ScriptRequest request = FillFromExport(*read->config, options, said);
             // A request the generator refuses is a mistake on the command
             // line, whatever the export says.
-            if (options.action == ScriptOptions::Action::Check) {
-                if (const auto error = DescribeScript(request).error) {
-                    throw UsageError{error->message};
+            if (const auto error = DescribeScript(request).error) {
+                throw UsageError{error->message};
+            }
+            findings = router::CheckRequest(*read->config, request);
+            break;
+        }
+        case ScriptOptions::Action::Script:
+            if (read) {
+                const ScriptRequest request = FillFromExport(*read->config, options, said);
+                result = GenerateScript(request);
+                if (!result.error) {
+                    findings = router::CheckRequest(*read->config, request);
                 }
             } else {
-                result = GenerateScript(request);
+                result = GenerateScript(options.request);
             }
-            if (!result.error) {
-                findings = router::CheckRequest(*read->config, request);
-            }
-        } else {
-            result = options.undo ? GenerateUndoScript(options.request)
-                                  : GenerateScript(options.request);
+            break;
+        case ScriptOptions::Action::Undo:
+            result = GenerateUndoScript(options.request);
+            break;
         }
         if (result.error) {
             throw UsageError{result.error->message};
         }
     } catch (const UsageError& error) {
-        std::fprintf(err, "tolvane-script: %s (see --help)\n", ShowEscaped(error.message).c_str());
+        std::fprintf(err, "tolvane-script: %s (see --help)\n",
+                     text::ForTerminal(error.message).c_str());
         return kExitUsage;
     } catch (const ExportRefused& refused) {
-        std::fprintf(err, "tolvane-script: %s\n", ShowEscaped(refused.message).c_str());
+        std::fprintf(err, "tolvane-script: %s\n", text::ForTerminal(refused.message).c_str());
         return kExitUsage;
     }
 
     for (const ScriptWarning& warning : result.warnings) {
-        said += "tolvane-script: warning: " + ShowEscaped(warning.message) + "\n";
+        said += "tolvane-script: warning: " + text::ForTerminal(warning.message) + "\n";
     }
     std::fputs(said.c_str(), err);
     const std::string found = FindingLines(findings);

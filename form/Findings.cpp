@@ -1,7 +1,7 @@
 #include "form/Findings.h"
 
 #include "form/Language.h"
-#include "router/Shown.h"
+#include "text/Shown.h"
 
 namespace tolvane::form {
 namespace {
@@ -25,11 +25,7 @@ std::string SeverityText(Severity severity) {
     return "提示";
 }
 
-// A value from the export in quotes, escaped so that it cannot disguise the
-// line it stands in.
-std::string Quoted(std::string_view value) {
-    return router::Quoted(value);
-}
+using tolvane::text::Quoted;
 
 std::string FindingText(const Finding& f) {
     // Numbers and words this program writes; q() quotes what the export holds.
@@ -53,7 +49,11 @@ std::string FindingText(const Finding& f) {
         return "脚本要把" + q("name") + "加入接口列表" + q("list") + "，但它已在其中";
     case FindingCode::WanBusy:
         return "线路" + v("line") + "拨号用的" + q("interface") + "上已有PPPoE客户端" +
-               q("client") + "，脚本不会替换它，请先删除或禁用该客户端";
+               q("client") + "；要按原样平衡该客户端并保持其会话，请把这条线路设为" + q("use") +
+               "，不再新建客户端；否则请先删除或禁用该客户端";
+    case FindingCode::UnknownUplink:
+        return "线路" + v("line") + "要直接使用接口" + q("interface") +
+               "，但导出文件中没有这个接口；脚本在路由器上的检查会因此停止";
     case FindingCode::BridgePort:
         return "线路" + v("line") + "的外网接口" + q("interface") + "是网桥" + q("bridge") +
                "的端口，PPPoE客户端无法在其上拨号，请先把它移出网桥";
@@ -141,6 +141,8 @@ std::string FieldText(const FillChoice& choice) {
         return "保留的上行接口";
     case FillField::DistanceBase:
         return "线路默认路由的距离";
+    case FillField::Uplink:
+        return choice.line > 0 ? line + "上行" : "上行";
     }
     return {};
 }
@@ -193,8 +195,27 @@ std::string DescribeFillChoice(const FillChoice& c) {
     case FillReason::RouteUplink:
         return set + "路由器经" + source + "的默认路由从它出去，它排在各线路之前";
     case FillReason::OwnDefaultRoutes:
-        return "各线路的默认路由从距离" + router::Shown(c.value) +
-               "开始：路由器自己的默认路由距离到" + router::Shown(c.source);
+        return "各线路的默认路由从距离" + c.value + "开始：路由器自己的默认路由距离到" + c.source;
+    case FillReason::RouterUplink: {
+        const std::string from = Quoted(c.from.empty() ? std::string() : c.from.front().value);
+        if (c.source == "pppoe-client") {
+            return set + "路由器已有的PPPoE客户端" + from + "，按原样使用，会话保持不断";
+        }
+        if (c.source == "dhcp-client") {
+            return set + "路由器在该端口上已有的DHCP客户端";
+        }
+        if (c.source == "route") {
+            return set + "路由器经" + from + "的默认路由从该端口出去";
+        }
+        return set + "路由器自带默认路由的" + source + "接口，按原样使用";
+    }
+    case FillReason::UplinkUser:
+        return set + "线路按原样使用的PPPoE客户端" + source + "的用户名，无需密码";
+    case FillReason::ClientUplink:
+        return set +
+               (c.source == "pppoe-client" ? std::string("路由器的PPPoE客户端")
+                                           : "路由器的" + source + "接口") +
+               "不作为线路，它的默认路由排在各线路之前";
     case FillReason::PassedOver: {
         const std::string why = c.source == "disabled"          ? "端口已禁用"
                                 : c.source == "disabled-member" ? "接口列表中的成员项已禁用"

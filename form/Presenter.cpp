@@ -6,7 +6,7 @@
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
-#include "router/Shown.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 
@@ -71,12 +71,6 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator)
     return text;
 }
 
-// The offending text as the router would read it, so that a control or
-// direction character in it cannot disguise the message.
-std::string Shown(const std::string& value) {
-    return "“" + EscapeValue(value, "\"") + "”";
-}
-
 } // namespace
 
 RouterOsVersion VersionAt(int index) {
@@ -119,7 +113,7 @@ std::string DescribeInputError(const InputError& error) {
     // One pass, so that braces in a typed value are never read as a name.
     const auto sayRange = [&](Phrase pattern, int min, int max) {
         return Fill(Say(pattern), {{"field", FieldLabel(error.field)},
-                                   {"value", Shown(error.value)},
+                                   {"value", tolvane::text::Quoted(error.value)},
                                    {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
                                    {"max", std::to_string(max)}});
@@ -161,7 +155,12 @@ std::string DescribeInputError(const InputError& error) {
     case InputProblem::SameProbe:
         return say(text::kSameProbe);
     case InputProblem::UplinkIsLine:
-        return error.message; // only tolvane-script keeps uplinks
+    case InputProblem::UnknownKind:
+    case InputProblem::MissingArgument:
+    case InputProblem::NotAGateway:
+    case InputProblem::UplinksAndWans:
+    case InputProblem::NoWeightedLine:
+        return error.message; // only tolvane-script keeps uplinks and backups
     }
     return error.message;
 }
@@ -429,7 +428,7 @@ void Presenter::ChooseExport() {
 }
 
 void Presenter::ReadExport(const std::string& path) {
-    const std::string name = "“" + router::Shown(files::BaseName(path)) + "”";
+    const std::string name = tolvane::text::Quoted(files::BaseName(path));
     router::ExportResult read = router::ReadExportFile(path);
     if (!read.config) {
         view_.ShowError(ExportTitle(), ExportRefused(name, read.refusal));
@@ -511,12 +510,14 @@ void Presenter::ReadExport(const std::string& path) {
             break;
         case router::FillField::KeepUplink:
         case router::FillField::DistanceBase:
-            break; // tolvane-script's alone for now: the window's request has neither
+        case router::FillField::Uplink:
+            break; // tolvane-script's alone for now: the window's request has none of them
         }
     }
 
     router_ = std::move(read.config);
-    readLines_ = {ExportRead(name, router::Shown(router_->version))};
+    readLines_ = {ExportRead(
+        name, router_->version.empty() ? std::string() : tolvane::text::Quoted(router_->version))};
     if (read.truncated) {
         readLines_.push_back(ExportTruncated());
     }

@@ -1,8 +1,8 @@
 #include "router/Checks.h"
 
 #include "router/Fill.h"
-#include "router/Ipv4.h"
-#include "router/Shown.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -91,6 +91,7 @@ const std::vector<CheckReads>& ChecksRead() {
         {FindingCode::WanBusy, {"/interface pppoe-client"}},
         {FindingCode::BridgePort, {"/interface bridge port"}},
         {FindingCode::UnknownInterface, {"/interface *"}},
+        {FindingCode::UnknownUplink, {"/interface *"}},
         {FindingCode::LanMismatch, {"/ip address", "/interface list member"}},
         {FindingCode::DefaultRoute, {"/ip dhcp-client", "/ip route", "/interface pppoe-client"}},
         {FindingCode::MangleFirst, {"/ip firewall mangle"}},
@@ -161,6 +162,33 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     }
     const ScriptFootprint& footprint = described.footprint;
 
+    // Each line's uplink; without uplink kinds every line is a new PPPoE client.
+    std::vector<UplinkLine> uplinks;
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        uplinks.push_back(request.uplinks.size() == footprint.lines.size()
+                              ? ParseUplinkLine(request.uplinks[n])
+                              : UplinkLine{"pppoe", footprint.lines[n].wan, {}});
+    }
+    const auto isNewClient = [&](std::size_t n) {
+        return uplinks[n].kind == "pppoe" && !footprint.lines[n].pppoe.empty();
+    };
+    std::vector<std::string> scriptClients;
+    std::vector<std::string> usedAsIs; // the interfaces existing: lines name
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        if (isNewClient(n)) {
+            scriptClients.push_back(footprint.lines[n].pppoe);
+        } else if (uplinks[n].kind == "existing") {
+            usedAsIs.push_back(uplinks[n].target);
+        }
+    }
+    const auto isLine = [](const std::vector<std::string>& names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // An interface the export could not print is not known to be missing.
+    const bool interfacesHidden =
+        std::any_of(config.exportErrors.begin(), config.exportErrors.end(),
+                    [](const ExportError& error) { return Hides(error.section, "/interface *"); });
+
     for (const ExportError& error : config.exportErrors) {
         add(Severity::Warning, FindingCode::ExportError,
             {{"section", error.section}, {"line", std::to_string(error.line)}});
@@ -168,6 +196,9 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             continue;
         }
         for (const CheckReads& check : ChecksRead()) {
+            if (check.code == FindingCode::UnknownUplink && usedAsIs.empty()) {
+                continue; // no line uses an interface as it is
+            }
             if (std::any_of(check.menus.begin(), check.menus.end(),
                             [&](std::string_view menu) { return Hides(error.section, menu); })) {
                 add(Severity::Warning, FindingCode::NotChecked,
@@ -187,12 +218,10 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
              {"line", std::to_string(first.line)}});
     }
 
-    std::vector<std::string> scriptClients;
-    for (const ScriptFootprint::Line& line : footprint.lines) {
-        scriptClients.push_back(line.pppoe);
-    }
-    for (const ScriptFootprint::Line& line : footprint.lines) {
-        if (const Interface* existing = config.FindInterface(line.pppoe)) {
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        const ScriptFootprint::Line& line = footprint.lines[n];
+        if (const Interface* existing =
+                isNewClient(n) ? config.FindInterface(line.pppoe) : nullptr) {
             add(Severity::Error, FindingCode::NameTaken,
                 {{"what", "interface"}, {"name", line.pppoe}, {"existing", existing->kind}});
         }
@@ -204,8 +233,8 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
         if (const InterfaceList* list =
                 footprint.wanList.empty() ? nullptr : config.FindList(footprint.wanList)) {
-            if (std::find(list->members.begin(), list->members.end(), line.pppoe) !=
-                list->members.end()) {
+            if (isNewClient(n) && std::find(list->members.begin(), list->members.end(),
+                                            line.pppoe) != list->members.end()) {
                 add(Severity::Error, FindingCode::NameTaken,
                     {{"what", "list-member"}, {"name", line.pppoe}, {"list", list->name}});
             }
@@ -223,21 +252,35 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     }
 
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        const std::string& wan = footprint.lines[n].wan;
+        const std::string& wan = uplinks[n].target;
         const std::string line = std::to_string(n + 1);
-        for (const PppoeClient& client : config.pppoeClients) {
-            if (client.interface == wan && !client.disabled &&
-                std::find(scriptClients.begin(), scriptClients.end(), client.name) ==
-                    scriptClients.end()) {
-                add(Severity::Error, FindingCode::WanBusy,
-                    {{"line", line}, {"interface", wan}, {"client", client.name}});
+        if (uplinks[n].kind == "existing") {
+            // The script routes through it and stops on the router when it is missing.
+            if (config.FindInterface(wan) == nullptr && !interfacesHidden) {
+                add(Severity::Error, FindingCode::UnknownUplink,
+                    {{"line", line}, {"interface", wan}});
             }
+            continue;
         }
-        // The script's own check stops it on the router; better to know now.
-        for (const BridgePort& port : config.bridgePorts) {
-            if (port.interface == wan && !port.disabled) {
-                add(Severity::Error, FindingCode::BridgePort,
-                    {{"line", line}, {"interface", wan}, {"bridge", port.bridge}});
+        if (uplinks[n].kind == "pppoe") {
+            // Only a new client beside one the router has clashes: that one
+            // can be the line instead.
+            for (const PppoeClient& client : config.pppoeClients) {
+                if (client.interface == wan && !client.disabled &&
+                    !isLine(scriptClients, client.name) && !isLine(usedAsIs, client.name)) {
+                    add(Severity::Error, FindingCode::WanBusy,
+                        {{"line", line},
+                         {"interface", wan},
+                         {"client", client.name},
+                         {"use", "existing:" + client.name}});
+                }
+            }
+            // The script's own check stops it on the router; better to know now.
+            for (const BridgePort& port : config.bridgePorts) {
+                if (port.interface == wan && !port.disabled) {
+                    add(Severity::Error, FindingCode::BridgePort,
+                        {{"line", line}, {"interface", wan}, {"bridge", port.bridge}});
+                }
             }
         }
         if (config.FindInterface(wan) == nullptr) {
@@ -261,8 +304,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             }
         }
         onRouter.Sort();
-        for (const tolvane::ipv4::Prefix& prefix : footprint.lan) {
-            const ipv4::Prefix lan{prefix.address, prefix.length};
+        for (const ipv4::Prefix& lan : footprint.lan) {
             if (!onRouter.Overlaps(lan)) {
                 add(Severity::Warning, FindingCode::LanMismatch,
                     {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
@@ -278,8 +320,20 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
+    // A line's own uplink is balanced, not competing: its default route is no finding.
+    std::vector<std::string> linePorts;
+    std::vector<std::string> lineGateways;
+    for (const UplinkLine& uplink : uplinks) {
+        if (uplink.kind == "dhcp") {
+            linePorts.push_back(uplink.target);
+        } else if (uplink.kind == "static") {
+            lineGateways.push_back(uplink.gateway);
+        } else if (uplink.kind == "existing") {
+            lineGateways.push_back(uplink.target); // a route via the interface itself
+        }
+    }
     for (const DhcpClient& client : config.dhcpClients) {
-        if (!client.disabled && client.addDefaultRoute) {
+        if (!client.disabled && client.addDefaultRoute && !isLine(linePorts, client.interface)) {
             add(Severity::Warning, FindingCode::DefaultRoute,
                 {{"source", "dhcp-client"},
                  {"name", client.interface},
@@ -287,7 +341,10 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
     for (const Route& route : config.routes) {
-        if (!route.disabled && route.table == "main" && route.dstAddress == "0.0.0.0/0") {
+        const std::string gateway = route.gateway.substr(
+            0, std::min(route.gateway.find_first_of("%@"), route.gateway.size()));
+        if (!route.disabled && route.table == "main" && route.dstAddress == "0.0.0.0/0" &&
+            !isLine(lineGateways, gateway)) {
             add(Severity::Warning, FindingCode::DefaultRoute,
                 {{"source", "route"},
                  {"name", route.gateway},
@@ -295,9 +352,8 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
     for (const PppoeClient& client : config.pppoeClients) {
-        if (!client.disabled && client.addDefaultRoute &&
-            std::find(scriptClients.begin(), scriptClients.end(), client.name) ==
-                scriptClients.end()) {
+        if (!client.disabled && client.addDefaultRoute && !isLine(scriptClients, client.name) &&
+            !isLine(usedAsIs, client.name)) {
             add(Severity::Warning, FindingCode::DefaultRoute,
                 {{"source", "pppoe-client"},
                  {"name", client.name},
@@ -407,6 +463,8 @@ std::string_view CodeName(FindingCode code) {
         return "name-taken";
     case FindingCode::WanBusy:
         return "wan-busy";
+    case FindingCode::UnknownUplink:
+        return "unknown-uplink";
     case FindingCode::BridgePort:
         return "bridge-port";
     case FindingCode::UnknownInterface:
@@ -454,7 +512,7 @@ std::string_view SeverityName(Severity severity) {
 std::string FormatFinding(const Finding& f) {
     // Values from the export, quoted; n() is for the numbers and words this
     // file writes itself.
-    const auto v = [&](std::string_view name) { return Quoted(f.Value(name)); };
+    const auto v = [&](std::string_view name) { return text::Quoted(f.Value(name)); };
     const auto n = [&](std::string_view name) { return std::string(f.Value(name)); };
     std::string text;
     switch (f.code) {
@@ -481,7 +539,13 @@ std::string FormatFinding(const Finding& f) {
     case FindingCode::WanBusy:
         text = "line " + n("line") + " dials on " + v("interface") +
                ", which already carries the PPPoE client " + v("client") +
-               " that the script does not replace; remove or disable that client first";
+               "; to balance that client as it is, with its session kept up, make the line " +
+               v("use") + " instead of a new client, or else remove or disable it first";
+        break;
+    case FindingCode::UnknownUplink:
+        text = "line " + n("line") + " uses the interface " + v("interface") +
+               " as it is, but the export has no interface of that name; the script's own check "
+               "stops it on the router";
         break;
     case FindingCode::BridgePort:
         text = "line " + n("line") + "'s WAN interface " + v("interface") +

@@ -21,7 +21,7 @@ enum class FindingCode {
     AlreadyApplied,   // count, menu, comment, line: items tagged "tolvane: " exist
     NameTaken,        // what (interface|routing-table|address-list|list-member), name,
                       // existing (the interface's kind), list, entries
-    WanBusy,          // line, interface, client
+    WanBusy,          // line, interface, client, use (the line that would use the client)
     BridgePort,       // line, interface, bridge
     UnknownInterface, // line, interface
     LanMismatch,      // prefix, side (request|router)
@@ -36,6 +36,7 @@ enum class FindingCode {
     ProbeRoute,       // line, probe, table, at: a route to a line's probe host exists
     ExportError,      // section, line: the export says it could not print that section
     NotChecked,       // check (a code name), section, line: that check reads the section
+    UnknownUplink,    // line, interface: an existing: line names an interface the export lacks
 };
 
 struct Finding {

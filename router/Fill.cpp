@@ -1,9 +1,11 @@
 #include "router/Fill.h"
 
-#include "router/Ipv4.h"
-#include "router/Shown.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -83,6 +85,8 @@ const char* FieldName(FillField field) {
         return "kept uplink";
     case FillField::DistanceBase:
         return "distance of the lines' default routes";
+    case FillField::Uplink:
+        return "uplink";
     }
     return "";
 }
@@ -253,7 +257,7 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
     if (percent != std::string::npos) {
         return gateway.substr(percent + 1);
     }
-    const auto host = ipv4::Parse(gateway + "/32");
+    const auto host = ipv4::ParsePrefix(gateway + "/32");
     if (!host) {
         return gateway;
     }
@@ -292,6 +296,175 @@ std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
     return uplinks;
 }
 
+UplinkLine ParseUplinkLine(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return {};
+    }
+    UplinkLine line{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)), {}};
+    if (line.kind == "static") {
+        if (const std::size_t at = line.target.rfind('@'); at != std::string::npos) {
+            line.gateway = line.target.substr(at + 1);
+            line.target.resize(at);
+        }
+    }
+    return line;
+}
+
+std::string_view UplinkSourceName(UplinkSource source) {
+    switch (source) {
+    case UplinkSource::PppoeClient:
+        return "pppoe-client";
+    case UplinkSource::DhcpClient:
+        return "dhcp-client";
+    case UplinkSource::StaticRoute:
+        return "route";
+    case UplinkSource::Interface:
+        return "interface";
+    }
+    return "interface";
+}
+
+std::string RouterUplink::AsLine() const {
+    switch (source) {
+    case UplinkSource::PppoeClient:
+    case UplinkSource::Interface:
+        return "existing:" + name;
+    case UplinkSource::DhcpClient:
+        return port.empty() ? std::string() : "dhcp:" + port;
+    case UplinkSource::StaticRoute:
+        return port.empty() ? std::string() : "static:" + port + "@" + gateway;
+    }
+    return {};
+}
+
+namespace {
+
+// Interfaces that are uplinks by themselves: LTE modems add a default route
+// through their APN unless told not to; tunnel clients when told to.
+bool IsUplinkInterface(const Interface& port) {
+    constexpr std::array<std::string_view, 4> kTunnelClients = {"ovpn-client", "l2tp-client",
+                                                                "sstp-client", "pptp-client"};
+    if (port.kind == "lte") {
+        return port.declared;
+    }
+    return port.addDefaultRoute && std::find(kTunnelClients.begin(), kTunnelClients.end(),
+                                             port.kind) != kTunnelClients.end();
+}
+
+} // namespace
+
+std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
+    std::vector<RouterUplink> uplinks;
+    std::unordered_map<std::string, std::size_t> byName;
+    const auto portDisabled = [&](const std::string& name) {
+        const Interface* port = name.empty() ? nullptr : config.FindInterface(name);
+        return port != nullptr && port->disabled;
+    };
+    // One entry a name: an enabled item wins over a disabled one of that name.
+    const auto add = [&](RouterUplink uplink) {
+        if (uplink.name.empty()) {
+            return;
+        }
+        uplink.disabled = uplink.disabled || portDisabled(uplink.port);
+        const auto [found, added] = byName.emplace(uplink.name, uplinks.size());
+        if (added) {
+            uplinks.push_back(std::move(uplink));
+        } else if (RouterUplink& first = uplinks[found->second];
+                   first.disabled && !uplink.disabled) {
+            first = std::move(uplink);
+        } else if (!uplink.disabled) {
+            // A static route through a PPPoE client that adds none of its own.
+            first.defaultRoute = first.defaultRoute || uplink.defaultRoute;
+        }
+    };
+    for (const PppoeClient& client : config.pppoeClients) {
+        add({UplinkSource::PppoeClient,
+             client.name,
+             client.interface,
+             client.user,
+             {},
+             "pppoe-client",
+             client.addDefaultRoute,
+             client.disabled,
+             "/interface pppoe-client",
+             client.line});
+    }
+    for (const DhcpClient& client : config.dhcpClients) {
+        if (client.addDefaultRoute) {
+            add({UplinkSource::DhcpClient,
+                 client.interface,
+                 client.interface,
+                 {},
+                 {},
+                 {},
+                 true,
+                 client.disabled,
+                 "/ip dhcp-client",
+                 client.line});
+        }
+    }
+    for (const Interface& port : config.interfaces) {
+        if (IsUplinkInterface(port)) {
+            add({UplinkSource::Interface,
+                 port.name,
+                 {},
+                 {},
+                 {},
+                 port.kind,
+                 true,
+                 port.disabled,
+                 "/interface " + port.kind,
+                 port.line});
+        }
+    }
+    for (const Route& route : config.routes) {
+        if (route.table != "main" || route.dstAddress != "0.0.0.0/0" || route.gateway.empty()) {
+            continue;
+        }
+        std::string gateway = route.gateway.substr(0, route.gateway.find('@'));
+        std::string port;
+        if (const std::size_t percent = gateway.find('%'); percent != std::string::npos) {
+            port = gateway.substr(percent + 1);
+            gateway.resize(percent);
+        } else {
+            port = GatewayInterface(config, gateway);
+        }
+        if (!ipv4::Parse(gateway + "/32")) {
+            // A gateway that names an interface: that interface is the uplink.
+            const Interface* named = config.FindInterface(gateway);
+            const bool client = named != nullptr && named->kind == "pppoe-client";
+            add({client ? UplinkSource::PppoeClient : UplinkSource::Interface,
+                 gateway,
+                 {},
+                 {},
+                 {},
+                 named != nullptr ? named->kind : std::string("unknown"),
+                 true,
+                 route.disabled,
+                 "/ip route",
+                 route.line});
+            continue;
+        }
+        add({UplinkSource::StaticRoute,
+             port.empty() ? gateway : port,
+             port,
+             {},
+             gateway,
+             {},
+             true,
+             route.disabled,
+             "/ip route",
+             route.line});
+    }
+    // Export order; items only named by others (line 0) last.
+    std::stable_sort(
+        uplinks.begin(), uplinks.end(), [](const RouterUplink& a, const RouterUplink& b) {
+            return (a.line == 0 ? UINT32_MAX : a.line) < (b.line == 0 ? UINT32_MAX : b.line);
+        });
+    return uplinks;
+}
+
 int HighestDefaultDistance(const RouterConfig& config) {
     int highest = 0;
     for (const DhcpClient& client : config.dhcpClients) {
@@ -307,8 +480,135 @@ int HighestDefaultDistance(const RouterConfig& config) {
     return highest;
 }
 
+namespace {
+
+// What a choice names as its source: the interface's kind for an interface.
+std::string SourceWord(const RouterUplink& uplink) {
+    return uplink.source == UplinkSource::Interface ? uplink.kind
+                                                    : std::string(UplinkSourceName(uplink.source));
+}
+
+// The chosen uplinks as the first lines, the rest new PPPoE clients on free
+// ports (`newLine` says why each port); nothing when there are too few.
+// False when no uplink is chosen: every line is then a new client, filled in
+// as WAN interfaces, the short form.
+template <typename NewLine>
+bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::size_t count,
+                 const std::vector<WanCandidate>& candidates, ScriptRequest& request,
+                 std::vector<FillChoice>& choices, const NewLine& newLine) {
+    const std::vector<RouterUplink> own = RouterUplinks(config);
+    std::vector<std::string> chosen;
+    if (uplinks.chosen) {
+        chosen = *uplinks.chosen;
+    } else {
+        for (const RouterUplink& uplink : own) {
+            if (uplink.Offered()) {
+                chosen.push_back(uplink.AsLine());
+            }
+        }
+    }
+    chosen.resize(std::min(chosen.size(), count));
+    if (chosen.empty()) {
+        return false;
+    }
+    // A new client never dials beside an uplink the router already has.
+    NameSet busy;
+    for (const RouterUplink& uplink : own) {
+        if (!uplink.disabled) {
+            busy.insert(uplink.port);
+            busy.insert(uplink.name);
+        }
+    }
+    std::vector<const WanCandidate*> free;
+    for (const WanCandidate& candidate : candidates) {
+        if (busy.count(candidate.name) == 0) {
+            free.push_back(&candidate);
+        }
+    }
+    if (chosen.size() + free.size() < count) {
+        std::string found;
+        for (const std::string& line : chosen) {
+            found += (found.empty() ? "" : ",") + line;
+        }
+        for (const WanCandidate* candidate : free) {
+            found += (found.empty() ? "pppoe:" : ",pppoe:") + candidate->name;
+        }
+        choices.push_back({FillField::Uplink, 0, found, FillReason::TooFewWanCandidates,
+                           std::to_string(count), false});
+        return true;
+    }
+    request.wanInterfaces.clear();
+    request.uplinks.clear();
+    for (std::size_t n = 0; n < count; ++n) {
+        const int line = static_cast<int>(n + 1);
+        if (n >= chosen.size()) {
+            FillChoice choice = newLine(*free[n - chosen.size()]);
+            choice.line = line;
+            request.uplinks.push_back(choice.value);
+            choices.push_back(std::move(choice));
+            continue;
+        }
+        request.uplinks.push_back(chosen[n]);
+        const auto uplink = std::find_if(
+            own.begin(), own.end(), [&](const RouterUplink& u) { return u.AsLine() == chosen[n]; });
+        if (uplink == own.end()) {
+            continue; // the admin's own choice, not read from the export
+        }
+        const std::string& shown =
+            uplink->source == UplinkSource::StaticRoute ? uplink->gateway : uplink->name;
+        choices.push_back({FillField::Uplink,
+                           line,
+                           chosen[n],
+                           FillReason::RouterUplink,
+                           SourceWord(*uplink),
+                           true,
+                           {{shown, uplink->section, uplink->line}}});
+        if (uplink->source == UplinkSource::PppoeClient && !uplink->user.empty()) {
+            // Shown so the admin knows which login it is; its password stays on the router.
+            choices.push_back({FillField::PppoeUser,
+                               line,
+                               uplink->user,
+                               FillReason::UplinkUser,
+                               uplink->name,
+                               true,
+                               {{uplink->user, uplink->section, uplink->line}}});
+        }
+    }
+    return true;
+}
+
+// The router's uplinks with a default route that no line uses stay outside
+// the balancing, as --keep-uplinks keeps them.
+void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
+                      std::vector<FillChoice>& choices) {
+    NameSet used;
+    for (const std::string& text : request.uplinks) {
+        used.insert(ParseUplinkLine(text).target);
+    }
+    for (const RouterUplink& uplink : RouterUplinks(config)) {
+        if (uplink.disabled || !uplink.defaultRoute || used.count(uplink.name) != 0 ||
+            (!uplink.port.empty() && used.count(uplink.port) != 0)) {
+            continue;
+        }
+        request.keepUplinks.push_back(uplink.name);
+        const FillReason reason = uplink.source == UplinkSource::DhcpClient ? FillReason::DhcpUplink
+                                  : uplink.source == UplinkSource::StaticRoute
+                                      ? FillReason::RouteUplink
+                                      : FillReason::ClientUplink;
+        choices.push_back({FillField::KeepUplink,
+                           0,
+                           uplink.name,
+                           reason,
+                           reason == FillReason::RouteUplink ? uplink.gateway : SourceWord(uplink),
+                           true,
+                           {{uplink.name, uplink.section, uplink.line}}});
+    }
+}
+
+} // namespace
+
 FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
-                       const ExplicitFields& given) {
+                       const ExplicitFields& given, const UplinkLines& uplinks) {
     FillResult result;
     auto& choices = result.choices;
 
@@ -381,7 +681,8 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
     }
 
     const auto lines = ParseLineCount(request.params.adslnum);
-    if (lines && !given.wanInterfaces) {
+    const bool fromRouter = lines && uplinks.fromRouter && !given.wanInterfaces && !given.uplinks;
+    if (lines && !given.wanInterfaces && !given.uplinks) {
         PassedOverPorts passedOver;
         const auto candidates = WanCandidates(config, request.wanList, &passedOver);
         // One line for each reason, naming the first ports it passed over.
@@ -424,15 +725,24 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
             return {candidate.name, port ? "/interface " + port->kind : std::string(),
                     port ? port->line : 0};
         };
-        if (candidates.size() >= static_cast<std::size_t>(*lines)) {
+        const auto reasonOf = [](const WanCandidate& candidate) {
+            return candidate.source == WanSource::WanListMember    ? FillReason::WanListMember
+                   : candidate.source == WanSource::PppoeInterface ? FillReason::PppoeInterface
+                                                                   : FillReason::FreePort;
+        };
+        const auto newLine = [&](const WanCandidate& candidate) {
+            return FillChoice{
+                FillField::Uplink, 0,    "pppoe:" + candidate.name, reasonOf(candidate),
+                candidate.via,     true, {sourceOf(candidate)}};
+        };
+        if (fromRouter && FillUplinks(config, uplinks, static_cast<std::size_t>(*lines), candidates,
+                                      request, choices, newLine)) {
+        } else if (candidates.size() >= static_cast<std::size_t>(*lines)) {
             request.wanInterfaces.clear();
             for (int n = 0; n < *lines; ++n) {
                 const WanCandidate& candidate = candidates[static_cast<std::size_t>(n)];
                 request.wanInterfaces.push_back(candidate.name);
-                const FillReason reason =
-                    candidate.source == WanSource::WanListMember    ? FillReason::WanListMember
-                    : candidate.source == WanSource::PppoeInterface ? FillReason::PppoeInterface
-                                                                    : FillReason::FreePort;
+                const FillReason reason = reasonOf(candidate);
                 choices.push_back({FillField::WanInterface,
                                    n + 1,
                                    candidate.name,
@@ -451,7 +761,9 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
         }
     }
 
-    if (lines && !given.pppoeUsers) {
+    // A line that uses an uplink as it is needs no login; the users of those
+    // that are PPPoE clients were said with them.
+    if (lines && !given.pppoeUsers && request.uplinks.empty()) {
         const auto count = static_cast<std::size_t>(*lines);
         std::vector<PppoeLogin> logins = request.logins;
         logins.resize(count);
@@ -492,7 +804,9 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
         choices.push_back({FillField::DistanceBase, 0, std::to_string(highest + 1),
                            FillReason::OwnDefaultRoutes, std::to_string(highest)});
     }
-    if (lines && !given.keepUplinks) {
+    if (lines && !given.keepUplinks && !request.uplinks.empty()) {
+        KeepOtherUplinks(config, request, choices);
+    } else if (lines && !given.keepUplinks) {
         NameSet lineNames;
         for (int n = 0; n < *lines; ++n) {
             const auto at = static_cast<std::size_t>(n);
@@ -522,13 +836,14 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
 namespace {
 
 std::string PassedOverText(const FillChoice& choice) {
-    const std::string detail = choice.from.empty() ? std::string() : Quoted(choice.from[0].value);
+    const std::string detail =
+        choice.from.empty() ? std::string() : text::Quoted(choice.from[0].value);
     const std::string count = choice.from.size() < 2 ? std::string("1") : choice.from[1].value;
     std::string names;
     std::string_view rest = choice.value;
     while (!rest.empty()) {
         const std::size_t comma = std::min(rest.find(','), rest.size());
-        names += (names.empty() ? "" : ", ") + Quoted(rest.substr(0, comma));
+        names += (names.empty() ? "" : ", ") + text::Quoted(rest.substr(0, comma));
         rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
     const bool one = count == "1";
@@ -557,14 +872,18 @@ std::string PassedOverText(const FillChoice& choice) {
     return text;
 }
 
+std::string FromValue(const FillChoice& choice) {
+    return choice.from.empty() ? std::string() : choice.from.front().value;
+}
+
 } // namespace
 
 std::string DescribeChoice(const FillChoice& choice) {
     const std::string what = choice.line > 0 ? std::string(FieldName(choice.field)) + " of line " +
                                                    std::to_string(choice.line)
                                              : FieldName(choice.field);
-    const std::string value = Quoted(choice.value);
-    const std::string source = Quoted(choice.source);
+    const std::string value = text::Quoted(choice.value);
+    const std::string source = text::Quoted(choice.source);
     const std::string set = what + " " + value + ": ";
     switch (choice.reason) {
     case FillReason::ExportHeader:
@@ -589,6 +908,12 @@ std::string DescribeChoice(const FillChoice& choice) {
     case FillReason::FreePort:
         return set + "an Ethernet port with no address, in no bridge and not in the LAN list";
     case FillReason::TooFewWanCandidates:
+        if (choice.field == FillField::Uplink) {
+            return "uplinks not filled in: " + choice.source +
+                   " lines, but the router's uplinks and the ports free for a new PPPoE client "
+                   "are " +
+                   (choice.value.empty() ? std::string("none") : value);
+        }
         return "WAN interfaces not filled in: " + choice.source + " lines, but the export offers " +
                (choice.value.empty() ? std::string("none") : value);
     case FillReason::ExistingPppoeUser:
@@ -604,6 +929,29 @@ std::string DescribeChoice(const FillChoice& choice) {
                ": the router's own default routes reach distance " + choice.source;
     case FillReason::PassedOver:
         return PassedOverText(choice);
+    case FillReason::RouterUplink:
+        if (choice.source == "pppoe-client") {
+            return set + "the router's PPPoE client " + Quoted(FromValue(choice)) +
+                   ", used as it is: its session stays up";
+        }
+        if (choice.source == "dhcp-client") {
+            return set + "the router's DHCP client on that port";
+        }
+        if (choice.source == "route") {
+            return set + "the router's default route via " + Quoted(FromValue(choice)) +
+                   " leaves by that port";
+        }
+        return set + "the router's " + source +
+               " interface with a default route of its own, "
+               "used as it is";
+    case FillReason::UplinkUser:
+        return set + "the user of the PPPoE client " + source +
+               ", which the line uses as it is; no password needed";
+    case FillReason::ClientUplink:
+        return set +
+               (choice.source == "pppoe-client" ? std::string("the router's PPPoE client")
+                                                : "the router's " + source + " interface") +
+               " is no line; its default route stays ahead of the lines'";
     }
     return set;
 }

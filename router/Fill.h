@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,44 @@ struct Uplink {
 };
 std::vector<Uplink> OwnUplinks(const RouterConfig& config);
 
+// An uplink the router already has, as a line could use it: a PPPoE client,
+// a DHCP client that adds a default route, a static default route in main,
+// or an interface with a default route of its own (LTE, a tunnel client).
+enum class UplinkSource { PppoeClient, DhcpClient, StaticRoute, Interface };
+
+struct RouterUplink {
+    UplinkSource source;
+    std::string name;          // the client's or interface's name; DHCP and static: the port
+    std::string port;          // the port it runs on; empty when the export does not say
+    std::string user;          // a PPPoE client's user
+    std::string gateway;       // a static route's gateway
+    std::string kind;          // the interface's kind: "pppoe-client", "lte", "ovpn-client", …
+    bool defaultRoute = false; // it adds a default route to main
+    bool disabled = false;     // the item, or the port under it, is disabled
+    std::string section;       // where the export declares it
+    std::uint32_t line = 0;
+
+    // As a line: "existing:pppoe-out1", "dhcp:ether1", "static:ether5@198.51.100.1";
+    // empty when the export does not say which port it leaves by.
+    std::string AsLine() const;
+    // Enabled, and usable as a line.
+    bool Offered() const { return !disabled && !AsLine().empty(); }
+};
+
+// "pppoe-client", "dhcp-client", "route", "interface": stable, for scripts and tests.
+std::string_view UplinkSourceName(UplinkSource source);
+
+// Every uplink the export shows, enabled or not, each once, in export order.
+std::vector<RouterUplink> RouterUplinks(const RouterConfig& config);
+
+// One line's uplink as written, KIND:ARG; kind empty when the text is none.
+struct UplinkLine {
+    std::string kind;    // "pppoe", "existing", "dhcp", "static"
+    std::string target;  // the port (pppoe, dhcp, static) or the interface (existing)
+    std::string gateway; // static: the gateway
+};
+UplinkLine ParseUplinkLine(std::string_view text);
+
 // The highest distance of the router's own default routes in main (DHCP
 // clients' and static ones), or 0 when it has none.
 int HighestDefaultDistance(const RouterConfig& config);
@@ -101,9 +140,33 @@ struct ExplicitFields {
     bool wanInterfaces = false;
     bool pppoeUsers = false;
     bool keepUplinks = false;
+    bool uplinks = false; // the lines' kinds (KIND:ARG)
 };
 
-enum class FillField { Version, Lan, WanList, WanInterface, PppoeUser, KeepUplink, DistanceBase };
+// Whether the lines come from the router's own uplinks. Off (the default):
+// every line is a new PPPoE client on a port the export offers. On: the
+// uplinks chosen become the first lines, the rest new PPPoE clients on ports
+// that carry no uplink, and the router's other uplinks are kept outside the
+// balancing. Nothing is filled in when the admin gave the lines' uplinks or
+// WAN interfaces.
+struct UplinkLines {
+    bool fromRouter = false;
+    // The uplinks (as RouterUplink::AsLine gives them) that become lines, in
+    // line order; unset: every uplink offered, in export order, up to the
+    // line count.
+    std::optional<std::vector<std::string>> chosen;
+};
+
+enum class FillField {
+    Version,
+    Lan,
+    WanList,
+    WanInterface,
+    PppoeUser,
+    KeepUplink,
+    DistanceBase,
+    Uplink, // a line's uplink, KIND:ARG
+};
 
 enum class FillReason {
     ExportHeader,    // the version the export's header names
@@ -122,6 +185,10 @@ enum class FillReason {
     RouteUplink,         // a static default route in main leaves by it (source: its gateway)
     OwnDefaultRoutes,    // the highest distance of the router's own default routes
     PassedOver,          // not offered: the ports in `value`, for the reason in `source`
+    RouterUplink,        // the router's own uplink; source: pppoe-client, dhcp-client, route
+                         // or the interface's kind
+    UplinkUser,          // the user of the PPPoE client a line uses as it is
+    ClientUplink,        // kept: a PPPoE client or interface with its own default route
 };
 
 // Where in the export a filled-in value was read.
@@ -149,7 +216,7 @@ struct FillResult {
 };
 
 FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
-                       const ExplicitFields& given);
+                       const ExplicitFields& given, const UplinkLines& uplinks = {});
 
 // One English line saying what was chosen and why.
 std::string DescribeChoice(const FillChoice& choice);

@@ -25,6 +25,8 @@ struct Interface {
     bool disabled = false;
     std::string carries;    // an interface stacked on it (a VLAN, a macvlan…); empty: none
     std::uint32_t line = 0; // the line that declares it; 0: only named by others
+    // Tunnel clients (ovpn, l2tp, sstp, pptp): they add a default route of their own.
+    bool addDefaultRoute = false;
 };
 
 struct InterfaceList {
@@ -72,6 +74,7 @@ struct DhcpClient {
     bool addDefaultRoute = true;
     int defaultRouteDistance = 1;
     bool disabled = false;
+    std::uint32_t line = 0;
 };
 
 struct Route {

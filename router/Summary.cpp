@@ -1,7 +1,7 @@
 #include "router/Summary.h"
 
 #include "router/Fill.h"
-#include "router/Shown.h"
+#include "text/Shown.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@ namespace {
 // two equal keys, and the output is valid UTF-8 whatever the export holds.
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
-    for (const char c : ShownBody(text)) {
+    for (const char c : text::ShownBody(text)) {
         if (c == '\\') {
             out += '\\';
         }
@@ -223,6 +223,21 @@ std::string SummaryJson(const RouterConfig& config, bool truncated, std::string_
     w.Open('[');
     for (const WanCandidate& candidate : WanCandidates(config, wanList)) {
         w.String(candidate.name);
+    }
+    w.Close(']');
+    w.Key("uplinks");
+    w.Open('[');
+    for (const RouterUplink& uplink : RouterUplinks(config)) {
+        w.Inline(Fields()
+                     .Str("source", UplinkSourceName(uplink.source))
+                     .Str("name", uplink.name)
+                     .Str("port", uplink.port)
+                     .Str("user", uplink.user)
+                     .Str("gateway", uplink.gateway)
+                     .Str("line", uplink.AsLine())
+                     .Add("default_route", Bool(uplink.defaultRoute))
+                     .Add("disabled", Bool(uplink.disabled))
+                     .Done());
     }
     w.Close(']');
     w.Close('}');

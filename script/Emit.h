@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 namespace tolvane::emit {
 

@@ -32,6 +32,8 @@ using namespace emit::literals;
 
 // clang-format off
 constexpr Template kHeader{"# tolvane for RouterOS <version>: PPPoE lines <count>, new LAN connections balanced by <mode>, weights <weights>"};
+constexpr Template kUplinksHeader{"# tolvane for RouterOS <version>: lines <count> (<uplinks>), new LAN connections balanced by <mode>, weights <weights>"};
+constexpr Template kBackupNote{"# backup lines (weight 0): <lines>; they take new connections only while every line with a weight is down"};
 constexpr Template kKeptUplinks{"# uplinks kept outside the balancing (--keep-uplinks): <uplinks>; the lines' default routes in the main table stand behind theirs"};
 constexpr Template kNeedPassword{"# lines that still need a PPPoE password: <lines>"};
 constexpr Template kNote{"# <note>"};
@@ -50,6 +52,16 @@ constexpr Template kCheckTableFree{":if ([:len [/routing table find name=<table>
 constexpr Template kCheckListFree{":if ([:len [/ip firewall address-list find list=<list>]] > 0) do={:error \"tolvane: an address list named <list> exists already; nothing was changed\"}"};
 constexpr Template kCheckWanList{":if ([:len [/interface list find name=<list>]] = 0) do={:error \"tolvane: there is no interface list <listText> for the lines to join; nothing was changed\"}"};
 constexpr Template kCheckProbeFree{":if ([:len [/ip route find dst-address=<probe>/32]] > 0) do={:error \"tolvane: line <i>: a route to the probe host <probe> exists already; nothing was changed\"}"};
+// Lines of the other kinds. An existing interface is only looked for; a
+// DHCP or static line's port must carry its own Layer 3, so no bridge port.
+constexpr Template kCheckExisting{":if ([:len [/interface find name=<iface>]] = 0) do={:error \"tolvane: line <i>: there is no interface <ifaceText> to balance; nothing was changed\"}"};
+constexpr Template kCheckPortBridged{":if ([:len [/interface bridge port find interface=<wan>]] > 0) do={:error \"tolvane: line <i>: <wanText> is a port of a bridge, which carries no address or DHCP client of its own; take it out first with /interface bridge port remove [find interface=<wanRemove>]; nothing was changed\"}"};
+// The router's own DHCP client on the port is used as it is, but for its
+// lease script, which the undo empties again: so it runs and has none.
+constexpr Template kCheckDhcpEnabled{":if ([:len [/ip dhcp-client find interface=<wan> disabled=yes]] > 0) do={:error \"tolvane: line <i>: the DHCP client on <wanText> is disabled; enable it or remove it first; nothing was changed\"}"};
+constexpr Template kCheckDhcpScript{":if ([:len [/ip dhcp-client find interface=<wan> script~\".\"]] > 0) do={:error \"tolvane: line <i>: the DHCP client on <wanText> has a lease script of its own, which the line's would replace; nothing was changed\"}"};
+// The port's address makes a connected route whose network holds the gateway.
+constexpr Template kCheckStaticNetwork{":if ([:len [/ip route find where gateway=<wan> and dst-address!=0.0.0.0/0 and <gateway> in dst-address]] = 0) do={:error \"tolvane: line <i>: <wanText> has no address in the network of the gateway <gateway>; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
@@ -59,6 +71,15 @@ constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<
 constexpr Template kClientProbed{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=no use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 
 constexpr Template kMember{"/interface list member add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
+// An uplink the router had may be in the list already; the router refuses a
+// second member, and the undo leaves the first one alone.
+constexpr Template kMemberIfAbsent{":if ([:len [/interface list member find list=<list> interface=<iface>]] = 0) do={/interface list member add list=<list> interface=<iface> comment=\"tolvane: line <i>\"}"};
+
+// A DHCP line uses the router's client on its port, or adds one
+// (https://help.mikrotik.com/docs/display/ROS/DHCP, "DHCP Client"; 6.x
+// https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client).
+constexpr Template kDhcpClient{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
+constexpr Template kDhcpClientProbed{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=no use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
 
 constexpr Template kLanPrefix{"/ip firewall address-list add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
 constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
@@ -91,12 +112,35 @@ constexpr Template kBackupV6{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe
 constexpr Template kRouteV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-table=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
+// A DHCP line's routes name its port until its lease gives the gateway, and
+// stay disabled till then; the lease script below sets them.
+constexpr Template kRouteV6Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=1 routing-mark=<mark> disabled=yes comment=\"tolvane: line <i>, line <k>'s DHCP gateway\""};
+constexpr Template kBackupV6Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=<distance> routing-mark=<mark> disabled=yes comment=\"tolvane: line <i> backup, line <k>'s DHCP gateway\""};
+constexpr Template kRouteV7Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=1 routing-table=<mark> disabled=yes comment=\"tolvane: line <i>, line <k>'s DHCP gateway\""};
+constexpr Template kBackupV7Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=<distance> routing-table=<mark> disabled=yes comment=\"tolvane: line <i> backup, line <k>'s DHCP gateway\""};
+// Static and existing lines have no client to add main's default route.
+constexpr Template kMainRoute{"/ip route add dst-address=0.0.0.0/0 gateway=<gateway> distance=<distance> comment=\"tolvane: line <i> main\""};
+
+// The DHCP client runs its script when a lease is added or changed ($bound 1)
+// and when it is lost ($bound 0), with the lease's gateway in
+// $"gateway-address" (https://help.mikrotik.com/docs/display/ROS/DHCP, "DHCP
+// Client", script; 6.x https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client,
+// from 6.39): the line's routes follow the gateway, and a lost lease takes
+// the line out of every table. The same on 6.x and 7.x, whatever the minor
+// version, unlike default-route-tables. Written as a value, so quoted whole.
+constexpr Template kLeaseScript{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=<leaseGateway> disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
+constexpr Template kSetLeaseScript{"/ip dhcp-client set [find interface=<wan>] script=<script>"};
+// A lease already bound runs no script until it changes: set the gateway now.
+constexpr Template kFollowLease{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=[/ip dhcp-client get [find interface=<wan>] gateway] disabled=no}"};
+constexpr Template kFollowLeaseAtMain{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"@main\") disabled=no}"};
+
 // With probes (https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup):
 // each probe is reached through its own line alone, by a host route of small
 // scope; every default route resolves through a probe, only within that scope
 // (target-scope), and pings it (check-gateway). A line whose session is down
 // or whose provider stops answering takes its routes down in every table.
 constexpr Template kProbeRoute{"/ip route add dst-address=<probe>/32 gateway=<pppoe> scope=10 comment=\"tolvane: line <i> probe\""};
+constexpr Template kProbeRouteDhcp{"/ip route add dst-address=<probe>/32 gateway=<port> scope=10 disabled=yes comment=\"tolvane: line <i> probe, line <i>'s DHCP gateway\""};
 constexpr Template kMainProbed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
 constexpr Template kRouteV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
@@ -113,6 +157,8 @@ constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find actio
 
 constexpr Template kUndoHeader{"# tolvane undo for RouterOS <version>: removes every item whose comment starts with \"tolvane: \", those that name others first"};
 constexpr Template kRemoveTagged{"<menu> remove [find comment~\"^tolvane: \"]"};
+// The router's own DHCP clients had no script before ours (the checks said so).
+constexpr Template kUndoLeaseScripts{"/ip dhcp-client set [find script~\"tolvane: \"] script=\"\""};
 // clang-format on
 
 // The menus the script adds to, in the order the undo empties them.
@@ -126,6 +172,14 @@ constexpr std::string_view kTaggedMenus[] = {
 template <const Template& line, emit::SlotName... names>
 void Put(emit::Writer& out, const emit::Arg<names>&... args) {
     emit::PutLine<line>(out, args...);
+}
+
+// One line of `line` as a value of its own, without the line's end.
+template <const Template& line, emit::SlotName... names>
+std::string AsValue(const emit::Arg<names>&... args) {
+    std::string text = emit::WriteScript(256, [&](emit::Writer& out) { Put<line>(out, args...); });
+    text.resize(text.size() - emit::kCrLf.size());
+    return text;
 }
 
 std::string WeightList(const Config& config) {
@@ -155,11 +209,45 @@ std::size_t SizeGuess(const Config& config) {
            lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24);
 }
 
+std::string_view KindName(UplinkKind kind) {
+    switch (kind) {
+    case UplinkKind::Pppoe:
+        return "pppoe:";
+    case UplinkKind::Existing:
+        return "existing:";
+    case UplinkKind::Dhcp:
+        return "dhcp:";
+    case UplinkKind::Static:
+        return "static:";
+    }
+    return "";
+}
+
 void PutHeader(emit::Writer& out, const Config& config, std::string_view version) {
     const std::string weights = WeightList(config);
-    Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
-                 "mode"_slot = config.mode == BalanceMode::Nth ? "nth" : "PCC",
-                 "weights"_slot = weights);
+    const std::string_view mode = config.mode == BalanceMode::Nth ? "nth" : "PCC";
+    if (config.uplinks) {
+        std::string uplinks;
+        for (const Line& line : config.lines) {
+            uplinks += (uplinks.empty() ? "" : ", ") + std::string(KindName(line.kind)) + line.wan;
+            uplinks += line.kind == UplinkKind::Static ? "@" + line.gateway : "";
+        }
+        Put<kUplinksHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
+                            "uplinks"_slot = Escaped(uplinks), "mode"_slot = mode,
+                            "weights"_slot = weights);
+    } else {
+        Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
+                     "mode"_slot = mode, "weights"_slot = weights);
+    }
+    if (config.backups) {
+        std::string lines;
+        for (const Line& line : config.lines) {
+            if (line.weight == 0) {
+                lines += (lines.empty() ? "line " : ", line ") + std::to_string(line.index);
+            }
+        }
+        Put<kBackupNote>(out, "lines"_slot = lines);
+    }
     if (!config.keepUplinks.empty()) {
         std::string uplinks;
         for (const std::string& uplink : config.keepUplinks) {
@@ -181,20 +269,61 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
     Put<kFastTrackNote>(out);
 }
 
+// The menus the script adds to, in the order the undo empties them: a DHCP
+// client's lease script names routes, the routes name the rest.
+std::vector<std::string_view> TaggedMenus(const Config& config, bool tables) {
+    std::vector<std::string_view> menus;
+    for (const std::string_view menu : kTaggedMenus) {
+        if (menu == "/routing table" && !tables) {
+            continue;
+        }
+        menus.push_back(menu);
+        if (menu == "/interface pppoe-client" && config.dhcp) {
+            menus.push_back("/ip dhcp-client");
+        }
+    }
+    return menus;
+}
+
+void PutLineChecks(emit::Writer& out, const Line& line) {
+    const auto wan = "wan"_slot = Word(line.wan);
+    const auto i = "i"_slot = line.index;
+    const auto wanText = "wanText"_slot = Escaped(line.wan);
+    switch (line.kind) {
+    case UplinkKind::Pppoe:
+        Put<kCheckWan>(out, wan, i, wanText);
+        Put<kCheckBridgePort>(out, wan, i, wanText, "wanRemove"_slot = Escaped(line.wan));
+        break;
+    case UplinkKind::Existing:
+        Put<kCheckExisting>(out, "iface"_slot = Word(line.iface), i,
+                            "ifaceText"_slot = Escaped(line.iface));
+        break;
+    case UplinkKind::Dhcp:
+        Put<kCheckWan>(out, wan, i, wanText);
+        Put<kCheckPortBridged>(out, wan, i, wanText, "wanRemove"_slot = Escaped(line.wan));
+        Put<kCheckDhcpEnabled>(out, wan, i, wanText);
+        Put<kCheckDhcpScript>(out, wan, i, wanText);
+        break;
+    case UplinkKind::Static:
+        Put<kCheckWan>(out, wan, i, wanText);
+        Put<kCheckPortBridged>(out, wan, i, wanText, "wanRemove"_slot = Escaped(line.wan));
+        Put<kCheckStaticNetwork>(out, wan, "gateway"_slot = line.gateway, i, wanText);
+        break;
+    }
+}
+
 void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const Line& line : config.lines) {
-        Put<kCheckWan>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index,
-                       "wanText"_slot = Escaped(line.wan));
-        Put<kCheckBridgePort>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index,
-                              "wanText"_slot = Escaped(line.wan),
-                              "wanRemove"_slot = Escaped(line.wan));
+        PutLineChecks(out, line);
     }
     for (const std::string& uplink : config.keepUplinks) {
         Put<kCheckUplink>(out, "uplink"_slot = Word(uplink), "uplinkText"_slot = Escaped(uplink));
     }
     for (const Line& line : config.lines) {
-        Put<kCheckNameFree>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index,
-                            "pppoeText"_slot = Escaped(line.pppoe));
+        if (line.kind == UplinkKind::Pppoe) {
+            Put<kCheckNameFree>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index,
+                                "pppoeText"_slot = Escaped(line.pppoe));
+        }
     }
     if (tables) {
         for (const Line& line : config.lines) {
@@ -215,10 +344,8 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
         Put<kCheckWanList>(out, "list"_slot = Word(config.wanList),
                            "listText"_slot = Escaped(config.wanList));
     }
-    for (const std::string_view menu : kTaggedMenus) {
-        if (tables || menu != "/routing table") {
-            Put<kCheckUntagged>(out, "menu"_slot = menu);
-        }
+    for (const std::string_view menu : TaggedMenus(config, tables)) {
+        Put<kCheckUntagged>(out, "menu"_slot = menu);
     }
 }
 
@@ -228,15 +355,29 @@ void PutTables(emit::Writer& out, const Config& config) {
     }
 }
 
-// The router asks the resolvers of line 1 alone, which the main table's first
-// default route reaches by that line: many providers answer only their own
-// customers. With uplinks kept, those reach the router's resolvers.
+// The router asks the resolvers of the first line with a weight alone, which
+// the main table's first default route reaches by that line: many providers
+// answer only their own customers. With uplinks kept, those reach the
+// router's resolvers.
 std::string_view PeerDns(const Config& config, const Line& line) {
-    return line.index == 1 && config.keepUplinks.empty() ? "yes" : "no";
+    return line.rank == 1 && config.keepUplinks.empty() ? "yes" : "no";
 }
 
 void PutClients(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
+        const int distance = config.distanceBase + line.rank;
+        if (line.kind == UplinkKind::Dhcp) {
+            if (config.probes) {
+                Put<kDhcpClientProbed>(out, "wan"_slot = Word(line.wan),
+                                       "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
+            } else {
+                Put<kDhcpClient>(out, "wan"_slot = Word(line.wan), "distance"_slot = distance,
+                                 "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
+            }
+        }
+        if (line.kind != UplinkKind::Pppoe) {
+            continue;
+        }
         if (config.probes) {
             Put<kClientProbed>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
                                "user"_slot = Word(line.user), "password"_slot = Word(line.password),
@@ -244,8 +385,8 @@ void PutClients(emit::Writer& out, const Config& config) {
         } else {
             Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
                          "user"_slot = Word(line.user), "password"_slot = Word(line.password),
-                         "distance"_slot = config.distanceBase + line.index,
-                         "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
+                         "distance"_slot = distance, "dns"_slot = PeerDns(config, line),
+                         "i"_slot = line.index);
         }
     }
 }
@@ -257,8 +398,13 @@ void PutMembers(emit::Writer& out, const Config& config) {
         return;
     }
     for (const Line& line : config.lines) {
-        Put<kMember>(out, "list"_slot = Word(config.wanList), "pppoe"_slot = Word(line.pppoe),
-                     "i"_slot = line.index);
+        if (line.kind == UplinkKind::Pppoe) {
+            Put<kMember>(out, "list"_slot = Word(config.wanList), "pppoe"_slot = Word(line.pppoe),
+                         "i"_slot = line.index);
+        } else {
+            Put<kMemberIfAbsent>(out, "list"_slot = Word(config.wanList),
+                                 "iface"_slot = Word(line.iface), "i"_slot = line.index);
+        }
     }
 }
 
@@ -282,13 +428,15 @@ void PutMangle(emit::Writer& out, const Config& config) {
     // LAN connections to internal destinations keep the main table, where the
     // connected routes, VPNs and other VLANs are.
     Put<kInternal>(out);
+    // Backups too: replies to what arrives on one leave by it.
     for (const Line& line : config.lines) {
-        Put<kArrival>(out, "pppoe"_slot = Word(line.pppoe), "mark"_slot = line.mark,
+        Put<kArrival>(out, "pppoe"_slot = Word(line.iface), "mark"_slot = line.mark,
                       "i"_slot = line.index);
     }
     // A share rule sees only the new connections no earlier rule marked, so
     // that a retransmitted SYN keeps its line. Rule k of W counts what the
-    // k-1 before it left, W-k+1 of every W, and takes the first of them.
+    // k-1 before it left, W-k+1 of every W, and takes the first of them. A
+    // backup owns no share.
     for (int share = 0; share < config.totalWeight; ++share) {
         const Line& line = config.OwnerOfShare(share);
         if (config.mode == BalanceMode::Nth) {
@@ -309,31 +457,79 @@ void PutMangle(emit::Writer& out, const Config& config) {
         Put<kRouterRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
     for (const Line& line : config.lines) {
-        Put<kLeaves>(out, "pppoe"_slot = Word(line.pppoe), "mark"_slot = line.mark,
+        Put<kLeaves>(out, "pppoe"_slot = Word(line.iface), "mark"_slot = line.mark,
                      "i"_slot = line.index);
     }
 }
 
 void PutNat(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
-        Put<kMasquerade>(out, "pppoe"_slot = Word(line.pppoe), "i"_slot = line.index);
+        Put<kMasquerade>(out, "pppoe"_slot = Word(line.iface), "i"_slot = line.index);
     }
 }
 
-template <const Template& route, const Template& backup>
-void PutRoutes(emit::Writer& out, const Config& config) {
+// The lines after `n` in its table: the others with a weight in ring order
+// from it, then the backups in ring order, so a backup is reached only when
+// every line with a weight is down.
+std::vector<std::size_t> BackupOrder(const Config& config, std::size_t n) {
+    const std::size_t count = config.lines.size();
+    std::vector<std::size_t> order;
+    for (const bool backup : {false, true}) {
+        for (std::size_t step = 1; step < count; ++step) {
+            const std::size_t t = (n + step) % count;
+            if ((config.lines[t].weight == 0) == backup) {
+                order.push_back(t);
+            }
+        }
+    }
+    return order;
+}
+
+// What a route through the line names as its gateway: its interface, or a
+// static line's gateway, which 7.x looks up in main from a line's table.
+std::string GatewayOf(const Line& line, bool tables, bool inMain) {
+    if (line.kind == UplinkKind::Static) {
+        return line.gateway + (tables && !inMain ? "@main" : "");
+    }
+    return emit::AsWord(line.iface);
+}
+
+template <const Template& route, const Template& backup, const Template& dhcpRoute,
+          const Template& dhcpBackup>
+void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
     // N² routes: each gateway is made a word once, not once per table.
     std::vector<std::string> gateways;
     for (const Line& line : config.lines) {
-        gateways.push_back(emit::AsWord(line.pppoe));
+        gateways.push_back(GatewayOf(line, tables, false));
     }
     const std::size_t count = config.lines.size();
     for (std::size_t n = 0; n < count; ++n) {
         const Line& line = config.lines[n];
-        Put<route>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark, "i"_slot = line.index);
-        for (std::size_t step = 1; step < count; ++step) {
-            Put<backup>(out, "pppoe"_slot = gateways[(n + step) % count],
-                        "distance"_slot = step + 1, "mark"_slot = line.mark, "i"_slot = line.index);
+        if (line.kind == UplinkKind::Dhcp) {
+            Put<dhcpRoute>(out, "port"_slot = gateways[n], "mark"_slot = line.mark,
+                           "i"_slot = line.index, "k"_slot = line.index);
+        } else {
+            Put<route>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark,
+                       "i"_slot = line.index);
+        }
+        std::size_t distance = 2;
+        for (const std::size_t t : BackupOrder(config, n)) {
+            if (config.lines[t].kind == UplinkKind::Dhcp) {
+                Put<dhcpBackup>(out, "port"_slot = gateways[t], "distance"_slot = distance++,
+                                "mark"_slot = line.mark, "i"_slot = line.index,
+                                "k"_slot = config.lines[t].index);
+            } else {
+                Put<backup>(out, "pppoe"_slot = gateways[t], "distance"_slot = distance++,
+                            "mark"_slot = line.mark, "i"_slot = line.index);
+            }
+        }
+    }
+    // Main's default routes for the lines that add no client of their own.
+    for (const Line& line : config.lines) {
+        if (line.kind == UplinkKind::Existing || line.kind == UplinkKind::Static) {
+            Put<kMainRoute>(out, "gateway"_slot = GatewayOf(line, tables, true),
+                            "distance"_slot = config.distanceBase + line.rank,
+                            "i"_slot = line.index);
         }
     }
 }
@@ -343,12 +539,18 @@ void PutRoutes(emit::Writer& out, const Config& config) {
 // line with two probes stays up while either answers: its second probe's
 // route stands right behind its first, in every table.
 template <const Template& route, const Template& backup>
-void PutProbedRoutes(emit::Writer& out, const Config& config) {
+void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
     bool twoProbes = false;
     for (const Line& line : config.lines) {
         for (const std::string& probe : line.probes) {
-            Put<kProbeRoute>(out, "probe"_slot = probe, "pppoe"_slot = Word(line.pppoe),
-                             "i"_slot = line.index);
+            if (line.kind == UplinkKind::Dhcp) {
+                Put<kProbeRouteDhcp>(out, "probe"_slot = probe, "port"_slot = Word(line.wan),
+                                     "i"_slot = line.index);
+            } else {
+                Put<kProbeRoute>(out, "probe"_slot = probe,
+                                 "pppoe"_slot = GatewayOf(line, tables, true),
+                                 "i"_slot = line.index);
+            }
         }
         twoProbes = twoProbes || line.probes.size() > 1;
     }
@@ -360,15 +562,15 @@ void PutProbedRoutes(emit::Writer& out, const Config& config) {
             Put<route>(out, "probe"_slot = probe, "distance"_slot = distance++,
                        "mark"_slot = line.mark, "i"_slot = line.index);
         }
-        for (std::size_t step = 1; step < count; ++step) {
-            for (const std::string& probe : config.lines[(n + step) % count].probes) {
+        for (const std::size_t t : BackupOrder(config, n)) {
+            for (const std::string& probe : config.lines[t].probes) {
                 Put<backup>(out, "probe"_slot = probe, "distance"_slot = distance++,
                             "mark"_slot = line.mark, "i"_slot = line.index);
             }
         }
     }
     for (const Line& line : config.lines) {
-        int distance = config.distanceBase + (twoProbes ? 2 * line.index - 1 : line.index);
+        int distance = config.distanceBase + (twoProbes ? 2 * line.rank - 1 : line.rank);
         for (const std::string& probe : line.probes) {
             Put<kMainProbed>(out, "probe"_slot = probe, "distance"_slot = distance++,
                              "i"_slot = line.index);
@@ -376,8 +578,31 @@ void PutProbedRoutes(emit::Writer& out, const Config& config) {
     }
 }
 
-template <const Template& route, const Template& backup, const Template& probedRoute,
-          const Template& probedBackup>
+// Each DHCP line's routes follow its client's lease from now on, and its
+// gateway now when the lease is bound already. Without probes they are a
+// line's table's routes, which on 7.x look the gateway up in main.
+void PutLeaseScripts(emit::Writer& out, const Config& config, bool tables) {
+    const bool atMain = tables && !config.probes;
+    for (const Line& line : config.lines) {
+        if (line.kind != UplinkKind::Dhcp) {
+            continue;
+        }
+        const std::string script = AsValue<kLeaseScript>(
+            "i"_slot = line.index, "leaseGateway"_slot = atMain
+                                                             ? "($\"gateway-address\" . \"@main\")"
+                                                             : "$\"gateway-address\"");
+        Put<kSetLeaseScript>(out, "wan"_slot = Word(line.wan),
+                             "script"_slot = emit::Quoted(script));
+        if (atMain) {
+            Put<kFollowLeaseAtMain>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index);
+        } else {
+            Put<kFollowLease>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index);
+        }
+    }
+}
+
+template <const Template& route, const Template& backup, const Template& dhcpRoute,
+          const Template& dhcpBackup, const Template& probedRoute, const Template& probedBackup>
 void PutScript(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
     PutHeader(out, config, version);
     Put<kBlockOpen>(out);
@@ -391,24 +616,27 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     PutMangle(out, config);
     PutNat(out, config);
     if (config.probes) {
-        PutProbedRoutes<probedRoute, probedBackup>(out, config);
+        PutProbedRoutes<probedRoute, probedBackup>(out, config, tables);
     } else {
-        PutRoutes<route, backup>(out, config);
+        PutRoutes<route, backup, dhcpRoute, dhcpBackup>(out, config, tables);
     }
+    PutLeaseScripts(out, config, tables);
     Put<kKeepOffFastTrack>(out);
     Put<kBlockClose>(out);
 }
 
-// Removes the tagged items of each menu, the items that name others first. On
-// a router the script never ran on, every selection is empty and nothing
+// Removes the tagged items of each menu, the items that name others first,
+// and empties the lease scripts set on the router's own DHCP clients. On a
+// router the script never ran on, every selection is empty and nothing
 // changes.
-void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
+void PutUndo(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
     Put<kUndoHeader>(out, "version"_slot = version);
     Put<kBlockOpen>(out);
-    for (const std::string_view menu : kTaggedMenus) {
-        if (tables || menu != "/routing table") {
-            Put<kRemoveTagged>(out, "menu"_slot = menu);
+    for (const std::string_view menu : TaggedMenus(config, tables)) {
+        if (menu == "/ip dhcp-client") {
+            Put<kUndoLeaseScripts>(out);
         }
+        Put<kRemoveTagged>(out, "menu"_slot = menu);
     }
     Put<kBlockClose>(out);
 }
@@ -427,22 +655,24 @@ const Line& Config::OwnerOfShare(int k) const {
 
 std::string RenderV6(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV6, kBackupV6, kRouteV6Probed, kBackupV6Probed>(out, config, "6.x", false);
+        PutScript<kRouteV6, kBackupV6, kRouteV6Dhcp, kBackupV6Dhcp, kRouteV6Probed,
+                  kBackupV6Probed>(out, config, "6.x", false);
     });
 }
 
 std::string RenderV7(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV7, kBackupV7, kRouteV7Probed, kBackupV7Probed>(out, config, "7.x", true);
+        PutScript<kRouteV7, kBackupV7, kRouteV7Dhcp, kBackupV7Dhcp, kRouteV7Probed,
+                  kBackupV7Probed>(out, config, "7.x", true);
     });
 }
 
-std::string RenderUndoV6(const Config&) {
-    return emit::WriteScript(1024, [](emit::Writer& out) { PutUndo(out, "6.x", false); });
+std::string RenderUndoV6(const Config& config) {
+    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, config, "6.x", false); });
 }
 
-std::string RenderUndoV7(const Config&) {
-    return emit::WriteScript(1024, [](emit::Writer& out) { PutUndo(out, "7.x", true); });
+std::string RenderUndoV7(const Config& config) {
+    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, config, "7.x", true); });
 }
 
 } // namespace tolvane::model

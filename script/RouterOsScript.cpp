@@ -1,8 +1,8 @@
 #include "RouterOsScript.h"
 
-#include "Ipv4.h"
 #include "ScriptModel.h"
-#include "Utf8.h"
+#include "text/Ipv4.h"
+#include "text/Shown.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,27 +43,13 @@ std::string_view FieldName(InputField field) {
         return "probe hosts";
     case InputField::KeepUplinks:
         return "kept uplinks (keep-uplinks)";
+    case InputField::Uplinks:
+        return "uplinks";
     }
     return "input";
 }
 
-// A value as a message shows it: quoted, in the messages' one notation for
-// escapes, and cut with "…" after kShownLength characters.
-constexpr std::size_t kShownLength = 80;
-
-std::string Shown(std::string_view value) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < value.size(); ++end) {
-        const bool starts = (static_cast<unsigned char>(value[end]) & 0xC0) != 0x80;
-        if (starts && characters++ == kShownLength) {
-            break;
-        }
-    }
-    std::string shown = "\"";
-    utf8::AppendShown(shown, value.substr(0, end));
-    shown += end < value.size() ? "\"…" : "\"";
-    return shown;
-}
+using text::Quoted;
 
 InputError Problem(InputField field, InputProblem problem, std::string value,
                    std::string_view what) {
@@ -75,7 +61,7 @@ InputError Problem(InputField field, InputProblem problem, std::string value,
 
 InputError LineCountProblem(std::string_view text) {
     return Problem(InputField::Adslnum, InputProblem::NotALineCount, std::string(text),
-                   Shown(text) + " is not a whole number from " + std::to_string(kMinLines) +
+                   Quoted(text) + " is not a whole number from " + std::to_string(kMinLines) +
                        " to " + std::to_string(kMaxLines));
 }
 
@@ -149,17 +135,17 @@ std::optional<InputError> ReadPrefixes(InputField fieldName, std::string_view fi
         const auto prefix = ParsePrefix(text);
         if (!prefix) {
             return Problem(fieldName, InputProblem::BadPrefix, std::string(text),
-                           Shown(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
+                           Quoted(text) + " is not an IPv4 prefix such as 192.168.2.0/24");
         }
-        const std::uint32_t network = prefix->address & Mask(prefix->length);
+        const std::uint32_t network = prefix->Network();
         if (network != prefix->address) {
             return Problem(fieldName, InputProblem::HostBitsSet, std::string(text),
-                           Shown(text) + " has host bits set; the network is " +
+                           Quoted(text) + " has host bits set; the network is " +
                                FormatAddress(network) + "/" + std::to_string(prefix->length));
         }
         if (const Reserved* reserved = OverlapsReserved(*prefix)) {
             return Problem(fieldName, InputProblem::ReservedRange, std::string(text),
-                           Shown(text) + " overlaps " + std::string(reserved->what) +
+                           Quoted(text) + " overlaps " + std::string(reserved->what) +
                                ", which is never a LAN or an internal network");
         }
         out.push_back({network, prefix->length});
@@ -202,7 +188,7 @@ std::optional<InputError> CheckNamePrefix(InputField field, std::string_view tex
     }
     if (HasControlCharacter(text)) {
         return Problem(field, InputProblem::ControlCharacter, std::string(text),
-                       Shown(text) + " holds a control character");
+                       Quoted(text) + " holds a control character");
     }
     return std::nullopt;
 }
@@ -235,10 +221,6 @@ constexpr Reserved kNotPublic[] = {
     {{0xF0000000, 4}, "the reserved 240.0.0.0/4"},
 };
 
-bool Contains(Prefix prefix, std::uint32_t address) {
-    return (address & Mask(prefix.length)) == prefix.address;
-}
-
 // One public IPv4 host per line, or two joined by "+", all different, none
 // of them a destination the scripts keep off the lines.
 std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int lines,
@@ -263,7 +245,7 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
         }
         if (hosts.size() > 2) {
             return Problem(InputField::Probes, InputProblem::NotAHost, given[n],
-                           line + Shown(given[n]) +
+                           line + Quoted(given[n]) +
                                " names more than two hosts; give one, or two such as "
                                "1.1.1.1+9.9.9.9");
         }
@@ -273,20 +255,20 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
                 text.find('/') == std::string::npos ? ParsePrefix(text + "/32") : std::nullopt;
             if (!parsed) {
                 return Problem(InputField::Probes, InputProblem::NotAHost, text,
-                               line + Shown(text) + " is not an IPv4 host such as 1.1.1.1");
+                               line + Quoted(text) + " is not an IPv4 host such as 1.1.1.1");
             }
             const std::uint32_t address = parsed->address;
             for (const Reserved& range : kNotPublic) {
-                if (Contains(range.prefix, address)) {
+                if (range.prefix.Contains({address, 32})) {
                     return Problem(InputField::Probes, InputProblem::NotPublicHost, text,
-                                   line + Shown(text) + " is in " + std::string(range.what) +
+                                   line + Quoted(text) + " is in " + std::string(range.what) +
                                        "; a probe is a public host that answers ping");
                 }
             }
             for (const Prefix& prefix : internal) {
-                if (Contains(prefix, address)) {
+                if (prefix.Contains({address, 32})) {
                     return Problem(InputField::Probes, InputProblem::ProbeIsInternal, text,
-                                   line + Shown(text) + " is in " + FormatPrefix(prefix) +
+                                   line + Quoted(text) + " is in " + FormatPrefix(prefix) +
                                        ", which is never sent out a line; a probe is reached "
                                        "through its line");
                 }
@@ -296,7 +278,7 @@ std::optional<InputError> ReadProbes(const std::vector<std::string>& given, int 
             for (std::size_t a = 0; a < probes.size(); ++a) {
                 if (std::find(probes[a].begin(), probes[a].end(), canonical) != probes[a].end()) {
                     return Problem(InputField::Probes, InputProblem::SameProbe, text,
-                                   line + Shown(text) + " is line " + std::to_string(a + 1) +
+                                   line + Quoted(text) + " is line " + std::to_string(a + 1) +
                                        "'s probe too; give each line its own");
                 }
             }
@@ -318,7 +300,7 @@ std::optional<InputError> ReadLineNames(InputField field, const std::vector<std:
         const bool own = !given.empty() && !given[n].empty();
         if (own && HasControlCharacter(given[n])) {
             return Problem(field, InputProblem::ControlCharacter, given[n],
-                           "line " + std::to_string(n + 1) + ": " + Shown(given[n]) +
+                           "line " + std::to_string(n + 1) + ": " + Quoted(given[n]) +
                                " holds a control character");
         }
         names.push_back(own ? given[n] : prefix + std::to_string(n + 1));
@@ -346,7 +328,7 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
             if (wans[a] == wans[b]) {
                 return Problem(SourceOf(InputField::WanInterfaces, request.wanInterfaces, b),
                                InputProblem::SameInterface, wans[b],
-                               line(b) + " dials on " + Shown(wans[b]) + " as " + line(a) +
+                               line(b) + " dials on " + Quoted(wans[b]) + " as " + line(a) +
                                    " does; give each line its own WAN interface");
             }
         }
@@ -356,7 +338,7 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
             if (pppoes[a] == pppoes[b]) {
                 return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
                                InputProblem::SameName, pppoes[b],
-                               line(b) + "'s PPPoE client is named " + Shown(pppoes[b]) + " as " +
+                               line(b) + "'s PPPoE client is named " + Quoted(pppoes[b]) + " as " +
                                    line(a) + "'s is; give each its own name");
             }
         }
@@ -364,9 +346,119 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
             if (pppoes[b] == wans[a]) {
                 return Problem(SourceOf(InputField::PppoeNames, request.pppoeNames, b),
                                InputProblem::NameIsInterface, pppoes[b],
-                               line(b) + "'s PPPoE client would be named " + Shown(pppoes[b]) +
+                               line(b) + "'s PPPoE client would be named " + Quoted(pppoes[b]) +
                                    ", the name of " + line(a) +
                                    "'s WAN interface; give it a name of its own");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// --- Uplinks ----------------------------------------------------------------
+
+struct Uplink {
+    UplinkKind kind = UplinkKind::Pppoe;
+    std::string port;    // the port, or an existing line's interface
+    std::string gateway; // a static line's, as a.b.c.d
+};
+
+constexpr std::string_view kKindsHint =
+    "give pppoe:PORT, existing:INTERFACE, dhcp:PORT or static:PORT@GATEWAY";
+
+// One KIND:ARG a line: pppoe:PORT, existing:INTERFACE, dhcp:PORT or
+// static:PORT@GATEWAY with the gateway a host address.
+std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int lines,
+                                      std::vector<Uplink>& uplinks) {
+    if (given.size() != static_cast<std::size_t>(lines)) {
+        return CountProblem(InputField::Uplinks, given.size(), lines);
+    }
+    constexpr std::pair<std::string_view, UplinkKind> kKinds[] = {
+        {"pppoe", UplinkKind::Pppoe},
+        {"existing", UplinkKind::Existing},
+        {"dhcp", UplinkKind::Dhcp},
+        {"static", UplinkKind::Static},
+    };
+    for (std::size_t n = 0; n < given.size(); ++n) {
+        const std::string& item = given[n];
+        const std::string line = "line " + std::to_string(n + 1) + ": ";
+        if (HasControlCharacter(item)) {
+            return Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                           line + Shown(item) + " holds a control character");
+        }
+        const std::size_t colon = item.find(':');
+        const std::string_view kindText =
+            std::string_view(item).substr(0, colon == std::string::npos ? item.size() : colon);
+        const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                        [&](const auto& k) { return k.first == kindText; });
+        if (colon == std::string::npos || kind == std::end(kKinds)) {
+            return Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
+                           line + Shown(item) + " is no kind of uplink; " +
+                               std::string(kKindsHint));
+        }
+        Uplink uplink{kind->second, item.substr(colon + 1), {}};
+        if (uplink.kind == UplinkKind::Static) {
+            const std::size_t at = uplink.port.rfind('@');
+            if (at == std::string::npos || at == 0 || at + 1 == uplink.port.size()) {
+                return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                               line + Shown(item) +
+                                   " names no port and gateway; give them as "
+                                   "static:ether5@198.51.100.1");
+            }
+            const std::string gateway = uplink.port.substr(at + 1);
+            uplink.port.resize(at);
+            const std::optional<Prefix> host = gateway.find('/') == std::string::npos
+                                                   ? ParsePrefix(gateway + "/32")
+                                                   : std::nullopt;
+            if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
+                return Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
+                               line + Shown(gateway) +
+                                   " is not a gateway's host address such as 198.51.100.1");
+            }
+            uplink.gateway = FormatAddress(host->address);
+        } else if (uplink.port.empty()) {
+            return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                           line + Shown(item) + " names no " +
+                               (uplink.kind == UplinkKind::Existing ? "interface" : "port") + "; " +
+                               std::string(kKindsHint));
+        }
+        uplinks.push_back(std::move(uplink));
+    }
+    return std::nullopt;
+}
+
+// Two lines on one port or interface, or one line's interface another's
+// port or PPPoE client: the router would carry both lines' traffic on one.
+std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
+                                             const std::vector<std::string>& pppoes) {
+    struct Use {
+        std::size_t line;
+        std::string name;
+        std::string_view role;
+    };
+    std::vector<Use> uses;
+    for (std::size_t n = 0; n < uplinks.size(); ++n) {
+        constexpr std::string_view kRoles[] = {"WAN port", "interface", "DHCP port", "port"};
+        uses.push_back({n, uplinks[n].port, kRoles[static_cast<int>(uplinks[n].kind)]});
+        if (!pppoes[n].empty()) {
+            if (pppoes[n] == uplinks[n].port) {
+                return Problem(InputField::PppoeNames, InputProblem::NameIsInterface, pppoes[n],
+                               "line " + std::to_string(n + 1) + "'s PPPoE client would be named " +
+                                   Shown(pppoes[n]) +
+                                   ", the name of its WAN port; give it a name of its own");
+            }
+            uses.push_back({n, pppoes[n], "PPPoE client"});
+        }
+    }
+    for (std::size_t b = 0; b < uses.size(); ++b) {
+        for (std::size_t a = 0; a < b; ++a) {
+            if (uses[a].name == uses[b].name && uses[a].line != uses[b].line) {
+                const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
+                return Problem(InputField::Uplinks, InputProblem::SameInterface, uses[b].name,
+                               line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
+                                   Shown(uses[b].name) + " is " + line(uses[a].line) + "'s " +
+                                   std::string(uses[a].role) +
+                                   " too; give each line its own port and interface");
             }
         }
     }
@@ -400,28 +492,63 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return CountProblem(InputField::Weights, request.weights.size(), *count);
     }
     for (const int weight : request.weights) {
-        if (weight < kMinWeight || weight > kMaxWeight) {
+        if (weight != kBackupWeight && (weight < kMinWeight || weight > kMaxWeight)) {
             return Problem(InputField::Weights, InputProblem::BadWeight, std::to_string(weight),
                            std::to_string(weight) + " is not a weight from " +
-                               std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight));
+                               std::to_string(kMinWeight) + " to " + std::to_string(kMaxWeight) +
+                               ", or 0 for a backup line");
         }
     }
+    if (!request.weights.empty() &&
+        std::all_of(request.weights.begin(), request.weights.end(),
+                    [](int weight) { return weight == kBackupWeight; })) {
+        return Problem(InputField::Weights, InputProblem::NoWeightedLine, "0",
+                       "every line has weight 0; a backup line stands behind a line with a "
+                       "weight above 0, so give at least one");
+    }
     std::vector<std::string> wans;
-    if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
-                                   params.adslface, *count, wans)) {
-        return error;
+    std::vector<Uplink> uplinks;
+    if (request.uplinks.empty()) {
+        if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
+                                       params.adslface, *count, wans)) {
+            return error;
+        }
+    } else {
+        if (!request.wanInterfaces.empty()) {
+            return Problem(InputField::Uplinks, InputProblem::UplinksAndWans, {},
+                           "given with WAN interfaces, which they replace; give the lines as "
+                           "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
+        }
+        if (auto error = ReadUplinks(request.uplinks, *count, uplinks)) {
+            return error;
+        }
+        for (const Uplink& uplink : uplinks) {
+            wans.push_back(uplink.port);
+        }
     }
     std::vector<std::string> pppoes;
     if (auto error = ReadLineNames(InputField::PppoeNames, request.pppoeNames, params.adslname,
                                    *count, pppoes)) {
         return error;
     }
-    if (auto error = CheckNameClashes(request, wans, pppoes)) {
-        return error;
+    if (uplinks.empty()) {
+        if (auto error = CheckNameClashes(request, wans, pppoes)) {
+            return error;
+        }
+    } else {
+        // A name only new PPPoE clients take.
+        for (std::size_t n = 0; n < lines; ++n) {
+            if (uplinks[n].kind != UplinkKind::Pppoe) {
+                pppoes[n].clear();
+            }
+        }
+        if (auto error = CheckUplinkClashes(uplinks, pppoes)) {
+            return error;
+        }
     }
     if (HasControlCharacter(request.wanList)) {
         return Problem(InputField::WanList, InputProblem::ControlCharacter, request.wanList,
-                       Shown(request.wanList) + " holds a control character");
+                       Quoted(request.wanList) + " holds a control character");
     }
     config.wanList = request.wanList;
     config.notes = request.notes;
@@ -450,12 +577,12 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                 uplink.empty() ? InputProblem::EmptyName : InputProblem::ControlCharacter, uplink,
                 uplink.empty() ? std::string("an empty name; give interfaces such as "
                                              "ether1,lte1")
-                               : Shown(uplink) + " holds a control character");
+                               : Quoted(uplink) + " holds a control character");
         }
         for (std::size_t n = 0; n < lines; ++n) {
-            if (uplink == wans[n] || uplink == pppoes[n]) {
+            if (uplink == wans[n] || (!pppoes[n].empty() && uplink == pppoes[n])) {
                 return Problem(InputField::KeepUplinks, InputProblem::UplinkIsLine, uplink,
-                               Shown(uplink) + " is line " + std::to_string(n + 1) + "'s " +
+                               Quoted(uplink) + " is line " + std::to_string(n + 1) + "'s " +
                                    (uplink == wans[n] ? "WAN interface" : "PPPoE client") +
                                    "; an uplink kept outside the balancing is none of the lines'");
             }
@@ -476,12 +603,29 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         const std::string i = std::to_string(n + 1);
         const PppoeLogin login = request.logins.empty() ? PppoeLogin{} : request.logins[n];
         const int weight = (request.weights.empty() ? 1 : request.weights[n]) / divisor;
-        config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n], login.user,
-                                login.password, weight, "tolvane-line-" + i,
-                                config.probes ? probes[n] : std::vector<std::string>()});
+        const Uplink uplink = uplinks.empty() ? Uplink{UplinkKind::Pppoe, wans[n], {}} : uplinks[n];
+        const bool pppoe = uplink.kind == UplinkKind::Pppoe;
+        config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n],
+                                pppoe ? login.user : std::string(),
+                                pppoe ? login.password : std::string(), weight, "tolvane-line-" + i,
+                                config.probes ? probes[n] : std::vector<std::string>(), uplink.kind,
+                                pppoe ? pppoes[n] : wans[n], uplink.gateway, 0});
         config.totalWeight += weight;
-        if (login.user == kPlaceholderPppoeLogin || login.password.empty()) {
+        config.dhcp = config.dhcp || uplink.kind == UplinkKind::Dhcp;
+        config.backups = config.backups || weight == 0;
+        if (pppoe && (login.user == kPlaceholderPppoeLogin || login.password.empty())) {
             config.needPassword.push_back(static_cast<int>(n + 1));
+        }
+    }
+    config.uplinks = !uplinks.empty();
+    // Main's order and every table's after its own route: the lines with a
+    // weight, then the backups.
+    int rank = 0;
+    for (const bool backup : {false, true}) {
+        for (model::Line& line : config.lines) {
+            if ((line.weight == 0) == backup) {
+                line.rank = ++rank;
+            }
         }
     }
     return std::nullopt;
@@ -557,9 +701,10 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     }
     ScriptFootprint footprint;
     for (const model::Line& line : config.lines) {
-        footprint.lines.push_back({line.pppoe, line.wan,
+        footprint.lines.push_back({line.kind == UplinkKind::Pppoe ? line.pppoe : std::string(),
+                                   line.wan,
                                    request.version == RouterOsVersion::V7 ? line.mark : "",
-                                   line.probes});
+                                   line.probes, line.kind, line.iface, line.gateway, line.weight});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     footprint.wanList = config.wanList;

@@ -5,7 +5,7 @@
 // any bytes; GenerateScript is what a program offers its user.
 
 #include "BuildScript.h"
-#include "Ipv4.h"
+#include "text/Ipv4.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +20,9 @@ inline constexpr int kMinLines = 1;
 inline constexpr int kMaxLines = 64;
 inline constexpr int kMinWeight = 1;
 inline constexpr int kMaxWeight = 16;
+// A line of weight 0 is a backup: it takes no new connections while any line
+// with a weight is up, and everything when none is.
+inline constexpr int kBackupWeight = 0;
 
 // A line count as the window and tolvane-script accept it in every version:
 // an integer from kMinLines to kMaxLines, digits only.
@@ -40,6 +43,7 @@ enum class InputField {
     Direct,        // destinations that are never balanced
     Probes,        // the per-line probe hosts
     KeepUplinks,   // the interfaces whose own default routes stay ahead of the lines'
+    Uplinks,       // the per-line uplinks, KIND:ARG
 };
 
 enum class InputProblem {
@@ -61,6 +65,11 @@ enum class InputProblem {
     ProbeIsInternal, // Probes: `value` is in the LAN or a direct destination, never balanced
     SameProbe,       // Probes: two lines with the probe host `value`
     UplinkIsLine,    // KeepUplinks: `value` is a line's WAN interface or PPPoE name
+    UnknownKind,     // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
+    MissingArgument, // Uplinks: `value` names no port, interface or gateway
+    NotAGateway,     // Uplinks: the gateway `value` is not a host address a.b.c.d
+    UplinksAndWans,  // Uplinks: given with per-line WAN interfaces, which it replaces
+    NoWeightedLine,  // Weights: every line is a backup (weight 0)
 };
 
 struct InputError {
@@ -80,7 +89,8 @@ struct ScriptRequest {
     // 3.x: empty, or one login shared by every line. 6.x/7.x: empty (the
     // placeholder for every line), or one per line.
     std::vector<PppoeLogin> logins;
-    // 6.x/7.x: empty (1 for every line), or one per line.
+    // 6.x/7.x: empty (1 for every line), or one per line; 0 makes the line a
+    // backup, and at least one line has a weight above 0.
     std::vector<int> weights;
     // 6.x/7.x: empty (adslface + the line's number for every line), or one
     // WAN interface per line.
@@ -88,7 +98,8 @@ struct ScriptRequest {
     // 6.x/7.x: empty (every line a new PPPoE client, from wanInterfaces), or
     // one uplink per line as KIND:ARG: "pppoe:PORT" (a new PPPoE client),
     // "existing:IFACE" (an interface used as it is), "dhcp:PORT" (a DHCP
-    // client's lease) or "static:PORT@GATEWAY" (a fixed gateway).
+    // client's lease) or "static:PORT@GATEWAY" (a fixed gateway). Given, it
+    // replaces wanInterfaces; pppoeNames and logins apply to pppoe: lines.
     std::vector<std::string> uplinks;
     // 6.x/7.x: empty (adslname + the line's number), or one PPPoE client name
     // per line.
@@ -139,13 +150,24 @@ ScriptResult GenerateScript(const ScriptRequest& request);
 
 // What a 6.x/7.x script adds, by name, so that a router's own configuration
 // can be checked against it before the script is pasted.
+enum class UplinkKind {
+    Pppoe,    // a new PPPoE client the script adds
+    Existing, // an interface used as it is: never added, set, disabled or removed
+    Dhcp,     // a port whose address and gateway come from a DHCP client's lease
+    Static,   // a port with an address and a fixed gateway
+};
+
 struct ScriptFootprint {
     struct Line {
-        std::string pppoe; // the PPPoE client it adds
-        std::string wan;   // the interface that client dials on
+        std::string pppoe; // the PPPoE client it adds; empty for the other kinds
+        std::string wan;   // the port that client dials on, or the line's port or interface
         std::string table; // 7.x: the routing table it adds; 6.x: empty
         // The probe hosts its default routes resolve through; empty: none.
         std::vector<std::string> probes;
+        UplinkKind kind = UplinkKind::Pppoe;
+        std::string iface;   // the interface its traffic leaves by and arrives on
+        std::string gateway; // a static line's gateway; empty for the other kinds
+        int weight = 1;      // 0: a backup line
     };
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills

@@ -3,8 +3,8 @@
 // The 6.x/7.x configuration as the scripts describe it, after the input has
 // been checked, and the renderers that write it.
 
-#include "Ipv4.h"
 #include "RouterOsScript.h"
+#include "text/Ipv4.h"
 
 #include <string>
 #include <vector>
@@ -17,10 +17,18 @@ struct Line {
     std::string wan;   // the interface it dials on: as given, or adslface + index
     std::string user;  // the line's PPPoE login
     std::string password;
-    int weight = 1;   // its share of new LAN connections
+    int weight = 1;   // its share of new LAN connections; 0: a backup line
     std::string mark; // its connection mark, routing mark and (7.x) routing table
     // The hosts its default routes resolve through, one or two; empty: none.
     std::vector<std::string> probes;
+    UplinkKind kind = UplinkKind::Pppoe;
+    // The interface its traffic leaves by and arrives on: the PPPoE client,
+    // the existing interface, or the DHCP or static line's port (`wan`).
+    std::string iface;
+    std::string gateway; // a static line's gateway address
+    // Its place in every table after its own route and in main: the lines
+    // with a weight first, in line order, then the backups.
+    int rank = 0;
 };
 
 struct Config {
@@ -42,6 +50,11 @@ struct Config {
     int distanceBase = 1;
     // Lines whose login is still the placeholder or whose password is empty.
     std::vector<int> needPassword;
+    // Whether a line is a DHCP client's; backups are lines of weight 0.
+    bool dhcp = false;
+    bool backups = false;
+    // The lines were given as uplinks of their kinds, which the header names.
+    bool uplinks = false;
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.

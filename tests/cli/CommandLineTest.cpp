@@ -30,14 +30,14 @@ std::string Summary(const ScriptOptions& options) {
     for (const PppoeLogin& login : r.logins) {
         logins += (logins.empty() ? "" : "|") + login.user + "/" + login.password;
     }
-    const char* actions[] = {"script", "check", "summary", "help", "version"};
+    const char* actions[] = {"script", "undo", "check", "summary", "help", "version"};
     const router::ExplicitFields& g = options.given;
     const std::string given = std::string(g.version ? "v" : "") + (g.lan ? "l" : "") +
                               (g.wanList ? "w" : "") + (g.wanInterfaces ? "i" : "") +
                               (g.pppoeUsers ? "u" : "") + (g.keepUplinks ? "k" : "");
     return std::string("action=") + actions[static_cast<int>(options.action)] +
            " mode=" + (r.mode == BalanceMode::Pcc ? "pcc" : "nth") +
-           " ros=" + versions[static_cast<int>(r.version)] + " undo=" + (options.undo ? "1" : "0") +
+           " ros=" + versions[static_cast<int>(r.version)] + " uplinks=" + Joined(r.uplinks) +
            " adslname=" + r.params.adslname + " adslnum=" + r.params.adslnum +
            " adslvmip=" + r.params.adslvmip + " adslface=" + r.params.adslface +
            " lanip=" + r.params.lanip + " logins=" + logins + " weights=" + weights +
@@ -71,8 +71,8 @@ TEST(ParseScriptOptions, FillsTheRequest) {
         {{"--mode", "nth", "--output=a=b"}, {"output=a=b"}},
         {{"--mode", "nth", "--pppoe-user", "me", "--pppoe-password", "p w"}, {"logins=me/p w "}},
         {{"--mode", "nth", "--"}, {"mode=nth"}},
-        {{"--undo", "--ros", "6"}, {"undo=1", "ros=6", "logins= "}},
-        {{"--undo", "--undo", "--ros", "7"}, {"undo=1"}},
+        {{"--undo", "--ros", "6"}, {"action=undo", "ros=6", "logins= "}},
+        {{"--undo", "--undo", "--ros", "7"}, {"action=undo"}},
         {{"--help", "--bogus"}, {"action=help"}},
         {{"--mode", "nth", "-h"}, {"action=help"}},
         {{"--version", "--mode", "foo"}, {"action=version"}},
@@ -93,6 +93,22 @@ TEST(ParseScriptOptions, FillsTheRequest) {
          {"keep=ether1|lte1 ", "given=vk "}},
         {{"--router-export", "r.rsc", "--mode", "nth", "--keep-uplinks", "lte1"},
          {"keep=lte1 ", "given=k "}},
+        // Uplinks: split and passed on; each item's syntax is the generator's.
+        {{"--ros", "7", "--mode", "pcc", "--adslnum", "4", "--uplinks",
+          "pppoe:ether2, existing:pppoe-out1,dhcp:ether1,static:ether5@198.51.100.1"},
+         {"uplinks=pppoe:ether2|existing:pppoe-out1|dhcp:ether1|static:ether5@198.51.100.1 ",
+          "wan= "}},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--uplinks", "bogus,:"},
+         {"uplinks=bogus|: "}},
+        {{"--router-export", "r.rsc", "--mode", "nth", "--uplinks", "a,b,c"},
+         {"uplinks=a|b|c ", "given=i "}},
+        {{"--ros", "7", "--undo", "--uplinks", "dhcp:ether1,dhcp:ether2,dhcp:ether3"},
+         {"action=undo", "uplinks=dhcp:ether1|dhcp:ether2|dhcp:ether3 "}},
+        // A line count the generator refuses is its to name, not the count's.
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "x", "--uplinks", "dhcp:ether1"},
+         {"uplinks=dhcp:ether1 "}},
+        // A weight of 0 (a backup line) is the generator's to take or refuse.
+        {{"--ros", "7", "--mode", "nth", "--weights", "2,1,0"}, {"weights=2,1,0 "}},
         {{"--ros", "7", "--mode", "nth", "--wan-list", "uplinks"}, {"wanList=uplinks "}},
         {{"--ros", "7", "--mode", "nth", "--no-wan-list"}, {"wanList= "}},
         {{"--ros", "6", "--mode", "nth", "--direct", "10.8.0.0/24 172.20.0.0/16"},
@@ -142,14 +158,14 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
     const Refused cases[] = {
         {{}, "--mode is required: nth or pcc"},
         {{"--adslname", "x"}, "--mode is required: nth or pcc"},
-        {{"--mode"}, "--mode: 1 required TEXT:{nth,pcc} missing"},
-        {{"--ros"}, "--ros: 1 required TEXT:{3,6,7} missing"},
-        {{"--mode", "nth", "--adslname"}, "--adslname: 1 required TEXT missing"},
-        {{"--mode", "foo"}, "--mode: foo not in {nth,pcc}"},
-        {{"--mode", "NTHX"}, "--mode: NTHX not in {nth,pcc}"},
-        {{"--mode="}, "--mode:  not in {nth,pcc}"},
-        {{"--mode", "foo", "--help"}, "--mode: foo not in {nth,pcc}"},
-        {{"--ros", "5", "--mode", "nth"}, "--ros: 5 not in {3,6,7}"},
+        {{"--mode"}, "--mode needs a value: nth or pcc"},
+        {{"--ros"}, "--ros needs a value: 3, 6 or 7"},
+        {{"--mode", "nth", "--adslname"}, "--adslname needs a value"},
+        {{"--mode", "foo"}, "--mode: \"foo\" is not nth or pcc"},
+        {{"--mode", "NTHX"}, "--mode: \"NTHX\" is not nth or pcc"},
+        {{"--mode="}, "--mode: \"\" is not nth or pcc"},
+        {{"--mode", "foo", "--help"}, "--mode: \"foo\" is not nth or pcc"},
+        {{"--ros", "5", "--mode", "nth"}, "--ros: \"5\" is not 3, 6 or 7"},
         {{"--mod", "pcc"}, "unknown option --mod"},
         {{"--mod=pcc"}, "unknown option --mod"},
         {{"--mode", "nth", "-x"}, "unknown option -x"},
@@ -170,9 +186,9 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--adslnum needs a value, not the option -5; write --adslnum=VALUE for a value that "
          "starts with -"},
         {{"--mode", "nth", "--adslname", "a", "--adslname", "b"},
-         "--adslname: At Most 1 required but received 2"},
+         "--adslname is given twice, \"a\" and \"b\"; give it once"},
         {{"--mode", "nth", "-o", "a", "--output", "b"},
-         "--output: At Most 1 required but received 2"},
+         "--output is given twice, \"a\" and \"b\"; give it once"},
         {{"--mode", "nth", "-o", ""}, "--output needs a file name; - is standard output"},
         {{"--mode", "nth", "--output="}, "--output needs a file name; - is standard output"},
         // Options that are flags take no value.
@@ -225,6 +241,33 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--probes: item 1 is empty; give them as 1.1.1.1,8.8.8.8"},
         {{"--ros", "7", "--mode", "nth", "--keep-uplinks", "ether1,"},
          "--keep-uplinks: item 2 is empty; give them as ether1,lte1"},
+        // --wan-interfaces is the short form of --uplinks: one or the other.
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "dhcp:ether1,pppoe:ether2,pppoe:ether3",
+          "--wan-interfaces", "ether1,ether2,ether3"},
+         "--uplinks and --wan-interfaces: give one of them; --wan-interfaces ether2,ether3 is "
+         "short for --uplinks pppoe:ether2,pppoe:ether3"},
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "pppoe:ether2,pppoe:ether3"},
+         "--uplinks: 2 given for 3 lines; give one per line"},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "1", "--uplinks", "dhcp:a,dhcp:b"},
+         "--uplinks: 2 given for 1 line; give one per line"},
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "dhcp:ether1,,dhcp:ether3"},
+         "--uplinks: item 2 is empty; give them as pppoe:ether2,existing:pppoe-out1"},
+        {{"--ros", "7", "--mode", "nth", "--uplinks"},
+         "--uplinks needs a list such as pppoe:ether2,existing:pppoe-out1"},
+        {{"--mode", "nth", "--uplinks", "pppoe:ether2,pppoe:ether3,pppoe:ether4"},
+         "--uplinks needs --ros 6 or 7"},
+        {{"--router-export", "r.rsc", "--summary", "--uplinks", "dhcp:ether1"},
+         "--summary prints what the export holds and takes no --uplinks"},
+        // One action at a time.
+        {{"--ros", "7", "--undo", "--check", "--router-export", "r.rsc"},
+         "--undo and --check: give one of them"},
+        {{"--ros", "7", "--summary", "--undo"}, "--undo and --summary: give one of them"},
+        // A value in a message is quoted and shown escaped.
+        {{"--ros", "6", "--mode", "nth", "--weights", "1,\x1B[2J"},
+         "--weights: \"\\x1B[2J\" is not a weight from " + std::to_string(kMinWeight) + " to " +
+             std::to_string(kMaxWeight) + "; give them as 2,1,1"},
+        {{"--mode", "nth", "--lanip", "a\u00A0b", "--lanip", "c"},
+         "--lanip is given twice, \"a\\u00A0b\" and \"c\"; give it once"},
         {{"--ros", "7", "--mode", "nth", "--wan-list", "WAN", "--no-wan-list"},
          "--wan-list and --no-wan-list: give one of them"},
         {{"--ros", "7", "--mode", "nth", "--wan-list="},
@@ -284,23 +327,72 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
     }
 }
 
-TEST(HelpText, StartsALineWithEveryOption) {
+// The help's shape: a line per option with its value named by kind, and what
+// each action needs, with no leftovers such as "REQUIRED" or "TEXT=3".
+TEST(HelpText, NamesEachOptionAndWhatEachActionNeeds) {
     const std::string help = HelpText();
-    for (const char* option : {"-h,--help",        "--version",
-                               "--mode nth|pcc",   "--ros 3|6|7 [3]",
-                               "--adslname",       "--adslnum",
-                               "--adslvmip",       "--adslface",
-                               "--lanip",          "--pppoe-user",
-                               "--pppoe-password", "--weights",
-                               "--logins FILE",    "--wan-interfaces",
-                               "--pppoe-names",    "--wan-list",
-                               "--no-wan-list",    "--direct",
-                               "--probes",         "--keep-uplinks IF1,IF2,...",
-                               "--undo",           "--router-export FILE",
-                               "--check",          "--summary",
+    for (const char* option : {"-h,--help",
+                               "--version",
+                               "--mode nth|pcc ",
+                               "--ros 3|6|7 ",
+                               "--adslname TEXT",
+                               "--adslnum N ",
+                               "--adslvmip TEXT",
+                               "--adslface TEXT",
+                               "--lanip PREFIXES",
+                               "--pppoe-user TEXT",
+                               "--pppoe-password TEXT",
+                               "--weights N,N,... ",
+                               "--logins FILE",
+                               "--uplinks KIND:ARG,... ",
+                               "--wan-interfaces IF1,IF2,...",
+                               "--pppoe-names NAME1,",
+                               "--wan-list NAME",
+                               "--no-wan-list",
+                               "--direct PREFIXES",
+                               "--probes HOST1,HOST2,... ",
+                               "--keep-uplinks IF1,IF2,... ",
+                               "--undo ",
+                               "--router-export FILE",
+                               "--check ",
+                               "--summary ",
                                "-o,--output FILE"}) {
         const std::string line = std::string("\n  ") + option;
         EXPECT_NE(help.find(line), std::string::npos) << option;
+    }
+    for (const char* leftover : {"REQUIRED", "TEXT=", "=3", "[3]"}) {
+        EXPECT_EQ(help.find(leftover), std::string::npos) << leftover;
+    }
+    // A script needs --mode; the undo, the check and the summary do not.
+    const auto usage = [&](const std::string& action) {
+        const std::size_t at = help.find("\n  tolvane-script " + action);
+        return at == std::string::npos ? std::string()
+                                       : help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(usage("--mode"), "  tolvane-script --mode nth|pcc [OPTIONS]");
+    EXPECT_EQ(usage("--undo"), "  tolvane-script --undo --ros 6|7 [OPTIONS]");
+    EXPECT_EQ(usage("--router-export FILE --check"),
+              "  tolvane-script --router-export FILE --check [OPTIONS]");
+    EXPECT_EQ(usage("--router-export FILE --summary"),
+              "  tolvane-script --router-export FILE --summary [OPTIONS]");
+    // The option's own line says it too, however it is wrapped.
+    std::string flowed;
+    for (const char c : help) {
+        if (c != ' ' && c != '\n') {
+            flowed += c;
+        } else if (!flowed.empty() && flowed.back() != ' ') {
+            flowed += ' ';
+        }
+    }
+    EXPECT_NE(flowed.find("--mode nth|pcc Balancing: nth (connection counting) or pcc "
+                          "(classifier); needed for a script, optional for --undo and --check"),
+              std::string::npos)
+        << flowed;
+    // Each option's version shows before its text, which reads on from it.
+    for (const char* marked :
+         {"--weights N,N,... 6 and 7: each line's share", "--logins FILE 6 and 7: FILE with",
+          "--pppoe-user TEXT 3.x: the PPPoE user name"}) {
+        EXPECT_NE(flowed.find(marked), std::string::npos) << marked;
     }
 }
 

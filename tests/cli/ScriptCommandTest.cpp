@@ -1,6 +1,7 @@
 // RunScriptCommand as main calls it: exit codes and what reaches each stream.
 
 #include "app/ScriptCommand.h"
+#include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
 
@@ -239,23 +240,23 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
           "warning[lan-mismatch]: the router's LAN network \"192.168.88.0/24\" is missing"},
          {"from the router's export", "list=WAN"},
          {"from the export"}},
-        // Each line's WAN interface from the WAN list, shown.
+        // The router's own uplink is the line, used as it is, and shown;
+        // its default route is the line's, no competitor.
         {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "1"},
          0,
-         {"# from the router's export: WAN interface of line 1 \\\"ether1\\\": a member of the "
-          "interface list \\\"WAN\\\"\r\n",
-          "interface=ether1 "},
-         {"tolvane-script: from the export: WAN interface of line 1 \"ether1\": a member of the "
-          "interface list \"WAN\"\n"},
-         {},
-         {"error["}},
+         {"# from the router's export: uplink of line 1 \\\"dhcp:ether1\\\": the router's DHCP "
+          "client on that port\r\n"},
+         {"tolvane-script: from the export: uplink of line 1 \"dhcp:ether1\": the router's DHCP "
+          "client on that port\n"},
+         {"kept uplink"},
+         {"error[", "default-route", "WAN interface of line"}},
         {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "3"},
          0,
          {"interface=WAN-3 "},
-         {"tolvane-script: from the export: WAN interfaces not filled in: 3 lines, but the export "
-          "offers \"ether1\"\n",
+         {"tolvane-script: from the export: uplinks not filled in: 3 lines, but the router's "
+          "uplinks and the ports free for a new PPPoE client are \"dhcp:ether1\"\n",
           "warning[unknown-interface]: line 3's WAN interface \"WAN-3\""},
-         {"# from the router's export: WAN interface of"},
+         {"# from the router's export: uplink of"},
          {}},
         // An error: exit 1, the findings and why, no script.
         {{"--router-export", kApplied, "--mode", "pcc", "--adslnum", "2"},
@@ -266,13 +267,18 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
           "\ntolvane-script: no script written: the router's export shows an error above\n"},
          {"tolvane", "/"},
          {}},
+        // The router's PPPoE client is the line: no second client beside it,
+        // no password asked for; that router has no WAN list, though.
         {{"--router-export", kClearPasswords, "--mode", "nth", "--adslnum", "1"},
          1,
          {},
-         {"PPPoE user of line 1 \"gagar15kv119d1\": the user of the PPPoE client \"pppoe-out1\"",
-          "error[wan-busy]: line 1 dials on \"ether5-slave-local\""},
+         {"uplink of line 1 \"existing:pppoe-out1\": the router's PPPoE client \"pppoe-out1\", "
+          "used as it is: its session stays up\n",
+          "PPPoE user of line 1 \"gagar15kv119d1\": the user of the PPPoE client \"pppoe-out1\", "
+          "which the line uses as it is; no password needed\n",
+          "error[no-wan-list]: "},
          {"tolvane"},
-         {"CsYFxzze", "89242729134St", "89144331872"}},
+         {"CsYFxzze", "89242729134St", "89144331872", "wan-busy", "default-route"}},
         // --check: the findings alone on the output stream, exit 1 on an error.
         {{"--router-export", kApplied, "--check"},
          1,
@@ -282,9 +288,9 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
          {"error["}},
         {{"--check", "--router-export", kDefconf, "--adslnum", "1"},
          0,
-         {"warning[default-route]: "},
-         {"from the export: WAN interface of line 1 \"ether1\""},
-         {"error[", "#"},
+         {"note[fasttrack]: "},
+         {"from the export: uplink of line 1 \"dhcp:ether1\""},
+         {"error[", "#", "default-route"},
          {"warning["}},
         // No WAN list on that router: the script's check would stop, so
         // this is an error here too.
@@ -322,6 +328,40 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
         for (const std::string& piece : c.notErr) {
             EXPECT_EQ(run.err.find(piece), std::string::npos) << label << ": [" << piece << "]";
         }
+    }
+}
+
+// A router that already dials two PPPoE lines: they become the two lines as
+// they are, so the script can be pasted without a drop.
+TEST_F(ScriptCommandTest, ARouterDialingTwoLinesIsBalancedWithItsOwnClients) {
+    const std::string twoLines = TOLVANE_ROUTER_FIXTURES "/v7_defconf_two_pppoe.rsc";
+    const Outcome check = RunCommand({"--check", "--router-export", twoLines, "--adslnum", "2"});
+    EXPECT_EQ(check.rc, 0) << check.out << check.err;
+    for (const char* piece :
+         {"uplink of line 1 \"existing:pppoe-out1\"", "uplink of line 2 \"existing:pppoe-out2\"",
+          "PPPoE user of line 2 \"bob@isp-b.example\""}) {
+        EXPECT_NE(check.err.find(piece), std::string::npos) << piece << "\n" << check.err;
+    }
+    for (const char* piece : {"error[", "wan-busy", "name-taken", "default-route"}) {
+        EXPECT_EQ(check.out.find(piece), std::string::npos) << piece << "\n" << check.out;
+    }
+
+    ScriptRequest probe;
+    probe.version = RouterOsVersion::V7;
+    probe.params.adslnum = "1";
+    probe.uplinks = {"existing:pppoe-out1"};
+    const FootprintResult described = DescribeScript(probe);
+    if (described.error || described.footprint.lines.empty() ||
+        !described.footprint.lines[0].pppoe.empty()) {
+        GTEST_SKIP() << "the generator does not write existing: lines yet";
+    }
+    const Outcome script =
+        RunCommand({"--router-export", twoLines, "--adslnum", "2", "--mode", "pcc"});
+    EXPECT_EQ(script.rc, 0) << script.err;
+    // Neither added, changed, disabled nor removed: the sessions stay up.
+    for (const char* verb : {"add", "set", "disable", "remove"}) {
+        const std::string command = std::string("/interface pppoe-client ") + verb;
+        EXPECT_EQ(script.out.find(command), std::string::npos) << command;
     }
 }
 

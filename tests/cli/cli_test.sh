@@ -45,10 +45,10 @@ S=$'\x1f'
 parse_cases=(
     "2|--mode is required: nth or pcc|"
     "2|--mode is required: nth or pcc|--adslname${S}x"
-    "2|--mode: 1 required TEXT:{nth,pcc} missing|--mode"
-    "2|--mode: foo not in {nth,pcc}|--mode${S}foo"
-    "2|--mode: n\\x1B[2Jth\\nx not in|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
-    "2|--mode: \\u202Eabc\\u2028x\\xFF\\u0085 not in|--mode${S}"$'\xe2\x80\xae'"abc"$'\xe2\x80\xa8'"x"$'\xff\xc2\x85'
+    "2|--mode needs a value: nth or pcc|--mode"
+    "2|--mode: \"foo\" is not nth or pcc|--mode${S}foo"
+    "2|--mode: \"n\\x1B[2Jth\\nx\" is not|--mode${S}n"$'\e'"[2Jth"$'\n'"x"
+    "2|--mode: \"\\u202Eabc\\u2028x\\xFF\\u0085\" is not|--mode${S}"$'\xe2\x80\xae'"abc"$'\xe2\x80\xa8'"x"$'\xff\xc2\x85'
     "2|unknown option --mod|--mod${S}pcc"
     "2|unknown option --mod|--mod=pcc"
     "2|unknown option --bogus|--mode${S}nth${S}--bogus"
@@ -59,8 +59,8 @@ parse_cases=(
     "2|--pppoe-password needs a value, not the option --help|--mode${S}nth${S}--pppoe-password${S}--help"
     "2|--lanip needs a value, not the option --mode|--lanip${S}--mode${S}nth"
     "2|-o needs a value, not the option -x; write --output=VALUE|--mode${S}nth${S}-o${S}-x"
-    "2|--adslname: 1 required TEXT missing|--mode${S}nth${S}--adslname"
-    "2|--adslname: At Most 1 required but received 2|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
+    "2|--adslname needs a value|--mode${S}nth${S}--adslname"
+    "2|--adslname is given twice, \"a\" and \"b\"; give it once|--mode${S}nth${S}--adslname${S}a${S}--adslname${S}b"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}-o${S}"
     "2|--output needs a file name; - is standard output|--mode${S}nth${S}--output="
     "2|line count (adslnum): \"0\" is not a whole number from 1 to 64|--mode${S}nth${S}--adslnum${S}0"
@@ -224,7 +224,7 @@ ros_usage_cases=(
     "--weights needs --ros 6 or 7|--ros${S}3${S}--mode${S}nth${S}--weights=1,1,1"
     "--logins needs --ros 6 or 7|--mode${S}nth${S}--logins${S}$L"
     "--undo needs --ros 6 or 7|--ros${S}3${S}--undo"
-    "--ros: 5 not in {3,6,7}|--ros${S}5${S}--mode${S}nth"
+    "--ros: \"5\" is not 3, 6 or 7|--ros${S}5${S}--mode${S}nth"
     "--ros needs a value, not the option --mode|--ros${S}--mode${S}nth"
     "--mode is required: nth or pcc|--ros${S}7${S}--weights${S}1,1,1"
     "--pppoe-user and --pppoe-password are for --ros 3|--ros${S}7${S}--mode${S}nth${S}--pppoe-password${S}x"
@@ -232,7 +232,7 @@ ros_usage_cases=(
     "--weights: \"\" is not a weight from 1 to 16|--ros${S}6${S}--mode${S}nth${S}--weights${S}1,,1"
     "--weights: \"99999999999\" is not a weight|--ros${S}6${S}--mode${S}nth${S}--weights${S}99999999999"
     "weights: 17 is not a weight from 1 to 16|--ros${S}6${S}--mode${S}pcc${S}--weights${S}1,17,1"
-    "weights: 0 is not a weight from 1 to 16|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,1,1"
+    "weights: every line has weight 0|--ros${S}7${S}--mode${S}pcc${S}--weights${S}0,0,0"
     "weights: 2 given for 3 lines|--ros${S}6${S}--mode${S}nth${S}--weights${S}2,1"
     "logins: 2 given for 3 lines|--ros${S}7${S}--mode${S}pcc${S}--logins${S}$L"
     "logins: 2 given for 1 line|--ros${S}7${S}--undo${S}--adslnum${S}1${S}--logins${S}$L"
@@ -245,6 +245,9 @@ ros_usage_cases=(
     "LAN (lanip): \"10.0.0.1/24\" has host bits set|--ros${S}7${S}--mode${S}nth${S}--lanip${S}10.0.0.1/24"
     "LAN (lanip)|--ros${S}6${S}--mode${S}pcc${S}--lanip${S}192.168.2.0"
     "PPPoE interface prefix (adslname): empty|--ros${S}7${S}--mode${S}nth${S}--adslname="
+    "uplinks: line 2: \"lte:lte1\" is no kind of uplink|--ros${S}7${S}--mode${S}pcc${S}--adslnum${S}2${S}--uplinks${S}pppoe:ether2,lte:lte1"
+    "uplinks: line 2: \"198.51.100.0/24\" is not a gateway's host address|--ros${S}6${S}--mode${S}nth${S}--adslnum${S}2${S}--uplinks${S}pppoe:ether2,static:ether5@198.51.100.0/24"
+    "uplinks: line 2's interface \"ADSL-1\" is line 1's PPPoE client too|--ros${S}7${S}--mode${S}nth${S}--adslnum${S}2${S}--uplinks${S}pppoe:ether2,existing:ADSL-1"
     "WAN interface prefix (adslface): \"a\\r\\nb\" holds a control character|--ros${S}6${S}--mode${S}nth${S}--adslface${S}a"$'\r\n'"b"
 )
 for case in "${ros_usage_cases[@]}"; do
@@ -358,6 +361,46 @@ cmp -s "$work/undo-6" "$work/undo-7" && fail "the 6.x and 7.x undo scripts are t
 run --help
 grep -q -F -- "--ros 3|6|7" "$work/out" && pass || fail "--help does not show the versions"
 
+# The help's examples, run as given in a folder holding the files they name,
+# exit with the codes the help gives.
+cp "$work/out" "$work/help"
+code_for() { sed -n '/^Exit codes:/,$p' "$work/help" | grep -F -m1 -- "$1" | awk '{print $1}'; }
+done_code=$(code_for " done")
+clash_code=$(code_for "export shows an error")
+usage_code=$(code_for "a mistake in the options")
+[ -n "$done_code" ] && [ -n "$clash_code" ] && [ -n "$usage_code" ] && pass ||
+    fail "--help: no exit code for success, a clash or a mistake: $(sed -n '/^Exit codes:/,$p' "$work/help")"
+mapfile -t examples < <(sed -n '/^Examples:/,/^Exit codes:/p' "$work/help" | grep '^  tolvane-script ')
+[ "${#examples[@]}" -eq 3 ] && [[ ${examples[0]} == *"--ros 7 "*"--mode "* ]] &&
+    [[ ${examples[1]} == *--check* ]] && [[ ${examples[2]} == *--undo* ]] && pass ||
+    fail "--help: not three examples (a 7.x script, --check, --undo): $(printf '[%s] ' "${examples[@]}")"
+mkdir "$work/examples"
+printf 'first@isp pw1\nsecond@isp pw2\n' >"$work/examples/logins.txt"
+chmod 600 "$work/examples/logins.txt"
+# run_example N [EXTRA...]: runs example N in the examples folder.
+run_example() {
+    local words
+    read -r -a words <<<"${examples[$1]}"
+    (cd "$work/examples" && "$bin" "${words[@]:1}" "${@:2}" >"$work/out" 2>"$work/err" </dev/null)
+    rc=$?
+}
+cp "$exports/v7_defconf_rb2011.rsc" "$work/examples/router.rsc"
+for n in 0 1 2; do
+    run_example "$n"
+    expect_rc "$done_code" "example ${examples[$n]}"
+done
+grep -q -F '/interface pppoe-client add name=ADSL-1 ' "$work/examples/balance.rsc" &&
+    grep -q -F 'user="second@isp"' "$work/examples/balance.rsc" && pass ||
+    fail "the first example wrote no script with the logins: $(head -c 300 "$work/examples/balance.rsc")"
+grep -q -F 'remove [find comment~"^tolvane: "]' "$work/examples/undo.rsc" && pass ||
+    fail "the undo example wrote no undo script"
+cp "$exports/v7_l009_wifi_bridge.rsc" "$work/examples/router.rsc"
+run_example 1
+expect_rc "$clash_code" "the --check example on an export with an error"
+grep -q '^error\[' "$work/out" && pass || fail "the --check example printed no error: $(cat "$work/out")"
+run_example 0 --mode nth
+expect_rc "$usage_code" "the first example with --mode twice"
+
 # --output writes the same bytes, replacing an existing file whole.
 printf 'old content that is much longer than nothing at all\n' >"$work/script.rsc"
 run --mode pcc -o "$work/script.rsc"
@@ -381,6 +424,23 @@ if [ -w /dev/full ]; then
     rc=$?
     expect_rc 1 "standard output full"
 fi
+
+# A line of every kind, the last a backup: the first three share 2:1:1, the
+# admin's pppoe-out1 is only looked for and routed through, never added.
+run --ros 7 --mode pcc --adslnum 4 --uplinks pppoe:ether2,existing:pppoe-out1,dhcp:ether1,static:ether5@198.51.100.1 \
+    --weights 2,1,1,0
+expect_rc 0 "--uplinks every kind"
+only_crlf_lines "--uplinks every kind"
+head -n 2 "$work/out" | tr -d '\r' | diff - <(printf '%s\n' \
+    '# tolvane for RouterOS 7.x: lines 4 (pppoe:ether2, existing:pppoe-out1, dhcp:ether1, static:ether5@198.51.100.1), new LAN connections balanced by PCC, weights 2,1,1,0' \
+    '# backup lines (weight 0): line 4; they take new connections only while every line with a weight is down') >/dev/null &&
+    pass || fail "--uplinks every kind: header: $(head -n 2 "$work/out")"
+[ "$(grep -c 'per-connection-classifier=both-addresses:4/' "$work/out")" = 4 ] && pass ||
+    fail "--uplinks every kind: not four shares"
+grep -q 'pppoe-client add name=pppoe-out1\|pppoe-client set\|pppoe-client disable\|pppoe-client remove' "$work/out" &&
+    fail "--uplinks every kind: pppoe-out1 is changed" || pass
+grep -q $'^:if (\[:len \[/interface find name=pppoe-out1\]\] = 0) do={:error "tolvane: line 2: there is no interface pppoe-out1 to balance; nothing was changed"}\r$' "$work/out" &&
+    pass || fail "--uplinks every kind: no check that pppoe-out1 exists"
 
 # The router's export: the default configuration gives its LAN, keeps the DHCP
 # client's ether1 as an uplink and reports FastTrack and the DHCP client's

@@ -519,7 +519,7 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
         {2, Control::Lan, "", "Text5", "内网IP段"},
         {2, Control::PppoePrefix, "", "Text1", "ADSL接口名"},
         {2, Control::PppoePrefix, "WAN-", "Text1",
-         "ADSL接口名中的PPPoE名称“WAN-1”"}, // WAN-1 dials on WAN-1
+         "ADSL接口名中的PPPoE名称\"WAN-1\""}, // WAN-1 dials on WAN-1
         {1, Control::WanPrefix, "WAN\x01", "Text4", "外网接口名"},
         {2, Control::LineCount, "65", "Text2", "ADSL线路数"},
         {0, Control::LineCount, "0", "Text2", "ADSL线路数"},
@@ -546,13 +546,13 @@ TEST_F(PresenterTest, TheDialogsInputTheScriptRefusesIsNamedWithTheDialog) {
     };
     const Case cases[] = {
         {[](Accounts& a) { a.rows[2].wan = "WAN-1"; },
-         "线路账号：外网接口中有两条线路使用同一个接口“WAN-1”"},
+         "线路账号：外网接口中有两条线路使用同一个接口\"WAN-1\""},
         {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, "线路账号：外网接口不能含有控制字符"},
         {[](Accounts& a) { a.wanList = "W\tAN"; }, "线路账号：加入接口列表不能含有控制字符"},
         {[](Accounts& a) { a.direct = "10.0.0.1/8"; },
-         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+         "线路账号：不参与负载的目的网段中的\"10.0.0.1/8\"主机位"},
         {[](Accounts& a) { a.direct = "127.0.0.0/8"; },
-         "线路账号：不参与负载的目的网段中的“127.0.0.0/8”与保留地址段"},
+         "线路账号：不参与负载的目的网段中的\"127.0.0.0/8\"与保留地址段"},
     };
     for (const Case& c : cases) {
         FakeView fresh;
@@ -584,31 +584,34 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
     };
     const Case cases[] = {
         {InputField::Adslnum, InputProblem::NotALineCount, "", "ADSL线路数必须是1到64之间的整数"},
-        {InputField::Lanip, InputProblem::BadPrefix, "10.0.0.256/8", "内网IP段中的“10.0.0.256/8”"},
-        {InputField::Lanip, InputProblem::HostBitsSet, "192.168.2.1/24", "“192.168.2.1/24”主机位"},
+        {InputField::Lanip, InputProblem::BadPrefix, "10.0.0.256/8",
+         "内网IP段中的\"10.0.0.256/8\""},
+        {InputField::Lanip, InputProblem::HostBitsSet, "192.168.2.1/24",
+         "\"192.168.2.1/24\"主机位"},
         {InputField::Lanip, InputProblem::NoPrefix, "", "内网IP段不能为空"},
         {InputField::Adslname, InputProblem::EmptyName, "", "ADSL接口名不能为空"},
         {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN",
          "外网接口名不能含有控制字符"},
-        {InputField::Weights, InputProblem::BadWeight, "17", "权重“17”必须是1到16"},
+        {InputField::Weights, InputProblem::BadWeight, "17", "权重\"17\"必须是1到16"},
         {InputField::Logins, InputProblem::CountMismatch, "", "线路账号的行数"},
         // The dialog's own fields are named with the dialog.
         {InputField::WanInterfaces, InputProblem::ControlCharacter, "eth\x01",
          "线路账号：外网接口不能含有控制字符"},
-        {InputField::Probes, InputProblem::BadPrefix, "1.1.1", "线路账号：探测地址中的“1.1.1”"},
+        {InputField::Probes, InputProblem::BadPrefix, "1.1.1", "线路账号：探测地址中的\"1.1.1\""},
         {InputField::WanList, InputProblem::EmptyName, "", "线路账号：加入接口列表不能为空"},
         {InputField::Direct, InputProblem::HostBitsSet, "10.0.0.1/8",
-         "线路账号：不参与负载的目的网段中的“10.0.0.1/8”主机位"},
+         "线路账号：不参与负载的目的网段中的\"10.0.0.1/8\"主机位"},
         {InputField::Direct, InputProblem::ReservedRange, "224.0.0.0/4",
-         "线路账号：不参与负载的目的网段中的“224.0.0.0/4”与保留地址段"},
+         "线路账号：不参与负载的目的网段中的\"224.0.0.0/4\"与保留地址段"},
         {InputField::WanInterfaces, InputProblem::SameInterface, "ether2",
-         "线路账号：外网接口中有两条线路使用同一个接口“ether2”"},
+         "线路账号：外网接口中有两条线路使用同一个接口\"ether2\""},
         {InputField::Adslname, InputProblem::SameName, "ADSL-1",
-         "ADSL接口名中有两条线路的PPPoE名称都是“ADSL-1”"},
+         "ADSL接口名中有两条线路的PPPoE名称都是\"ADSL-1\""},
         {InputField::Adslname, InputProblem::NameIsInterface, "WAN-1",
-         "ADSL接口名中的PPPoE名称“WAN-1”与一条线路的外网接口同名"},
+         "ADSL接口名中的PPPoE名称\"WAN-1\"与一条线路的外网接口同名"},
         // A direction override in the value must not mirror the message.
-        {InputField::Lanip, InputProblem::BadPrefix, "1.2.3.0/24\xE2\x80\xAE", "\\E2\\80\\AE"},
+        {InputField::Lanip, InputProblem::BadPrefix, "1.2.3.0/24\xE2\x80\xAE",
+         "\"1.2.3.0/24\\u202E\""},
     };
     for (const Case& c : cases) {
         const std::string message = DescribeInputError({c.field, c.problem, c.value, "english"});
@@ -756,31 +759,33 @@ TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
          "外网接口名不能含有控制字符。",
          "WAN interface prefix must not contain control characters."},
         {InputField::Lanip, InputProblem::HostBitsSet, "192.168.2.1/24",
-         "内网IP段中的“192.168.2.1/24”主机位不为0", "“192.168.2.1/24” in LAN has host bits set"},
-        {InputField::Adslvmip, InputProblem::BadPrefix, "10.10.10.", "ADSL网关范围中的“10.10.10.”",
-         "“10.10.10.” in Gateway range is not an IPv4 prefix"},
+         "内网IP段中的\"192.168.2.1/24\"主机位不为0",
+         "\"192.168.2.1/24\" in LAN has host bits set"},
+        {InputField::Adslvmip, InputProblem::BadPrefix, "10.10.10.",
+         "ADSL网关范围中的\"10.10.10.\"", "\"10.10.10.\" in Gateway range is not an IPv4 prefix"},
         {InputField::Weights, InputProblem::BadWeight, "17",
-         "线路账号中的权重“17”必须是1到16之间的整数",
-         "Weight “17” in Line accounts must be a whole number from 1 to 16."},
+         "线路账号中的权重\"17\"必须是1到16之间的整数",
+         "Weight \"17\" in Line accounts must be a whole number from 1 to 16."},
         {InputField::Logins, InputProblem::CountMismatch, "",
          "线路账号的行数必须与ADSL线路数相同。",
          "Line accounts must have one row for each of the Lines."},
         {InputField::Direct, InputProblem::NoPrefix, "", "线路账号：不参与负载的目的网段不能为空",
          "Line accounts: Unbalanced destinations is empty"},
         {InputField::Lanip, InputProblem::ReservedRange, "127.0.0.0/8",
-         "内网IP段中的“127.0.0.0/8”与保留地址段", "“127.0.0.0/8” in LAN overlaps a reserved range"},
+         "内网IP段中的\"127.0.0.0/8\"与保留地址段",
+         "\"127.0.0.0/8\" in LAN overlaps a reserved range"},
         {InputField::Adslface, InputProblem::SameInterface, "ether1",
-         "外网接口名中有两条线路使用同一个接口“ether1”",
-         "Two lines in WAN interface prefix use the interface “ether1”"},
+         "外网接口名中有两条线路使用同一个接口\"ether1\"",
+         "Two lines in WAN interface prefix use the interface \"ether1\""},
         {InputField::PppoeNames, InputProblem::SameName, "p1",
-         "线路账号：线路中有两条线路的PPPoE名称都是“p1”",
-         "Two lines in Line accounts: Line have the PPPoE name “p1”"},
+         "线路账号：线路中有两条线路的PPPoE名称都是\"p1\"",
+         "Two lines in Line accounts: Line have the PPPoE name \"p1\""},
         {InputField::Adslname, InputProblem::NameIsInterface, "ether2",
-         "ADSL接口名中的PPPoE名称“ether2”与一条线路的外网接口同名",
-         "The PPPoE name “ether2” in PPPoE interface prefix is also a WAN interface's name"},
+         "ADSL接口名中的PPPoE名称\"ether2\"与一条线路的外网接口同名",
+         "The PPPoE name \"ether2\" in PPPoE interface prefix is also a WAN interface's name"},
         // Braces typed into a field are shown, never filled in.
-        {InputField::Lanip, InputProblem::BadPrefix, "{field}{min}", "内网IP段中的“{field}{min}”",
-         "“{field}{min}” in LAN"},
+        {InputField::Lanip, InputProblem::BadPrefix, "{field}{min}", "内网IP段中的\"{field}{min}\"",
+         "\"{field}{min}\" in LAN"},
     };
     for (const Case& c : cases) {
         const std::string message = DescribeInputError({c.field, c.problem, c.value, "english"});
@@ -1026,7 +1031,7 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
 
     const auto lines = Listed();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "已读取“router.rsc”（RouterOS 7.16.1）");
+    EXPECT_EQ(lines.front(), "已读取\"router.rsc\"（RouterOS \"7.16.1\"）");
     // Whole in the output area, where the list cuts them.
     std::string whole;
     for (const std::string& line : lines) {
@@ -1102,7 +1107,7 @@ TEST_F(ExportPresenterTest, AnotherFileReplacesWhatTheFirstFilledIn) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].wan, "WAN-1"); // back to 外网接口名 + the line's number
     EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin);
-    EXPECT_EQ(Listed().front(), "已读取“quiet.rsc”（RouterOS 6.49.10）");
+    EXPECT_EQ(Listed().front(), "已读取\"quiet.rsc\"（RouterOS \"6.49.10\"）");
     EXPECT_TRUE(Lists("未填入外网接口"));
     EXPECT_FALSE(Lists("busy.rsc"));
     EXPECT_FALSE(Lists("wan-busy"));
@@ -1152,7 +1157,7 @@ TEST_F(ExportPresenterTest, RefusedFilesSayWhyAndChangeNothing) {
         view.log.clear();
         presenter.ReadExport(c.exists ? Write(c.name, c.bytes) : (folder / c.name).string());
         ASSERT_EQ(view.log.size(), 1u) << c.name;
-        EXPECT_EQ(view.log[0].rfind("inform " + ExportTitle() + "|无法读取“" + c.name + "”：", 0),
+        EXPECT_EQ(view.log[0].rfind("inform " + ExportTitle() + "|无法读取\"" + c.name + "\"：", 0),
                   0u)
             << view.log[0];
         EXPECT_NE(view.log[0].find(c.why), std::string::npos) << view.log[0];
@@ -1174,7 +1179,7 @@ TEST_F(ExportPresenterTest, TheButtonOpensTheFileDialog) {
     EXPECT_EQ(view.texts[Control::Findings], "");
     view.chosen = Write("路由器.txt", kQuietExport); // a name Windows would hand over in UTF-16
     presenter.Handle(Control::ReadExport, Event::Click);
-    EXPECT_EQ(Listed().front(), "已读取“路由器.txt”（RouterOS 6.49.10）");
+    EXPECT_EQ(Listed().front(), "已读取\"路由器.txt\"（RouterOS \"6.49.10\"）");
 }
 
 TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {

@@ -7,12 +7,15 @@ set -euo pipefail
 tool=$1 runlab=$2
 shift 2
 gen=()
+# Read whole: grep -q stops reading early, and under pipefail the writer's SIGPIPE
+# would read as a missing option.
+help=$("$tool" --help)
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do gen+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 for opt in "${gen[@]}"; do
     case $opt in
     --*)
-        if ! "$tool" --help | grep -q -- "$opt\b"; then
+        if ! grep -q -- "$opt\b" <<<"$help"; then
             echo "skip: tolvane-script has no $opt yet"
             exit 77
         fi

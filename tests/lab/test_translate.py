@@ -100,6 +100,63 @@ class ReadingScripts(unittest.TestCase):
         self.assertLess(actions.index("tolvane: skip"), actions.index("defconf: fasttrack"))
 
 
+HEAD_KINDS = ("# tolvane for RouterOS 7.x: lines 3 (pppoe:ether2, dhcp:ether1, static:ether5@100.67.5.1), "
+              "new LAN connections balanced by nth, weights 1,1,0\n")
+KINDS_BODY = CLIENTS.split("\n")[0] + "\n" + CLIENTS.split("\n")[2] + "\n" + TABLES + """\
+:if ([:len [/ip route find where gateway=ether5 and dst-address!=0.0.0.0/0 and 100.67.5.1 in dst-address]] = 0) do={:error "tolvane: no address"}
+:if ([:len [/ip dhcp-client find interface=ether1 script~"."]] > 0) do={:error "tolvane: a script"}
+:if ([:len [/interface list member find list=WAN interface=ether1]] = 0) do={/interface list member add list=WAN interface=ether1 comment="tolvane: line 2"}
+/ip route add dst-address=0.0.0.0/0 gateway=ether1 distance=1 routing-table=tolvane-line-2 disabled=yes comment="tolvane: line 2, line 2's DHCP gateway"
+/ip route add dst-address=0.0.0.0/0 gateway=100.67.5.1@main distance=2 routing-table=tolvane-line-2 comment="tolvane: line 2 backup"
+/ip dhcp-client set [find interface=ether1] script=":if (\\$bound = 1) do={/ip route set [find comment~\\"^tolvane: .*, line 2's DHCP gateway\\"] gateway=(\\$\\"gateway-address\\" . \\"@main\\") disabled=no} else={/ip route set [find comment~\\"^tolvane: .*, line 2's DHCP gateway\\"] disabled=yes}"
+:if ([:len [/ip dhcp-client find interface=ether1 status=bound]] > 0) do={/ip route set [find comment~"^tolvane: .*, line 2's DHCP gateway"] gateway=([/ip dhcp-client get [find interface=ether1] gateway] . "@main") disabled=no}
+"""
+
+
+class ReadingUplinks(unittest.TestCase):
+    def run_kinds(self, body=KINDS_BODY, ports=None):
+        script = ros.Script(HEAD_KINDS + "{\n" + body + "}\n")
+        from tlab import topology
+        ports = topology.ethernet_ports(script.kinds) if ports is None else ports
+        router = ros.Router(7, ["bridge", "int0"] + script.wan_ports + script.other_ports, ["ether1"], [], ports)
+        script.apply(router)
+        return script, router
+
+    def dhcp_routes(self, router):
+        return [(r["gateway"], r.get("disabled")) for r in router.items["/ip route"]
+                if r.get("comment", "").endswith("line 2's DHCP gateway")]
+
+    def test_a_bound_lease_and_a_new_gateway_move_the_dhcp_lines_routes(self):
+        script, router = self.run_kinds()
+        self.assertEqual(script.kinds, [("pppoe", "ether2"), ("dhcp", "ether1"), ("static", "ether5@100.67.5.1")])
+        self.assertEqual(self.dhcp_routes(router), [("100.66.2.1@main", "no")])
+        self.assertEqual(len(router.find("/interface list member", {"interface": "ether1"})), 1)
+        router.lease("ether1", "100.66.2.254")
+        self.assertEqual(self.dhcp_routes(router), [("100.66.2.254@main", "no")])
+        router.lease("ether1", None)
+        self.assertEqual(self.dhcp_routes(router), [("100.66.2.254@main", "yes")])
+
+    def test_the_checks_of_the_other_kinds_stop_the_script(self):
+        from tlab import topology
+        ports = topology.ethernet_ports(ros.Script(HEAD_KINDS + "{\n}\n").kinds)
+        elsewhere = [dict(p, network="203.0.113.0/24") if p["kind"] == "static" else p for p in ports]
+        with self.assertRaises(ros.ScriptError) as e:
+            self.run_kinds(ports=elsewhere)
+        self.assertEqual(str(e.exception), "tolvane: no address")
+        _, router = self.run_kinds()
+        check = next(l for l in KINDS_BODY.splitlines() if 'script~"."' in l)
+        with self.assertRaises(ros.ScriptError) as e:  # a second run finds the lease script
+            ros.Script(HEAD_KINDS + "{\n" + check + "\n}\n").apply(router)
+        self.assertEqual(str(e.exception), "tolvane: a script")
+
+    def test_set_changes_only_what_a_lease_script_may(self):
+        for body in ("/ip route set [find] distance=3\n", "/ip route set [find comment~\"x\"] distance=3\n",
+                     "/ip firewall nat set [find comment~\"x\"] disabled=yes\n"):
+            with self.subTest(body=body):
+                with self.assertRaises(ros.Refused):
+                    self.run_kinds(KINDS_BODY + body)
+
+
 class Translating(unittest.TestCase):
     def rule(self, args, head=HEAD7):
         body = CLIENTS + TABLES + f"/ip firewall mangle add chain=prerouting {args}\n"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -359,11 +360,16 @@ TEST(CheckRequest, ValuesFromTheExportAreShownEscaped) {
                                  c.raw + "\" user=u\n";
         const auto lines = Lines(Check(text, TwoLines()));
         ASSERT_FALSE(lines.empty()) << c.raw;
+        // The way out names the client again, as a line's uplink.
+        std::string use = c.shown;
+        use.insert(1, "existing:");
         EXPECT_EQ(lines[0], "error[wan-busy]: line 1 dials on \"ether2\", which already carries "
                             "the PPPoE client " +
                                 std::string(c.shown) +
-                                " that the script does not replace; remove or disable that "
-                                "client first")
+                                "; to balance that client as it is, with its session kept up, "
+                                "make the line " +
+                                use +
+                                " instead of a new client, or else remove or disable it first")
             << c.raw;
     }
 }
@@ -429,6 +435,99 @@ TEST(CheckRequest, ASectionTheExportCouldNotPrintLeavesItsChecksUnmade) {
 
 // The default configuration of a 7.x router, filled in and checked as a
 // first-time user would.
+// Each line is checked for what the script does with it: a new client clashes
+// with one already on its port, a line that uses an uplink as it is clashes
+// with nothing of its own, and one naming an interface the router lacks is
+// an error.
+TEST(CheckRequest, LinesAreCheckedByTheirKind) {
+    const std::string text =
+        std::string(kClean) +
+        "/interface ethernet\nset [ find default-name=ether5 ] comment=isp-c\n"
+        "/interface pppoe-client\n"
+        "add add-default-route=yes disabled=no interface=ether2 name=old-isp user=u\n"
+        "/ip address\nadd address=198.51.100.2/24 interface=ether5\n"
+        "/ip dhcp-client\nadd interface=ether1\n"
+        "/ip route\nadd distance=3 gateway=198.51.100.1\n";
+    const struct {
+        std::vector<std::string> uplinks;
+        std::vector<std::string> pppoeNames; // empty: the default names
+        std::vector<std::string> shown;      // parts of the findings' lines
+        std::vector<std::string> notShown;
+    } cases[] = {
+        {{"pppoe:ether2", "pppoe:ether3"},
+         {},
+         {"error[wan-busy]: line 1 dials on \"ether2\", which already carries the PPPoE client "
+          "\"old-isp\"; to balance that client as it is, with its session kept up, make the line "
+          "\"existing:old-isp\" instead of a new client",
+          "warning[default-route]: the PPPoE client \"old-isp\"",
+          "warning[default-route]: the DHCP client on \"ether1\"",
+          "warning[default-route]: a static route via \"198.51.100.1\""},
+         {"unknown-uplink"}},
+        // Named like the client it uses: no name-taken, no wan-busy, and its
+        // default route is the line's own.
+        {{"existing:old-isp", "pppoe:ether3"},
+         {"old-isp", "isp-b"},
+         {"warning[default-route]: the DHCP client on \"ether1\""},
+         {"error[", "the PPPoE client \"old-isp\""}},
+        {{"dhcp:ether1", "static:ether5@198.51.100.1"},
+         {},
+         {"warning[default-route]: the PPPoE client \"old-isp\""},
+         {"error[", "the DHCP client on", "a static route via"}},
+        {{"existing:lte1", "pppoe:ether3"},
+         {},
+         {"error[unknown-uplink]: line 1 uses the interface \"lte1\" as it is, but the export has "
+          "no interface of that name"},
+         {"wan-busy", "unknown-interface"}},
+        {{"pppoe:ether9", "existing:old-isp"},
+         {},
+         {"warning[unknown-interface]: line 1's WAN interface \"ether9\""},
+         {"error[", "unknown-uplink"}},
+    };
+    for (const auto& c : cases) {
+        ScriptRequest request = TwoLines();
+        request.wanInterfaces.clear();
+        request.uplinks = c.uplinks;
+        request.pppoeNames = c.pppoeNames;
+        const std::vector<Finding> findings = Check(text, request);
+        const std::string all = [&] {
+            std::string joined;
+            for (const std::string& line : Lines(findings)) {
+                joined += line + "\n";
+            }
+            return joined;
+        }();
+        SCOPED_TRACE(::testing::PrintToString(c.uplinks) + "\n" + all);
+        EXPECT_EQ(all.find("invalid-request"), std::string::npos);
+        for (const std::string& part : c.shown) {
+            EXPECT_NE(all.find(part), std::string::npos) << part;
+        }
+        for (const std::string& part : c.notShown) {
+            EXPECT_EQ(all.find(part), std::string::npos) << part;
+        }
+    }
+}
+
+// The exports of routers that already have their uplinks, filled in from
+// their own uplinks, clash with nothing.
+TEST(CheckRequest, RoutersFilledInFromTheirOwnUplinksHaveNoError) {
+    for (const char* name : {"v7_defconf_two_pppoe.rsc", "v7_defconf_dhcp_beside_pppoe.rsc"}) {
+        SCOPED_TRACE(name);
+        const auto read = ReadExport(testing::ReadFixture(name));
+        ASSERT_TRUE(read.config);
+        ScriptRequest request;
+        request.mode = BalanceMode::Pcc;
+        request.params.adslnum = "2";
+        const FillResult filled = FillRequest(*read.config, request, {}, {true, std::nullopt});
+        ASSERT_EQ(filled.request.uplinks.size(), 2u);
+        const std::vector<Finding> findings = CheckRequest(*read.config, filled.request);
+        EXPECT_FALSE(HasError(findings)) << ::testing::PrintToString(Lines(findings));
+        for (const Finding& finding : findings) {
+            EXPECT_NE(finding.code, FindingCode::WanBusy);
+            EXPECT_NE(finding.code, FindingCode::DefaultRoute) << FormatFinding(finding);
+        }
+    }
+}
+
 TEST(CheckRequest, DefaultConfigurationFilledAndChecked) {
     const auto config = ReadExport(testing::ReadFixture("v7_defconf_rb2011.rsc")).config;
     ASSERT_TRUE(config);

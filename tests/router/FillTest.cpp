@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -339,6 +340,207 @@ TEST(FillRequest, TheRoutersOwnUplinksAreKeptAndItsDefaultRoutesStayAhead) {
     ASSERT_FALSE(script.error) << script.error->message;
     EXPECT_NE(script.text.find("default-route-distance=6 use-peer-dns=no"), std::string::npos);
     EXPECT_NE(script.text.find("default-route-distance=7 use-peer-dns=no"), std::string::npos);
+}
+
+// Every kind of uplink a router can have, enabled or not, and the near
+// misses that are none: each uplink once, in export order.
+TEST(RouterUplinks, EachKindOnceInExportOrderDisabledOnesListedNotOffered) {
+    const RouterConfig config =
+        Read("# 2025-01-01 00:00:00 by RouterOS 7.17\n"
+             "/interface lte\nset [ find default-name=lte1 ] comment=backup\n"
+             "/interface ovpn-client\n"
+             "add add-default-route=yes connect-to=192.0.2.9 name=ovpn-out1 user=vpn\n"
+             "add connect-to=192.0.2.9 name=ovpn-out2 user=vpn\n"
+             "/interface pppoe-client\n"
+             "add add-default-route=yes disabled=no interface=ether2 name=isp-a user=alice\n"
+             "add interface=ether3 name=isp-old user=old\n"
+             "add disabled=no interface=ether4 name=isp-b user=bob\n"
+             "/interface wireguard\nadd listen-port=13231 name=wg1\n"
+             "/ip address\n"
+             "add address=198.51.100.2/24 interface=ether5\n"
+             "add address=203.0.113.2/24 interface=ether6\n"
+             "/ip dhcp-client\n"
+             "add interface=ether1\n"
+             "add add-default-route=no interface=ether7\n"
+             "/ip route\n"
+             "add gateway=198.51.100.1\n"
+             "add disabled=yes distance=5 gateway=203.0.113.1\n"
+             "add dst-address=10.0.0.0/8 gateway=203.0.113.1\n"
+             "add gateway=198.51.100.7 routing-table=other\n"
+             "add distance=3 gateway=wg1\n"
+             "add distance=4 gateway=192.0.2.1\n"
+             "add distance=6 gateway=10.9.9.1%ether8\n"
+             "add distance=7 gateway=isp-b\n");
+    struct Expected {
+        UplinkSource source;
+        const char* name;
+        const char* line;
+        bool defaultRoute;
+        bool disabled;
+    };
+    const std::vector<Expected> expected = {
+        {UplinkSource::Interface, "lte1", "existing:lte1", true, false},
+        {UplinkSource::Interface, "ovpn-out1", "existing:ovpn-out1", true, false},
+        // 7.x adds a PPPoE client disabled unless told otherwise.
+        {UplinkSource::PppoeClient, "isp-a", "existing:isp-a", true, false},
+        {UplinkSource::PppoeClient, "isp-old", "existing:isp-old", false, true},
+        // No default route of its own, but a static one leaves by it.
+        {UplinkSource::PppoeClient, "isp-b", "existing:isp-b", true, false},
+        {UplinkSource::DhcpClient, "ether1", "dhcp:ether1", true, false},
+        {UplinkSource::StaticRoute, "ether5", "static:ether5@198.51.100.1", true, false},
+        {UplinkSource::StaticRoute, "ether6", "static:ether6@203.0.113.1", true, true},
+        {UplinkSource::Interface, "wg1", "existing:wg1", true, false},
+        // A gateway on no network of the router: which port is unknown.
+        {UplinkSource::StaticRoute, "192.0.2.1", "", true, false},
+        {UplinkSource::StaticRoute, "ether8", "static:ether8@10.9.9.1", true, false},
+    };
+    const std::vector<RouterUplink> uplinks = RouterUplinks(config);
+    ASSERT_EQ(uplinks.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(uplinks[i].source, expected[i].source);
+        EXPECT_EQ(uplinks[i].name, expected[i].name);
+        EXPECT_EQ(uplinks[i].AsLine(), expected[i].line);
+        EXPECT_EQ(uplinks[i].defaultRoute, expected[i].defaultRoute);
+        EXPECT_EQ(uplinks[i].disabled, expected[i].disabled);
+        EXPECT_EQ(uplinks[i].Offered(), !expected[i].disabled && *expected[i].line != '\0');
+    }
+    EXPECT_EQ(uplinks[2].user, "alice");
+    EXPECT_EQ(uplinks[2].port, "ether2");
+    EXPECT_EQ(uplinks[2].section, "/interface pppoe-client");
+    EXPECT_EQ(uplinks[2].line, 8u);
+}
+
+// An uplink on a disabled port is disabled too; an enabled item of a name
+// wins over a disabled one.
+TEST(RouterUplinks, ADisabledPortDisablesItsUplink) {
+    const RouterConfig config = Read("# by RouterOS 7.17\n"
+                                     "/interface ethernet\n"
+                                     "set [ find default-name=ether1 ] disabled=yes\n"
+                                     "/ip dhcp-client\n"
+                                     "add interface=ether1\n"
+                                     "add disabled=yes interface=ether2\n"
+                                     "add interface=ether2\n");
+    const std::vector<RouterUplink> uplinks = RouterUplinks(config);
+    ASSERT_EQ(uplinks.size(), 2u);
+    EXPECT_TRUE(uplinks[0].disabled);
+    EXPECT_FALSE(uplinks[0].Offered());
+    EXPECT_EQ(uplinks[1].name, "ether2");
+    EXPECT_FALSE(uplinks[1].disabled);
+    EXPECT_EQ(uplinks[1].line, 7u);
+}
+
+UplinkLines FromRouter(std::optional<std::vector<std::string>> chosen = std::nullopt) {
+    return {true, std::move(chosen)};
+}
+
+// Asked for, the router's own uplinks are the first lines, the rest new
+// clients on ports no uplink uses; the uplinks left over are kept.
+TEST(FillRequest, TheRoutersUplinksBecomeTheLinesWhenAsked) {
+    const std::string twoPppoe = testing::ReadFixture("v7_defconf_two_pppoe.rsc");
+    const std::string dhcpAndPppoe = testing::ReadFixture("v7_defconf_dhcp_beside_pppoe.rsc");
+    const std::string oneClientFreePort = "# by RouterOS 7.17\n"
+                                          "/interface ethernet\n"
+                                          "set [ find default-name=ether4 ] comment=spare\n"
+                                          "/interface pppoe-client\n"
+                                          "add add-default-route=yes disabled=no "
+                                          "interface=ether1 name=isp-a user=alice\n";
+    const struct Case {
+        const char* what;
+        const std::string& text;
+        const char* lines;
+        UplinkLines uplinks;
+        std::vector<std::string> expected; // the request's uplinks
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"two PPPoE clients",
+         twoPppoe,
+         "2",
+         FromRouter(),
+         {"existing:pppoe-out1", "existing:pppoe-out2"},
+         {}},
+        {"DHCP beside PPPoE, export order",
+         dhcpAndPppoe,
+         "2",
+         FromRouter(),
+         {"existing:pppoe-out1", "dhcp:ether1"},
+         {}},
+        {"one line: the other uplink kept",
+         dhcpAndPppoe,
+         "1",
+         FromRouter(),
+         {"existing:pppoe-out1"},
+         {"ether1"}},
+        {"the admin's choice",
+         dhcpAndPppoe,
+         "1",
+         FromRouter({{"dhcp:ether1"}}),
+         {"dhcp:ether1"},
+         {"pppoe-out1"}},
+        {"a new client on the free port",
+         oneClientFreePort,
+         "2",
+         FromRouter(),
+         {"existing:isp-a", "pppoe:ether4"},
+         {}},
+        {"more lines than uplinks and free ports", twoPppoe, "3", FromRouter(), {}, {}},
+        {"not asked for", twoPppoe, "2", UplinkLines{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RouterConfig config = Read(c.text);
+        const FillResult result = FillRequest(config, Lines(c.lines), {}, c.uplinks);
+        EXPECT_EQ(result.request.uplinks, c.expected);
+        EXPECT_EQ(result.request.keepUplinks, c.kept);
+        if (!c.expected.empty()) {
+            // Lines of kinds replace WAN interfaces, and need no login.
+            EXPECT_TRUE(result.request.wanInterfaces.empty());
+            EXPECT_TRUE(result.request.logins.empty());
+        }
+    }
+}
+
+TEST(FillRequest, UplinksTheAdminGaveOrWanInterfacesAreNeverReplaced) {
+    const RouterConfig config = Read(testing::ReadFixture("v7_defconf_two_pppoe.rsc"));
+    ScriptRequest request = Lines("2");
+    request.wanInterfaces = {"ether4", "ether5"};
+    ExplicitFields given;
+    given.wanInterfaces = true;
+    FillResult result = FillRequest(config, request, given, FromRouter());
+    EXPECT_TRUE(result.request.uplinks.empty());
+    EXPECT_EQ(result.request.wanInterfaces, request.wanInterfaces);
+
+    request = Lines("2");
+    request.uplinks = {"pppoe:ether4", "existing:pppoe-out2"};
+    given = {};
+    given.uplinks = true;
+    result = FillRequest(config, request, given, FromRouter());
+    EXPECT_EQ(result.request.uplinks, request.uplinks);
+    EXPECT_TRUE(result.request.wanInterfaces.empty());
+    // pppoe-out1 is no line: kept, as --keep-uplinks keeps it.
+    EXPECT_EQ(result.request.keepUplinks, (std::vector<std::string>{"pppoe-out1"}));
+}
+
+// Each line says what it is and where the export says so; a PPPoE client's
+// user is shown, its password never asked for.
+TEST(FillRequest, EachUplinkLineSaysWhatItIs) {
+    const RouterConfig config = Read(testing::ReadFixture("v7_defconf_dhcp_beside_pppoe.rsc"));
+    const FillResult result = FillRequest(config, Lines("2"), {}, FromRouter());
+    std::vector<std::string> lines;
+    for (const FillChoice& choice : result.choices) {
+        if (choice.field == FillField::Uplink || choice.field == FillField::PppoeUser) {
+            lines.push_back(DescribeChoice(choice));
+            ASSERT_EQ(choice.from.size(), 1u);
+            EXPECT_NE(choice.from[0].line, 0u) << lines.back();
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "uplink of line 1 \"existing:pppoe-out1\": the router's PPPoE client "
+                         "\"pppoe-out1\", used as it is: its session stays up",
+                         "PPPoE user of line 1 \"carol@isp-c.example\": the user of the PPPoE "
+                         "client \"pppoe-out1\", which the line uses as it is; no password needed",
+                         "uplink of line 2 \"dhcp:ether1\": the router's DHCP client on that port",
+                     }));
 }
 
 } // namespace

@@ -77,6 +77,9 @@ TEST(SummaryJson, ExactFormOfASmallExport) {
   "wan_candidates": [
     "wan",
     "ether3"
+  ],
+  "uplinks": [
+    {"source": "pppoe-client", "name": "isp", "port": "wan", "user": "me@isp", "gateway": "", "line": "existing:isp", "default_route": true, "disabled": false}
   ]
 }
 )");

@@ -121,6 +121,47 @@ TEST(GenerateScript, ScriptsMatchTheirReferenceFiles) {
     }
 }
 
+// Requests without uplink kinds or backup lines, pinned as the renderer wrote
+// them before lines could be of other kinds: probes one and two a line, kept
+// uplinks, no WAN list, a distance base, header notes, warnings, and the
+// undo scripts. Any change to these bytes is a change for every existing user.
+std::vector<std::pair<ScriptRequest, std::string>> PinnedRequests() {
+    ScriptRequest v7Probes = Request(RouterOsVersion::V7, BalanceMode::Nth, "3");
+    v7Probes.probes = {"1.1.1.1+9.9.9.9", "8.8.8.8+208.67.222.222", "1.0.0.1+149.112.112.112"};
+    v7Probes.keepUplinks = {"ether1", "lte1"};
+    v7Probes.direct = "198.51.100.0/24";
+    v7Probes.wanList = "";
+    v7Probes.distanceBase = 3;
+    v7Probes.notes = {"from the router's export: kept uplink ether1"};
+    v7Probes.weights = {2, 1, 3};
+    ScriptRequest v6Probes = Request(RouterOsVersion::V6, BalanceMode::Pcc, "2");
+    v6Probes.probes = {"1.1.1.1", "8.8.8.8"};
+    v6Probes.wanInterfaces = {"ether2", "vlan6"};
+    v6Probes.pppoeNames = {"pppoe-a", "pppoe b"};
+    v6Probes.weights = {4, 2};
+    ScriptRequest v7Plain = Request(RouterOsVersion::V7, BalanceMode::Nth, "4");
+    v7Plain.logins = {{"a@isp", "x"}, {"b@isp", ""}, {}, {"d@isp", "y"}};
+    v7Plain.keepUplinks = {"ether1"};
+    v7Plain.wanList = "uplinks";
+    return {{v7Probes, "v7_nth_3_two_probes_kept_no_wan_list.txt"},
+            {v6Probes, "v6_pcc_2_probes_names_weights_4_2.txt"},
+            {v7Plain, "v7_nth_4_logins_kept_uplink.txt"}};
+}
+
+TEST(GenerateScript, RequestsWithoutUplinkKindsKeepTheirPinnedBytes) {
+    for (const auto& [request, fixture] : PinnedRequests()) {
+        SCOPED_TRACE(fixture);
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error) << result.error->message;
+        EXPECT_EQ(result.text, ReadFixture(fixture));
+        ScriptRequest undo = request;
+        const ScriptResult undone = GenerateUndoScript(undo);
+        ASSERT_FALSE(undone.error) << undone.error->message;
+        EXPECT_EQ(undone.text, ReadFixture(request.version == RouterOsVersion::V6 ? "v6_undo.txt"
+                                                                                  : "v7_undo.txt"));
+    }
+}
+
 // The README shows the 7.x reference script; it must stay the one we write.
 TEST(GenerateScript, TheReadmeShowsTheScriptAsWritten) {
     std::ifstream in(TOLVANE_README, std::ios::binary);
@@ -326,7 +367,7 @@ TEST(GenerateScript, LoginsAndWeightsMustFitTheLines) {
         {4, {}, InputField::Logins, InputProblem::CountMismatch, "4"},
         {0, {1, 1}, InputField::Weights, InputProblem::CountMismatch, "2"},
         {0, {1, 1, 1, 1}, InputField::Weights, InputProblem::CountMismatch, "4"},
-        {3, {1, 0, 1}, InputField::Weights, InputProblem::BadWeight, "0"},
+        {3, {0, 0, 0}, InputField::Weights, InputProblem::NoWeightedLine, "0"},
         {0, {1, 17, 1}, InputField::Weights, InputProblem::BadWeight, "17"},
         {0, {-1, 1, 1}, InputField::Weights, InputProblem::BadWeight, "-1"},
     };
@@ -345,6 +386,169 @@ TEST(GenerateScript, LoginsAndWeightsMustFitTheLines) {
     edges.weights.front() = kMinWeight;
     edges.logins.resize(64);
     EXPECT_FALSE(GenerateScript(edges).error);
+}
+
+// Each uplink is KIND:ARG; a refusal names the line and the value.
+TEST(GenerateScript, UplinksAreRefusedNamingTheLineAndTheValue) {
+    struct Case {
+        std::vector<std::string> uplinks;
+        InputProblem problem;
+        std::string value;
+        std::string message; // a part of it
+        InputField field = InputField::Uplinks;
+    };
+    const std::vector<Case> cases = {
+        {{"pppoe:ether2", "lte:lte1"},
+         InputProblem::UnknownKind,
+         "lte:lte1",
+         "line 2: \"lte:lte1\" is no kind of uplink; give pppoe:PORT, existing:INTERFACE, "
+         "dhcp:PORT or static:PORT@GATEWAY"},
+        {{"ether2", "dhcp:ether1"}, InputProblem::UnknownKind, "ether2", "line 1: \"ether2\""},
+        {{"PPPOE:ether2", "dhcp:ether1"}, InputProblem::UnknownKind, "PPPOE:ether2", "line 1"},
+        {{"pppoe:ether2", "dhcp:"},
+         InputProblem::MissingArgument,
+         "dhcp:",
+         "line 2: \"dhcp:\" names no port"},
+        {{"existing:", "dhcp:ether1"},
+         InputProblem::MissingArgument,
+         "existing:",
+         "line 1: \"existing:\" names no interface"},
+        {{"pppoe:ether2", "static:ether5"},
+         InputProblem::MissingArgument,
+         "static:ether5",
+         "line 2: \"static:ether5\" names no port and gateway"},
+        {{"pppoe:ether2", "static:@198.51.100.1"},
+         InputProblem::MissingArgument,
+         "static:@198.51.100.1",
+         "line 2"},
+        {{"pppoe:ether2", "static:ether5@"},
+         InputProblem::MissingArgument,
+         "static:ether5@",
+         "line 2"},
+        {{"pppoe:ether2", "static:ether5@198.51.100.0/24"},
+         InputProblem::NotAGateway,
+         "198.51.100.0/24",
+         "line 2: \"198.51.100.0/24\" is not a gateway's host address"},
+        {{"pppoe:ether2", "static:ether5@198.51.100"},
+         InputProblem::NotAGateway,
+         "198.51.100",
+         "line 2"},
+        {{"static:ether5@0.0.0.0", "pppoe:ether2"}, InputProblem::NotAGateway, "0.0.0.0", "line 1"},
+        {{"static:ether5@255.255.255.255", "pppoe:ether2"},
+         InputProblem::NotAGateway,
+         "255.255.255.255",
+         "line 1"},
+        {{"static:ether5@224.0.0.1", "pppoe:ether2"},
+         InputProblem::NotAGateway,
+         "224.0.0.1",
+         "line 1"},
+        {{"static:ether5@127.0.0.1", "pppoe:ether2"},
+         InputProblem::NotAGateway,
+         "127.0.0.1",
+         "line 1"},
+        {{"pppoe:ether2", "dhcp:ether2"},
+         InputProblem::SameInterface,
+         "ether2",
+         "line 2's DHCP port \"ether2\" is line 1's WAN port too"},
+        {{"dhcp:ether1", "static:ether1@10.0.0.1"},
+         InputProblem::SameInterface,
+         "ether1",
+         "line 2's port \"ether1\" is line 1's DHCP port too"},
+        {{"pppoe:ether2", "existing:ADSL-1"},
+         InputProblem::SameInterface,
+         "ADSL-1",
+         "line 2's interface \"ADSL-1\" is line 1's PPPoE client too"},
+        {{"existing:ether3", "pppoe:ether3"},
+         InputProblem::SameInterface,
+         "ether3",
+         "line 2's WAN port \"ether3\" is line 1's interface too"},
+        {{"existing:ADSL-2", "pppoe:ether3"},
+         InputProblem::SameInterface,
+         "ADSL-2",
+         "line 2's PPPoE client \"ADSL-2\" is line 1's interface too"},
+        {{"pppoe:ADSL-1", "dhcp:ether1"},
+         InputProblem::NameIsInterface,
+         "ADSL-1",
+         "line 1's PPPoE client would be named \"ADSL-1\"",
+         InputField::PppoeNames},
+        {{"dhcp:ether1"}, InputProblem::CountMismatch, "1", "1 given for 2 lines"},
+        {{"pppoe:ether2", "dhcp:eth\x1b"},
+         InputProblem::ControlCharacter,
+         "dhcp:eth\x1b",
+         "line 2: \"dhcp:eth\\x1B\" holds a control character"},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.message);
+            ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
+            request.uplinks = c.uplinks;
+            for (const ScriptResult& result :
+                 {GenerateScript(request), GenerateUndoScript(request)}) {
+                ASSERT_TRUE(result.error);
+                EXPECT_EQ(result.error->field, c.field);
+                EXPECT_EQ(result.error->problem, c.problem);
+                EXPECT_EQ(result.error->value, c.value);
+                EXPECT_NE(result.error->message.find(c.message), std::string::npos)
+                    << result.error->message;
+                EXPECT_TRUE(result.text.empty());
+            }
+            EXPECT_TRUE(DescribeScript(request).error);
+        }
+    }
+    // With WAN interfaces as well, the two would say different things.
+    ScriptRequest both = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    both.uplinks = {"pppoe:ether2", "dhcp:ether1"};
+    both.wanInterfaces = {"ether2", "ether3"};
+    ASSERT_TRUE(GenerateScript(both).error);
+    EXPECT_EQ(GenerateScript(both).error->problem, InputProblem::UplinksAndWans);
+    // A kept uplink that is a line's port is a line, not kept.
+    ScriptRequest kept = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    kept.uplinks = {"pppoe:ether2", "dhcp:ether1"};
+    kept.keepUplinks = {"ether1"};
+    ASSERT_TRUE(GenerateScript(kept).error);
+    EXPECT_EQ(GenerateScript(kept).error->problem, InputProblem::UplinkIsLine);
+    // The same names as pppoe: lines are what --wan-interfaces writes.
+    ScriptRequest plain = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    plain.wanInterfaces = {"ether2", "ether3"};
+    ScriptRequest asUplinks = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    asUplinks.uplinks = {"pppoe:ether2", "pppoe:ether3"};
+    const std::string header = "# tolvane for RouterOS 7.x: lines 2 (pppoe:ether2, pppoe:ether3)";
+    std::string written = GenerateScript(asUplinks).text;
+    ASSERT_TRUE(written.starts_with(header));
+    const std::string expected = GenerateScript(plain).text;
+    EXPECT_EQ(written.substr(written.find("\r\n")), expected.substr(expected.find("\r\n")))
+        << "all but the header's first line";
+}
+
+// What the footprint says of each kind, for the export's checks.
+TEST(GenerateScript, TheFootprintNamesEachLinesKindAndInterface) {
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "4");
+    request.uplinks = {"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1",
+                       "static:ether5@198.51.100.1"};
+    request.weights = {2, 1, 1, 0};
+    const FootprintResult described = DescribeScript(request);
+    ASSERT_FALSE(described.error) << described.error->message;
+    struct Expected {
+        UplinkKind kind;
+        std::string pppoe, wan, iface, gateway;
+        int weight;
+    };
+    const std::vector<Expected> expected = {
+        {UplinkKind::Pppoe, "ADSL-1", "ether2", "ADSL-1", "", 2},
+        {UplinkKind::Existing, "", "pppoe-out1", "pppoe-out1", "", 1},
+        {UplinkKind::Dhcp, "", "ether1", "ether1", "", 1},
+        {UplinkKind::Static, "", "ether5", "ether5", "198.51.100.1", 0},
+    };
+    ASSERT_EQ(described.footprint.lines.size(), expected.size());
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+        const auto& line = described.footprint.lines[n];
+        EXPECT_EQ(line.kind, expected[n].kind) << n;
+        EXPECT_EQ(line.pppoe, expected[n].pppoe) << n;
+        EXPECT_EQ(line.wan, expected[n].wan) << n;
+        EXPECT_EQ(line.iface, expected[n].iface) << n;
+        EXPECT_EQ(line.gateway, expected[n].gateway) << n;
+        EXPECT_EQ(line.weight, expected[n].weight) << n;
+    }
 }
 
 // Names and logins that would end a string, run a command, substitute, ask for

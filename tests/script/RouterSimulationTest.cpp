@@ -498,6 +498,14 @@ void AddCommon(PropertyList& list) {
     // https://wiki.mikrotik.com/wiki/Manual:Interface/Bridge, Port Settings; 7.x
     // https://help.mikrotik.com/docs/display/ROS/Bridging+and+Switching, Port Settings).
     list["/interface bridge port"] = {{"find"}, {"bridge", "interface"}};
+    // The DHCP client: its settings, its lease script and the lease it reports
+    // (status, gateway). 6.x https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client
+    // (script from 6.39); 7.x https://help.mikrotik.com/docs/display/ROS/DHCP
+    // (DHCP Client: Properties, Status).
+    list["/ip dhcp-client"] = {{"add", "remove", "find", "set", "get"},
+                               {"add-default-route", "comment", "default-route-distance",
+                                "disabled", "gateway", "interface", "script", "status",
+                                "use-peer-dns", "use-peer-ntp"}};
 }
 
 // RouterOS 6.x, from the wiki's manual pages:
@@ -535,7 +543,7 @@ const PropertyList& V6Properties() {
             // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
             // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
             {"/ip route",
-             {{"add", "remove", "find"},
+             {{"add", "remove", "find", "set"},
               {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
                "routing-mark", "scope", "target-scope"}}},
         };
@@ -586,7 +594,7 @@ const PropertyList& V7Properties() {
             // Moving+from+ROSv6+to+v7+with+examples, "Use of Routing Tables and Policy
             // Routing"; the model router reads the "@")
             {"/ip route",
-             {{"add", "remove", "find"},
+             {{"add", "remove", "find", "set"},
               {"blackhole", "check-gateway", "comment", "disabled", "distance", "dst-address",
                "gateway", "routing-table", "scope", "target-scope"}}},
         };
@@ -624,6 +632,7 @@ void CheckAgainst(const PropertyList& list, const std::string& text, const std::
         }
     };
     static const std::regex pick(R"(\[:pick \[(/[a-z -]+?) (find[^\]]*)\] 0\])");
+    static const std::regex get(R"(\[(/[a-z -]+?) get \[(find[^\]]*)\] ([a-z-]+)\])");
     for (const Command& command : script.commands) {
         if (command.condition) {
             check(command.condition->menu, "find", SelectorProperties(command.condition->selector));
@@ -639,14 +648,21 @@ void CheckAgainst(const PropertyList& list, const std::string& text, const std::
             // A command as a value: the menu it looks in and what it tests.
             const std::string value = argument.value.value_or("");
             std::smatch m;
-            if (value.starts_with("[")) {
-                ASSERT_TRUE(std::regex_match(value, m, pick)) << what << ": " << value;
-                check(m[1], "find", SelectorProperties(m[2]));
+            if (value.starts_with("[") || value.starts_with("(")) {
+                if (std::regex_search(value, m, get)) {
+                    check(m[1], "get", {m[3]});
+                    check(m[1], "find", SelectorProperties(m[2]));
+                } else {
+                    ASSERT_TRUE(std::regex_match(value, m, pick)) << what << ": " << value;
+                    check(m[1], "find", SelectorProperties(m[2]));
+                }
             }
         }
         check(command.menu, command.verb, names);
     }
 }
+
+ScriptRequest MixedRequest(RouterOsVersion version, BalanceMode mode);
 
 TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
     for (const Mix& mix : Mixes()) {
@@ -664,6 +680,11 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
         request.probes = TwoProbesFor(mix.weights.size());
         request.keepUplinks = {"ether1", "lte1"};
         CheckAgainst(list, GenerateScript(request).text, what + " two probes, kept uplinks");
+        ScriptRequest mixed = MixedRequest(mix.version, mix.mode);
+        CheckAgainst(list, GenerateScript(mixed).text, what + " every kind");
+        CheckAgainst(list, GenerateUndoScript(mixed).text, what + " every kind, undo");
+        mixed.probes = ProbesFor(4);
+        CheckAgainst(list, GenerateScript(mixed).text, what + " every kind, probes");
     }
 }
 
@@ -693,6 +714,7 @@ public:
             }
             std::string error = command.verb == "add"      ? Add(command)
                                 : command.verb == "remove" ? Remove(command)
+                                : command.verb == "set"    ? Set(command)
                                                            : "unknown command " + command.verb;
             if (!error.empty()) {
                 return error;
@@ -721,8 +743,125 @@ public:
                });
     }
 
+    // What the router's DHCP client on `port` does when a lease with
+    // `gateway` is bound or changes: the address's connected route, the
+    // default route in main when the client adds one, then its script with
+    // $bound 1 and $"gateway-address". An empty `gateway`: the lease is lost,
+    // those routes go and the script runs with $bound 0.
+    // (https://help.mikrotik.com/docs/display/ROS/DHCP, DHCP Client;
+    // 6.x https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client.)
+    std::string Lease(const std::string& port, const std::string& network,
+                      const std::string& gateway) {
+        auto& clients = menus["/ip dhcp-client"];
+        const auto client = std::find_if(clients.begin(), clients.end(),
+                                         [&](const Item& c) { return c.at("interface") == port; });
+        if (client == clients.end()) {
+            return "no DHCP client on " + port;
+        }
+        std::erase_if(menus["/ip route"], [&](const Item& route) {
+            return route.count("dynamic") == 1 && route.at("dynamic") == port;
+        });
+        if (gateway.empty()) {
+            client->erase("gateway");
+            (*client)["status"] = "searching...";
+        } else {
+            (*client)["gateway"] = gateway;
+            (*client)["status"] = "bound";
+            menus["/ip route"].push_back(
+                {{"dst-address", network}, {"gateway", port}, {"scope", "10"}, {"dynamic", port}});
+            if (client->count("add-default-route") == 0 ||
+                client->at("add-default-route") == "yes") {
+                const auto distance = client->find("default-route-distance");
+                menus["/ip route"].push_back(
+                    {{"dst-address", "0.0.0.0/0"},
+                     {"gateway", gateway},
+                     {"distance", distance == client->end() ? "1" : distance->second},
+                     {"dynamic", port}});
+            }
+        }
+        const auto script = client->find("script");
+        if (script == client->end()) {
+            return {};
+        }
+        // The one shape of lease script the model runs.
+        static const std::regex shape(R"(^:if \(\$bound = 1\) do=\{(.*)\} else=\{(.*)\}$)");
+        std::smatch m;
+        if (!std::regex_match(script->second, m, shape)) {
+            return "a lease script the model does not read: " + script->second;
+        }
+        std::string branch = m[gateway.empty() ? 2 : 1];
+        const std::string variable = "$\"gateway-address\"";
+        for (std::size_t at; (at = branch.find(variable)) != std::string::npos;) {
+            branch.replace(at, variable.size(), "\"" + gateway + "\"");
+        }
+        return Run(branch + "\r\n");
+    }
+
 private:
+    // A value as the router reads it: a word or string as it is, a [get] of a
+    // property, or ( a . b ) joined.
+    std::string Evaluate(const std::string& value) const {
+        static const std::regex get(R"(^\[(/[a-z -]+?) get (\[find[^\]]*\]) ([a-z-]+)\]$)");
+        std::smatch m;
+        if (std::regex_match(value, m, get)) {
+            for (const Item& item : menus.at(m[1])) {
+                if (Selects(m[2], item)) {
+                    const auto found = item.find(m[3]);
+                    return found == item.end() ? "" : found->second;
+                }
+            }
+            ADD_FAILURE() << "get selects nothing: " << value;
+            return {};
+        }
+        if (value.starts_with("(") && value.ends_with(")")) {
+            static const std::regex part(R"rx(\[[^\]]*\][^\]]*\]|"(?:[^"\\]|\\.)*"|\.)rx");
+            const std::string inner = value.substr(1, value.size() - 2);
+            std::string joined;
+            for (auto it = std::sregex_iterator(inner.begin(), inner.end(), part);
+                 it != std::sregex_iterator(); ++it) {
+                const std::string piece = it->str();
+                if (piece == ".") {
+                    continue;
+                }
+                joined += piece.starts_with("\"")
+                              ? testing::ReadRouterOsString(piece, "\"").value_or("?")
+                              : Evaluate(piece);
+            }
+            return joined;
+        }
+        return value;
+    }
+
+    // [find where a=b and c!=d and 1.2.3.4 in e]: the terms the scripts write.
+    static bool SelectsWhere(const std::string& selector, const Item& item) {
+        const auto get = [&](const std::string& name) {
+            const auto found = item.find(name);
+            return found == item.end() ? std::string() : found->second;
+        };
+        std::string terms = selector.substr(12, selector.size() - 13);
+        static const std::regex term(R"((\S+) in (\S+)|([a-z-]+)(!=|=)(\S+))");
+        std::size_t matched = 0;
+        for (auto it = std::sregex_iterator(terms.begin(), terms.end(), term);
+             it != std::sregex_iterator(); ++it) {
+            const auto& t = *it;
+            ++matched;
+            if (t[1].matched) {
+                if (get(t[2]).empty() ||
+                    !ParsePrefix(get(t[2])).Contains(ParsePrefix(t[1].str() + "/32").network)) {
+                    return false;
+                }
+            } else if ((get(t[3]) == t[5].str()) != (t[4] == "=")) {
+                return false;
+            }
+        }
+        EXPECT_GT(matched, 0u) << selector;
+        return true;
+    }
+
     static bool Selects(const std::string& selector, const Item& item) {
+        if (selector.starts_with("[find where ")) {
+            return SelectsWhere(selector, item);
+        }
         static const std::regex condition(R"(([a-z-]+)(=|~)(\"((?:[^\"\\]|\\.)*)\"|[^ \]]+))");
         EXPECT_TRUE(selector.starts_with("[find ")) << selector;
         bool any = false;
@@ -762,6 +901,15 @@ private:
             }
             return needs("interface", "/interface", "name");
         }
+        if (menu == "/ip dhcp-client") {
+            for (const Item& other :
+                 menus.count(menu) == 1 ? menus.at(menu) : std::vector<Item>{}) {
+                if (other.at("interface") == get("interface")) {
+                    return "a DHCP client on " + get("interface") + " exists";
+                }
+            }
+            return needs("interface", "/interface", "name");
+        }
         if (menu == "/routing table" && Has(menu, "name", get("name"))) {
             return "a table named " + get("name") + " exists";
         }
@@ -770,6 +918,11 @@ private:
                                          needs("interface", "/interface", "name")}) {
                 if (!e.empty()) {
                     return e;
+                }
+            }
+            for (const Item& other : menus.at(menu)) {
+                if (other.at("list") == get("list") && other.at("interface") == get("interface")) {
+                    return "already have such entry";
                 }
             }
         }
@@ -842,12 +995,38 @@ private:
         return {};
     }
 
+    // Sets the properties on every selected item; an empty value is the
+    // property's default, which the router does not show.
+    std::string Set(const Command& command) {
+        for (Item& item : menus[command.menu]) {
+            if (!Selects(command.selector, item)) {
+                continue;
+            }
+            for (const auto& argument : command.arguments) {
+                const std::string value = Evaluate(argument.value.value_or("yes"));
+                if (value.empty()) {
+                    item.erase(argument.name);
+                } else {
+                    item[argument.name] = value;
+                }
+            }
+        }
+        return {};
+    }
+
     std::string Remove(const Command& command) {
         std::vector<Item>& items = menus[command.menu];
         for (const Item& item : items) {
             if (Selects(command.selector, item) && command.menu == "/interface pppoe-client") {
                 std::erase_if(menus["/interface"],
                               [&](const Item& i) { return i.at("name") == item.at("name"); });
+            }
+            // A DHCP client takes its lease's address and routes with it.
+            if (Selects(command.selector, item) && command.menu == "/ip dhcp-client") {
+                std::erase_if(menus["/ip route"], [&](const Item& route) {
+                    return route.count("dynamic") == 1 &&
+                           route.at("dynamic") == item.at("interface");
+                });
             }
         }
         std::erase_if(items, [&](const Item& item) { return Selects(command.selector, item); });
@@ -1298,6 +1477,7 @@ private:
         for (const Router::Item& route : router_.menus.at("/ip route")) {
             const Prefix prefix = ParsePrefix(Get(route, "dst-address", "0.0.0.0/0"));
             if (&route == self || TableOf(route) != table || !prefix.Contains(dst) ||
+                Get(route, "disabled", "no") == "yes" ||
                 std::stoi(Get(route, "scope", "30")) > maxScope || EgressOf(route, depth).empty()) {
                 continue;
             }
@@ -1992,6 +2172,372 @@ TEST(RouterModel, AKeptUplinkStaysAheadOfTheLinesInMain) {
             }
             EXPECT_EQ(distances.size(), two ? 5u : 3u);
         }
+    }
+}
+
+// --- Uplinks of every kind, and backup lines ----------------------------------
+
+// The default configuration with the uplinks an office router already has:
+// the default DHCP client on ether1 with its lease bound (10.0.1.0/24 by
+// 10.0.1.1), a PPPoE client pppoe-out1 of the admin's own dialing on ether3,
+// and ether5 out of the bridge with a static address in 198.51.100.0/24.
+// `dhcpClient` false: ether1 has no DHCP client, the script adds one.
+Router UplinkRouter(RouterOsVersion version, bool dhcpClient = true) {
+    Router router = DefaultConfiguration(version);
+    std::erase(router.menus["/interface bridge port"],
+               Router::Item{{"bridge", "bridge"}, {"interface", "ether5"}});
+    router.menus["/interface"].push_back({{"name", "pppoe-out1"}, {"type", "pppoe-out"}});
+    router.menus["/interface pppoe-client"].push_back({{"name", "pppoe-out1"},
+                                                       {"interface", "ether3"},
+                                                       {"user", "office@isp"},
+                                                       {"add-default-route", "yes"},
+                                                       {"disabled", "no"}});
+    router.menus["/ip route"].push_back({{"dst-address", "198.51.100.0/24"},
+                                         {"gateway", "ether5"},
+                                         {"scope", "10"},
+                                         {"connect", "ether5"}});
+    router.menus["/ip dhcp-client"] = {};
+    if (dhcpClient) {
+        router.menus["/ip dhcp-client"].push_back(
+            {{"interface", "ether1"}, {"comment", "defconf"}, {"disabled", "no"}});
+        EXPECT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
+    }
+    return router;
+}
+
+// The Done-when request: a new PPPoE line, the admin's PPPoE client, the
+// DHCP uplink and a static backup line.
+ScriptRequest MixedRequest(RouterOsVersion version, BalanceMode mode) {
+    ScriptRequest request;
+    request.version = version;
+    request.mode = mode;
+    request.params.adslnum = "4";
+    request.uplinks = {"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1",
+                       "static:ether5@198.51.100.1"};
+    request.weights = {2, 1, 1, 0};
+    return request;
+}
+
+std::string VersionName(RouterOsVersion version) {
+    return version == RouterOsVersion::V6 ? "6.x" : "7.x";
+}
+
+// New LAN connections by the interface they leave by, as Land counts them.
+std::map<std::string, int> Shares(const Router& router, const ScriptRequest& request,
+                                  const LineState& state, int connections) {
+    const ParsedScript script = ParseFlatScript(GenerateScript(request).text);
+    return Land(router, script, state, connections).lines;
+}
+
+// Nth is exact; PCC's hash within five standard deviations.
+void ExpectShares(BalanceMode mode, const std::map<std::string, int>& shares,
+                  const std::map<std::string, double>& expected, int connections) {
+    int landed = 0;
+    for (const auto& [egress, count] : shares) {
+        EXPECT_EQ(expected.count(egress), 1u) << count << " connections by " << egress;
+        landed += count;
+    }
+    EXPECT_EQ(landed, connections);
+    for (const auto& [egress, part] : expected) {
+        const auto found = shares.find(egress);
+        const int count = found == shares.end() ? 0 : found->second;
+        if (mode == BalanceMode::Nth || part == 0 || part == 1) {
+            EXPECT_EQ(count, part * connections) << egress;
+        } else {
+            EXPECT_NEAR(count, part * connections,
+                        5 * std::sqrt(connections * part * (1 - part)) + 1)
+                << egress;
+        }
+    }
+}
+
+// Each kind beside a new PPPoE line, and all four: the checks pass, every
+// add runs, new connections leave by each line's own interface by weight,
+// and nothing of the router's own uplinks changes but an adopted DHCP
+// client's lease script.
+TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
+    struct Case {
+        std::vector<std::string> uplinks;
+        std::vector<int> weights;
+        std::map<std::string, double> expected; // by egress interface
+    };
+    const std::vector<Case> cases = {
+        {{"pppoe:ether2", "pppoe:ether4"}, {1, 1}, {{"ADSL-1", 0.5}, {"ADSL-2", 0.5}}},
+        {{"pppoe:ether2", "existing:pppoe-out1"}, {1, 1}, {{"ADSL-1", 0.5}, {"pppoe-out1", 0.5}}},
+        {{"pppoe:ether2", "dhcp:ether1"}, {1, 3}, {{"ADSL-1", 0.25}, {"ether1", 0.75}}},
+        {{"static:ether5@198.51.100.1", "pppoe:ether2"},
+         {2, 1},
+         {{"ether5", 2.0 / 3}, {"ADSL-2", 1.0 / 3}}},
+        {{"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1", "static:ether5@198.51.100.1"},
+         {2, 1, 1, 0},
+         {{"ADSL-1", 0.5}, {"pppoe-out1", 0.25}, {"ether1", 0.25}}},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
+            for (const Case& c : cases) {
+                std::string what = Describe(version, mode, c.weights);
+                for (const std::string& uplink : c.uplinks) {
+                    what += " " + uplink;
+                }
+                SCOPED_TRACE(what);
+                ScriptRequest request;
+                request.version = version;
+                request.mode = mode;
+                request.params.adslnum = std::to_string(c.uplinks.size());
+                request.uplinks = c.uplinks;
+                request.weights = c.weights;
+                const ScriptResult result = GenerateScript(request);
+                ASSERT_FALSE(result.error) << result.error->message;
+                Router router = UplinkRouter(version);
+                router.menus["/interface bridge port"].clear(); // ether4 for a second line
+                const Router before = router;
+                ASSERT_EQ(router.Run(result.text), "");
+                ExpectShares(mode, Shares(router, request, {}, 1200), c.expected, 1200);
+                // The admin's own uplinks: untouched, but for the lease script.
+                EXPECT_EQ(router.menus["/interface pppoe-client"].front(),
+                          before.menus.at("/interface pppoe-client").front());
+                Router::Item client = router.menus["/ip dhcp-client"].front();
+                const bool dhcp =
+                    std::find(c.uplinks.begin(), c.uplinks.end(), "dhcp:ether1") != c.uplinks.end();
+                EXPECT_EQ(client.erase("script"), dhcp ? 1u : 0u);
+                EXPECT_EQ(client, before.menus.at("/ip dhcp-client").front());
+                EXPECT_EQ(router.menus["/ip dhcp-client"].size(), 1u) << "no second client";
+                // Every line in the WAN list once: ether1 was there already.
+                for (const char* iface : {"ether1", "pppoe-out1", "ether5"}) {
+                    EXPECT_LE(router.Count("/interface list member",
+                                           std::string("[find list=WAN interface=") + iface + "]"),
+                              1u);
+                }
+            }
+        }
+    }
+}
+
+// Weight 0: the backup carries nothing while any line with a weight is up,
+// whichever is down, and everything once all of them are; each table's
+// routes reach it last. With probes too, where a dead provider counts as
+// down.
+TEST(RouterModel, ABackupLineCarriesNothingUntilEveryWeightedLineIsDown) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
+            for (const bool probes : {false, true}) {
+                SCOPED_TRACE(VersionName(version) + (mode == BalanceMode::Nth ? " nth" : " pcc") +
+                             (probes ? " probes" : ""));
+                ScriptRequest request = MixedRequest(version, mode);
+                if (probes) {
+                    request.probes = ProbesFor(4);
+                }
+                Router router = UplinkRouter(version);
+                ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+                const std::vector<std::string> weighted = {"ADSL-1", "pppoe-out1", "ether1"};
+                // Every subset of the weighted lines down.
+                for (unsigned mask = 0; mask < 8; ++mask) {
+                    LineState state;
+                    std::string what;
+                    for (unsigned w = 0; w < 3; ++w) {
+                        if ((mask & (1u << w)) != 0) {
+                            (probes && w == 2 ? state.dead : state.down).insert(weighted[w]);
+                            what += weighted[w] + " ";
+                        }
+                    }
+                    SCOPED_TRACE("down: " + what);
+                    const auto shares = Shares(router, request, state, 400);
+                    int onBackup = 0;
+                    for (const auto& [egress, count] : shares) {
+                        EXPECT_NE(egress, "") << count << " connections had no route";
+                        EXPECT_EQ(state.down.count(egress) + state.dead.count(egress), 0u)
+                            << count << " connections on a line that is down";
+                        onBackup += egress == "ether5" ? count : 0;
+                    }
+                    EXPECT_EQ(onBackup, mask == 7 ? 400 : 0);
+                }
+            }
+        }
+    }
+}
+
+// Line by line of each kind: down, its share moves to the live lines with a
+// weight; back, it takes its share again. A DHCP line is down when its lease
+// is lost, and comes back on a lease with another gateway, which its routes
+// follow.
+TEST(RouterModel, EachKindFailsOverAndReturns) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(VersionName(version));
+        const ScriptRequest request = MixedRequest(version, BalanceMode::Nth);
+        const std::map<std::string, double> all = {
+            {"ADSL-1", 0.5}, {"pppoe-out1", 0.25}, {"ether1", 0.25}};
+        for (const std::string failed : {"ADSL-1", "pppoe-out1", "ether1"}) {
+            SCOPED_TRACE(failed + " fails");
+            Router router = UplinkRouter(version);
+            ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+            LineState state;
+            if (failed == "ether1") {
+                ASSERT_EQ(router.Lease("ether1", "", ""), "") << "the lease is lost";
+            } else {
+                state.down.insert(failed);
+            }
+            const auto during = Shares(router, request, state, 1200);
+            EXPECT_EQ(during.count(failed), 0u);
+            EXPECT_EQ(during.count("ether5"), 0u) << "the backup stays idle";
+            int landed = 0;
+            for (const auto& [egress, count] : during) {
+                EXPECT_NE(egress, "");
+                landed += count;
+            }
+            EXPECT_EQ(landed, 1200);
+            if (failed == "ether1") {
+                ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
+                for (const Router::Item& route : router.menus["/ip route"]) {
+                    if (route.count("comment") == 1 &&
+                        route.at("comment").ends_with(", line 3's DHCP gateway")) {
+                        EXPECT_EQ(route.at("gateway"),
+                                  version == RouterOsVersion::V7 ? "10.0.2.1@main" : "10.0.2.1");
+                        EXPECT_EQ(route.at("disabled"), "no");
+                    }
+                }
+            }
+            ExpectShares(BalanceMode::Nth, Shares(router, request, {}, 1200), all, 1200);
+        }
+    }
+}
+
+// The script's checks for the other kinds stop it before any change.
+TEST(RouterModel, AnUplinkThatIsNotAsTheLineSaysStopsTheScript) {
+    struct Case {
+        std::string what;
+        std::function<void(Router&)> change;
+        std::string error;
+    };
+    using I = Router::Item;
+    const std::vector<Case> cases = {
+        {"no pppoe-out1",
+         [](Router& r) {
+             std::erase_if(r.menus["/interface"],
+                           [](const I& i) { return i.at("name") == "pppoe-out1"; });
+             r.menus["/interface pppoe-client"].clear();
+         },
+         "tolvane: line 2: there is no interface pppoe-out1 to balance; nothing was changed"},
+        {"ether1 in the bridge",
+         [](Router& r) {
+             r.menus["/interface bridge port"].push_back(
+                 {{"bridge", "bridge"}, {"interface", "ether1"}});
+         },
+         "tolvane: line 3: ether1 is a port of a bridge, which carries no address or DHCP client "
+         "of its own; take it out first with /interface bridge port remove [find "
+         "interface=ether1]; nothing was changed"},
+        {"the DHCP client disabled",
+         [](Router& r) { r.menus["/ip dhcp-client"].front()["disabled"] = "yes"; },
+         "tolvane: line 3: the DHCP client on ether1 is disabled; enable it or remove it first; "
+         "nothing was changed"},
+        {"the DHCP client has a script",
+         [](Router& r) { r.menus["/ip dhcp-client"].front()["script"] = ":log info lease"; },
+         "tolvane: line 3: the DHCP client on ether1 has a lease script of its own, which the "
+         "line's would replace; nothing was changed"},
+        {"ether5's address in another network",
+         [](Router& r) {
+             for (I& route : r.menus["/ip route"]) {
+                 if (route.count("connect") == 1) {
+                     route["dst-address"] = "203.0.113.0/24";
+                 }
+             }
+         },
+         "tolvane: line 4: ether5 has no address in the network of the gateway 198.51.100.1; "
+         "nothing was changed"},
+        {"ether5 in the bridge",
+         [](Router& r) {
+             r.menus["/interface bridge port"].push_back(
+                 {{"bridge", "bridge"}, {"interface", "ether5"}});
+         },
+         "tolvane: line 4: ether5 is a port of a bridge, which carries no address or DHCP client "
+         "of its own; take it out first with /interface bridge port remove [find "
+         "interface=ether5]; nothing was changed"},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        const std::string text = GenerateScript(MixedRequest(version, BalanceMode::Pcc)).text;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(VersionName(version) + ": " + c.what);
+            Router router = UplinkRouter(version);
+            c.change(router);
+            const Router before = router;
+            EXPECT_EQ(router.Run(text), c.error);
+            EXPECT_EQ(router.menus, before.menus);
+        }
+        // A second run finds the first one's lease script and stops.
+        Router router = UplinkRouter(version);
+        ASSERT_EQ(router.Run(text), "");
+        const Router once = router;
+        EXPECT_NE(router.Run(text), "");
+        EXPECT_EQ(router.menus, once.menus);
+    }
+}
+
+// With no client on the port the script adds one, tagged: its routes wait
+// disabled for the lease, then follow it; the undo removes the client.
+TEST(RouterModel, AnAddedDhcpClientsLineWaitsForItsLease) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(VersionName(version));
+        const ScriptRequest request = MixedRequest(version, BalanceMode::Nth);
+        Router router = UplinkRouter(version, false);
+        const Router before = router;
+        ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+        ASSERT_EQ(router.menus["/ip dhcp-client"].size(), 1u);
+        const Router::Item client = router.menus["/ip dhcp-client"].front();
+        EXPECT_EQ(client.at("comment"), "tolvane: line 3");
+        EXPECT_EQ(client.at("default-route-distance"), "4") << "behind the lines before it";
+        EXPECT_EQ(Routing(router, {}).Egress("tolvane-line-3", Address(203, 0, 113, 7)), "ADSL-1")
+            << "no lease yet: line 3's table goes round to line 1, past the backup";
+        ASSERT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
+        EXPECT_EQ(Routing(router, {}).Egress("tolvane-line-3", Address(203, 0, 113, 7)), "ether1");
+        ExpectShares(BalanceMode::Nth, Shares(router, request, {}, 400),
+                     {{"ADSL-1", 0.5}, {"pppoe-out1", 0.25}, {"ether1", 0.25}}, 400);
+        ASSERT_EQ(router.Run(GenerateUndoScript(request).text), "");
+        EXPECT_EQ(router.menus, before.menus);
+    }
+}
+
+// The undo gives back exactly what the router had, after the script and a
+// lease that changed its gateway: the admin's PPPoE client untouched, the
+// adopted DHCP client without a script again, ether1's WAN membership kept.
+TEST(RouterModel, UndoGivesBackTheRoutersOwnUplinksAsTheyWere) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const bool probes : {false, true}) {
+            SCOPED_TRACE(VersionName(version) + (probes ? " probes" : ""));
+            ScriptRequest request = MixedRequest(version, BalanceMode::Pcc);
+            if (probes) {
+                request.probes = TwoProbesFor(4);
+            }
+            Router router = UplinkRouter(version);
+            ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
+            Router before = router;
+            ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+            ASSERT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
+            ASSERT_EQ(before.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
+            ASSERT_EQ(router.Run(GenerateUndoScript(request).text), "");
+            EXPECT_EQ(router.menus, before.menus);
+            // The lease script went with the undo: a later lease changes no route of ours.
+            ASSERT_EQ(router.Lease("ether1", "10.0.3.0/24", "10.0.3.1"), "");
+            EXPECT_EQ(router.Count("/ip route", "[find comment~\"^tolvane: \"]"), 0u);
+        }
+    }
+}
+
+// Probes for every kind: each probe's host route leaves by its own line,
+// through the DHCP line's current gateway too.
+TEST(RouterModel, EveryKindReachesItsProbeByItsOwnLine) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(VersionName(version));
+        ScriptRequest request = MixedRequest(version, BalanceMode::Nth);
+        request.probes = ProbesFor(4);
+        Router router = UplinkRouter(version);
+        ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+        const std::vector<std::string> egress = {"ADSL-1", "pppoe-out1", "ether1", "ether5"};
+        for (std::size_t n = 0; n < 4; ++n) {
+            const std::uint32_t probe = ParsePrefix(request.probes[n] + "/32").network;
+            EXPECT_EQ(Routing(router, {}).Egress("", probe), egress[n]) << request.probes[n];
+        }
+        ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
+        EXPECT_EQ(Routing(router, {}).Egress("", Address(9, 9, 9, 9)), "ether1");
+        EXPECT_EQ(router.Count("/ip route", "[find dst-address=9.9.9.9/32 gateway=10.0.2.1]"), 1u);
     }
 }
 

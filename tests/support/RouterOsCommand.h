@@ -80,7 +80,8 @@ inline std::size_t EndOfLiteral(std::string_view text, std::size_t i) {
 }
 
 // Reads `line`, a verb and its arguments, into `command`. A value is a bare
-// word, one string literal read with ReadRouterOsString, or one [ ] command.
+// word, one string literal read with ReadRouterOsString, one [ ] command, or
+// one ( ) expression kept as written.
 inline bool ParseCommandLine(std::string_view line, Command& command) {
     std::size_t i = 0;
     bool ok = true;
@@ -124,6 +125,31 @@ inline bool ParseCommandLine(std::string_view line, Command& command) {
             std::size_t stop = i;
             for (int open = 0; stop < line.size(); ++stop) {
                 open += line[stop] == '[' ? 1 : line[stop] == ']' ? -1 : 0;
+                if (open == 0) {
+                    break;
+                }
+            }
+            ok = stop < line.size();
+            if (ok) {
+                argument.value = std::string(line.substr(i, stop + 1 - i));
+                i = stop + 1;
+            }
+        } else if (i < line.size() && line[i] == '(') {
+            // An expression's value, kept as written: up to its closing
+            // parenthesis, past quoted strings and [ ] commands.
+            std::size_t stop = i;
+            for (int open = 0; stop < line.size(); ++stop) {
+                if (line[stop] == '"') {
+                    stop = EndOfLiteral(line, stop);
+                    if (stop == std::string_view::npos) {
+                        break;
+                    }
+                    --stop;
+                    continue;
+                }
+                open += line[stop] == '(' || line[stop] == '['   ? 1
+                        : line[stop] == ')' || line[stop] == ']' ? -1
+                                                                 : 0;
                 if (open == 0) {
                     break;
                 }

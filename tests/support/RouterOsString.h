@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <optional>
 #include <string>

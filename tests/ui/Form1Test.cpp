@@ -1002,7 +1002,7 @@ void Form1Test::accountsRefusalNamesTheDialog() {
     QVERIFY(box.seen);
     const QString field = English() ? QStringLiteral("Line accounts: WAN interface")
                                     : QStringLiteral("线路账号：外网接口");
-    QVERIFY2(box.text.contains(field) && box.text.contains(QStringLiteral("“WAN-1”")),
+    QVERIFY2(box.text.contains(field) && box.text.contains(QStringLiteral("\"WAN-1\"")),
              qPrintable(box.text));
     QCOMPARE(Output(), QStringLiteral(" "));
 }
@@ -1109,8 +1109,8 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(Get<QLineEdit>("Text5")->text(), QStringLiteral("192.168.88.0/24"));
     QStringList lines = items();
     QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.front(), say("已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）",
-                                "Read “v7_defconf_rb2011.rsc” (RouterOS 7.6)"));
+    QCOMPARE(lines.front(), say("已读取\"v7_defconf_rb2011.rsc\"（RouterOS \"7.6\"）",
+                                "Read \"v7_defconf_rb2011.rsc\" (RouterOS \"7.6\")"));
     for (const QString& line :
          {say("已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
               "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\""),
@@ -1139,14 +1139,16 @@ void Form1Test::readsARouterExport() {
     QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 1);
     QCOMPARE(Get<QLineEdit>("Text5")->text(), QStringLiteral("192.168.2.0/24"));
     lines = items();
-    QCOMPARE(lines.front(), say("已读取“v6_pppoe_cp1251_scripts.rsc”（RouterOS 6.27）",
-                                "Read “v6_pppoe_cp1251_scripts.rsc” (RouterOS 6.27)"));
+    QCOMPARE(lines.front(), say("已读取\"v6_pppoe_cp1251_scripts.rsc\"（RouterOS \"6.27\"）",
+                                "Read \"v6_pppoe_cp1251_scripts.rsc\" (RouterOS \"6.27\")"));
     QVERIFY(lines.contains(
-        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"，"
-            "脚本不会替换它，请先删除或禁用该客户端",
+        say("错误[wan-busy]：线路1拨号用的\"ether5-slave-local\"上已有PPPoE客户端\"pppoe-out1\"；"
+            "要按原样平衡该客户端并保持其会话，请把这条线路设为\"existing:pppoe-out1\"，"
+            "不再新建客户端；否则请先删除或禁用该客户端",
             "error[wan-busy]: line 1 dials on \"ether5-slave-local\", which already carries the "
-            "PPPoE client \"pppoe-out1\" that the script does not replace; remove or disable that "
-            "client first")));
+            "PPPoE client \"pppoe-out1\"; to balance that client as it is, with its session kept "
+            "up, make the line \"existing:pppoe-out1\" instead of a new client, or else remove or "
+            "disable it first")));
     QStringList users;
     QStringList passwords;
     PressWithModal(

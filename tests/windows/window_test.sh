@@ -484,7 +484,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     check "export: the version filled in" poll 50 shows Combo1 7.x
     check "export: the LAN filled in" shows Text5 192.168.88.0/24
     check "export: the first line of the findings names the file" \
-        listed "已读取“v7_defconf_rb2011.rsc”（RouterOS 7.6）"
+        listed "已读取\"v7_defconf_rb2011.rsc\"（RouterOS \"7.6\"）"
     check "export: the WAN interface chosen is listed" \
         listed '已填入线路1的外网接口"ether1"：接口列表"WAN"的成员'
     check "export: the DHCP client's default route is listed" \
@@ -500,7 +500,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         check "export: another file replaces the version" poll 50 shows Combo1 6.x
         check "export: and the LAN it filled in" shows Text5 192.168.2.0/24
         check "export: the busy WAN interface is listed as an error" \
-            listed '错误[wan-busy]：线路1拨号用的"ether5-slave-local"上已有PPPoE客户端"pppoe-out1"，脚本不会替换它，请先删除或禁用该客户端'
+            listed '错误[wan-busy]：线路1拨号用的"ether5-slave-local"上已有PPPoE客户端"pppoe-out1"；要按原样平衡该客户端并保持其会话，请把这条线路设为"existing:pppoe-out1"，不再新建客户端；否则请先删除或禁用该客户端'
         if act Command5 && poll 100 box_shown "线路账号"; then
             check "export: the accounts dialog shows the export's user" \
                 poll 50 user_shown

@@ -4,6 +4,7 @@ Every wait is for a state (an arrival, a route chosen, a probe answered) with a
 generous limit, so a loaded machine is slower but not wrong.
 """
 
+import ipaddress
 import json
 import math
 import os
@@ -14,7 +15,7 @@ from . import topology as topo
 from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
-ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec"]
+ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease"]
 
 
 class Failed(Exception):
@@ -33,8 +34,10 @@ def wait_for(what, cond, limit=30.0, step=0.1):
 
 
 class Runner:
-    def __init__(self, lab, plan, script, rundir, out):
+    def __init__(self, lab, plan, script, rundir, out, router=None, routes_path=None):
         self.lab = lab
+        self.router = router            # the lab router's items, for a lease script's effect
+        self.routes_path = routes_path  # the route daemon's routes, read again when they change
         self.plan = plan
         self.script = script
         self.rundir = rundir
@@ -506,7 +509,57 @@ class Runner:
             fig += f"; {len(lost)} lost"
         self.report("ipsec", ok, fig + " (policy emulated: no ESP in this kernel)", reading)
 
+    def check_backup(self, reading=None):
+        """Every line with a weight down: the backup lines carry all new connections, then none again."""
+        weighted = [l for l in self.plan.line_names if self.weights[l] > 0]
+        backups = [l for l in self.plan.line_names if self.weights[l] == 0]
+        figs, ok = [], True
+        try:
+            for line in weighted:
+                self.set_line(line, False)
+            res = self.new_connections(48, prefix="bak", offset=500)
+            on = sum(1 for r in res if r["via"] in backups)
+            failed = sum(1 for r in res if not r["ok"])
+            ok = on == len(res) and not failed
+            figs.append(f"{', '.join(weighted)} down: {on}/{len(res)} new connections by {', '.join(backups)}")
+        finally:
+            for line in weighted:
+                self.set_line(line, True)
+        res = self.new_connections(48, prefix="bak", offset=560)
+        on = sum(1 for r in res if r["via"] in backups)
+        ok = ok and on == 0 and all(r["ok"] for r in res)
+        figs.append(f"back up: {on}/{len(res)} by the backup")
+        self.report("backup", ok, "; ".join(figs), reading)
+
+    def check_lease(self, reading=None):
+        """The DHCP line's gateway changes: its routes follow once the lease script runs."""
+        port = next(l for l in self.plan.line_names if self.plan.kinds[l] == "dhcp")
+        old = self.lab.provider_addr[port]
+        new = str(ipaddress.ip_network(self.lab.ports[port]["network"]).broadcast_address - 1)
+        self.lab.change_gateway(port, new)
+        stale = self.new_connections(32, prefix="stale", offset=620, timeout=3)
+        stale_failed = sum(1 for r in stale if not r["ok"])
+        self.router.lease(port, new)
+        routes = self.plan.route_model()
+        with open(self.routes_path + ".tmp", "w") as f:
+            json.dump(dict(json.load(open(self.routes_path)), routes=routes), f)
+        os.replace(self.routes_path + ".tmp", self.routes_path)
+        wait_for("the routes through the new gateway",
+                 lambda: any(hop[2] == new for _, _, hop in self.fresh_status()["chosen"].values()), limit=20)
+        self.wait_routes()
+        res = self.new_connections(64, prefix="lease", offset=660)
+        failed = sum(1 for r in res if not r["ok"])
+        by_port = sum(1 for r in res if r["via"] == port)
+        ok = stale_failed > 0 and not failed and by_port > 0
+        self.report("lease", ok, f"{port}'s gateway {old} -> {new}: before the lease script "
+                    f"{stale_failed}/{len(stale)} new connections failed (its share had no gateway); after it "
+                    f"{len(res) - failed}/{len(res)} answered, {by_port} by {port}", reading)
+
     def applies(self, name):
+        if name == "backup":
+            return 0 in self.weights.values() and any(w > 0 for w in self.weights.values())
+        if name == "lease":
+            return "dhcp" in self.plan.kinds.values() and self.router is not None
         if name == "probes":
             return bool(self.plan.probes)
         if name in ("outage", "recovery", "retransmit", "shares"):

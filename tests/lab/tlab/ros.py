@@ -4,11 +4,13 @@ Only the commands the generator writes are accepted; anything else stops the run
 with a line naming it, so a new command cannot reach a router untested here.
 """
 
+import ipaddress
 import re
 
 HEADER = re.compile(
-    r"^# tolvane for RouterOS (?P<ver>[67])\.x: PPPoE lines (?P<n>\d+), "
+    r"^# tolvane for RouterOS (?P<ver>[67])\.x: (?:PPPoE lines (?P<n>\d+)|lines (?P<k>\d+) \((?P<up>[^)]*)\)), "
     r"new LAN connections balanced by (?P<mode>nth|PCC), weights (?P<w>[\d,]+)")
+KINDS = ("pppoe", "existing", "dhcp", "static")
 UPLINKS = re.compile(r"^# uplinks kept outside the balancing \(--keep-uplinks\): (?P<names>[^;]+);")
 
 ESCAPES = {'"': '"', "\\": "\\", "$": "$", "?": "?", "_": " ", "n": "\n", "r": "\r", "t": "\t",
@@ -30,13 +32,18 @@ ALLOWED = {
     "/ip firewall filter": {"chain", "action", "connection-state", "connection-mark", "place-before",
                             "comment"},
     "/ip route": {"dst-address", "gateway", "distance", "routing-mark", "routing-table", "scope",
-                  "target-scope", "check-gateway", "comment"},
+                  "target-scope", "check-gateway", "comment", "disabled"},
+    "/ip dhcp-client": {"interface", "add-default-route", "default-route-distance", "use-peer-dns",
+                        "use-peer-ntp", "comment", "disabled"},
 }
+# What set may change, and on which items: a DHCP client's lease script, and
+# the gateway and state of the routes a lease script follows.
+SETTABLE = {"/ip dhcp-client": {"script"}, "/ip route": {"gateway", "disabled"}}
 FLAGS = {"/routing table": {"fib"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",
             "/ip firewall filter", "/ip firewall mangle", "/ip firewall nat",
-            "/interface pppoe-client"}
+            "/interface pppoe-client", "/ip dhcp-client"}
 
 
 class Refused(Exception):
@@ -122,8 +129,16 @@ def split_command(line):
 
 def item_matches(item, crit):
     for k, v in crit.items():
-        if k == "comment~":
-            if not re.search(v, item.get("comment", "")):
+        if k == "where":
+            for op, name, value in v:
+                have = str(item.get(name, ""))
+                if op == "in":
+                    if not have or ipaddress.ip_address(value) not in ipaddress.ip_network(have, strict=False):
+                        return False
+                elif (have == value) != (op == "="):
+                    return False
+        elif k.endswith("~"):
+            if not re.search(v, str(item.get(k[:-1], ""))):
                 return False
         elif str(item.get(k, "")) != v:
             return False
@@ -133,7 +148,7 @@ def item_matches(item, crit):
 class Router:
     """The router's items per menu, as the script sees them."""
 
-    def __init__(self, version, interfaces, wan_members, uplinks):
+    def __init__(self, version, interfaces, wan_members, uplinks, ports=()):
         self.version = version
         self.items = {m: [] for m in FINDABLE}
         for name in interfaces:
@@ -159,7 +174,50 @@ class Router:
             {"dst-address": "0.0.0.0/0", "gateway": u, "distance": "1", "dynamic": True,
              "comment": ""} for u in uplinks]
         self.uplinks = list(uplinks)
+        # The DHCP and static lines' ports, as the lab builds them: a static
+        # port's address and its connected network; a DHCP port's client of
+        # the router's own, its lease bound.
+        for port in ports:
+            self.items["/ip route"].append({"dst-address": port["network"], "gateway": port["name"],
+                                            "dynamic": True, "connect": True, "comment": ""})
+            if port["kind"] == "dhcp":
+                self.items["/ip dhcp-client"].append({"interface": port["name"], "disabled": "no",
+                                                      "status": "bound", "gateway": port["gateway"],
+                                                      "comment": "defconf"})
 
+    def set(self, menu, selector, args, line):
+        settable = SETTABLE.get(menu)
+        if settable is None or not set(args) <= settable or not selector:
+            raise Refused(f"{menu} set is not emulated: {line}")
+        for item in self.find(menu, selector):
+            for k, v in args.items():
+                if v == "":
+                    item.pop(k, None)
+                else:
+                    item[k] = v
+
+    def lease(self, port, gateway):
+        """A DHCP lease on port bound with gateway, or lost (None): the client's script runs."""
+        client = self.find("/ip dhcp-client", {"interface": port})
+        if len(client) != 1:
+            raise Refused(f"no DHCP client on {port}")
+        client = client[0]
+        if gateway:
+            client["gateway"], client["status"] = gateway, "bound"
+        else:
+            client.pop("gateway", None)
+            client["status"] = "searching..."
+        script = client.get("script", "")
+        if not script:
+            return []
+        m = re.fullmatch(r":if \(\$bound = 1\) do=\{(.*)\} else=\{(.*)\}", script)
+        if not m:
+            raise Refused(f"a lease script the lab does not read: {script}")
+        body = m[1] if gateway else m[2]
+        body = body.replace('$"gateway-address"', f'"{gateway}"')
+        log = []
+        run_statement(self, body, log)
+        return log
     def find(self, menu, crit):
         if menu not in FINDABLE:
             raise Refused(f"find in {menu} is not emulated")
@@ -200,6 +258,13 @@ class Router:
         if menu == "/interface list member":
             if not self.find("/interface list", {"name": args["list"]}):
                 raise ScriptError(f"no interface list {args['list']}")
+            if self.find(menu, {"list": args["list"], "interface": args["interface"]}):
+                raise ScriptError("already have such entry")
+        if menu == "/ip dhcp-client":
+            if not self.find("/interface", {"name": args.get("interface", "")}):
+                raise ScriptError(f"no interface {args.get('interface')}")
+            if self.find(menu, {"interface": args["interface"]}):
+                raise ScriptError(f"a DHCP client on {args['interface']} exists")
         item = dict(args)
         if menu == "/ip firewall filter" and "place-before" in item:
             pos = item.pop("place-before")
@@ -212,11 +277,35 @@ class Router:
 IF_LEN = re.compile(r"^:if \(\[:len \[(?P<menu>/[a-z\- ]+?) find(?P<crit>(?: [^\]]*)?)\]\] "
                     r"(?P<op>=|>) 0\) do=\{(?P<body>.*)\}$")
 PICK_FASTTRACK = "[:pick [/ip firewall filter find action=fasttrack-connection] 0]"
+GET = re.compile(r"\[(?P<menu>/[a-z\- ]+?) get \[find(?P<crit>[^\]]*)\] (?P<prop>[a-z-]+)\]")
+
+
+def evaluate(router, value):
+    """A value as the router reads it: [menu get [find ...] prop], ( a . b ) joined, or as it is."""
+    if isinstance(value, str) and value.startswith("(") and value.endswith(")"):
+        parts = [p for p in re.findall(r'\[[^\]]*\][^\]]*\]|"(?:[^"\\]|\\.)*"|\.', value[1:-1]) if p != "."]
+        return "".join(evaluate(router, unquote(p) if p.startswith('"') else p) for p in parts)
+    m = GET.fullmatch(value) if isinstance(value, str) else None
+    if m:
+        found = router.find(m["menu"], parse_crit(m["crit"]))
+        if not found:
+            raise ScriptError(f"no such item: {value}")
+        return str(found[0].get(m["prop"], ""))
+    return value
 
 
 def parse_crit(text):
     crit = {}
-    for w in words(text.strip()):
+    text = text.strip()
+    if text.startswith("where "):
+        terms = []
+        for term in text[6:].split(" and "):
+            m = re.fullmatch(r"(\S+) in ([a-z-]+)|([a-z-]+)(!=|=)(\S+)", term.strip())
+            if not m:
+                raise Refused(f"find where {term} is not emulated")
+            terms.append(("in", m[2], m[1]) if m[1] else (m[4], m[3], m[5]))
+        return {"where": terms}
+    for w in words(text):
         if "~" in w and ("=" not in w or w.index("~") < w.index("=")):
             k, v = w.split("~", 1)
             crit[k + "~"] = unquote(v)
@@ -249,9 +338,28 @@ def run_statement(router, line, log):
                 router.add(menu, args, line)
                 log.append(("add", menu, args))
             return
+        if body.startswith("/") and not any(c in body for c in ";{}"):
+            # A change only when the selection is (not) empty: a DHCP client or a
+            # WAN member added when absent, routes set once a lease is bound.
+            if hit:
+                run_statement(router, body, log)
+            return
         raise Refused(f"this :if form is not emulated: {line}")
     if line.startswith(":"):
         raise Refused(f"this command is not emulated: {line}")
+    if " set [find" in line:
+        menu, _, rest = line.partition(" set ")
+        sel_end = rest.index("]") + 1
+        selector = parse_crit(rest[len("[find"):sel_end - 1])
+        args = {}
+        for w in words(rest[sel_end:]):
+            if "=" not in w:
+                raise Refused(f"set {w} is not emulated: {line}")
+            k, v = w.split("=", 1)
+            args[k] = evaluate(router, unquote(v) if v.startswith('"') else v)
+        router.set(menu, selector, args, line)
+        log.append(("set", menu, args))
+        return
     menu, verb, args = split_command(line)
     if verb != "add":
         raise Refused(f"{menu} {verb} is not emulated: {line}")
@@ -285,7 +393,18 @@ class Script:
         if not m:
             raise Refused("the first line is not a tolvane 6.x/7.x header: " + first[:100])
         self.version = int(m["ver"])
-        self.nlines = int(m["n"])
+        self.nlines = int(m["n"] or m["k"])
+        # Each line's kind and argument; without uplinks in the header, all new PPPoE clients.
+        self.kinds = [("pppoe", None)] * self.nlines
+        if m["up"] is not None:
+            self.kinds = []
+            for u in m["up"].split(", "):
+                kind, _, arg = u.partition(":")
+                if kind not in KINDS:
+                    raise Refused(f"the header names an uplink of no known kind: {u}")
+                self.kinds.append((kind, arg))
+            if len(self.kinds) != self.nlines:
+                raise Refused("the header's uplinks do not match its number of lines")
         self.mode = m["mode"].lower()
         self.weights = [int(x) for x in m["w"].split(",")]
         self.kept_uplinks = []
@@ -304,6 +423,8 @@ class Script:
                 raise Refused("nested blocks are not emulated")
         # The ports the lines dial on, read ahead so the lab router has them.
         self.wan_ports = re.findall(r"^/interface pppoe-client add .*?\binterface=(\S+)", text, re.M)
+        # The interfaces the other kinds of line use, which the router has already.
+        self.other_ports = [arg.split("@")[0] for kind, arg in self.kinds if kind != "pppoe"]
         if len(self.weights) != self.nlines:
             raise Refused("the header's weights do not match its number of lines")
 

@@ -136,6 +136,8 @@ def select_routes(routes, connected, down, probe_up, tie):
                     continue
                 nexthop[r["order"]] = ("dev", r["dev"], None)
             elif r["kind"] == "via":
+                if r["dev"] in down:  # a DHCP line's port without carrier
+                    continue
                 nexthop[r["order"]] = ("via", r["dev"], r["gw"])
             else:
                 if r["check"] and not probe_up.get(r["gw"], True):
@@ -185,7 +187,15 @@ def main():
     history = []
     last_ctl = None
     last_down = set()
+    cfg_time = os.stat(sys.argv[1]).st_mtime
     while True:
+        # New routes when the lab runs a lease script's effect: read them again.
+        if os.stat(sys.argv[1]).st_mtime != cfg_time:
+            cfg_time = os.stat(sys.argv[1]).st_mtime
+            cfg = json.load(open(sys.argv[1]))
+            routes = cfg["routes"]
+            managed |= {(r["table"], r["dst"]) for r in routes}
+            installed = {}
         try:
             ctl = json.load(open(ctl_path))
         except (OSError, ValueError):

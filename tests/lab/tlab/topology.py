@@ -25,6 +25,25 @@ class CommandFailed(Exception):
     pass
 
 
+def ethernet_ports(kinds):
+    """The DHCP and static lines' ports: each an Ethernet-style link to its provider's gateway.
+
+    A DHCP line j gets 100.66.j.0/24 by 100.66.j.1, as a bound lease would give it; a static
+    line the /24 of the gateway its uplink names, the router at .2 (.3 when .2 is the gateway).
+    """
+    ports = []
+    for j, (kind, arg) in enumerate(kinds, 1):
+        if kind == "dhcp":
+            ports.append(dict(kind=kind, name=arg, network=f"100.66.{j}.0/24", address=f"100.66.{j}.2",
+                              gateway=f"100.66.{j}.1"))
+        elif kind == "static":
+            name, gateway = arg.split("@")
+            net = ipaddress.ip_network(gateway + "/24", strict=False)
+            hosts = [str(h) for h in net.hosts() if str(h) != gateway]
+            ports.append(dict(kind=kind, name=name, network=str(net), address=hosts[1], gateway=gateway))
+    return ports
+
+
 def sh(*cmd, ns=None, check=True, input=None):
     full = (["ip", "netns", "exec", ns] if ns else []) + [str(c) for c in cmd]
     res = subprocess.run(full, capture_output=True, text=True, input=input)
@@ -34,7 +53,7 @@ def sh(*cmd, ns=None, check=True, input=None):
 
 
 class Lab:
-    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False):
+    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=()):
         self.pid = os.getpid()
         self.tag = f"tl{self.pid}"
         self.rundir = rundir
@@ -51,6 +70,10 @@ class Lab:
         self.forward_target = str(hosts[19])
         self.public = {name: f"100.64.{k}.2" for k, name in enumerate(lines, 1)}
         self.provider_addr = {name: f"100.64.{k}.1" for k, name in enumerate(lines, 1)}
+        # DHCP and static lines: their port's address and their provider's gateway.
+        self.ports = {p["name"]: dict(p) for p in ports}
+        for name, p in self.ports.items():
+            self.public[name], self.provider_addr[name] = p["address"], p["gateway"]
         self.uplinks = [dict(name=u, address=f"100.65.{k}.2", gateway=f"100.65.{k}.1")
                         for k, u in enumerate(uplinks, 1)]
         self.ns = {}
@@ -126,10 +149,22 @@ class Lab:
         sh("ip", "addr", "add", f"{self.router_lan}/{plen}", "dev", "bridge", ns=R)
         sh("ip", "link", "set", "bridge", "up", ns=R)
 
-        # Lines: a point-to-point style veth per PPPoE client, a provider behind it.
+        # Lines: a point-to-point style veth per PPPoE client (or existing interface), a
+        # provider behind it; a DHCP or static line's port on its provider's network.
         for k, line in enumerate(self.lines, 1):
             P = self.add_ns(f"prov{k}")
             self.sysctl(P, "net.ipv4.ip_forward", 1)
+            if line in self.ports:
+                port = self.ports[line]
+                plen = ipaddress.ip_network(port["network"]).prefixlen
+                self.veth(R, line, P, "lan0")
+                sh("ip", "addr", "add", f"{port['address']}/{plen}", "dev", line, ns=R)
+                sh("ip", "link", "set", line, "up", ns=R)
+                sh("ip", "addr", "add", f"{port['gateway']}/{plen}", "dev", "lan0", ns=P)
+                sh("ip", "link", "set", "lan0", "up", ns=P)
+                self.provider_uplink(P, NET, f"100.124.{k}", f"e{k}", port["network"])
+                self.provider_filter(P, "lan0", port["address"])
+                continue
             self.veth(R, line, P, "wan0")
             pub, prov = self.public[line], self.provider_addr[line]
             sh("ip", "link", "set", line, "up", ns=R)
@@ -226,6 +261,9 @@ table ip prov {{
     def line_up(self, line):
         k = self.lines.index(line) + 1
         P = self.name(f"prov{k}")
+        if line in self.ports:  # the carrier comes back
+            sh("ip", "link", "set", "lan0", "up", ns=P)
+            return
         sh("ip", "link", "set", "wan0", "up", ns=P)
         sh("ip", "link", "set", line, "up", ns=self.ns["router"])
         sh("ip", "addr", "replace", self.public[line], "peer", self.provider_addr[line], "dev", line,
@@ -239,10 +277,25 @@ table ip prov {{
         route through it; the route daemon puts them back when the line returns.
         """
         k = self.lines.index(line) + 1
+        if line in self.ports:  # the carrier is lost: routes through the port are ignored
+            sh("ip", "link", "set", "lan0", "down", ns=self.name(f"prov{k}"))
+            return
         sh("ip", "addr", "del", self.public[line], "peer", self.provider_addr[line], "dev", line,
            ns=self.ns["router"])
         sh("ip", "link", "set", line, "down", ns=self.ns["router"])
         sh("ip", "link", "set", "wan0", "down", ns=self.name(f"prov{k}"))
+
+    def change_gateway(self, line, gateway):
+        """The provider moves the DHCP line's gateway, as a new lease would say; the old one is gone."""
+        k = self.lines.index(line) + 1
+        P = self.name(f"prov{k}")
+        port = self.ports[line]
+        plen = ipaddress.ip_network(port["network"]).prefixlen
+        # Deleting a primary address takes its secondaries along: the old one goes first.
+        sh("ip", "addr", "del", f"{port['gateway']}/{plen}", "dev", "lan0", ns=P)
+        sh("ip", "addr", "add", f"{gateway}/{plen}", "dev", "lan0", ns=P)
+        sh("ip", "neigh", "flush", "dev", line, ns=self.ns["router"])
+        port["gateway"] = self.provider_addr[line] = gateway
 
     def provider_dead(self, line, dead):
         k = self.lines.index(line) + 1

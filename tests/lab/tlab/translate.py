@@ -27,9 +27,21 @@ class Plan:
         self.lab = lab  # topology facts: lan host address, ipsec selector, ...
         items = router.items
         self.lines = [c for c in items["/interface pppoe-client"]]
-        if [c["name"] for c in self.lines] and len(self.lines) != script.nlines:
-            raise Refused(f"the header says {script.nlines} lines, the script adds {len(self.lines)} PPPoE clients")
-        self.line_names = [c["name"] for c in self.lines]
+        wanted = sum(1 for kind, _ in script.kinds if kind == "pppoe")
+        if self.lines and len(self.lines) != wanted:
+            raise Refused(f"the header says {wanted} new PPPoE lines, the script adds {len(self.lines)} PPPoE clients")
+        # Each line's interface, in line order: the PPPoE client, the existing
+        # interface, or the DHCP or static line's port.
+        clients = iter(c["name"] for c in self.lines)
+        self.line_names, self.kinds = [], {}
+        for kind, arg in script.kinds:
+            name = next(clients, None) if kind == "pppoe" else arg.split("@")[0]
+            if name is None:
+                raise Refused("the header names more PPPoE lines than the script adds")
+            self.line_names.append(name)
+            self.kinds[name] = kind
+        # Lines routed through by name: point-to-point, like a PPPoE session.
+        self.p2p = [n for n in self.line_names if self.kinds[n] in ("pppoe", "existing")]
         self.conn_marks = {}
         self.route_marks = {}
         self.tables = {}
@@ -69,7 +81,7 @@ class Plan:
                if r.get("check-gateway") == "ping"}
         for r in self.router.items["/ip route"]:
             dst = r.get("dst-address", "")
-            if dst.endswith("/32") and r.get("gateway") in self.line_names and dst[:-3] in gws:
+            if dst.endswith("/32") and r.get("gateway") in self.p2p and dst[:-3] in gws:
                 out.setdefault(r["gateway"], []).append(dst[:-3])
         return out
 
@@ -261,14 +273,21 @@ class Plan:
                                    distance=int(c.get("default-route-distance", 1)), scope=30, target_scope=10,
                                    check=False, origin="script", line=c["name"],
                                    comment=f"{c['name']} add-default-route"))
+        # A DHCP client's own default route, at its distance, while its lease is bound.
+        for c in self.router.items.get("/ip dhcp-client", []):
+            if c.get("status") == "bound" and c.get("add-default-route", "yes") == "yes":
+                routes.append(dict(table="main", dst="0.0.0.0/0", kind="via", gw=c["gateway"], dev=c["interface"],
+                                   distance=int(c.get("default-route-distance", 1)), scope=30, target_scope=10,
+                                   check=False, origin="existing", line=None,
+                                   comment=f"dhcp-client on {c['interface']}"))
         for r in self.router.items["/ip route"]:
-            if r.get("dynamic"):
+            if r.get("dynamic") or r.get("disabled") == "yes":
                 continue
             table = r.get("routing-table") or r.get("routing-mark") or "main"
             gw = r["gateway"]
             on_main = gw.endswith("@main")
             gw = gw.split("@")[0]
-            if gw in self.line_names:
+            if gw in self.p2p:
                 kind, dev, line = "iface", gw, gw
             else:
                 try:

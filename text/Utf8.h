@@ -1,12 +1,10 @@
 #pragma once
 
-// UTF-8 as the script's escaping and the command line's messages both read
-// it: which bytes form valid sequences, and which code points would make text
-// on screen differ from the bytes behind it.
+// UTF-8 as the script's escaping and every message read it: which bytes form
+// valid sequences, and which code points would make text on screen differ from
+// the bytes behind it.
 
 #include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tolvane::utf8 {
@@ -102,48 +100,17 @@ constexpr bool IsWideBlank(char32_t cp) {
            cp == 0x205F || cp == 0x3000;
 }
 
-// Appends `text` in the one notation messages use: \n \r \t, \xHH for other C0
-// controls, DEL and each byte that is not valid UTF-8, \uHHHH (\UHHHHHHHH past
-// U+FFFF) for what MovesText names and for wide blanks. A backslash stays as
-// it is, so text already shown this way shows the same again.
-inline void AppendShown(std::string& out, std::string_view text) {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
-    const auto hex = [&](std::uint32_t value, int digits) {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-            out.push_back(kHex[value >> shift & 0xF]);
-        }
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            if (byte == '\n' || byte == '\r' || byte == '\t') {
-                out.push_back('\\');
-                out.push_back(byte == '\n' ? 'n' : byte == '\r' ? 'r' : 't');
-            } else if (byte < 0x20 || byte == 0x7F) {
-                out += "\\x";
-                hex(byte, 2);
-            } else {
-                out.push_back(static_cast<char>(byte));
-            }
-            ++at;
-            continue;
-        }
-        const std::size_t length = SequenceLength(text, at);
-        if (length == 0) {
-            out += "\\x";
-            hex(byte, 2);
-            ++at;
-            continue;
-        }
-        const char32_t cp = CodePoint(text.substr(at, length));
-        if (MovesText(cp) || IsWideBlank(cp)) {
-            out += cp > 0xFFFF ? "\\U" : "\\u";
-            hex(cp, cp > 0xFFFF ? 8 : 4);
-        } else {
-            out.append(text.substr(at, length));
-        }
-        at += length;
-    }
+// Code points that show as nothing, or as a blank, in common fonts though
+// they are neither format characters nor blanks.
+constexpr bool LooksLikeNothing(char32_t cp) {
+    return cp == 0x034F ||                   // combining grapheme joiner
+           cp == 0x115F || cp == 0x1160 ||   // Hangul choseong and jungseong fillers
+           cp == 0x3164 || cp == 0xFFA0 ||   // Hangul filler, halfwidth Hangul filler
+           cp == 0x17B4 || cp == 0x17B5 ||   // Khmer inherent vowels
+           (cp >= 0x180B && cp <= 0x180F) || // Mongolian variation selectors
+           cp == 0x2800 ||                   // braille blank
+           (cp >= 0xFE00 && cp <= 0xFE0F) || // variation selectors
+           (cp >= 0xE0100 && cp <= 0xE01EF); // variation selectors supplement
 }
 
 } // namespace tolvane::utf8

@@ -1,4 +1,4 @@
-#include "Ipv4.h"
+#include "text/Ipv4.h"
 
 namespace tolvane::ipv4 {
 
@@ -43,6 +43,11 @@ std::optional<Prefix> ParsePrefix(std::string_view text) {
     return prefix;
 }
 
+std::optional<Prefix> ParseAddressOrPrefix(std::string_view text) {
+    return text.find('/') == std::string_view::npos ? ParsePrefix(std::string(text) + "/32")
+                                                    : ParsePrefix(text);
+}
+
 std::string FormatAddress(std::uint32_t address) {
     return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
            std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
@@ -50,6 +55,10 @@ std::string FormatAddress(std::uint32_t address) {
 
 std::string FormatPrefix(const Prefix& prefix) {
     return FormatAddress(prefix.address) + "/" + std::to_string(prefix.length);
+}
+
+std::string FormatNetwork(const Prefix& prefix) {
+    return FormatPrefix({prefix.Network(), prefix.length});
 }
 
 } // namespace tolvane::ipv4
