@@ -430,7 +430,7 @@ std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
         } else {
             port = GatewayInterface(config, gateway);
         }
-        if (!ipv4::Parse(gateway + "/32")) {
+        if (!ipv4::ParsePrefix(gateway + "/32")) {
             // A gateway that names an interface: that interface is the uplink.
             const Interface* named = config.FindInterface(gateway);
             const bool client = named != nullptr && named->kind == "pppoe-client";
@@ -931,14 +931,14 @@ std::string DescribeChoice(const FillChoice& choice) {
         return PassedOverText(choice);
     case FillReason::RouterUplink:
         if (choice.source == "pppoe-client") {
-            return set + "the router's PPPoE client " + Quoted(FromValue(choice)) +
+            return set + "the router's PPPoE client " + text::Quoted(FromValue(choice)) +
                    ", used as it is: its session stays up";
         }
         if (choice.source == "dhcp-client") {
             return set + "the router's DHCP client on that port";
         }
         if (choice.source == "route") {
-            return set + "the router's default route via " + Quoted(FromValue(choice)) +
+            return set + "the router's default route via " + text::Quoted(FromValue(choice)) +
                    " leaves by that port";
         }
         return set + "the router's " + source +

@@ -384,7 +384,7 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
         const std::string line = "line " + std::to_string(n + 1) + ": ";
         if (HasControlCharacter(item)) {
             return Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                           line + Shown(item) + " holds a control character");
+                           line + Quoted(item) + " holds a control character");
         }
         const std::size_t colon = item.find(':');
         const std::string_view kindText =
@@ -393,7 +393,7 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
                                         [&](const auto& k) { return k.first == kindText; });
         if (colon == std::string::npos || kind == std::end(kKinds)) {
             return Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
-                           line + Shown(item) + " is no kind of uplink; " +
+                           line + Quoted(item) + " is no kind of uplink; " +
                                std::string(kKindsHint));
         }
         Uplink uplink{kind->second, item.substr(colon + 1), {}};
@@ -401,7 +401,7 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
             const std::size_t at = uplink.port.rfind('@');
             if (at == std::string::npos || at == 0 || at + 1 == uplink.port.size()) {
                 return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                               line + Shown(item) +
+                               line + Quoted(item) +
                                    " names no port and gateway; give them as "
                                    "static:ether5@198.51.100.1");
             }
@@ -412,13 +412,13 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
                                                    : std::nullopt;
             if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
                 return Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
-                               line + Shown(gateway) +
+                               line + Quoted(gateway) +
                                    " is not a gateway's host address such as 198.51.100.1");
             }
             uplink.gateway = FormatAddress(host->address);
         } else if (uplink.port.empty()) {
             return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                           line + Shown(item) + " names no " +
+                           line + Quoted(item) + " names no " +
                                (uplink.kind == UplinkKind::Existing ? "interface" : "port") + "; " +
                                std::string(kKindsHint));
         }
@@ -444,7 +444,7 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
             if (pppoes[n] == uplinks[n].port) {
                 return Problem(InputField::PppoeNames, InputProblem::NameIsInterface, pppoes[n],
                                "line " + std::to_string(n + 1) + "'s PPPoE client would be named " +
-                                   Shown(pppoes[n]) +
+                                   Quoted(pppoes[n]) +
                                    ", the name of its WAN port; give it a name of its own");
             }
             uses.push_back({n, pppoes[n], "PPPoE client"});
@@ -456,7 +456,7 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
                 const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
                 return Problem(InputField::Uplinks, InputProblem::SameInterface, uses[b].name,
                                line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
-                                   Shown(uses[b].name) + " is " + line(uses[a].line) + "'s " +
+                                   Quoted(uses[b].name) + " is " + line(uses[a].line) + "'s " +
                                    std::string(uses[a].role) +
                                    " too; give each line its own port and interface");
             }

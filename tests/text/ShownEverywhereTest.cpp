@@ -124,7 +124,7 @@ TEST(ShownEverywhere, FindingAndSummary) {
                 busy = router::FormatFinding(finding);
             }
         }
-        EXPECT_NE(busy.find("carries the PPPoE client " + c.shown + " that the script"),
+        EXPECT_NE(busy.find("carries the PPPoE client " + c.shown + "; to balance that client"),
                   std::string::npos)
             << c.what << ": " << busy;
         ExpectDisarmed(busy, c);
