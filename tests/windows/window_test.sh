@@ -119,6 +119,7 @@ texts_shown() {
         child_text Static "$text" || child_text Button "$text" || { echo "no control shows $text"; return 1; }
     done
 }
+shown_now() { inspect "$caption" && texts_shown "$@"; }
 chinese_texts=(ADSL接口名 外网接口名 NTH负载 暂时只支持3X,在330版本上测试通过. 点击开始生成脚本 关于本程序)
 english_texts=("PPPoE interface prefix" "WAN interface prefix" Lines LAN Nth "Generate script"
     "Copy to clipboard" Clear About "For 3.x; tested on 3.30.")
@@ -302,7 +303,9 @@ if start_app; then
     [ -n "$win" ] && [ "$(xdotool getwindowname "$win")" = "$caption" ] && pass ||
         fail "no X window named '$caption'"
     # The table's texts reach their controls, Chinese included.
-    check "labels and buttons carry the table's texts" texts_shown "${chinese_texts[@]}"
+    # A window still busy starting up lets the probe's questions time out
+    # and reads as textless: asked again until it answers.
+    check "labels and buttons carry the table's texts" poll 50 shown_now "${chinese_texts[@]}"
     check "Chinese labels fit their room" labels_fit
     cp "$work/window" "$work/window-96"
     for item in 1 2; do # Label13's note for 6.x and 7.x
@@ -319,7 +322,7 @@ chinese_caption=$caption
 caption="Tolvane1.0  by $author"
 if TOLVANE_LANG= LC_ALL= LANG=en_US.UTF-8 start_app; then
     pass
-    check "English labels and buttons" texts_shown "${english_texts[@]}"
+    check "English labels and buttons" poll 50 shown_now "${english_texts[@]}"
     check "English labels fit their room" labels_fit
     for item in 1 2; do
         act Combo1 +Escape +Down && inspect "$caption" &&
