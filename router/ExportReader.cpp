@@ -6,7 +6,8 @@
 #include "router/MenuReader.h"
 #include "text/Shown.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 namespace tolvane::router {
@@ -17,10 +18,11 @@ using exporttext::Trim;
 constexpr std::string_view kHowToExport =
     "; on the router run /export file=router and read router.rsc";
 
+// "1.5 MiB": tenths of a MiB, rounded, without printf's floating point,
+// whose formatting code is a twentieth of the Windows window's download.
 std::string Size(std::size_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
-    return text;
+    const std::uint64_t tenths = (std::uint64_t{bytes} * 10 + (1U << 19)) >> 20;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
 }
 
 } // namespace

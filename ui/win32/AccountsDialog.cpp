@@ -293,7 +293,7 @@ void AddRow(Dialog& dialog, std::size_t row, const std::vector<int>& columnLeft)
             break;
         case form::ColumnKind::Weight: {
             const int weight = ClampWeight(account.*column.number);
-            edit = AddControl(dialog.pane, L"EDIT", std::to_wstring(weight),
+            edit = AddControl(dialog.pane, L"EDIT", win32::Widen(std::to_string(weight)),
                               WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id,
                               dialog.font);
             SendMessageW(edit, EM_SETLIMITTEXT, 2, 0);
