@@ -551,7 +551,18 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
 // fault the dialog stays open on its cell, naming the line and the column.
 TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
     using Where = AccountsFault::Where;
-    constexpr std::size_t kWan = 1, kWeight = 4, kProbe = 5; // columns
+    const auto at = [](std::string_view name) {
+        const auto columns = AccountColumns();
+        for (std::size_t n = 0; n < columns.size(); ++n) {
+            if (name == columns[n].name) {
+                return n;
+            }
+        }
+        ADD_FAILURE() << "no column " << name;
+        return columns.size();
+    };
+    const std::size_t kWan = at("wan"), kWeight = at("weight"), kProbe = at("probe"),
+                      kGateway = at("gateway");
     struct Case {
         std::function<void(Accounts&)> edit;
         Where where;
@@ -588,6 +599,29 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          "Line accounts, line 2, WAN interface must not contain control characters"},
         {[](Accounts& a) { a.rows[0].weight = 17; }, Where::Cell, 0, kWeight,
          "线路账号中的权重\"17\"必须是1到16之间的整数", "Weight \"17\" in Line accounts must be"},
+        // Line faults of the other kinds land on the cell that makes them.
+        {[](Accounts& a) {
+             a.rows[1].kind = UplinkKind::Static;
+             a.rows[1].gateway = "198.51.100.0/24";
+         },
+         Where::Cell, 1, kGateway, "线路账号：线路2的网关中的\"198.51.100.0/24\"不是网关的主机地址",
+         "\"198.51.100.0/24\" in Line accounts, line 2, Gateway is not a gateway's host address"},
+        {[](Accounts& a) { a.rows[2].kind = UplinkKind::Static; }, Where::Cell, 2, kGateway,
+         "线路账号：线路3的外网接口不能为空", "Line accounts, line 3, WAN interface must not be"},
+        {[](Accounts& a) {
+             a.rows[0].kind = UplinkKind::Dhcp;
+             a.rows[2].kind = UplinkKind::Existing;
+             a.rows[2].wan = "WAN-1";
+         },
+         Where::Cell, 2, kWan, "线路账号：线路3的外网接口中有两条线路使用同一个接口\"WAN-1\"",
+         "Two lines in Line accounts, line 3, WAN interface use the interface \"WAN-1\""},
+        {[](Accounts& a) {
+             for (AccountRow& row : a.rows) {
+                 row.weight = 0;
+             }
+         },
+         Where::Cell, 0, kWeight, "线路账号中的权重全为0（备用）",
+         "Weight in Line accounts is 0 (backup)"},
         {[](Accounts& a) { a.wanList.clear(); }, Where::WanList, 0, 0,
          "线路账号：加入接口列表不能为空", "Line accounts: Join interface list must not be empty"},
         {[](Accounts& a) { a.wanList = "W\tAN"; }, Where::WanList, 0, 0,
