@@ -1525,6 +1525,63 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     EXPECT_EQ(view.texts[Control::Findings].find("wan-busy"), std::string::npos);
 }
 
+// The lines' kinds reach the request as tolvane-script's --uplinks; Clear
+// puts back the ones the export filled in and keeps the ones typed.
+TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOnesBack) {
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    // Every line a new PPPoE client: the short form, as before kinds existed.
+    EXPECT_TRUE(presenter.ReadRequest().uplinks.empty());
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].kind = UplinkKind::Static;
+        accounts.rows[1].wan = "ether5";
+        accounts.rows[1].gateway = "198.51.100.1";
+        accounts.rows[1].weight = 0;
+        return true;
+    };
+    Rows();
+    view.edit = nullptr;
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.uplinks,
+              (std::vector<std::string>{"pppoe:WAN-1", "static:ether5@198.51.100.1"}));
+    EXPECT_TRUE(request.wanInterfaces.empty());
+    EXPECT_EQ(request.weights, (std::vector<int>{1, 0}));
+
+    // Line 2's kind was typed, so reading fills line 1 alone and Clear keeps line 2.
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].kind, UplinkKind::Static);
+    presenter.Handle(Control::Clear, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].kind, UplinkKind::Static);
+    EXPECT_EQ(rows[1].gateway, "198.51.100.1");
+    EXPECT_EQ(presenter.ReadRequest().uplinks,
+              (std::vector<std::string>{"pppoe:WAN-1", "static:ether5@198.51.100.1"}));
+
+    // Nothing typed: what the export filled in goes back whole.
+    FakeView fresh;
+    Presenter p{fresh};
+    fresh.texts[Control::LineCount] = "2";
+    p.ReadExport(Write("router.rsc", kBusyExport));
+    ASSERT_EQ(p.ReadRequest().uplinks.size(), 2u);
+    p.Handle(Control::Clear, Event::Click);
+    fresh.selections[Control::Version] = 2;
+    p.Handle(Control::Version, Event::Click);
+    fresh.dialogs.clear();
+    p.Handle(Control::Accounts, Event::Click);
+    ASSERT_FALSE(fresh.dialogs.empty());
+    const AccountRow& first = fresh.dialogs.back().rows[0];
+    EXPECT_EQ(first.kind, UplinkKind::Pppoe);
+    EXPECT_EQ(first.wan, "WAN-1");
+    EXPECT_EQ(first.user, kPlaceholderPppoeLogin);
+    EXPECT_TRUE(p.ReadRequest().uplinks.empty());
+    EXPECT_TRUE(p.ReadRequest().notes.empty());
+}
+
 // The list speaks of the values as they are: a change of a field or of the
 // dialog replaces what it said, without Generate.
 TEST_F(ExportPresenterTest, TheListFollowsTheValuesAsTheyChange) {
