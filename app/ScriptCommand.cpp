@@ -1,13 +1,13 @@
-#include "ScriptCommand.h"
+#include "app/ScriptCommand.h"
 
-#include "CommandLine.h"
-#include "OutputFile.h"
-#include "RouterOsScript.h"
+#include "app/CommandLine.h"
+#include "app/OutputFile.h"
 #include "files/InputFile.h"
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
+#include "script/RouterOsScript.h"
 #include "text/Shown.h"
 #include "tolvane/version.h"
 

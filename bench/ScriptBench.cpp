@@ -1,5 +1,5 @@
-#include "BuildScript.h"
-#include "RouterOsScript.h"
+#include "script/BuildScript.h"
+#include "script/RouterOsScript.h"
 
 #include <benchmark/benchmark.h>
 

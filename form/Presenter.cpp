@@ -141,6 +141,19 @@ std::string VersionNote(RouterOsVersion version) {
     return {};
 }
 
+std::string CopiedNote(std::string_view copied) {
+    if (copied.find_first_not_of(' ') == std::string_view::npos) {
+        return Say(text::kCopiedBlank);
+    }
+    // Every line of a script ends with CR LF; a last line without one counts.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < copied.size(); ++lines) {
+        const std::size_t end = copied.find('\n', at);
+        at = end == std::string_view::npos ? copied.size() : end + 1;
+    }
+    return Fill(Say(text::kCopied), {{"lines", std::to_string(lines)}});
+}
+
 std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
@@ -290,7 +303,7 @@ void Presenter::ModeTicked(Control other) {
 }
 
 void Presenter::Refuse(const InputError& error) {
-    view_.ShowInformation(InputErrorTitle(), DescribeInputError(error));
+    view_.ShowError(InputErrorTitle(), DescribeInputError(error));
     if (const std::optional<Control> control = ControlOf(error.field)) {
         view_.Focus(*control);
     }
@@ -455,6 +468,7 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
 }
 
 void Presenter::Generate() {
+    ShowVersionNote();
     if (!view_.Checked(Control::Nth) && !view_.Checked(Control::Pcc)) {
         return;
     }
@@ -471,7 +485,7 @@ void Presenter::Generate() {
     }
     if (!errors.empty()) {
         Refresh();
-        view_.ShowInformation(ExportClashTitle(), ExportClash(Joined(errors, "\r\n")));
+        view_.ShowError(ExportClashTitle(), ExportClash(Joined(errors, "\r\n")));
         return;
     }
     std::vector<std::string> warnings;
@@ -498,16 +512,24 @@ void Presenter::Clear() {
     outputShowsFindings_ = false;
     ForgetExport();
     Refresh();
+    ShowVersionNote();
+}
+
+void Presenter::ShowVersionNote() {
+    view_.SetText(Control::VersionNote, VersionNote(VersionAt(view_.Selection(Control::Version))));
 }
 
 void Presenter::Copy() {
     if (ScriptIsStale()) {
-        view_.ShowInformation(
+        view_.ShowWarning(
             Say(text::kCopyTitle),
             Fill(Say(text::kCopyStale), {{"generate", TableText(Control::Generate)}}));
         return;
     }
-    view_.CopyToClipboard(view_.Text(Control::Output));
+    const std::string copied = view_.Text(Control::Output);
+    view_.CopyToClipboard(copied);
+    // Said in the note, not a box: copying is how most visits end.
+    view_.SetText(Control::VersionNote, CopiedNote(copied));
 }
 
 void Presenter::About() {
@@ -825,7 +847,7 @@ void Presenter::ReadExport(const std::string& path) {
     const std::string name = tolvane::text::Quoted(files::BaseName(path));
     router::ExportResult read = router::ReadExportFile(path);
     if (!read.config) {
-        view_.ShowInformation(ExportTitle(), ExportRefused(name, read.reason));
+        view_.ShowError(ExportTitle(), ExportRefused(name, read.reason));
         return;
     }
 

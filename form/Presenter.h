@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct FileType {
     std::string name;
     std::string patterns;
 };
+
+// What a modal box's icon says: a fact, something to look at, or a refusal.
+enum class BoxIcon { Information, Warning, Error };
 
 // The controls by their ids in the control table. Texts are UTF-8.
 //
@@ -58,8 +62,17 @@ public:
 
     // Empties the clipboard, then puts `text` on it as plain text.
     virtual void CopyToClipboard(const std::string& text) = 0;
-    // A modal box with an information icon and one OK; returns once closed.
-    virtual void ShowInformation(const std::string& title, const std::string& text) = 0;
+    // A modal box with `icon` and one OK; returns once closed.
+    virtual void ShowBox(BoxIcon icon, const std::string& title, const std::string& text) = 0;
+    void ShowInformation(const std::string& title, const std::string& text) {
+        ShowBox(BoxIcon::Information, title, text);
+    }
+    void ShowWarning(const std::string& title, const std::string& text) {
+        ShowBox(BoxIcon::Warning, title, text);
+    }
+    void ShowError(const std::string& title, const std::string& text) {
+        ShowBox(BoxIcon::Error, title, text);
+    }
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
     // The modal dialog that opens a file, offering `types` in order; the
@@ -73,6 +86,8 @@ public:
 RouterOsVersion VersionAt(int index);
 // The version note's text for a version.
 std::string VersionNote(RouterOsVersion version);
+// What the version's note says once `copied` is on the clipboard.
+std::string CopiedNote(std::string_view copied);
 
 // The title of the box that says what is wrong with the input.
 std::string InputErrorTitle();
@@ -122,6 +137,9 @@ private:
     void Generate();
     void Clear();
     void Copy();
+    // The note under the version says which version the script is for again,
+    // in place of what Copy said there.
+    void ShowVersionNote();
     void About();
     void EditAccounts();
     void Undo();

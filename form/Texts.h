@@ -20,6 +20,10 @@ namespace text {
 inline constexpr Phrase kCaption{"Tolvane1.0  作者：{author}", "Tolvane1.0  by {author}"};
 inline constexpr Phrase kNoteV6{"适用于RouterOS 6.x版本.", "For RouterOS 6.x."};
 inline constexpr Phrase kNoteV7{"适用于RouterOS 7.x版本.", "For RouterOS 7.x."};
+// In the version's note once Copy has put the output on the clipboard.
+inline constexpr Phrase kCopied{"已复制{lines}行脚本到剪切板.",
+                                "Copied {lines} lines to the clipboard."};
+inline constexpr Phrase kCopiedBlank{"输出为空，只复制了一个空格.", "No script: copied one blank."};
 
 // The About box: six lines.
 inline constexpr Phrase kAboutTitle{"关于：", "About"};

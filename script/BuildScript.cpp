@@ -1,6 +1,6 @@
-#include "BuildScript.h"
+#include "script/BuildScript.h"
 
-#include "Emit.h"
+#include "script/Emit.h"
 
 namespace tolvane {
 namespace {

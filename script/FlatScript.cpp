@@ -16,8 +16,8 @@
 // changes the menu of the lines after it inside a block is not documented,
 // so the scripts never rely on it.
 
-#include "Emit.h"
-#include "ScriptModel.h"
+#include "script/Emit.h"
+#include "script/ScriptModel.h"
 
 #include <string>
 #include <vector>

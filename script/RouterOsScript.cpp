@@ -1,6 +1,6 @@
-#include "RouterOsScript.h"
+#include "script/RouterOsScript.h"
 
-#include "ScriptModel.h"
+#include "script/ScriptModel.h"
 #include "text/Ipv4.h"
 #include "text/Shown.h"
 

@@ -4,7 +4,7 @@
 // tolvane-script share. BuildScript stays the raw 3.x generator that accepts
 // any bytes; GenerateScript is what a program offers its user.
 
-#include "BuildScript.h"
+#include "script/BuildScript.h"
 #include "text/Ipv4.h"
 
 #include <optional>

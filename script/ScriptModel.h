@@ -3,7 +3,7 @@
 // The 6.x/7.x configuration as the scripts describe it, after the input has
 // been checked, and the renderers that write it.
 
-#include "RouterOsScript.h"
+#include "script/RouterOsScript.h"
 #include "text/Ipv4.h"
 
 #include <string>

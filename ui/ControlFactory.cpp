@@ -1,5 +1,6 @@
 #include "ui/ControlFactory.h"
 
+#include "ui/Fonts.h"
 #include "ui/OutputLabel.h"
 
 #include <QCheckBox>
@@ -123,6 +124,7 @@ QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
         frame->setFocusPolicy(Qt::NoFocus);
         frame->viewport()->setAutoFillBackground(false);
         auto* label = new OutputLabel(text);
+        label->setFont(ScriptFont());
         label->setAlignment(ToQt(row.align));
         label->setObjectName(QString::fromUtf8(row.name));
         frame->setWidget(label);

@@ -1,5 +1,7 @@
 #include "ui/Fonts.h"
 
+#include "form/ControlTable.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -27,6 +29,13 @@ void InstallSongFontSubstitutes() {
         QFont::removeSubstitutions(family);
         QFont::insertSubstitutions(family, candidates);
     }
+}
+
+QFont ScriptFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(form::kWindowFont.points);
+    return font;
 }
 
 } // namespace tolvane::ui

@@ -201,8 +201,11 @@ void Form1::CopyToClipboard(const std::string& text) {
     platform_.CopyToClipboard(QString::fromStdString(text));
 }
 
-void Form1::ShowInformation(const std::string& title, const std::string& text) {
-    platform_.ShowInformation(this, QString::fromStdString(title), QString::fromStdString(text));
+void Form1::ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) {
+    const QMessageBox::Icon shown = icon == form::BoxIcon::Error     ? QMessageBox::Critical
+                                    : icon == form::BoxIcon::Warning ? QMessageBox::Warning
+                                                                     : QMessageBox::Information;
+    platform_.ShowBox(this, shown, QString::fromStdString(title), QString::fromStdString(text));
 }
 
 void Form1::OpenWebPage(const std::string& address) {

@@ -45,7 +45,7 @@ private:
     void SetSelection(form::Control control, int index) override;
     bool EditAccounts(form::Accounts& accounts, const form::AccountsCheck& check) override;
     void CopyToClipboard(const std::string& text) override;
-    void ShowInformation(const std::string& title, const std::string& text) override;
+    void ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
     std::optional<std::string> ChooseFile(const std::string& title,
                                           const std::vector<form::FileType>& types) override;

@@ -1,20 +1,27 @@
 #pragma once
 
 #include <QLabel>
-#include <QTextLayout>
 
-#include <memory>
+#include <vector>
 
 namespace tolvane::ui {
 
-// A word-wrapped plain-text label that keeps its text's layout between paints
-// and size queries, and shows at most a few thousand characters of any one
-// line. A plain QLabel lays its whole text out again on each of them, which
-// stalls the window for seconds once a field holds megabytes. Long words
-// break anywhere rather than run past the right edge.
+// A word-wrapped plain-text label for the script that keeps its text's rows
+// between paints and size queries, and shows at most a few thousand
+// characters of any one line. A plain QLabel lays its whole text out again on
+// each of them, which stalls the window for seconds once a field holds
+// megabytes. Lines break only at blanks and continue indented (form/Wrap.h);
+// only a word wider than the area is cut.
 class OutputLabel : public QLabel {
 public:
     explicit OutputLabel(const QString& text, QWidget* parent = nullptr);
+
+    struct ShownRow {
+        QString text;
+        bool continuation;
+    };
+    // What the area shows at its present width, row by row.
+    const std::vector<ShownRow>& ShownRows() const;
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -25,17 +32,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Laid out for `width` pixels of text; rebuilt when the text, the font or
-    // the width has changed.
-    const QTextLayout& Layout(int width) const;
+    // The rows for `width` pixels of text; made again when the text, the
+    // font or the width has changed.
+    const std::vector<ShownRow>& Rows(int width) const;
     int ExtraHeight() const;
+    QRect TextArea() const;
 
     struct Cache {
         QString text; // shares the label's text, so identity is enough
         QFont font;
         int width = -1;
-        qreal height = 0;
-        std::unique_ptr<QTextLayout> layout;
+        std::vector<ShownRow> rows;
     };
     mutable Cache cache_;
 };

@@ -21,8 +21,9 @@ void Platform::CopyToClipboard(const QString& text) {
     clipboard->setText(text);
 }
 
-void Platform::ShowInformation(QWidget* owner, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
+void Platform::ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title,
+                       const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -17,7 +18,8 @@ public:
 
     // A modal box with an information icon and a single OK; returns once the
     // user has closed it.
-    virtual void ShowInformation(QWidget* owner, const QString& title, const QString& text);
+    virtual void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title,
+                         const QString& text);
 
     // Asks the desktop to open `address`; the outcome is not reported.
     virtual void OpenWebPage(QWidget* owner, const QString& address);

@@ -81,27 +81,83 @@ copied() {
     clipboard >"$work/clip" && [ -s "$work/clip" ] && ! cmp -s "$work/clip" <(printf '%s' "$sentinel")
 }
 
-# act STEP...: runs the steps in as few xdotool runs as it can; each run
-# finishes before the next starts, so they reach the window in order. A step
-# clicks a control by name; NAME=VALUE clicks into a field, selects all of it
-# and types VALUE over it; +KEY presses KEY where the focus is.
+# What a step did is seen on the screen: the window has no other way to
+# tell. look NAME FILE: the picture of control NAME now, as raw pixels (a PNG
+# would carry its time and differ every second).
+look() {
+    local place l t w h
+    place=$(layout_place "$1") || return 1
+    read -r l t w h <<<"$place"
+    import -window "$win" -crop "${w}x$h+$l+$t" +repage "ppm:$2" 2>/dev/null
+}
+# looks_other NAME FILE: control NAME no longer looks as in FILE.
+looks_other() { look "$1" "$work/now.ppm" && ! cmp -s "$work/now.ppm" "$2"; }
+# The window's own picture, whole.
+window_looks_other() {
+    import -window "$win" "ppm:$work/now.ppm" 2>/dev/null && ! cmp -s "$work/now.ppm" "$1"
+}
+# popups: how many windows the program shows beside its own (an open list).
+popup_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt 1 ]; }
+popup_closed() { ! popup_open; }
+
+# act STEP...: one step at a time, each seen done before the next, so that a
+# slow machine cannot run ahead of the window: a step clicks a control by
+# name; NAME=VALUE clicks into a field, selects all of it and types VALUE
+# over it; +KEY presses KEY where the focus is. Done means: a clicked box
+# looks otherwise (its tick), a clicked version list has opened, a typed
+# field shows another text, Escape has closed the open list, Down or Up has
+# put another version in the list, and a clicked button has changed the
+# window (the output or the note), unless marked NAME~ (click_cases.sh).
 act() {
-    local s at x y args=()
+    local s name key at x y open=0
     for s in "$@"; do
         if [[ $s == +* ]]; then
-            args+=(key "${s#+}")
+            key=${s#+}
+            look Combo1 "$work/before.ppm" || return 1
+            xdotool key "$key" || return 1
+            if [ "$key" = Escape ] && [ "$open" = 1 ]; then
+                poll 100 popup_closed || { echo "act: Escape left the list open"; return 1; }
+                open=0
+            elif [[ $key == Down || $key == Up ]] && [ "$open" = 0 ]; then
+                poll 100 looks_other Combo1 "$work/before.ppm" ||
+                    { echo "act: $key put no other version in the list"; return 1; }
+            fi
             continue
         fi
-        at=$(layout_centre "${s%%=*}") || return 1
+        name=${s%%=*}
+        name=${name%\~}
+        at=$(layout_centre "$name") || return 1
         read -r x y <<<"$at"
-        args+=(mousemove --window "$win" "$x" "$y" click 1)
-        if [[ $s == *=* ]]; then
-            # type takes every argument after it as text, so it ends a run.
-            xdotool "${args[@]}" key ctrl+a type -- "${s#*=}" || return 1
-            args=()
+        if [[ $s == *\~ ]]; then
+            # Nothing to see; the next step's wait comes after it, as X
+            # hands the window its clicks in order.
+            xdotool mousemove --window "$win" "$x" "$y" click 1 || return 1
+            continue
         fi
+        case $name in
+        Combo*)
+            xdotool mousemove --window "$win" "$x" "$y" click 1 || return 1
+            poll 100 popup_open || { echo "act: $name did not open"; return 1; }
+            open=1
+            ;;
+        Check* | Text*)
+            look "$name" "$work/before.ppm" || return 1
+            xdotool mousemove --window "$win" "$x" "$y" click 1 || return 1
+            if [[ $s == *=* ]]; then
+                # type takes every argument after it as text.
+                xdotool key ctrl+a type -- "${s#*=}" || return 1
+            fi
+            poll 100 looks_other "$name" "$work/before.ppm" ||
+                { echo "act: $name looks as before"; return 1; }
+            ;;
+        *)
+            import -window "$win" "ppm:$work/before.ppm" 2>/dev/null || return 1
+            xdotool mousemove --window "$win" "$x" "$y" click 1 || return 1
+            poll 100 window_looks_other "$work/before.ppm" ||
+                { echo "act: $name changed nothing on the window"; return 1; }
+            ;;
+        esac
     done
-    [ ${#args[@]} -eq 0 ] || xdotool "${args[@]}"
 }
 
 # The window's size and place: no window manager runs, so this is where the

@@ -107,8 +107,9 @@ public:
         return false;
     }
     void CopyToClipboard(const std::string& text) override { log.push_back("copy " + text); }
-    void ShowInformation(const std::string& title, const std::string& text) override {
+    void ShowBox(BoxIcon icon, const std::string& title, const std::string& text) override {
         log.push_back("inform " + title + "|" + text);
+        icons.push_back(icon);
     }
     void OpenWebPage(const std::string& address) override { log.push_back("open " + address); }
 
@@ -132,6 +133,7 @@ public:
     std::function<bool(Accounts&)> edit;
     std::optional<std::string> chosen;
     std::vector<std::string> log;
+    std::vector<BoxIcon> icons; // of the boxes in `log`, in order
 };
 
 // A dialog row with no probe; the login and weight default as a new row's.
@@ -952,6 +954,40 @@ TEST_P(PresenterInLanguage, GenerateAndCopyGiveTheSameBytes) {
                                                   "copy " + GenerateScript(v7).text}));
 }
 
+TEST_P(PresenterInLanguage, CopySaysSoInTheNoteUntilTheNextScript) {
+    FakeView view;
+    Presenter presenter{view};
+    const std::string note = view.texts[Control::VersionNote];
+    presenter.Handle(Control::Copy, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote],
+              Pick("输出为空，只复制了一个空格.", "No script: copied one blank."));
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote], note); // a new script: the note is back
+    presenter.Handle(Control::Copy, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote],
+              Pick("已复制12行脚本到剪切板.", "Copied 12 lines to the clipboard."));
+    presenter.Handle(Control::Clear, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote], note);
+    // After a version change the note names that version again.
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
+    presenter.Handle(Control::Copy, Event::Click);
+    const std::string copied = view.log.back().substr(5);
+    EXPECT_EQ(view.texts[Control::VersionNote], CopiedNote(copied));
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+}
+
+TEST(CopiedNote, CountsLinesWhetherOrNotTheLastEnds) {
+    SetLanguage(Language::English);
+    EXPECT_EQ(CopiedNote("a\r\nb\r\n"), "Copied 2 lines to the clipboard.");
+    EXPECT_EQ(CopiedNote("a\r\nb"), "Copied 2 lines to the clipboard.");
+    EXPECT_EQ(CopiedNote("   "), "No script: copied one blank.");
+    SetLanguage(Language::Chinese);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PresenterInLanguage,
                          ::testing::Values(Language::Chinese, Language::English),
                          [](const auto& info) {
@@ -1170,6 +1206,31 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
             << part << "\n"
             << view.texts[Control::Output];
     }
+}
+
+TEST_F(ExportPresenterTest, BoxesWearTheIconOfWhatTheySay) {
+    presenter.Handle(Control::About, Event::Click);
+    presenter.ReadExport(Write("hosts.txt", "127.0.0.1 localhost\n")); // not an export
+    view.boxes[Control::Nth] = true;
+    view.texts[Control::LineCount] = "0";
+    presenter.Handle(Control::Generate, Event::Click); // a field refused
+    view.texts[Control::LineCount] = "2";
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    presenter.Handle(Control::Generate, Event::Click); // the export's error refuses
+    const std::vector<std::string> boxes = [&] {
+        std::vector<std::string> only;
+        for (const std::string& entry : view.log) {
+            if (entry.rfind("inform ", 0) == 0) {
+                only.push_back(entry.substr(0, entry.find('|')));
+            }
+        }
+        return only;
+    }();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"inform " + AboutTitle(), "inform " + ExportTitle(),
+                                               "inform " + InputErrorTitle(),
+                                               "inform " + ExportClashTitle()}));
+    EXPECT_EQ(view.icons, (std::vector<BoxIcon>{BoxIcon::Information, BoxIcon::Error,
+                                                BoxIcon::Error, BoxIcon::Error}));
 }
 
 TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorUntilTheValuesMoveOffIt) {

@@ -7,10 +7,10 @@
 // Every script and message must show on screen as what it is: valid UTF-8 with
 // no control, bidirectional or line-separator code point but CR LF.
 
-#include "BuildScript.h"
 #include "RouterOsCommand.h"
-#include "RouterOsScript.h"
 #include "RouterOsString.h"
+#include "script/BuildScript.h"
+#include "script/RouterOsScript.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,9 +2,9 @@
 // and encodings, a copied terminal, and files that only look like exports.
 
 #include "RouterFixture.h"
-#include "RouterOsScript.h"
 #include "router/ExportReader.h"
 #include "router/Summary.h"
+#include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BuildScript.h"
+#include "script/BuildScript.h"
 #include "Fixture.h"
 #include "RouterOsString.h"
 

@@ -1,6 +1,6 @@
 #include "Fixture.h"
 #include "RouterOsCommand.h"
-#include "RouterOsScript.h"
+#include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
 

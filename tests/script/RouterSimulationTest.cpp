@@ -5,7 +5,7 @@
 // place-before, looks routes up and runs the forward chain.
 
 #include "RouterOsCommand.h"
-#include "RouterOsScript.h"
+#include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
 

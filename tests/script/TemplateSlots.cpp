@@ -2,7 +2,7 @@
 // compiles. A template's slots must each be filled once, by name, with nothing
 // left over, and the template itself must read whole.
 
-#include "Emit.h"
+#include "script/Emit.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Emit.h"
+#include "script/Emit.h"
 
 #include <gtest/gtest.h>
 

@@ -165,7 +165,7 @@ public:
     void SetSelection(form::Control, int index) override { version = index; }
     bool EditAccounts(form::Accounts&, const form::AccountsCheck&) override { return false; }
     void CopyToClipboard(const std::string&) override {}
-    void ShowInformation(const std::string&, const std::string& text) override {
+    void ShowBox(form::BoxIcon, const std::string&, const std::string& text) override {
         told.push_back(text);
     }
     void OpenWebPage(const std::string&) override {}

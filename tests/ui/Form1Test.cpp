@@ -6,7 +6,9 @@
 #include "tests/support/Fixture.h"
 #include "tests/support/FormViewContract.h"
 #include "ui/ControlFactory.h"
+#include "ui/Fonts.h"
 #include "ui/Language.h"
+#include "ui/OutputLabel.h"
 #include "ui/Platform.h"
 
 #include <QCheckBox>
@@ -130,6 +132,8 @@ private slots:
     void generateReadsTheFieldsEachTime();
     void outputAreaScrollsAndShowsPlainText();
     void outputCannotBeMadeToLie();
+    void scriptIsInAFixedPitchFont();
+    void scriptWrapsOnlyAtBlanks();
     void megabyteValueIsKeptWhole();
     void versionSwitch();
     void accountsDialog();
@@ -315,8 +319,12 @@ void Form1Test::controls() {
                       tolvane::form::TwipsToPixels(row.width),
                       tolvane::form::TwipsToPixels(row.height));
     const tolvane::form::ControlFont rowFont = tolvane::form::FontOf(row);
-    const QFont font = tolvane::ui::ToQt(
-        rowFont.family != nullptr || rowFont.system ? rowFont : tolvane::form::kWindowFont);
+    // The script is set in the fixed-pitch font (scriptIsInAFixedPitchFont).
+    const QFont font = row.kind == ControlKind::OutputArea
+                           ? tolvane::ui::ScriptFont()
+                           : tolvane::ui::ToQt(rowFont.family != nullptr || rowFont.system
+                                                   ? rowFont
+                                                   : tolvane::form::kWindowFont);
 
     auto* widget = form_->findChild<QWidget*>(QString::fromUtf8(row.name));
     QVERIFY(widget != nullptr);
@@ -673,6 +681,53 @@ void Form1Test::outputCannotBeMadeToLie() {
     QCOMPARE(shown.count(QStringLiteral("\r\n")), 12);
 }
 
+void Form1Test::scriptIsInAFixedPitchFont() {
+    const QFont font = Get<QLabel>("Label10")->font();
+    // Fixed pitch: a narrow letter takes as much room as a wide one.
+    const QFontMetricsF metrics(font);
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+             metrics.horizontalAdvance(QLatin1Char('W')));
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
+             metrics.horizontalAdvance(QLatin1Char('$')));
+    // The system's own fixed-pitch face, not a Song font that happens to fit.
+    QCOMPARE(QFontInfo(font).family(),
+             QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+}
+
+void Form1Test::scriptWrapsOnlyAtBlanks() {
+    // 7.x's lines are long, with hyphens everywhere (src-address, new-routing-mark).
+    ChooseVersion(2);
+    Get<QCheckBox>("Check2")->setChecked(true);
+    ClickWithoutBox("Command1");
+    auto* output = dynamic_cast<tolvane::ui::OutputLabel*>(Get<QLabel>("Label10"));
+    QVERIFY(output != nullptr);
+    const auto& rows = output->ShownRows();
+    const QFontMetricsF metrics(output->font());
+    const qreal indent = metrics.horizontalAdvance(QStringLiteral("    "));
+    const int room = output->contentsRect().width();
+
+    // Put back together, a blank where each row broke: the script's lines.
+    QStringList joined;
+    int continuations = 0;
+    for (const auto& row : rows) {
+        QVERIFY2(metrics.horizontalAdvance(row.text) + (row.continuation ? indent : 0) <= room,
+                 qPrintable(row.text));
+        if (row.continuation) {
+            ++continuations;
+            QVERIFY(!joined.isEmpty());
+            joined.back() += QLatin1Char(' ') + row.text;
+        } else {
+            joined.append(row.text);
+        }
+    }
+    QStringList lines = Output().split(QStringLiteral("\r\n"));
+    QVERIFY(continuations > 5);
+    QCOMPARE(joined, lines);
+    // Copy takes the script, not the rows.
+    ClickWithoutBox("Command2");
+    QCOMPARE(QGuiApplication::clipboard()->text(), Output());
+}
+
 void Form1Test::megabyteValueIsKeptWhole() {
     const QString big = QString(1 << 20, QLatin1Char('x')) + QStringLiteral("\"\n中");
     auto* field = Get<QLineEdit>("Text5");
@@ -999,7 +1054,7 @@ void Form1Test::refusedInput() {
     Get<QCheckBox>("Check2")->setChecked(true);
     const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
     QVERIFY(box.seen);
-    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(named), qPrintable(box.text));
     QCOMPARE(Output(), QStringLiteral(" "));
     QCOMPARE(form_->focusWidget(), Get<QWidget>(field.toUtf8().constData()));
@@ -1037,7 +1092,7 @@ void Form1Test::refusedLineCount() {
     const SeenBox box =
         PressAndCloseBox([&] { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); });
     QVERIFY(box.seen);
-    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(TableText(tolvane::form::Control::LineCountLabel)),
              qPrintable(box.text));
     QCOMPARE(box.title, QString::fromStdString(tolvane::form::InputErrorTitle()));
@@ -1224,11 +1279,16 @@ void Form1Test::copy() {
 
     Get<QCheckBox>("Check1")->setChecked(true);
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
-    QTest::mouseClick(Get<QPushButton>("Command2"), Qt::LeftButton);
+    ClickWithoutBox("Command2"); // said in the note, not in a box
     QCOMPARE(clipboard->mimeData()->text().toUtf8(), Fixture("default_nth.txt").toUtf8());
     QVERIFY(clipboard->mimeData()->hasText());
     QVERIFY(!clipboard->mimeData()->hasHtml());
     disconnect(clipboard, nullptr, this, nullptr);
+    auto* note = Get<QLabel>("Label13");
+    QCOMPARE(note->text(), English() ? QStringLiteral("Copied 12 lines to the clipboard.")
+                                     : QStringLiteral("已复制12行脚本到剪切板."));
+    QCOMPARE(note->size(), note->sizeHint()); // sized to the new text, on one line
+    QVERIFY(!note->wordWrap());
 }
 
 void Form1Test::about_data() {

@@ -6,10 +6,14 @@
 //   win-probe window TITLE the visible top-level window titled TITLE: its
 //                          client area on the screen, its frame, the work
 //                          area, then per child "child CLASS X Y W H STATE
-//                          TEXT", in client pixels; STATE is "checked" for a
-//                          ticked box, "vscroll" while a vertical scroll bar
-//                          shows, or "-"; a list box's TEXT is its items, one
-//                          a line; CR and LF in TEXT are \r and \n
+//                          TEXT", in client pixels; STATE is "-" or a comma-
+//                          separated list of "checked" for a ticked box,
+//                          "dropped" for a drop-down list that is open,
+//                          "focus" for the control with the keyboard focus and
+//                          "vscroll" while a vertical scroll bar shows; a list
+//                          box's TEXT is its items, one a line; CR and LF in
+//                          TEXT are \r and \n; last "modal 1" while the window
+//                          is disabled under a modal box, else "modal 0"
 // Exits 2 when there is no such text or window.
 
 #include "win32/Text.h"
@@ -114,14 +118,32 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM param) {
         }
     }
     std::string state;
+    const auto add = [&state](const char* word) {
+        state += (state.empty() ? "" : ",") + std::string(word);
+    };
     DWORD_PTR check = 0;
     if (std::wcscmp(className, L"Button") == 0 &&
         SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &check) != 0 &&
         check == BST_CHECKED) {
-        state = "checked";
+        add("checked");
+    }
+    DWORD_PTR dropped = 0;
+    if (std::wcscmp(className, L"ComboBox") == 0 &&
+        SendMessageTimeoutW(child, CB_GETDROPPEDSTATE, 0, 0, SMTO_ABORTIFHUNG, 5000, &dropped) !=
+            0 &&
+        dropped != 0) {
+        add("dropped");
+    }
+    // The focus of the window's thread, which another process cannot ask
+    // for with GetFocus.
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof(thread);
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(child, nullptr), &thread) &&
+        thread.hwndFocus == child) {
+        add("focus");
     }
     if ((GetWindowLongW(child, GWL_STYLE) & WS_VSCROLL) != 0) {
-        state += state.empty() ? "vscroll" : ",vscroll";
+        add("vscroll");
     }
     std::string shown;
     for (const char c : tolvane::win32::Narrow(text)) {
@@ -156,6 +178,7 @@ int PrintWindow(const wchar_t* title) {
     std::printf("frame %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
     std::printf("work %ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
     EnumChildWindows(search.found, PrintChild, reinterpret_cast<LPARAM>(search.found));
+    std::printf("modal %d\n", IsWindowEnabled(search.found) ? 0 : 1);
     return 0;
 }
 

@@ -119,6 +119,7 @@ texts_shown() {
         child_text Static "$text" || child_text Button "$text" || { echo "no control shows $text"; return 1; }
     done
 }
+shown_now() { inspect "$caption" && texts_shown "$@"; }
 chinese_texts=(ADSL接口名 外网接口名 NTH负载 暂时只支持3X,在330版本上测试通过. 点击开始生成脚本 关于本程序)
 english_texts=("PPPoE interface prefix" "WAN interface prefix" Lines LAN Nth "Generate script"
     "Copy to clipboard" Clear About "For 3.x; tested on 3.30.")
@@ -161,25 +162,73 @@ centre() {
     echo "$((client_x + x)) $((client_y + y))"
 }
 
-# act STEP...: a step clicks a control by name; NAME=VALUE clicks into a
-# field and types VALUE over its text; +KEY presses KEY where the focus is.
-# One xdotool run per typed value, so the events reach the window in order.
+# state_is NAME WORD: control NAME has WORD in its state in the last inspect.
+state_is() {
+    local line
+    line=$(control "$1") || return 1
+    [[ ",$(awk '{ print $7 }' <<<"$line")," == *",$2,"* ]]
+}
+# text_of NAME: what control NAME shows in the last inspect.
+text_of() { control "$1" | sed -E 's/^([^ ]* ){7}//'; }
+# Each "now" inspects the window again, so it can be polled.
+now_state_is() { inspect "$caption" && state_is "$@"; }
+now_not_state_is() { inspect "$caption" && ! state_is "$@"; }
+now_shows() { inspect "$caption" && [ "$(text_of "$1")" = "$2" ]; }
+now_shows_other() { inspect "$caption" && [ "$(text_of "$1")" != "$2" ]; }
+# A click went home: the control has the focus, or a modal box it brought up
+# has taken it.
+now_clicked() { inspect "$caption" && { state_is "$1" focus || grep -qx 'modal 1' "$work/window"; }; }
+
+# act STEP...: one step at a time, and each is seen done before the next, so
+# a slow machine cannot reorder them: a step clicks a control by name;
+# NAME=VALUE clicks into a field, selects all of it with Ctrl+A and types
+# VALUE over it; +KEY presses KEY where the focus is. Done means: a clicked
+# control has the focus (or a box it opened does), a clicked box changed its
+# tick, a clicked drop-down list is open, a typed field shows VALUE, Escape
+# closed the list, and Down or Up on it chose another item.
 act() {
-    local s at x y args=()
+    local s name key before at x y
+    # Each wait leaves the window's state as it last saw it in $work/window:
+    # that is the next step's "before", with no extra look.
+    inspect "$caption" || return 1
     for s in "$@"; do
         if [[ $s == +* ]]; then
-            args+=(key --delay 60 "${s#+}")
+            key=${s#+}
+            before=$(text_of Combo1)
+            xdotool key "$key" || return 1
+            if [ "$key" = Escape ] && state_is Combo1 dropped; then
+                poll 100 now_not_state_is Combo1 dropped || { echo "act: Escape left the list open"; return 1; }
+            elif [[ $key == Down || $key == Up ]] && state_is Combo1 focus; then
+                poll 100 now_shows_other Combo1 "$before" || { echo "act: $key chose no other version"; return 1; }
+            else
+                inspect "$caption" || return 1
+            fi
             continue
         fi
-        at=$(centre "${s%%=*}") || return 1
+        name=${s%%=*}
+        name=${name%\~} # the focus shows the click all the same
+        at=$(centre "$name") || return 1
         read -r x y <<<"$at"
-        args+=(mousemove "$x" "$y" click 1)
+        case $name in
+        Check*)
+            if state_is "$name" checked; then before=now_not_state_is; else before=now_state_is; fi
+            xdotool mousemove "$x" "$y" click 1 || return 1
+            poll 100 "$before" "$name" checked || { echo "act: $name did not change its tick"; return 1; }
+            ;;
+        Combo*)
+            xdotool mousemove "$x" "$y" click 1 || return 1
+            poll 100 now_state_is "$name" dropped || { echo "act: $name did not open"; return 1; }
+            ;;
+        *)
+            xdotool mousemove "$x" "$y" click 1 || return 1
+            poll 100 now_clicked "$name" || { echo "act: $name did not take the click"; return 1; }
+            ;;
+        esac
         if [[ $s == *=* ]]; then
-            xdotool "${args[@]}" key End shift+Home type -- "${s#*=}" || return 1
-            args=()
+            xdotool key ctrl+a type -- "${s#*=}" || return 1
+            poll 100 now_shows "$name" "${s#*=}" || { echo "act: $name does not show '${s#*=}': $(text_of "$name")"; return 1; }
         fi
     done
-    [ ${#args[@]} -eq 0 ] || xdotool "${args[@]}"
 }
 
 # The clipboard holds a known text before each case, so a copy that never
@@ -266,11 +315,13 @@ if start_app; then
     [ -n "$win" ] && [ "$(xdotool getwindowname "$win")" = "$caption" ] && pass ||
         fail "no X window named '$caption'"
     # The table's texts reach their controls, Chinese included.
-    check "labels and buttons carry the table's texts" texts_shown "${chinese_texts[@]}"
+    # A window still busy starting up lets the probe's questions time out
+    # and reads as textless: asked again until it answers.
+    check "labels and buttons carry the table's texts" poll 50 shown_now "${chinese_texts[@]}"
     check "Chinese labels fit their room" labels_fit
     cp "$work/window" "$work/window-96"
     for item in 1 2; do # Label13's note for 6.x and 7.x
-        act Combo1 +Escape +Down && sleep 0.5 && inspect "$caption" &&
+        act Combo1 +Escape +Down && inspect "$caption" &&
             check "Chinese labels fit their room with version item $item" labels_fit
     done
 else
@@ -283,10 +334,10 @@ chinese_caption=$caption
 caption="Tolvane1.0  by $author"
 if TOLVANE_LANG= LC_ALL= LANG=en_US.UTF-8 start_app; then
     pass
-    check "English labels and buttons" texts_shown "${english_texts[@]}"
+    check "English labels and buttons" poll 50 shown_now "${english_texts[@]}"
     check "English labels fit their room" labels_fit
     for item in 1 2; do
-        act Combo1 +Escape +Down && sleep 0.5 && inspect "$caption" &&
+        act Combo1 +Escape +Down && inspect "$caption" &&
             check "English labels fit their room with version item $item" labels_fit
     done
     import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot-en.png"
@@ -652,8 +703,28 @@ real_glyphs() {
 # The output area shows its scroll bar only while the script is taller.
 if start_app && { output_state - || fail "scroll bar on the empty output area"; } && act Check1 Command1; then
     poll 50 output_state vscroll && pass || fail "no scroll bar for a script taller than the output area"
-    sleep 1
-    import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png"
+    # Drawn and still: two pictures in a row alike.
+    still() {
+        import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png" &&
+            import -window root -crop "608x470+$client_x+$client_y" +repage "$work/again.png" &&
+            cmp -s "$work/shot.png" "$work/again.png"
+    }
+    poll 50 still || fail "the window did not hold still for a picture"
+    # The script's rows: each starts at the left edge, or a continuation
+    # stands in by the indent; the text's own blanks never start a row.
+    read -r _ _ ox oy ow oh _ < <(control Label10)
+    check "the output area's continuations are indented" \
+        awk -v w="$((ow - 24))" '
+            { x = (NR - 1) % w; y = int((NR - 1) / w) }
+            $1 + $2 + $3 < 384 { if (!(y in left) || x < left[y]) left[y] = x }
+            END {
+                for (y = 0; y < 4096; y++) {
+                    if (y in left) { if (!open) { open = 1; row = left[y] } else if (left[y] < row) row = left[y] }
+                    else if (open) { open = 0; rows++; if (row <= 3) flush++; else if (row >= 12) indented++; else { print "a row starts at x=" row; bad = 1 } }
+                }
+                if (flush < 3 || indented < 3) { print rows " rows: " flush " at the edge, " indented " indented"; bad = 1 }
+                exit bad
+            }' <(pixels "$work/shot.png" "$((ow - 24))x$((oh - 4))+$((ox + 2))+$((oy + 2))")
     [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT_DIR/wine-zh.png"
     inspect "$caption"
     found=0

@@ -3,6 +3,7 @@
 #include "form/Accounts.h"
 #include "form/Texts.h"
 #include "win32/Dpi.h"
+#include "win32/Fields.h"
 #include "win32/Fonts.h"
 #include "win32/Gdi.h"
 #include "win32/SystemFunction.h"
@@ -134,6 +135,9 @@ HWND AddControl(HWND parent, const wchar_t* windowClass, const std::wstring& tex
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     // Left in the default GUI font, Chinese would show as boxes under wine.
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (lstrcmpiW(windowClass, L"EDIT") == 0) {
+        SelectAllOnCtrlA(control);
+    }
     return control;
 }
 

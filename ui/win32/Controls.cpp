@@ -1,6 +1,7 @@
 #include "ui/win32/Controls.h"
 
 #include "ui/win32/OutputArea.h"
+#include "win32/Fields.h"
 #include "win32/Fonts.h"
 #include "win32/Text.h"
 
@@ -129,6 +130,7 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (row.kind == ControlKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no cap of our own
+        SelectAllOnCtrlA(control);
     }
     if (row.kind == ControlKind::DropDownList) {
         SetListItems(control, row.kind, form::TextOf(row));
@@ -201,6 +203,12 @@ std::optional<form::Event> EventOf(ControlKind kind, WORD notification) {
 }
 
 HFONT FontSet::For(const ControlRow& row) {
+    if (row.kind == ControlKind::OutputArea) {
+        if (!script_) {
+            script_ = Font(FixedPitchFont(form::kWindowFont.points, dpi_));
+        }
+        return script_.get();
+    }
     form::ControlFont font = form::FontOf(row);
     if (font.family == nullptr && !font.system) {
         font = form::kWindowFont;

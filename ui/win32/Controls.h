@@ -39,7 +39,8 @@ class FontSet {
 public:
     explicit FontSet(int dpi) : dpi_(dpi) {}
 
-    // The row's own font, or the window's when the row names none.
+    // The row's own font, or the window's when the row names none; the
+    // output area's script is in a fixed-pitch font.
     HFONT For(const form::ControlRow& row);
 
 private:
@@ -49,6 +50,7 @@ private:
     };
     int dpi_;
     std::vector<Entry> fonts_;
+    Font script_;
 };
 
 } // namespace tolvane::win32

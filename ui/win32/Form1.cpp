@@ -230,6 +230,14 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLORSTATIC:
         return ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLOREDIT: {
+        // Said outright: left to the default, wine draws the fields' text in
+        // a grey that reads as disabled.
+        auto* dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
     case WM_ERASEBKGND:
         PaintBackground(reinterpret_cast<HDC>(wParam));
         return 1;
@@ -413,8 +421,11 @@ void Form1::CopyToClipboard(const std::string& text) {
     CloseClipboard();
 }
 
-void Form1::ShowInformation(const std::string& title, const std::string& text) {
-    MessageBoxW(window_, Widen(text).c_str(), Widen(title).c_str(), MB_ICONINFORMATION | MB_OK);
+void Form1::ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) {
+    const UINT shown = icon == form::BoxIcon::Error     ? MB_ICONERROR
+                       : icon == form::BoxIcon::Warning ? MB_ICONWARNING
+                                                        : MB_ICONINFORMATION;
+    MessageBoxW(window_, Widen(text).c_str(), Widen(title).c_str(), shown | MB_OK);
 }
 
 void Form1::OpenWebPage(const std::string& address) {

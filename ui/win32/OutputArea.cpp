@@ -1,5 +1,6 @@
 #include "ui/win32/OutputArea.h"
 
+#include "form/Wrap.h"
 #include "win32/Text.h"
 
 #include <windowsx.h>
@@ -7,33 +8,43 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tolvane::win32 {
 namespace {
-
-constexpr UINT kTextFormat =
-    DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
 
 // Characters shown of one line. A script line is a few hundred; only a pasted
 // monster value gets near this, and wrapping all of it on every paint would
 // stall the window. Copying still takes the whole text.
 constexpr std::size_t kMaxShownPerLine = 4096;
 
+// A stretch of one shown line on a row of its own (form/Wrap.h).
+struct ShownRow {
+    std::size_t line;
+    std::size_t start;
+    std::size_t length;
+    bool continuation;
+};
+
 struct State {
-    std::wstring shown; // the window text as drawn
+    std::vector<std::wstring> shown; // the window text's lines as drawn
+    std::vector<ShownRow> rows;      // at the current width
     HFONT font = nullptr;
     int textHeight = 0; // at the current width
     int lineHeight = 16;
-    int top = 0; // pixels scrolled past
+    int indent = 0; // of a continuation row
+    int top = 0;    // pixels scrolled past
 };
 
 State* StateOf(HWND window) {
     return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-// Each over-long line cut short with an ellipsis; CR LF, CR and LF end lines.
-std::wstring Shown(const std::wstring& text) {
-    std::wstring shown;
+// The lines, each over-long one cut short with an ellipsis; CR LF, CR and LF
+// end lines.
+std::vector<std::wstring> Shown(const std::wstring& text) {
+    std::vector<std::wstring> shown;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", start);
@@ -44,14 +55,13 @@ std::wstring Shown(const std::wstring& text) {
         if (cut < end && IS_LOW_SURROGATE(text[cut])) {
             --cut; // keep surrogate pairs whole
         }
-        shown.append(text, start, cut - start);
+        shown.push_back(text.substr(start, cut - start));
         if (cut < end) {
-            shown += L'\u2026';
+            shown.back() += L'\u2026';
         }
         if (end == text.size()) {
             break;
         }
-        shown += L"\r\n";
         start = end + (text.compare(end, 2, L"\r\n") == 0 ? 2 : 1);
     }
     return shown;
@@ -75,24 +85,37 @@ void ScrollTo(HWND window, State& state, int top) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-// Measures the text at the current width and sets the scroll bar from it.
-// Showing or hiding the bar changes the width and comes back here through
-// WM_SIZE; a narrower text is never shorter, so this settles at once.
+// Breaks the text into rows at the current width and sets the scroll bar
+// from them. Showing or hiding the bar changes the width and comes back here
+// through WM_SIZE; a narrower text is never shorter, so this settles at once.
 void Measure(HWND window, State& state) {
     RECT client;
     GetClientRect(window, &client);
-    const std::wstring& text = state.shown;
     HDC dc = GetDC(window);
     HGDIOBJ old =
         SelectObject(dc, state.font != nullptr ? state.font : GetStockObject(SYSTEM_FONT));
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);
     state.lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
-    RECT bounds{0, 0, std::max<LONG>(1, client.right), 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, kTextFormat | DT_CALCRECT);
+    SIZE blanks{};
+    GetTextExtentPoint32W(dc, L"    ", 4, &blanks); // as RouterOS indents a continued line
+    state.indent = blanks.cx;
+    state.rows.clear();
+    for (std::size_t line = 0; line < state.shown.size(); ++line) {
+        const std::wstring& text = state.shown[line];
+        const auto width = [&](std::size_t start, std::size_t length) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.data() + start, static_cast<int>(length), &size);
+            return static_cast<double>(size.cx);
+        };
+        for (const form::Row& row : form::WrapAtBlanks(
+                 std::wstring_view(text), std::max<LONG>(1, client.right), state.indent, width)) {
+            state.rows.push_back({line, row.start, row.length, row.continuation});
+        }
+    }
     SelectObject(dc, old);
     ReleaseDC(window, dc);
-    state.textHeight = bounds.bottom;
+    state.textHeight = static_cast<int>(state.rows.size()) * state.lineHeight;
     state.top =
         std::clamp(state.top, 0, std::max(0, state.textHeight - static_cast<int>(client.bottom)));
 
@@ -117,11 +140,20 @@ void Paint(HWND window, const State& state) {
                                                        reinterpret_cast<LPARAM>(window)));
     FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc, TRANSPARENT);
-    const std::wstring& text = state.shown;
     HGDIOBJ old =
         SelectObject(dc, state.font != nullptr ? state.font : GetStockObject(SYSTEM_FONT));
-    RECT area{0, -state.top, client.right, state.textHeight - state.top};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, kTextFormat);
+    // Only the rows in the part to paint: a long script has hundreds.
+    const int first =
+        std::max(0, static_cast<int>((paint.rcPaint.top + state.top) / state.lineHeight));
+    for (auto i = static_cast<std::size_t>(first); i < state.rows.size(); ++i) {
+        const int y = static_cast<int>(i) * state.lineHeight - state.top;
+        if (y >= paint.rcPaint.bottom) {
+            break;
+        }
+        const ShownRow& row = state.rows[i];
+        TextOutW(dc, row.continuation ? state.indent : 0, y,
+                 state.shown[row.line].data() + row.start, static_cast<int>(row.length));
+    }
     SelectObject(dc, old);
     EndPaint(window, &paint);
 }

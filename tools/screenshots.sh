@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of both windows again: the Qt window on a
+# private Xvfb and the Win32 window under wine on another, each in Chinese and
+# in English, with a 7.x PCC script generated so that the output area shows
+# long lines broken at blanks.
+# Usage: tools/screenshots.sh [OUT_DIR]        (default: docs/screenshots)
+# Needs build/dev (cmake --build --preset dev) for tolvane and control-layout,
+# and build/mingw (cmake --build --preset mingw) for tolvane.exe; without the
+# latter only the Qt pictures are made. Xvfb, xdotool and import
+# (imagemagick) must be installed (tools/install-deps.sh).
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${1:-$root/docs/screenshots}
+dev=$root/build/dev
+mingw=$root/build/mingw
+
+source "$root/tests/support/procs.sh"
+source "$root/tests/support/xvfb.sh"
+source "$root/tests/support/layout.sh"
+
+for tool in Xvfb xdotool import convert cmp; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is not installed" >&2; exit 1; }
+done
+for file in "$dev/app/tolvane" "$dev/tests/control-layout"; do
+    [ -x "$file" ] || { echo "screenshots: no $file; build the dev preset first" >&2; exit 1; }
+done
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+wineserver=""
+cleanup() {
+    stop "$app_pid"
+    [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+start_xvfb "$work" || exit 1
+load_layout "$dev/tests/control-layout" || exit 1
+
+# The program's visible window, by its caption, in $win.
+find_window() {
+    kill -0 "$app_pid" 2>/dev/null || return 2
+    win=$(xdotool search --onlyvisible --name '^Tolvane1\.0' 2>/dev/null | head -n 1)
+    [ -n "$win" ]
+}
+# Raw pixels: a PNG carries the time it was made, so two alike would differ.
+grab() { import -window "$win" "ppm:$1" 2>/dev/null; }
+# changed FILE: the window now looks otherwise than FILE and holds still
+# (two grabs alike), its picture in $work/now.ppm.
+changed() {
+    grab "$work/a.ppm" && ! cmp -s "$work/a.ppm" "$1" || return 1
+    grab "$work/now.ppm" && cmp -s "$work/a.ppm" "$work/now.ppm"
+}
+click() {
+    local at x y
+    at=$(layout_centre "$1") || return 1
+    read -r x y <<<"$at"
+    xdotool mousemove --window "$win" "$x" "$y" click 1
+}
+
+# shoot NAME COMMAND...: starts the window, chooses 7.x from the keyboard
+# (from the first field, Tab reaches the version list as the eleventh stop;
+# Down on the closed list chooses the next item), ticks PCC, generates, and
+# keeps the picture once the script is drawn.
+shoot() {
+    local name=$1
+    shift
+    "$@" >"$work/app.log" 2>&1 </dev/null &
+    app_pid=$!
+    if ! poll 600 find_window; then
+        echo "screenshots: $name: no window: $(head -c 300 "$work/app.log")" >&2
+        stop "$app_pid"
+        app_pid=""
+        return 1
+    fi
+    poll 100 changed /dev/null # drawn and still
+    cp "$work/now.ppm" "$work/before.ppm"
+    click Text1 && xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Down Down
+    poll 200 changed "$work/before.ppm" && cp "$work/now.ppm" "$work/before.ppm"
+    click Check2 && click Command1
+    if poll 200 changed "$work/before.ppm"; then
+        # No time in the file, so a picture made again of the same window is
+        # the same file.
+        convert "ppm:$work/now.ppm" -strip "png:$out/$name.png"
+        echo "screenshots: $out/$name.png"
+    else
+        echo "screenshots: $name: the script was not drawn" >&2
+    fi
+    stop "$app_pid"
+    app_pid=""
+}
+
+export QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
+TOLVANE_LANG=zh shoot qt-zh "$dev/app/tolvane"
+TOLVANE_LANG=en shoot qt-en "$dev/app/tolvane"
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+if [ -x "$mingw/app/tolvane.exe" ] && [ -x "$wine" ]; then
+    source "$root/tests/windows/wine_prefix.sh"
+    export WINEPREFIX=${TOLVANE_WINEPREFIX:-$mingw/wineprefix-screenshots}
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    prepare_prefix "$work" || exit 1
+    # No window manager: the X window is the client area, as the layout has it.
+    TOLVANE_LANG=zh shoot wine-zh "$wine" "$mingw/app/tolvane.exe"
+    TOLVANE_LANG=en shoot wine-en "$wine" "$mingw/app/tolvane.exe"
+else
+    echo "screenshots: no $mingw/app/tolvane.exe or wine; the Win32 window is left out" >&2
+fi
