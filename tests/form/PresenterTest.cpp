@@ -1215,6 +1215,7 @@ TEST_F(ExportPresenterTest, BoxesWearTheIconOfWhatTheySay) {
     view.texts[Control::LineCount] = "0";
     presenter.Handle(Control::Generate, Event::Click); // a field refused
     view.texts[Control::LineCount] = "2";
+    TypeBusyPort();
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     presenter.Handle(Control::Generate, Event::Click); // the export's error refuses
     const std::vector<std::string> boxes = [&] {
