@@ -15,24 +15,38 @@ using R = AccountRow;
 constexpr std::array kColumns = {
 //                name        heading: Chinese, English       width kind         request's          holds
     AccountColumn{"line",     {"线路", "Line"},                100, K::Shown,    F::PppoeNames,     &R::line},
+    AccountColumn{"kind",     {"类型", "Kind"},                100, K::Kind,     F::Uplinks,        nullptr, nullptr, &R::kind},
     AccountColumn{"wan",      {"外网接口", "WAN interface"},   100, K::Text,     F::WanInterfaces,  &R::wan},
-    AccountColumn{"user",     {"用户名", "User"},              120, K::Text,     F::Logins,         &R::user},
-    AccountColumn{"password", {"密码", "Password"},            120, K::Password, F::Logins,         &R::password},
-    AccountColumn{"weight",   {"权重", "Weight"},               60, K::Weight,   F::Weights,        nullptr, &R::weight},
+    AccountColumn{"gateway",  {"网关", "Gateway"},             110, K::Text,     F::Uplinks,        &R::gateway, nullptr, nullptr, UsedBy::Static},
+    AccountColumn{"user",     {"用户名", "User"},              120, K::Text,     F::Logins,         &R::user, nullptr, nullptr, UsedBy::NewPppoe},
+    AccountColumn{"password", {"密码", "Password"},            120, K::Password, F::Logins,         &R::password, nullptr, nullptr, UsedBy::NewPppoe},
+    AccountColumn{"weight",   {"权重", "Weight"},               70, K::Weight,   F::Weights,        nullptr, &R::weight},
     AccountColumn{"probe",    {"探测地址", "Probe host"},      110, K::Text,     F::Probes,         &R::probe},
+};
+// clang-format on
+
+// clang-format off
+constexpr std::array kKinds = {
+    LineKind{UplinkKind::Pppoe,    {"新建PPPoE", "New PPPoE"}},
+    LineKind{UplinkKind::Existing, {"已有接口", "Existing"}},
+    LineKind{UplinkKind::Dhcp,     {"DHCP", "DHCP"}},
+    LineKind{UplinkKind::Static,   {"静态", "Static"}},
 };
 // clang-format on
 
 constexpr bool EachCellHoldsOneMember() {
     for (const AccountColumn& column : kColumns) {
-        if ((column.kind == K::Weight) != (column.number != nullptr) ||
-            (column.text == nullptr) == (column.number == nullptr)) {
+        const int members =
+            (column.text != nullptr) + (column.number != nullptr) + (column.choice != nullptr);
+        if (members != 1 || (column.kind == K::Weight) != (column.number != nullptr) ||
+            (column.kind == K::Kind) != (column.choice != nullptr)) {
             return false;
         }
     }
     return true;
 }
-static_assert(EachCellHoldsOneMember(), "a weight column holds a number, every other one a text");
+static_assert(EachCellHoldsOneMember(),
+              "a weight column holds a number, a kind column a kind, every other one a text");
 
 constexpr bool NamesAreUnique() {
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
@@ -50,6 +64,32 @@ static_assert(NamesAreUnique(), "the cells are found by their names");
 
 std::span<const AccountColumn> AccountColumns() {
     return kColumns;
+}
+
+std::span<const LineKind> LineKinds() {
+    return kKinds;
+}
+
+int LineKindIndex(UplinkKind kind) {
+    const auto found = std::find_if(kKinds.begin(), kKinds.end(),
+                                    [&](const LineKind& item) { return item.kind == kind; });
+    return static_cast<int>(found - kKinds.begin());
+}
+
+bool CellUsed(const AccountColumn& column, UplinkKind kind) {
+    switch (column.usedBy) {
+    case UsedBy::Every:
+        return true;
+    case UsedBy::NewPppoe:
+        return kind == UplinkKind::Pppoe;
+    case UsedBy::Static:
+        return kind == UplinkKind::Static;
+    }
+    return true;
+}
+
+Phrase BackupWeightText() {
+    return {"备用", "backup"};
 }
 
 const AccountColumn* ColumnOf(InputField input) {

@@ -19,10 +19,14 @@ namespace tolvane::form {
 // One row of the line accounts dialog.
 struct AccountRow {
     std::string line; // the line's PPPoE interface, shown read-only
-    std::string wan;  // the interface it dials on; empty: 外网接口名 + the line's number
+    UplinkKind kind = UplinkKind::Pppoe;
+    // The port it dials or leases on, or an existing line's interface; empty:
+    // 外网接口名 + the line's number.
+    std::string wan;
+    std::string gateway; // a static line's gateway
     std::string user{kPlaceholderPppoeLogin};
     std::string password{kPlaceholderPppoeLogin};
-    int weight = 1;
+    int weight = 1;    // 0: a backup line
     std::string probe; // an IPv4 host for failover; empty: none
 
     bool operator==(const AccountRow&) const = default;
@@ -43,7 +47,15 @@ enum class ColumnKind {
     Shown,    // text the user cannot change
     Text,     // a field
     Password, // a field, masked unless the passwords are shown
-    Weight,   // a whole number from kMinWeight to kMaxWeight
+    Weight,   // a whole number from kMinWeight to kMaxWeight, or kBackupWeight shown as backup
+    Kind,     // a drop-down list of LineKinds()
+};
+
+// For which kinds of line a column's cell is used; greyed for the others.
+enum class UsedBy {
+    Every,
+    NewPppoe, // the login of a client the script adds
+    Static,   // a static line's gateway
 };
 
 // One column of the dialog: a cell per line.
@@ -52,10 +64,25 @@ struct AccountColumn {
     Phrase heading;
     int width; // in pixels at 96 dpi, a weight's arrows included
     ColumnKind kind;
-    InputField input;                        // what the request makes of it, as refusals name it
-    std::string AccountRow::*text = nullptr; // what a Shown, Text or Password cell holds
-    int AccountRow::*number = nullptr;       // what a Weight cell holds
+    InputField input;                         // what the request makes of it, as refusals name it
+    std::string AccountRow::*text = nullptr;  // what a Shown, Text or Password cell holds
+    int AccountRow::*number = nullptr;        // what a Weight cell holds
+    UplinkKind AccountRow::*choice = nullptr; // what a Kind cell holds
+    UsedBy usedBy = UsedBy::Every;
 };
+
+// The kind drop-down's items, in order, and what each stands for.
+struct LineKind {
+    UplinkKind kind;
+    Phrase name;
+};
+std::span<const LineKind> LineKinds();
+// The item of the kind drop-down that stands for `kind`.
+int LineKindIndex(UplinkKind kind);
+// Whether `column`'s cell is used on a line of `kind`; greyed otherwise.
+bool CellUsed(const AccountColumn& column, UplinkKind kind);
+// How a weight of kBackupWeight is shown: 备用 / backup.
+Phrase BackupWeightText();
 
 // What is wrong with the dialog's values, found when OK is pressed: where it
 // is, so that the dialog can stay open with the focus there, and what is

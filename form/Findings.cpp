@@ -54,8 +54,9 @@ std::string FindingText(const Finding& f) {
         return "脚本要把" + q("name") + "加入接口列表" + q("list") + "，但它已在其中";
     case FindingCode::WanBusy:
         return "线路" + v("line") + "拨号用的" + q("interface") + "上已有PPPoE客户端" +
-               q("client") + "；要按原样平衡该客户端并保持其会话，请把这条线路设为" + q("use") +
-               "，不再新建客户端；否则请先删除或禁用该客户端";
+               q("client") +
+               "；要按原样平衡该客户端并保持其会话，请把这条线路的类型设为“已有接口”，接口填" +
+               q("client") + "，不再新建客户端；否则请先删除或禁用该客户端";
     case FindingCode::UnknownUplink:
         return "线路" + v("line") + "要直接使用接口" + q("interface") +
                "，但导出文件中没有这个接口；脚本在路由器上的检查会因此停止";
@@ -275,19 +276,23 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
     const auto a = [&](std::string_view name) { return Arg(f.Value(name)); };
     const std::string accounts = Label(Control::Accounts);
     const auto say = [&](Phrase phrase, std::string command = {}) {
-        return Fill(Say(phrase), {{"line", v("line")},
-                                  {"interface", Quoted(f.Value("interface"))},
-                                  {"command", std::move(command)},
-                                  {"accounts", accounts},
-                                  {"wanColumn", Column("wan")},
-                                  {"probeColumn", Column("probe")},
-                                  {"wanPrefix", Label(Control::WanPrefixLabel)},
-                                  {"pppoePrefix", Label(Control::PppoePrefixLabel)},
-                                  {"lanField", Label(Control::LanLabel)},
-                                  {"versionField", Label(Control::VersionLabel)},
-                                  {"undo", Label(Control::Undo)},
-                                  {"joinList", WanListText()},
-                                  {"major", v("export").substr(0, v("export").find('.'))}});
+        return Fill(Say(phrase),
+                    {{"line", v("line")},
+                     {"interface", Quoted(f.Value("interface"))},
+                     {"command", std::move(command)},
+                     {"accounts", accounts},
+                     {"wanColumn", Column("wan")},
+                     {"kindColumn", Column("kind")},
+                     {"existing", Say(LineKinds()[LineKindIndex(UplinkKind::Existing)].name)},
+                     {"client", Quoted(f.Value("client"))},
+                     {"probeColumn", Column("probe")},
+                     {"wanPrefix", Label(Control::WanPrefixLabel)},
+                     {"pppoePrefix", Label(Control::PppoePrefixLabel)},
+                     {"lanField", Label(Control::LanLabel)},
+                     {"versionField", Label(Control::VersionLabel)},
+                     {"undo", Label(Control::Undo)},
+                     {"joinList", WanListText()},
+                     {"major", v("export").substr(0, v("export").find('.'))}});
     };
     switch (f.code) {
     case FindingCode::AlreadyApplied:
@@ -322,10 +327,11 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
     }
     case FindingCode::WanBusy:
         return say(
-            {"在路由器上禁用该客户端：{command}；或在“{accounts}”中为线路{line}另选{wanColumn}"
-             "。",
-             "disable that client on the router: {command}; or give line {line} another "
-             "{wanColumn} in {accounts}."},
+            {"在“{accounts}”中把线路{line}的{kindColumn}设为“{existing}”，{wanColumn}填{client}，"
+             "按原样使用该客户端并保持其会话；或在路由器上禁用该客户端：{command}。",
+             "in {accounts}, set line {line}'s {kindColumn} to {existing} with {client} as its "
+             "{wanColumn}, to use that client as it is and keep its session; or disable that "
+             "client on the router: {command}."},
             "/interface pppoe-client disable [find name=" + a("client") + "]");
     case FindingCode::BridgePort:
         return say({"把它移出网桥：{command}；或在“{accounts}”中为线路{line}另选{wanColumn}。",

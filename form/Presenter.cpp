@@ -48,6 +48,20 @@ std::string FieldLabel(InputField field) {
 // The field's name, with the line when the problem is in one line's cell.
 std::string FieldLabel(const InputError& error) {
     const AccountColumn* column = ColumnOf(error.field);
+    // A line's uplink is its kind, port and gateway: the one at fault is named.
+    if (error.field == InputField::Uplinks) {
+        const char* name = error.problem == InputProblem::NotAGateway ? "gateway"
+                           : error.problem == InputProblem::MissingArgument ||
+                                   error.problem == InputProblem::SameInterface ||
+                                   error.problem == InputProblem::ControlCharacter
+                               ? "wan"
+                               : "kind";
+        for (const AccountColumn& each : AccountColumns()) {
+            if (std::string_view(each.name) == name) {
+                column = &each;
+            }
+        }
+    }
     if (error.line > 0 && column != nullptr && error.field != InputField::Logins &&
         error.field != InputField::Weights) {
         return Fill(Say(text::kInAccountsLine), {{"dialog", AccountsTitle()},
@@ -60,6 +74,29 @@ std::string FieldLabel(const InputError& error) {
 // The default name of line `index`'s WAN interface.
 std::string DefaultWan(const std::string& prefix, std::size_t index) {
     return prefix + std::to_string(index + 1);
+}
+
+// A row's line as tolvane-script's --uplinks names it: KIND:ARG.
+std::string UplinkOf(const AccountRow& row, const std::string& wanPrefix, std::size_t index) {
+    const std::string wan = row.wan.empty() ? DefaultWan(wanPrefix, index) : row.wan;
+    switch (row.kind) {
+    case UplinkKind::Pppoe:
+        return "pppoe:" + wan;
+    case UplinkKind::Existing:
+        return "existing:" + wan;
+    case UplinkKind::Dhcp:
+        return "dhcp:" + wan;
+    case UplinkKind::Static:
+        return "static:" + wan + "@" + row.gateway;
+    }
+    return {};
+}
+
+UplinkKind KindNamed(const std::string& name) {
+    return name == "existing" ? UplinkKind::Existing
+           : name == "dhcp"   ? UplinkKind::Dhcp
+           : name == "static" ? UplinkKind::Static
+                              : UplinkKind::Pppoe;
 }
 
 const std::string& At(const std::vector<std::string>& values, std::size_t index) {
@@ -169,11 +206,17 @@ std::string DescribeInputError(const InputError& error) {
     case InputProblem::UplinkIsLine:
         return say(text::kUplinkIsLine);
     case InputProblem::UnknownKind:
+        return say(text::kUnknownKind);
     case InputProblem::MissingArgument:
+        return say(text::kMissingArgument);
     case InputProblem::NotAGateway:
+        return say(text::kNotAGateway);
     case InputProblem::UplinksAndWans:
+        return say(text::kUplinksAndWans);
     case InputProblem::NoWeightedLine:
-        return error.message; // only tolvane-script keeps uplinks and backups
+        // Every line's weight, not the lines as a whole.
+        return Fill(Say(text::kNoWeightedLine),
+                    {{"field", InAccounts(Say(ColumnOf(InputField::Weights)->heading))}});
     }
     return error.message;
 }
@@ -335,15 +378,25 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
         case router::FillField::DistanceBase:
             stands = true;
             break;
-        case router::FillField::KeepUplink:
         case router::FillField::Uplink:
-            break; // below, for the lines as they are now; the window has no uplink kinds yet
+            stands = at < request.uplinks.size() && request.uplinks[at] == choice.value;
+            break;
+        case router::FillField::KeepUplink:
+            break; // below, for the lines as they are now
         }
         if (stands) {
             noted(choice);
         }
     }
     const std::optional<int> lines = ParseLineCount(request.params.adslnum);
+    if (lines && !request.uplinks.empty()) {
+        std::vector<router::FillChoice> kept;
+        router::KeepOtherUplinks(*router_, request, kept);
+        for (const router::FillChoice& choice : kept) {
+            noted(choice);
+        }
+        return request;
+    }
     std::vector<std::string> lineNames;
     for (int n = 0; lines && n < *lines; ++n) {
         const auto at = static_cast<std::size_t>(n);
@@ -375,13 +428,21 @@ void Presenter::AddAccounts(ScriptRequest& request, const Accounts& accounts) co
     rows.resize(static_cast<std::size_t>(*lines));
     bool ownWans = false;
     bool probes = false;
+    // Lines that are all new PPPoE clients keep the short form, so that their
+    // scripts stay as they were; the export's uplinks are always given whole.
+    bool kinds = !filled_.uplinks.empty();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AccountRow& row = rows[i];
         request.logins.push_back({row.user, row.password});
         request.weights.push_back(row.weight);
         ownWans = ownWans || !row.wan.empty();
         probes = probes || !row.probe.empty();
+        kinds = kinds || row.kind != UplinkKind::Pppoe;
     }
+    for (std::size_t i = 0; kinds && i < rows.size(); ++i) {
+        request.uplinks.push_back(UplinkOf(rows[i], request.params.adslface, i));
+    }
+    ownWans = ownWans && !kinds;
     // Default names and no probes are left to the generator, as the command
     // line leaves them when the options are not given.
     for (std::size_t i = 0; ownWans && i < rows.size(); ++i) {
@@ -581,7 +642,28 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
         default:
             break;
         }
-        const std::size_t column = columnOf(error->field);
+        std::size_t column = columnOf(error->field);
+        if (error->field == InputField::Uplinks && error->line >= 1 &&
+            static_cast<std::size_t>(error->line) <= kept.rows.size()) {
+            // The line's text is made of its kind, port and gateway: the cell at fault.
+            const AccountRow& row = kept.rows[static_cast<std::size_t>(error->line - 1)];
+            const bool gateway = error->problem == InputProblem::NotAGateway ||
+                                 (error->problem == InputProblem::MissingArgument &&
+                                  row.kind == UplinkKind::Static && row.gateway.empty());
+            const bool port = error->problem == InputProblem::SameInterface ||
+                              error->problem == InputProblem::MissingArgument ||
+                              error->problem == InputProblem::ControlCharacter;
+            for (std::size_t at = 0; at < columns.size(); ++at) {
+                const std::string_view name = columns[at].name;
+                if (name == (gateway ? "gateway" : port ? "wan" : "kind")) {
+                    column = at;
+                }
+            }
+        }
+        if (error->problem == InputProblem::NoWeightedLine && !edited.rows.empty()) {
+            return AccountsFault{AccountsFault::Where::Cell, 0, columnOf(InputField::Weights),
+                                 DescribeInputError(*error)};
+        }
         if (error->line < 1 || column >= columns.size() ||
             static_cast<std::size_t>(error->line) > edited.rows.size()) {
             return std::nullopt;
@@ -717,8 +799,15 @@ void Presenter::Unfill(router::ExplicitFields& given) {
         accounts_.wanList = Accounts{}.wanList;
     }
     given.wanList = !accounts_.joinWanList || accounts_.wanList != Accounts{}.wanList;
+    const std::string wanPrefix = view_.Text(Control::WanPrefix);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         AccountRow& row = rows[i];
+        if (!At(filled_.uplinks, i).empty() &&
+            UplinkOf(row, wanPrefix, i) == At(filled_.uplinks, i)) {
+            row.kind = UplinkKind::Pppoe;
+            row.wan.clear();
+            row.gateway.clear();
+        }
         if (!row.wan.empty() && row.wan == At(filled_.wans, i)) {
             row.wan.clear();
         }
@@ -730,6 +819,7 @@ void Presenter::Unfill(router::ExplicitFields& given) {
         }
         given.wanInterfaces = given.wanInterfaces || (i < count && !row.wan.empty());
         given.pppoeUsers = given.pppoeUsers || (i < count && row.user != kPlaceholderPppoeLogin);
+        given.uplinks = given.uplinks || (i < count && row.kind != UplinkKind::Pppoe);
     }
     filled_ = {};
 }
@@ -772,7 +862,9 @@ void Presenter::ReadExport(const std::string& path) {
     if (request.version == RouterOsVersion::V3) {
         AddAccounts(request, accounts_); // the export may choose 6.x or 7.x
     }
-    const router::FillResult fill = router::FillRequest(*read.config, request, given);
+    // As tolvane-script reads it: the router's own uplinks are the first lines.
+    const router::FillResult fill =
+        router::FillRequest(*read.config, request, given, {true, std::nullopt});
     applied_.clear();
     for (const router::FillChoice& choice : fill.choices) {
         if (!choice.applied) {
@@ -808,10 +900,18 @@ void Presenter::ReadExport(const std::string& path) {
             filled_.wanList = choice.value;
             accounts_.wanList = choice.value;
             break;
+        case router::FillField::Uplink: {
+            const router::UplinkLine uplink = router::ParseUplinkLine(choice.value);
+            filled_.uplinks.resize(std::max(filled_.uplinks.size(), line + 1));
+            filled_.uplinks[line] = choice.value;
+            rows[line].kind = KindNamed(uplink.kind);
+            rows[line].wan = uplink.target;
+            rows[line].gateway = uplink.gateway;
+            break;
+        }
         case router::FillField::KeepUplink:
         case router::FillField::DistanceBase:
-        case router::FillField::Uplink:
-            break; // tolvane-script's alone for now: the window's request has none of them
+            break; // kept with the export, for the lines as they are when a script is made
         }
     }
     distanceBase_ = fill.request.distanceBase;

@@ -233,6 +233,9 @@ private:
         std::string wanList;
         std::vector<std::string> wans;
         std::vector<std::string> users;
+        // The lines' uplinks, KIND:ARG; while any is filled in, the request
+        // gives every line's, as tolvane-script does.
+        std::vector<std::string> uplinks;
     } filled_;
 };
 

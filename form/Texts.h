@@ -176,6 +176,24 @@ inline constexpr Phrase kUplinkIsLine{
     "{value} is the router's own uplink (it adds a default route in the export), so it "
     "cannot be a line as well; choose another interface in {field}."};
 
+// A line's kind, port or gateway the script refuses.
+inline constexpr Phrase kUnknownKind{"{field}中的{value}不是线路类型。",
+                                     "{value} in {field} is no kind of line."};
+inline constexpr Phrase kMissingArgument{
+    "{field}不能为空：已有接口的线路填接口名，新建PPPoE和DHCP线路填端口，静态线路填端口和网关。",
+    "{field} must not be empty: an existing line needs its interface, a new PPPoE or DHCP "
+    "line its port, a static line its port and gateway."};
+inline constexpr Phrase kNotAGateway{"{field}中的{value}不是网关的主机地址（如198.51.100.1）。",
+                                     "{value} in {field} is not a gateway's host address such "
+                                     "as 198.51.100.1."};
+inline constexpr Phrase kUplinksAndWans{
+    "{field}与各线路的外网接口不能同时给出。",
+    "{field} cannot be given together with the lines' WAN interfaces."};
+inline constexpr Phrase kNoWeightedLine{
+    "{field}全为0（备用）：备用线路在有权重的线路都断开时才接管，请至少给一条线路大于0的权重。",
+    "{field} is 0 (backup) on every line: a backup line takes over only when the weighted lines "
+    "are down, so give at least one line a weight above 0."};
+
 inline constexpr Phrase kExportClashTitle{"与路由器配置冲突", "Clash with the router"};
 inline constexpr Phrase kExportClash{"路由器配置中有以下错误，未生成脚本：\r\n{errors}",
                                      "The router's export shows these errors; no script was "

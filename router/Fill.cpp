@@ -577,6 +577,8 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
     return true;
 }
 
+} // namespace
+
 // The router's uplinks with a default route that no line uses stay outside
 // the balancing, as --keep-uplinks keeps them.
 void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
@@ -604,8 +606,6 @@ void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
                            {{uplink.name, uplink.section, uplink.line}}});
     }
 }
-
-} // namespace
 
 FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                        const ExplicitFields& given, const UplinkLines& uplinks) {

@@ -218,6 +218,11 @@ struct FillResult {
 FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                        const ExplicitFields& given, const UplinkLines& uplinks = {});
 
+// The router's uplinks with a default route that no line of `request.uplinks`
+// uses: each added to `request.keepUplinks`, and said in `choices`.
+void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
+                      std::vector<FillChoice>& choices);
+
 // One English line saying what was chosen and why.
 std::string DescribeChoice(const FillChoice& choice);
 

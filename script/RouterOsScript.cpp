@@ -400,8 +400,9 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
         const std::string& item = given[n];
         const std::string line = "line " + std::to_string(n + 1) + ": ";
         if (HasControlCharacter(item)) {
-            return Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                           line + Quoted(item) + " holds a control character");
+            return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                                  line + Quoted(item) + " holds a control character"),
+                          n);
         }
         const std::size_t colon = item.find(':');
         const std::string_view kindText =
@@ -409,18 +410,20 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
         const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
                                         [&](const auto& k) { return k.first == kindText; });
         if (colon == std::string::npos || kind == std::end(kKinds)) {
-            return Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
-                           line + Quoted(item) + " is no kind of uplink; " +
-                               std::string(kKindsHint));
+            return InLine(
+                Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
+                        line + Quoted(item) + " is no kind of uplink; " + std::string(kKindsHint)),
+                n);
         }
         Uplink uplink{kind->second, item.substr(colon + 1), {}};
         if (uplink.kind == UplinkKind::Static) {
             const std::size_t at = uplink.port.rfind('@');
             if (at == std::string::npos || at == 0 || at + 1 == uplink.port.size()) {
-                return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                               line + Quoted(item) +
-                                   " names no port and gateway; give them as "
-                                   "static:ether5@198.51.100.1");
+                return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                      line + Quoted(item) +
+                                          " names no port and gateway; give them as "
+                                          "static:ether5@198.51.100.1"),
+                              n);
             }
             const std::string gateway = uplink.port.substr(at + 1);
             uplink.port.resize(at);
@@ -428,16 +431,18 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
                                                    ? ParsePrefix(gateway + "/32")
                                                    : std::nullopt;
             if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
-                return Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
-                               line + Quoted(gateway) +
-                                   " is not a gateway's host address such as 198.51.100.1");
+                return InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
+                                      line + Quoted(gateway) +
+                                          " is not a gateway's host address such as 198.51.100.1"),
+                              n);
             }
             uplink.gateway = FormatAddress(host->address);
         } else if (uplink.port.empty()) {
-            return Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                           line + Quoted(item) + " names no " +
-                               (uplink.kind == UplinkKind::Existing ? "interface" : "port") + "; " +
-                               std::string(kKindsHint));
+            return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                  line + Quoted(item) + " names no " +
+                                      (uplink.kind == UplinkKind::Existing ? "interface" : "port") +
+                                      "; " + std::string(kKindsHint)),
+                          n);
         }
         uplinks.push_back(std::move(uplink));
     }
@@ -471,11 +476,13 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
         for (std::size_t a = 0; a < b; ++a) {
             if (uses[a].name == uses[b].name && uses[a].line != uses[b].line) {
                 const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
-                return Problem(InputField::Uplinks, InputProblem::SameInterface, uses[b].name,
-                               line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
-                                   Quoted(uses[b].name) + " is " + line(uses[a].line) + "'s " +
-                                   std::string(uses[a].role) +
-                                   " too; give each line its own port and interface");
+                return InLine(Problem(InputField::Uplinks, InputProblem::SameInterface,
+                                      uses[b].name,
+                                      line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
+                                          Quoted(uses[b].name) + " is " + line(uses[a].line) +
+                                          "'s " + std::string(uses[a].role) +
+                                          " too; give each line its own port and interface"),
+                              uses[b].line);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "form/Texts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -48,9 +49,20 @@ QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row,
     }
     case form::ColumnKind::Weight: {
         auto* number = new QSpinBox;
-        number->setRange(kMinWeight, kMaxWeight);
+        // 0 is a backup line, named as such.
+        number->setRange(kBackupWeight, kMaxWeight);
+        number->setSpecialValueText(QString::fromUtf8(form::Say(form::BackupWeightText())));
         number->setValue(row.*column.number);
         cell = number;
+        break;
+    }
+    case form::ColumnKind::Kind: {
+        auto* kinds = new QComboBox;
+        for (const form::LineKind& kind : form::LineKinds()) {
+            kinds->addItem(QString::fromUtf8(form::Say(kind.name)));
+        }
+        kinds->setCurrentIndex(form::LineKindIndex(row.*column.choice));
+        cell = kinds;
         break;
     }
     }
@@ -72,6 +84,14 @@ void ReadCell(const form::AccountColumn& column, const QWidget& rows, std::size_
     case form::ColumnKind::Weight:
         row.*column.number = rows.findChild<QSpinBox*>(name)->value();
         break;
+    case form::ColumnKind::Kind: {
+        const int index = rows.findChild<QComboBox*>(name)->currentIndex();
+        const auto kinds = form::LineKinds();
+        if (index >= 0 && static_cast<std::size_t>(index) < kinds.size()) {
+            row.*column.choice = kinds[static_cast<std::size_t>(index)].kind;
+        }
+        break;
+    }
     }
 }
 
@@ -142,6 +162,27 @@ bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& c
         for (std::size_t column = 0; column < columns.size(); ++column) {
             grid_->addWidget(NewCell(columns[column], rows[i], i, shown), static_cast<int>(i) + 1,
                              static_cast<int>(column));
+        }
+        // The cells a line of its kind does not use are greyed, as the kind changes.
+        for (const form::AccountColumn& column : columns) {
+            if (column.kind != form::ColumnKind::Kind) {
+                continue;
+            }
+            auto* kinds = rowsWidget_->findChild<QComboBox*>(Name(column.name, i));
+            const auto grey = [this, i](int index) {
+                const auto items = form::LineKinds();
+                if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
+                    return;
+                }
+                for (const form::AccountColumn& other : form::AccountColumns()) {
+                    if (QWidget* cell = rowsWidget_->findChild<QWidget*>(Name(other.name, i))) {
+                        cell->setEnabled(
+                            form::CellUsed(other, items[static_cast<std::size_t>(index)].kind));
+                    }
+                }
+            };
+            grey(kinds->currentIndex());
+            connect(kinds, &QComboBox::currentIndexChanged, this, grey);
         }
     }
     grid_->setRowStretch(static_cast<int>(rows.size()) + 1, 1);

@@ -553,7 +553,18 @@ TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
 // fault the dialog stays open on its cell, naming the line and the column.
 TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
     using Where = AccountsFault::Where;
-    constexpr std::size_t kWan = 1, kWeight = 4, kProbe = 5; // columns
+    const auto at = [](std::string_view name) {
+        const auto columns = AccountColumns();
+        for (std::size_t n = 0; n < columns.size(); ++n) {
+            if (name == columns[n].name) {
+                return n;
+            }
+        }
+        ADD_FAILURE() << "no column " << name;
+        return columns.size();
+    };
+    const std::size_t kWan = at("wan"), kWeight = at("weight"), kProbe = at("probe"),
+                      kGateway = at("gateway");
     struct Case {
         std::function<void(Accounts&)> edit;
         Where where;
@@ -590,6 +601,29 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          "Line accounts, line 2, WAN interface must not contain control characters"},
         {[](Accounts& a) { a.rows[0].weight = 17; }, Where::Cell, 0, kWeight,
          "线路账号中的权重\"17\"必须是1到16之间的整数", "Weight \"17\" in Line accounts must be"},
+        // Line faults of the other kinds land on the cell that makes them.
+        {[](Accounts& a) {
+             a.rows[1].kind = UplinkKind::Static;
+             a.rows[1].gateway = "198.51.100.0/24";
+         },
+         Where::Cell, 1, kGateway, "线路账号：线路2的网关中的\"198.51.100.0/24\"不是网关的主机地址",
+         "\"198.51.100.0/24\" in Line accounts, line 2, Gateway is not a gateway's host address"},
+        {[](Accounts& a) { a.rows[2].kind = UplinkKind::Static; }, Where::Cell, 2, kGateway,
+         "线路账号：线路3的外网接口不能为空", "Line accounts, line 3, WAN interface must not be"},
+        {[](Accounts& a) {
+             a.rows[0].kind = UplinkKind::Dhcp;
+             a.rows[2].kind = UplinkKind::Existing;
+             a.rows[2].wan = "WAN-1";
+         },
+         Where::Cell, 2, kWan, "线路账号：线路3的外网接口中有两条线路使用同一个接口\"WAN-1\"",
+         "Two lines in Line accounts, line 3, WAN interface use the interface \"WAN-1\""},
+        {[](Accounts& a) {
+             for (AccountRow& row : a.rows) {
+                 row.weight = 0;
+             }
+         },
+         Where::Cell, 0, kWeight, "线路账号：权重全为0（备用）",
+         "Line accounts: Weight is 0 (backup)"},
         {[](Accounts& a) { a.wanList.clear(); }, Where::WanList, 0, 0,
          "线路账号：加入接口列表不能为空", "Line accounts: Join interface list must not be empty"},
         {[](Accounts& a) { a.wanList = "W\tAN"; }, Where::WanList, 0, 0,
@@ -1071,6 +1105,17 @@ protected:
         return view.dialogs.empty() ? std::vector<AccountRow>{} : view.dialogs.back().rows;
     }
 
+    // Line 1 typed as a new PPPoE client on ether1, where kBusyExport's router
+    // already dials pppoe-out1: reading it then finds wan-busy.
+    void TypeBusyPort() {
+        view.edit = [](Accounts& accounts) {
+            accounts.rows[0].wan = "ether1";
+            return true;
+        };
+        Rows();
+        view.edit = nullptr;
+    }
+
     std::filesystem::path folder;
 };
 
@@ -1116,35 +1161,50 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
     EXPECT_TRUE(view.enabled[Control::Accounts]);
     EXPECT_EQ(view.texts[Control::Lan], "192.168.88.0/24");
-    const auto rows = Rows();
+    // The client the router dials is line 1 as it is, its user shown; line 2
+    // a new client on the other free WAN port.
+    auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].wan, "ether1");
-    EXPECT_EQ(rows[1].wan, "ether2");
+    EXPECT_EQ(rows[0].kind, UplinkKind::Existing);
+    EXPECT_EQ(rows[0].wan, "pppoe-out1");
     EXPECT_EQ(rows[0].user, "alice");
-    EXPECT_EQ(rows[0].password, ""); // to be typed: the export's is never read
+    EXPECT_EQ(rows[0].password, ""); // never needed: the export's is never read
+    EXPECT_EQ(rows[1].kind, UplinkKind::Pppoe);
+    EXPECT_EQ(rows[1].wan, "ether2");
     EXPECT_EQ(rows[1].user, kPlaceholderPppoeLogin);
+    EXPECT_EQ(presenter.ReadRequest().uplinks,
+              (std::vector<std::string>{"existing:pppoe-out1", "pppoe:ether2"}));
 
     const auto lines = Listed();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "已读取\"router.rsc\"（RouterOS \"7.16.1\"）");
-    // Short in the list; whole, with what to do, in the output area.
     for (const char* part :
-         {"已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
-          "已填入内网IP段\"192.168.88.0/24\"", "已填入线路1的PPPoE用户名\"alice\"",
-          "错误[wan-busy]：线路1的\"ether1\"上已有PPPoE客户端", "警告[mangle-first]：mangle规则1",
-          "警告[default-route]：\"pppoe-out1\"有距离为1的默认路由",
-          "提示[fasttrack]：FastTrack已开启"}) {
+         {"已填入内网IP段\"192.168.88.0/24\"", "已填入线路1的PPPoE用户名\"alice\"",
+          "警告[mangle-first]：mangle规则1", "提示[fasttrack]：FastTrack已开启"}) {
         EXPECT_TRUE(Lists(part)) << part << "\n" << view.texts[Control::Findings];
     }
+    EXPECT_FALSE(Lists("wan-busy")) << view.texts[Control::Findings];
     const std::string& output = view.texts[Control::Output];
     EXPECT_EQ(output.rfind(lines.front() + "\r\n", 0), 0u) << output;
+
+    // A new client on the port the router already dials on clashes; the
+    // details say how to use the one it has, in the window's words.
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[0].kind = UplinkKind::Pppoe;
+        accounts.rows[0].wan = "ether1";
+        return true;
+    };
+    Rows();
+    EXPECT_TRUE(Lists("错误[wan-busy]：线路1的\"ether1\"上已有PPPoE客户端"))
+        << view.texts[Control::Findings];
+    presenter.Handle(Control::Findings, Event::Open);
     for (const char* part :
-         {"错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"，脚本不会替换它"
-          "，请先删除或禁用该客户端\r\n怎么做：在路由器上禁用该客户端：/interface pppoe-client "
-          "disable [find name=\"pppoe-out1\"]",
-          "警告[default-route]：PPPoE客户端\"pppoe-out1\"在main路由表中添加了距离为1的默认路由",
-          "/interface pppoe-client set [find name=\"pppoe-out1\"] add-default-route=no"}) {
-        EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+         {"错误[wan-busy]：线路1拨号用的\"ether1\"上已有PPPoE客户端\"pppoe-out1\"",
+          "怎么做：在“线路账号…”中把线路1的类型设为“已有接口”，外网接口填\"pppoe-out1\"",
+          "或在路由器上禁用该客户端：/interface pppoe-client disable [find name=\"pppoe-out1\"]"}) {
+        EXPECT_NE(view.texts[Control::Output].find(part), std::string::npos)
+            << part << "\n"
+            << view.texts[Control::Output];
     }
 }
 
@@ -1155,6 +1215,7 @@ TEST_F(ExportPresenterTest, BoxesWearTheIconOfWhatTheySay) {
     view.texts[Control::LineCount] = "0";
     presenter.Handle(Control::Generate, Event::Click); // a field refused
     view.texts[Control::LineCount] = "2";
+    TypeBusyPort();
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     presenter.Handle(Control::Generate, Event::Click); // the export's error refuses
     const std::vector<std::string> boxes = [&] {
@@ -1174,6 +1235,7 @@ TEST_F(ExportPresenterTest, BoxesWearTheIconOfWhatTheySay) {
 }
 
 TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorUntilTheValuesMoveOffIt) {
+    TypeBusyPort();
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     view.boxes[Control::Nth] = true;
     const std::string findings = view.texts[Control::Output];
@@ -1182,7 +1244,9 @@ TEST_F(ExportPresenterTest, GenerateRefusesOnAnErrorUntilTheValuesMoveOffIt) {
     EXPECT_EQ(view.log[0].rfind("inform " + ExportClashTitle() + "|", 0), 0u) << view.log[0];
     // Whole, with what to do.
     EXPECT_NE(view.log[0].find("错误[wan-busy]：线路1拨号用的"), std::string::npos) << view.log[0];
-    EXPECT_NE(view.log[0].find("怎么做：在路由器上禁用该客户端"), std::string::npos) << view.log[0];
+    EXPECT_NE(view.log[0].find("怎么做：在“线路账号…”中把线路1的类型设为“已有接口”"),
+              std::string::npos)
+        << view.log[0];
     EXPECT_EQ(view.log[0].find("警告"), std::string::npos) << "only errors refuse";
     EXPECT_EQ(view.texts[Control::Output], findings);
 
@@ -1233,9 +1297,11 @@ TEST_F(ExportPresenterTest, WhatTheUserTypedIsNotFilledIn) {
     view.edit = nullptr;
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin); // users come as a whole, and bob was typed
+    // Line 1 is the client the router dials, its user shown; bob was typed.
+    EXPECT_EQ(rows[0].kind, UplinkKind::Existing);
+    EXPECT_EQ(rows[0].wan, "pppoe-out1");
+    EXPECT_EQ(rows[0].user, "alice");
     EXPECT_EQ(rows[1].user, "bob");
-    EXPECT_EQ(rows[0].wan, "ether1");
     EXPECT_TRUE(Lists("警告[lan-mismatch]：内网IP段\"172.16.0.0/16\""));
     EXPECT_TRUE(Lists("警告[version]：脚本适用于6.x，导出文件来自\"7.16.1\""));
 }
@@ -1260,6 +1326,7 @@ TEST_F(ExportPresenterTest, RefusedFilesSayWhyInTheWindowsLanguageAndChangeNothi
          "this is a script Tolvane wrote"},
         {"gone.rsc", "", false, "无法打开该文件", "the file cannot be opened"},
     };
+    TypeBusyPort();
     presenter.ReadExport(Write("busy.rsc", kBusyExport));
     for (const Language language : {Language::Chinese, Language::English}) {
         SetLanguage(language);
@@ -1486,6 +1553,7 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
         return true;
     };
     Rows();
+    TypeBusyPort();
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     ASSERT_EQ(view.selections[Control::Version], 2);
     view.boxes[Control::Nth] = true;
@@ -1505,7 +1573,8 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     presenter.Handle(Control::Version, Event::Click);
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].wan, "WAN-1");
+    EXPECT_EQ(rows[0].wan, "ether1"); // typed
+    EXPECT_EQ(rows[1].wan, "WAN-2");
     EXPECT_EQ(rows[0].user, kPlaceholderPppoeLogin);
     EXPECT_EQ(rows[1].user, "bob");
     EXPECT_TRUE(presenter.ReadRequest().notes.empty());
@@ -1518,9 +1587,67 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     EXPECT_EQ(view.texts[Control::Findings].find("wan-busy"), std::string::npos);
 }
 
+// The lines' kinds reach the request as tolvane-script's --uplinks; Clear
+// puts back the ones the export filled in and keeps the ones typed.
+TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOnesBack) {
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    // Every line a new PPPoE client: the short form, as before kinds existed.
+    EXPECT_TRUE(presenter.ReadRequest().uplinks.empty());
+    view.edit = [](Accounts& accounts) {
+        accounts.rows[1].kind = UplinkKind::Static;
+        accounts.rows[1].wan = "ether5";
+        accounts.rows[1].gateway = "198.51.100.1";
+        accounts.rows[1].weight = 0;
+        return true;
+    };
+    Rows();
+    view.edit = nullptr;
+    ScriptRequest request = presenter.ReadRequest();
+    EXPECT_EQ(request.uplinks,
+              (std::vector<std::string>{"pppoe:WAN-1", "static:ether5@198.51.100.1"}));
+    EXPECT_TRUE(request.wanInterfaces.empty());
+    EXPECT_EQ(request.weights, (std::vector<int>{1, 0}));
+
+    // Line 2's kind was typed, so reading fills line 1 alone and Clear keeps line 2.
+    presenter.ReadExport(Write("router.rsc", kBusyExport));
+    auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].kind, UplinkKind::Static);
+    presenter.Handle(Control::Clear, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].kind, UplinkKind::Static);
+    EXPECT_EQ(rows[1].gateway, "198.51.100.1");
+    EXPECT_EQ(presenter.ReadRequest().uplinks,
+              (std::vector<std::string>{"pppoe:WAN-1", "static:ether5@198.51.100.1"}));
+
+    // Nothing typed: what the export filled in goes back whole.
+    FakeView fresh;
+    Presenter p{fresh};
+    fresh.texts[Control::LineCount] = "2";
+    p.ReadExport(Write("router.rsc", kBusyExport));
+    ASSERT_EQ(p.ReadRequest().uplinks.size(), 2u);
+    p.Handle(Control::Clear, Event::Click);
+    fresh.selections[Control::Version] = 2;
+    p.Handle(Control::Version, Event::Click);
+    fresh.dialogs.clear();
+    p.Handle(Control::Accounts, Event::Click);
+    ASSERT_FALSE(fresh.dialogs.empty());
+    const AccountRow& first = fresh.dialogs.back().rows[0];
+    EXPECT_EQ(first.kind, UplinkKind::Pppoe);
+    EXPECT_EQ(first.wan, "WAN-1");
+    EXPECT_EQ(first.user, kPlaceholderPppoeLogin);
+    EXPECT_TRUE(p.ReadRequest().uplinks.empty());
+    EXPECT_TRUE(p.ReadRequest().notes.empty());
+}
+
 // The list speaks of the values as they are: a change of a field or of the
 // dialog replaces what it said, without Generate.
 TEST_F(ExportPresenterTest, TheListFollowsTheValuesAsTheyChange) {
+    TypeBusyPort();
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     ASSERT_TRUE(Lists("wan-busy"));
     view.edit = [](Accounts& accounts) {

@@ -31,6 +31,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -1130,26 +1131,39 @@ void Form1Test::readsARouterExport() {
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.front(), say("已读取\"v7_defconf_rb2011.rsc\"（RouterOS \"7.6\"）",
                                 "Read \"v7_defconf_rb2011.rsc\" (RouterOS \"7.6\")"));
-    for (const QString& line :
-         {say("已填入线路1的外网接口\"ether1\"：接口列表\"WAN\"的成员",
-              "WAN interface of line 1 \"ether1\": a member of the interface list \"WAN\""),
-          say("警告[default-route]：\"ether1\"有距离为1的默认路由",
-              "warning[default-route]: \"ether1\" adds a default route at distance 1")}) {
-        QVERIFY2(lines.contains(line), qPrintable(line));
-    }
+    // The router's DHCP uplink is line 1 as tolvane-script makes it, so its
+    // default route is the line's and no finding.
+    const QString uplink =
+        say("已填入线路1的上行\"dhcp:ether1\"", "uplink of line 1 \"dhcp:ether1\"");
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString& line) { return line.startsWith(uplink); }),
+             qPrintable(lines.join(QStringLiteral("\n"))));
+    QVERIFY2(!lines.join(QString()).contains(QStringLiteral("default-route")),
+             qPrintable(lines.join(QStringLiteral("\n"))));
     QCOMPARE(lines.back(), say("提示[fasttrack]：FastTrack已开启，脚本已处理",
                                "note[fasttrack]: FastTrack is on; the script allows for it"));
-    // Whole in the output area, with what to do.
-    const QString whole =
-        say("警告[default-route]：\"ether1\"上的DHCP客户端在main路由表中添加了距离为1的默认路由，"
-            "会与各线路的默认路由竞争\r\n怎么做：若它不该再承载流量，在路由器上运行：/ip "
-            "dhcp-client set [find interface=\"ether1\"] add-default-route=no",
-            "warning[default-route]: the DHCP client on \"ether1\" adds a default route to the "
-            "main table at distance 1; it competes with the lines' default routes\r\nWhat to do: "
-            "if it should carry no traffic any more, run on the router: /ip dhcp-client set [find "
-            "interface=\"ether1\"] add-default-route=no");
     QVERIFY2(Output().startsWith(lines.front() + QStringLiteral("\r\n")), qPrintable(Output()));
-    QVERIFY2(Output().contains(whole), qPrintable(Output()));
+    QStringList kinds;
+    PressWithModal([&] { Click("Command5"); },
+                   [&](QWidget* dialog) {
+                       auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("kind1"));
+                       const auto enabled = [&](const char* name) {
+                           return dialog->findChild<QWidget*>(QString::fromUtf8(name))->isEnabled();
+                       };
+                       kinds << kind->currentText();
+                       // A DHCP line has no login and no gateway of its own.
+                       QVERIFY(!enabled("user1") && !enabled("password1") && !enabled("gateway1"));
+                       kind->setCurrentIndex(3); // static
+                       QVERIFY(enabled("gateway1") && !enabled("user1"));
+                       kind->setCurrentIndex(0); // a new PPPoE client
+                       QVERIFY(enabled("user1") && enabled("password1") && !enabled("gateway1"));
+                       kind->setCurrentIndex(2); // back to DHCP
+                       auto* weight = dialog->findChild<QSpinBox*>(QStringLiteral("weight1"));
+                       weight->setValue(0);
+                       kinds << weight->text();
+                       weight->setValue(1);
+                   });
+    QCOMPARE(kinds, QStringList({QStringLiteral("DHCP"), say("备用", "backup")}));
     Get<QCheckBox>("Check2")->setChecked(true);
     ClickWithoutBox("Command1");
     QVERIFY2(Output().contains(QStringLiteral("interface=ether1 ")), qPrintable(Output()));
@@ -1168,9 +1182,10 @@ void Form1Test::readsARouterExport() {
     lines = items();
     QCOMPARE(lines.front(), say("已读取\"v6_pppoe_cp1251_scripts.rsc\"（RouterOS \"6.27\"）",
                                 "Read \"v6_pppoe_cp1251_scripts.rsc\" (RouterOS \"6.27\")"));
-    QVERIFY(lines.contains(say("错误[wan-busy]：线路1的\"ether5-slave-local\"上已有PPPoE客户端",
-                               "error[wan-busy]: line 1: \"ether5-slave-local\" already carries a "
-                               "PPPoE client")));
+    // The router's own client is line 1 as it is; the export has no WAN list.
+    QVERIFY2(lines.contains(say("错误[no-wan-list]：路由器上没有接口列表\"WAN\"",
+                                "error[no-wan-list]: no interface list \"WAN\" on the router")),
+             qPrintable(lines.join(QStringLiteral("\n"))));
     QStringList users;
     QStringList passwords;
     PressWithModal(
@@ -1190,7 +1205,8 @@ void Form1Test::readsARouterExport() {
     const SeenBox box = PressAndCloseBox([&] { Click("Command1"); });
     QVERIFY(box.seen);
     QCOMPARE(box.title, Said(tolvane::form::text::kExportClashTitle));
-    QVERIFY2(box.text.contains(say("错误[wan-busy]", "error[wan-busy]")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(say("错误[no-wan-list]", "error[no-wan-list]")),
+             qPrintable(box.text));
     QCOMPARE(Output(), findings);
 
     // Clear forgets the export: what it filled in goes, and Generate works.
@@ -1211,7 +1227,7 @@ void Form1Test::findingsOpenWholeAndAChangeMakesTheScriptStale() {
     platform_.chosenFile = RouterFixture("v7_defconf_rb2011.rsc");
     ClickWithoutBox("Command7");
     auto* list = Get<QListWidget>("List1");
-    const QString fix = QStringLiteral("/ip dhcp-client set [find interface=\"ether1\"]");
+    const QString fix = QStringLiteral("\"dhcp:ether1\"");
     SeenBox box = PressAndCloseBox(
         [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 5)); });
     QVERIFY(box.seen);

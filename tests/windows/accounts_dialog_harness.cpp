@@ -7,7 +7,8 @@
 // "ok" or "cancel"; "owner O,A" with the owner window's state while the dialog
 // was open (O) and after (A), each "enabled", "disabled" or "unseen"; each row
 // as the cells the user can change, in the order of the column table, between
-// tabs ("wan<TAB>user<TAB>password<TAB>weight<TAB>probe"); then
+// tabs ("kind<TAB>wan<TAB>gateway<TAB>user<TAB>password<TAB>weight<TAB>probe",
+// the kind as the drop-down names it); then
 // "list on|off NAME" and "direct TEXT".
 
 #include "form/Accounts.h"
@@ -79,8 +80,14 @@ int wmain(int argc, wchar_t** argv) {
         for (const tolvane::form::AccountColumn& column : tolvane::form::AccountColumns()) {
             if (column.kind != tolvane::form::ColumnKind::Shown) {
                 out += separator;
-                out +=
-                    column.text != nullptr ? row.*column.text : std::to_string(row.*column.number);
+                out += column.text != nullptr ? row.*column.text
+                       : column.number != nullptr
+                           ? std::to_string(row.*column.number)
+                           : tolvane::form::Say(
+                                 tolvane::form::LineKinds()[static_cast<std::size_t>(
+                                                                tolvane::form::LineKindIndex(
+                                                                    row.*column.choice))]
+                                     .name);
                 separator = "\t";
             }
         }

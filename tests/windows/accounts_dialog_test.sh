@@ -127,7 +127,7 @@ settings() {
 rows() {
     echo "owner disabled,enabled"
     for i in $(seq "$1"); do
-        printf 'wan%d\tuser%d\tpw%d\t%d\t\n' "$i" "$i" "$i" $(((i - 1) % 16 + 1))
+        printf '新建PPPoE\twan%d\t\tuser%d\tpw%d\t%d\t\n' "$i" "$i" "$i" $(((i - 1) % 16 + 1))
     done
     settings "${2:-}" "${3:-}"
 }
@@ -140,20 +140,19 @@ rows() {
 # kept to 1..16 whether typed (99, 0) or stepped past 16 with the arrow keys.
 if open_dialog 4 电信; then
     import -window "$dialog" "$shots/accounts-dialog.png"
+    # Line 1's kind first: Down makes it an existing interface, greying its login.
+    keys Down
+    keys Tab
     typed "ether2"
-    keys Tab
-    typed "li张三"
-    keys Tab
-    typed "s3cret 密"
     keys Tab
     typed 3
     keys Tab
     typed "1.1.1.1"
-    keys Tab Tab Tab Tab
+    keys Tab Tab Tab Tab Tab
     typed 99
-    keys Tab Tab Tab Tab Tab
+    keys Tab Tab Tab Tab Tab Tab
     typed 0
-    keys Tab Tab Tab Tab Tab
+    keys Tab Tab Tab Tab Tab Tab
     typed 15
     keys Up Up Up
     keys Return
@@ -162,10 +161,10 @@ if open_dialog 4 电信; then
     {
         echo ok
         echo "owner disabled,enabled"
-        printf 'ether2\tli张三\ts3cret 密\t3\t1.1.1.1\n'
-        printf 'wan2\tuser2\tpw2\t16\t\n'
-        printf 'wan3\tuser3\tpw3\t1\t\n'
-        printf 'wan4\tuser4\tpw4\t16\t\n'
+        printf '已有接口\tether2\t\tuser1\tpw1\t3\t1.1.1.1\n'
+        printf '新建PPPoE\twan2\t\tuser2\tpw2\t16\t\n'
+        printf '新建PPPoE\twan3\t\tuser3\tpw3\t0\t\n'
+        printf '新建PPPoE\twan4\t\tuser4\tpw4\t16\t\n'
         settings
     } >"$work/want"
     expect_same "$work/out" "$work/want" "edit and OK"
@@ -180,7 +179,7 @@ settings_cases=(
 for entry in "${settings_cases[@]}"; do
     IFS='|' read -r presses text list direct <<<"$entry"
     open_dialog 2 || continue
-    xdotool key --repeat 10 --delay 60 Tab
+    xdotool key --repeat 12 --delay 60 Tab
     read -ra press_list <<<"$presses"
     keys "${press_list[@]}"
     typed "$text"
@@ -196,10 +195,11 @@ cancels=(
     "Escape"
     "alt+F4"
     # From the first user to 取消.
-    "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space"
+    "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space"
 )
 for way in "${cancels[@]}"; do
     open_dialog 2 || continue
+    keys Tab
     typed "changed"
     keys Tab
     typed "x"
@@ -215,7 +215,7 @@ done
 # With the focus on the check box no caret blinks into the pictures.
 for password in abc xyz; do
     open_dialog 1 || continue
-    keys Tab Tab
+    keys Tab Tab Tab
     typed "$password"
     keys Tab Tab Tab Tab Tab Tab
     shot "masked-$password"
@@ -228,7 +228,7 @@ for password in abc xyz; do
     {
         echo ok
         echo "owner disabled,enabled"
-        printf 'wan1\tuser1\t%s\t1\t\n' "$password"
+        printf '新建PPPoE\twan1\t\tuser1\t%s\t1\t\n' "$password"
         settings
     } >"$work/want"
     expect_same "$work/out" "$work/want" "password $password typed while masked"
@@ -275,7 +275,7 @@ fi
 # Tab reaches the last of 20 rows, and that row is on screen: what is typed
 # there shows.
 if open_dialog 20; then
-    xdotool key --repeat 96 --delay 30 Tab
+    xdotool key --repeat 116 --delay 30 Tab
     shot last-row-before
     typed "WWWWWWWWWW"
     shot last-row-after

@@ -57,13 +57,22 @@ int IdsPerRow() {
 constexpr wchar_t kPaneClass[] = L"TolvaneAccountRows";
 
 int ClampWeight(int weight) {
-    return std::clamp(weight, kMinWeight, kMaxWeight);
+    return std::clamp(weight, kBackupWeight, kMaxWeight);
 }
 
-// ES_NUMBER stops typed letters, not pasted ones, and allows 0 and 99; a
-// field with no number keeps the weight it had.
+// A weight as its field shows it: 0 is a backup line, named as such.
+std::wstring WeightText(int weight) {
+    return weight == kBackupWeight ? Widen(form::Say(form::BackupWeightText()))
+                                   : Widen(std::to_string(weight));
+}
+
+// ES_NUMBER stops typed letters, not pasted ones, and allows 99; a field with
+// no number keeps the weight it had.
 int ReadWeight(HWND field, int former) {
     const std::wstring text = WindowText(field);
+    if (text == WeightText(kBackupWeight)) {
+        return kBackupWeight;
+    }
     if (text.empty()) {
         return former;
     }
@@ -94,6 +103,29 @@ struct Dialog {
                                     static_cast<int>(column));
     }
 };
+
+// The kind line `row`'s drop-down in `column` shows.
+UplinkKind KindShown(const Dialog& dialog, std::size_t row, std::size_t column) {
+    const LRESULT index = SendMessageW(dialog.Field(row, column), CB_GETCURSEL, 0, 0);
+    const auto kinds = form::LineKinds();
+    return index >= 0 && static_cast<std::size_t>(index) < kinds.size()
+               ? kinds[static_cast<std::size_t>(index)].kind
+               : UplinkKind::Pppoe;
+}
+
+// Greys the cells line `row`'s kind does not use.
+void GreyRow(const Dialog& dialog, std::size_t row) {
+    const auto columns = form::AccountColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].kind != form::ColumnKind::Kind) {
+            continue;
+        }
+        const UplinkKind kind = KindShown(dialog, row, c);
+        for (std::size_t other = 0; other < columns.size(); ++other) {
+            EnableWindow(dialog.Field(row, other), form::CellUsed(columns[other], kind));
+        }
+    }
+}
 
 HWND AddControl(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style,
                 DWORD exStyle, RECT at, int id, HFONT font) {
@@ -209,11 +241,30 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_COMMAND:
         // A field reached by Tab or a click is brought into view.
-        if (HIWORD(wParam) == EN_SETFOCUS && LOWORD(wParam) >= kFirstRowId) {
+        if ((HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == CBN_SETFOCUS) &&
+            LOWORD(wParam) >= kFirstRowId) {
             ShowRow(*dialog, (LOWORD(wParam) - kFirstRowId) / IdsPerRow());
             return 0;
         }
+        if (HIWORD(wParam) == CBN_SELCHANGE && LOWORD(wParam) >= kFirstRowId) {
+            GreyRow(*dialog,
+                    static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) / IdsPerRow()));
+            return 0;
+        }
         break;
+    case WM_NOTIFY: {
+        // A weight's arrows: the field shows the new weight, 0 as backup.
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == UDN_DELTAPOS) {
+            const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
+            HWND field = GetDlgItem(pane, static_cast<int>(header->idFrom) - ColumnCount());
+            const int weight = ClampWeight(ReadWeight(field, kMinWeight) + change->iDelta);
+            SetWindowTextW(field, WeightText(weight).c_str());
+            SendMessageW(header->hwndFrom, UDM_SETPOS32, 0, weight);
+            return 1; // the field is written here
+        }
+        break;
+    }
     default:
         break;
     }
@@ -254,13 +305,14 @@ void RegisterPaneClass() {
 // The up-down arrows beside a weight's field, at the field's right.
 void AddArrows(const Dialog& dialog, HWND field, int id, int weight) {
     // UDS_ALIGNRIGHT takes the arrows' width from the field's cell.
-    HWND arrows = CreateWindowExW(
-        0, UPDOWN_CLASSW, nullptr,
-        WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-        0, 0, 0, 0, dialog.pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-        GetModuleHandleW(nullptr), nullptr);
+    HWND arrows =
+        CreateWindowExW(0, UPDOWN_CLASSW, nullptr,
+                        // The field's text is written on UDN_DELTAPOS, so that 0 reads as backup.
+                        WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
+                        0, 0, 0, dialog.pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
     SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
-    SendMessageW(arrows, UDM_SETRANGE32, kMinWeight, kMaxWeight);
+    SendMessageW(arrows, UDM_SETRANGE32, kBackupWeight, kMaxWeight);
     SendMessageW(arrows, UDM_SETPOS32, 0, weight);
 }
 
@@ -291,9 +343,24 @@ void AddRow(Dialog& dialog, std::size_t row, const std::vector<int>& columnLeft)
                               dialog.font);
             dialog.mask = SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0);
             break;
+        case form::ColumnKind::Kind: {
+            // A drop-down list's height is its list's when open.
+            RECT list = cell;
+            list.bottom += dialog.Scale(kFieldHeight) * 6;
+            HWND kinds =
+                AddControl(dialog.pane, L"COMBOBOX", L"",
+                           WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, list, id, dialog.font);
+            for (const form::LineKind& kind : form::LineKinds()) {
+                SendMessageW(kinds, CB_ADDSTRING, 0,
+                             reinterpret_cast<LPARAM>(Widen(form::Say(kind.name)).c_str()));
+            }
+            SendMessageW(kinds, CB_SETCURSEL,
+                         static_cast<WPARAM>(form::LineKindIndex(account.*column.choice)), 0);
+            break;
+        }
         case form::ColumnKind::Weight: {
             const int weight = ClampWeight(account.*column.number);
-            edit = AddControl(dialog.pane, L"EDIT", win32::Widen(std::to_string(weight)),
+            edit = AddControl(dialog.pane, L"EDIT", WeightText(weight),
                               WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id,
                               dialog.font);
             SendMessageW(edit, EM_SETLIMITTEXT, 2, 0);
@@ -348,6 +415,7 @@ void Populate(HWND window, Dialog& dialog) {
                                   GetModuleHandleW(nullptr), &dialog);
     for (std::size_t row = 0; row < dialog.rows.size(); ++row) {
         AddRow(dialog, row, columnLeft);
+        GreyRow(dialog, row);
     }
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -445,6 +513,9 @@ form::Accounts Read(HWND window, const Dialog& dialog) {
             case form::ColumnKind::Weight:
                 edited[row].*column.number =
                     ReadWeight(field, ClampWeight(edited[row].*column.number));
+                break;
+            case form::ColumnKind::Kind:
+                edited[row].*column.choice = KindShown(dialog, row, c);
                 break;
             }
         }
