@@ -448,14 +448,16 @@ stop_app
 # 7.x with an account and a weight per line, entered in the accounts dialog:
 # the clipboard holds what the command-line program writes for them.
 set_sentinel
-# The dialog opens on the first WAN interface; a row holds five Tab stops.
+# The dialog opens on the first WAN interface; a row of new PPPoE lines holds
+# six Tab stops (kind, WAN interface, user, password, weight, probe: the
+# gateway is greyed).
 if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
     xdotool windowfocus --sync "$box" key --delay 60 Tab type --delay 60 alice
     xdotool key --delay 60 Tab type --delay 60 pw1
     xdotool key --delay 60 Tab type --delay 60 2
-    xdotool key --delay 60 Tab Tab Tab type --delay 60 bob
+    xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 bob
     xdotool key --delay 60 Tab type --delay 60 pw2
-    xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 carol
+    xdotool key --delay 60 Tab Tab Tab Tab Tab type --delay 60 carol
     xdotool key --delay 60 Tab type --delay 60 "p w3"
     xdotool key --delay 60 Return
     poll 50 box_gone "线路账号" || fail "Return did not close the accounts dialog"
@@ -505,7 +507,7 @@ details_give_fix() {
     inspect "检查结果" && grep -q '^child Static .*/ip dhcp-client set \[find interface="ether1"\] add-default-route=no' "$work/window"
 }
 refusal_names_error() {
-    inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[wan-busy\]：线路1' "$work/window"
+    inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[no-wan-list\]' "$work/window"
 }
 set_sentinel
 if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
@@ -543,8 +545,8 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     if read_export v6_pppoe_cp1251_scripts.rsc; then
         check "export: another file replaces the version" poll 50 shows Combo1 6.x
         check "export: and the LAN it filled in" shows Text5 192.168.2.0/24
-        check "export: the busy WAN interface is listed as an error" \
-            listed '错误[wan-busy]：线路1的"ether5-slave-local"上已有PPPoE客户端'
+        check "export: the missing WAN list is listed as an error" \
+            listed '错误[no-wan-list]：路由器上没有接口列表"WAN"'
         if act Command5 && poll 100 box_shown "线路账号"; then
             check "export: the accounts dialog shows the export's user" \
                 poll 50 user_shown
@@ -560,7 +562,7 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
             xdotool windowfocus --sync "$box" key Return
             poll 50 box_gone "与路由器配置冲突" || fail "Return did not close the refusal"
         else
-            fail "export: Generate was not refused over the busy WAN interface"
+            fail "export: Generate was not refused over the missing WAN list"
         fi
         # Clear forgets the export: the version it chose goes.
         act Command3
