@@ -448,11 +448,11 @@ stop_app
 # 7.x with an account and a weight per line, entered in the accounts dialog:
 # the clipboard holds what the command-line program writes for them.
 set_sentinel
-# The dialog opens on the first WAN interface; a row of new PPPoE lines holds
+# The dialog opens on the first line's kind; a row of new PPPoE lines holds
 # six Tab stops (kind, WAN interface, user, password, weight, probe: the
 # gateway is greyed).
 if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "线路账号"; then
-    xdotool windowfocus --sync "$box" key --delay 60 Tab type --delay 60 alice
+    xdotool windowfocus --sync "$box" key --delay 60 Tab Tab type --delay 60 alice
     xdotool key --delay 60 Tab type --delay 60 pw1
     xdotool key --delay 60 Tab type --delay 60 2
     xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 bob
@@ -497,6 +497,13 @@ listed() {
     awk '$1 == "child" && $2 == "ListBox" { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
         "$work/window" | sed 's/\\n/\n/g' | grep -Fxq -- "$1"
 }
+listed_start() { listed_lines && awk -v p="$1" 'index($0, p) == 1 { found = 1 } END { exit !found }' "$work/listed"; }
+not_listed_part() { listed_lines && ! grep -Fq -- "$1" "$work/listed"; }
+listed_lines() {
+    inspect "$caption" || return 1
+    awk '$1 == "child" && $2 == "ListBox" { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' \
+        "$work/window" | sed 's/\\n/\n/g' >"$work/listed"
+}
 # shows NAME TEXT: the control NAME shows TEXT.
 shows() { inspect "$caption" && [[ "$(control "$1")" == *" $2" ]]; }
 user_shown() { inspect "线路账号" && child_text Edit gagar15kv119d1; }
@@ -504,7 +511,7 @@ copy_refusal_names_generate() {
     inspect "复制脚本" && grep -q '^child Static .*没有复制：.*点击开始生成脚本' "$work/window"
 }
 details_give_fix() {
-    inspect "检查结果" && grep -q '^child Static .*/ip dhcp-client set \[find interface="ether1"\] add-default-route=no' "$work/window"
+    inspect "检查结果" && grep -q '^child Static .*FastTrack已开启（filter规则.*原规则保持不变' "$work/window"
 }
 refusal_names_error() {
     inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[no-wan-list\]' "$work/window"
@@ -515,17 +522,18 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     check "export: the LAN filled in" shows Text5 192.168.88.0/24
     check "export: the first line of the findings names the file" \
         listed "已读取\"v7_defconf_rb2011.rsc\"（RouterOS \"7.6\"）"
-    check "export: the WAN interface chosen is listed" \
-        listed '已填入线路1的外网接口"ether1"：接口列表"WAN"的成员'
-    check "export: the DHCP client's default route is listed" \
-        listed '警告[default-route]："ether1"有距离为1的默认路由'
-    # A double-click, and Enter on the list, open every line whole with what to do.
+    # The router's DHCP uplink is line 1 as tolvane-script makes it, so its
+    # default route is the line's and no finding.
+    check "export: the router's DHCP uplink is line 1" listed_start '已填入线路1的上行"dhcp:ether1"'
+    check "export: no default-route finding for the line's own route" not_listed_part 'default-route'
+    # A double-click, and Enter on the list, open every line whole: the
+    # FastTrack note the list shortens.
     at=$(centre List1) && read -r x y <<<"$at"
     for open in "click --repeat 2 --delay 80 1" "click 1 key --delay 60 Return"; do
         # shellcheck disable=SC2086 # the xdotool words of each way
         xdotool mousemove "$x" "$y" $open
         if poll 100 box_shown "检查结果"; then
-            check "export: the details give the fix ($open)" poll 50 details_give_fix
+            check "export: the details show the findings whole ($open)" poll 50 details_give_fix
             # The long box's X window can be made anew after it shows: the
             # one found last is focused.
             poll 50 focus_box "检查结果" && xdotool key --delay 60 Return
@@ -583,9 +591,10 @@ if start_app && act Combo1 +Escape +Down +Down Command5 && poll 100 box_shown "�
     first=1
     for row in "ether2 1.1.1.1" "ether3 8.8.8.8" "vlan6 9.9.9.9"; do
         read -r wan probe <<<"$row"
+        # From the last probe to the next row's kind, then on to its interface.
         [ "$first" = 1 ] || xdotool key --delay 60 Tab
         first=0
-        xdotool type --delay 60 "$wan"
+        xdotool key --delay 60 Tab type --delay 60 "$wan"
         xdotool key --delay 60 Tab Tab Tab Tab type --delay 60 "$probe"
     done
     # The box after the last row; cleared, Tab passes over the list's name.
