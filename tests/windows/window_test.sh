@@ -258,9 +258,11 @@ box_gone() { ! probe window "$1" >/dev/null; }
 focus_box() { box_shown "$1" && xdotool windowfocus --sync "$box" 2>/dev/null; }
 # After a modal dialog closes, the window may take a click before it takes
 # input again: a box is ticked and a script shown once the window says so.
-ticked() { inspect "$caption" && [[ "$(control "$1")" == *" checked "* ]]; }
+# The state field lists "checked" among others ("checked,focus" once clicked).
+ticked() { inspect "$caption" && state_is "$1" checked; }
 tick() {
     local try
+    ticked "$1" && return 0
     for try in 1 2 3; do
         act "$1" && poll 20 ticked "$1" && return 0
     done
