@@ -237,6 +237,15 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
         ParseFlatScript("{\r\n/ip route\r\nadd dst-address=0.0.0.0/0 gateway=ADSL-1\r\n}\r\n");
     EXPECT_EQ(menuLine.errors.size(), 2u);
     EXPECT_TRUE(menuLine.commands.empty());
+    // A bracket inside a quoted string does not close a [ ] or ( ) value.
+    const auto quoted =
+        ParseFlatScript("/ip route set [find comment=\"a]b\"] gateway=[/ip route "
+                        "get [find comment=\"(]\"] gateway] distance=(1 + [:len \")\"])\r\n");
+    ASSERT_TRUE(quoted.errors.empty()) << quoted.errors.front();
+    ASSERT_EQ(quoted.commands.size(), 1u);
+    EXPECT_EQ(quoted.commands[0].selector, "[find comment=\"a]b\"]");
+    EXPECT_EQ(quoted.commands[0].Get("gateway"), "[/ip route get [find comment=\"(]\"] gateway]");
+    EXPECT_EQ(quoted.commands[0].Get("distance"), "(1 + [:len \")\"])");
 }
 
 TEST(GenerateScript, EachLineHasItsOwnLoginAndDistance) {

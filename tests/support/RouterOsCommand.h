@@ -79,6 +79,27 @@ inline std::size_t EndOfLiteral(std::string_view text, std::size_t i) {
     return std::string_view::npos;
 }
 
+// The [ or ( that opens at text[i] is closed at the returned index, past
+// quoted strings and nested groups; npos if the line ends first.
+inline std::size_t EndOfGroup(std::string_view text, std::size_t i) {
+    int open = 0;
+    for (std::size_t k = i; k < text.size();) {
+        if (text[k] == '"') {
+            k = EndOfLiteral(text, k);
+            if (k == std::string_view::npos) {
+                break;
+            }
+            continue;
+        }
+        open += text[k] == '[' || text[k] == '(' ? 1 : text[k] == ']' || text[k] == ')' ? -1 : 0;
+        if (open == 0) {
+            return k;
+        }
+        ++k;
+    }
+    return std::string_view::npos;
+}
+
 // Reads `line`, a verb and its arguments, into `command`. A value is a bare
 // word, one string literal read with ReadRouterOsString, one [ ] command, or
 // one ( ) expression kept as written.
@@ -97,17 +118,11 @@ inline bool ParseCommandLine(std::string_view line, Command& command) {
             continue;
         }
         if (line[i] == '[') {
-            std::size_t k = i + 1;
-            while (k < line.size() && line[k] != ']') {
-                k = line[k] == '"' ? EndOfLiteral(line, k) : k + 1;
-                if (k == std::string_view::npos) {
-                    break;
-                }
-            }
-            ok = k != std::string_view::npos && k < line.size() && command.selector.empty();
+            const std::size_t stop = EndOfGroup(line, i);
+            ok = stop != std::string_view::npos && command.selector.empty();
             if (ok) {
-                command.selector = line.substr(i, k + 1 - i);
-                i = k + 1;
+                command.selector = line.substr(i, stop + 1 - i);
+                i = stop + 1;
             }
             continue;
         }
@@ -120,41 +135,10 @@ inline bool ParseCommandLine(std::string_view line, Command& command) {
         }
         Argument argument{std::string(line.substr(i, equals - i)), std::nullopt};
         i = equals + 1;
-        if (i < line.size() && line[i] == '[') {
-            // A command's value: up to the bracket that closes this one.
-            std::size_t stop = i;
-            for (int open = 0; stop < line.size(); ++stop) {
-                open += line[stop] == '[' ? 1 : line[stop] == ']' ? -1 : 0;
-                if (open == 0) {
-                    break;
-                }
-            }
-            ok = stop < line.size();
-            if (ok) {
-                argument.value = std::string(line.substr(i, stop + 1 - i));
-                i = stop + 1;
-            }
-        } else if (i < line.size() && line[i] == '(') {
-            // An expression's value, kept as written: up to its closing
-            // parenthesis, past quoted strings and [ ] commands.
-            std::size_t stop = i;
-            for (int open = 0; stop < line.size(); ++stop) {
-                if (line[stop] == '"') {
-                    stop = EndOfLiteral(line, stop);
-                    if (stop == std::string_view::npos) {
-                        break;
-                    }
-                    --stop;
-                    continue;
-                }
-                open += line[stop] == '(' || line[stop] == '['   ? 1
-                        : line[stop] == ')' || line[stop] == ']' ? -1
-                                                                 : 0;
-                if (open == 0) {
-                    break;
-                }
-            }
-            ok = stop < line.size();
+        if (i < line.size() && (line[i] == '[' || line[i] == '(')) {
+            // A command's value or an expression's, kept as written.
+            const std::size_t stop = EndOfGroup(line, i);
+            ok = stop != std::string_view::npos;
             if (ok) {
                 argument.value = std::string(line.substr(i, stop + 1 - i));
                 i = stop + 1;
