@@ -18,6 +18,7 @@
 
 #include "script/Emit.h"
 #include "script/ScriptModel.h"
+#include "text/Shown.h"
 
 #include <string>
 #include <vector>
@@ -223,6 +224,13 @@ std::string_view KindName(UplinkKind kind) {
     return "";
 }
 
+// Text of a # line, shown as the program's messages show it: controls, stray
+// bytes and format characters escaped, quotes and backslashes as they are. A
+// comment is no string, so escaping it as one would only double them.
+std::string CommentText(std::string_view text) {
+    return text::ForTerminal(text);
+}
+
 void PutHeader(emit::Writer& out, const Config& config, std::string_view version) {
     const std::string weights = WeightList(config);
     const std::string_view mode = config.mode == BalanceMode::Nth ? "nth" : "PCC";
@@ -233,7 +241,7 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
             uplinks += line.kind == UplinkKind::Static ? "@" + line.gateway : "";
         }
         Put<kUplinksHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
-                            "uplinks"_slot = Escaped(uplinks), "mode"_slot = mode,
+                            "uplinks"_slot = CommentText(uplinks), "mode"_slot = mode,
                             "weights"_slot = weights);
     } else {
         Put<kHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
@@ -253,7 +261,7 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
         for (const std::string& uplink : config.keepUplinks) {
             uplinks += (uplinks.empty() ? "" : ",") + uplink;
         }
-        Put<kKeptUplinks>(out, "uplinks"_slot = Escaped(uplinks));
+        Put<kKeptUplinks>(out, "uplinks"_slot = CommentText(uplinks));
     }
     if (!config.needPassword.empty()) {
         std::string lines;
@@ -263,7 +271,7 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
         Put<kNeedPassword>(out, "lines"_slot = lines);
     }
     for (const std::string& note : config.notes) {
-        Put<kNote>(out, "note"_slot = Escaped(note));
+        Put<kNote>(out, "note"_slot = CommentText(note));
     }
     Put<kBlockNote>(out);
     Put<kFastTrackNote>(out);

@@ -223,9 +223,9 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
           "routes in the main table stand behind theirs\r\n",
           "\r\n# lines that still need a PPPoE password: line 1, line 2\r\n",
           "\r\n# from the router's export: version 7.x: the export is from RouterOS "
-          "\\\"7.6\\\"\r\n",
-          "\r\n# from the router's export: LAN \\\"192.168.88.0/24\\\": ",
-          "\r\n# from the router's export: kept uplink \\\"ether1\\\": its DHCP client adds a "
+          "\"7.6\"\r\n",
+          "\r\n# from the router's export: LAN \"192.168.88.0/24\": ",
+          "\r\n# from the router's export: kept uplink \"ether1\": its DHCP client adds a "
           "default route, which stays ahead of the lines'\r\n",
           ":error \"tolvane: there is no interface ether1 to keep outside the balancing; nothing "
           "was changed\"}",
@@ -254,7 +254,7 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
         // its default route is the line's, no competitor.
         {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "1"},
          0,
-         {"# from the router's export: uplink of line 1 \\\"dhcp:ether1\\\": the router's DHCP "
+         {"# from the router's export: uplink of line 1 \"dhcp:ether1\": the router's DHCP "
           "client on that port\r\n"},
          {"tolvane-script: from the export: uplink of line 1 \"dhcp:ether1\": the router's DHCP "
           "client on that port\n"},

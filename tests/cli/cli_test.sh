@@ -453,7 +453,7 @@ head -n 1 "$work/out" | grep -q '^# tolvane for RouterOS 7\.x: PPPoE lines 2,' &
     fail "--router-export defconf: not a 7.x script: $(head -n 1 "$work/out")"
 grep -q $'^/ip firewall address-list add list=tolvane-lan address=192\.168\.88\.0/24 comment="tolvane: lan"\r$' "$work/out" &&
     pass || fail "--router-export defconf: the LAN is not 192.168.88.0/24"
-grep -q $'^# from the router\'s export: LAN \\\\"192\.168\.88\.0/24\\\\": ' "$work/out" && pass ||
+grep -q $'^# from the router\'s export: LAN "192\.168\.88\.0/24": ' "$work/out" && pass ||
     fail "--router-export defconf: the header does not say the LAN came from the export"
 grep -q $'^# uplinks kept outside the balancing (--keep-uplinks): ether1; ' "$work/out" && pass ||
     fail "--router-export defconf: ether1 is not kept: $(head -n 5 "$work/out")"

@@ -1003,7 +1003,7 @@ TEST(GenerateScript, HeaderNotesAreCommentLinesThatStartNoCommand) {
     const std::string expected =
         "# LAN 192.168.88.0/24: from the export\r\n"
         "# x\\r\\n/ip address add address=1.2.3.4/24 interface=ether1\\n{\r\n"
-        "# bell\\07 \\E2\\80\\AEgnp.exe \\FF\r\n";
+        "# bell\\x07 \\u202Egnp.exe \\xFF\r\n";
     EXPECT_EQ(noted.text.substr(0, first), plain.text.substr(0, first));
     EXPECT_EQ(noted.text.substr(first, expected.size()), expected);
     EXPECT_EQ(noted.text.substr(first + expected.size()), plain.text.substr(first));
