@@ -7,6 +7,7 @@
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
+#include "script/BuildScript.h"
 #include "script/RouterOsScript.h"
 #include "text/Shown.h"
 #include "tolvane/version.h"
@@ -299,12 +300,28 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
     return std::move(filled.request);
 }
 
+// Whether `finding` speaks of a WAN interface no option named: the default
+// name (--adslface's default and the line's number), a placeholder that no
+// router has, not a port the admin chose.
+bool IsPlaceholderWan(const router::Finding& finding, const ScriptOptions& options) {
+    return finding.code == router::FindingCode::UnknownInterface && !options.given.wanInterfaces &&
+           !options.given.uplinks && options.request.params.adslface == defaults::kAdslface &&
+           finding.Value("interface") ==
+               std::string(defaults::kAdslface) + std::string(finding.Value("line"));
+}
+
 // One line a finding; past the twenty kept of one kind, one line gives how
 // many more there are. Findings escape the export's values themselves.
-std::string FindingLines(const std::vector<router::Finding>& findings) {
+std::string FindingLines(const std::vector<router::Finding>& findings,
+                         const ScriptOptions& options) {
     std::string lines;
     for (const router::Finding& finding : findings) {
-        lines += router::FormatFinding(finding) + "\n";
+        lines += IsPlaceholderWan(finding, options)
+                     ? "note[unknown-interface]: line " + std::string(finding.Value("line")) +
+                           "'s WAN interface " + text::Quoted(finding.Value("interface")) +
+                           " is only the default name, no port of the router; give the line's "
+                           "real port with --wan-interfaces or --uplinks\n"
+                     : router::FormatFinding(finding) + "\n";
         if (finding.alike > 0) {
             lines += std::string(router::SeverityName(finding.severity)) + "[" +
                      std::string(router::CodeName(finding.code)) +
@@ -407,7 +424,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         said += "tolvane-script: warning: " + text::ForTerminal(warning.message) + "\n";
     }
     std::fputs(said.c_str(), err);
-    const std::string found = FindingLines(findings);
+    const std::string found = FindingLines(findings, options);
     if (options.action == ScriptOptions::Action::Check) {
         if (!WriteAll(out, found)) {
             std::fputs("tolvane-script: cannot write to standard output\n", err);

@@ -265,9 +265,18 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
          {"interface=WAN-3 "},
          {"tolvane-script: from the export: uplinks not filled in: 3 lines, but the router's "
           "uplinks and the ports free for a new PPPoE client are \"dhcp:ether1\"\n",
-          "warning[unknown-interface]: line 3's WAN interface \"WAN-3\""},
+          "note[unknown-interface]: line 3's WAN interface \"WAN-3\" is only the default name, "
+          "no port of the router; give the line's real port with --wan-interfaces or --uplinks\n"},
          {"# from the router's export: uplink of"},
-         {}},
+         {"warning[unknown-interface]"}},
+        // A name built from a given --adslface is the admin's own, so a
+        // warning still.
+        {{"--router-export", kDefconf, "--mode", "nth", "--adslnum", "3", "--adslface", "wan"},
+         0,
+         {"interface=wan3 "},
+         {"warning[unknown-interface]: line 3's WAN interface \"wan3\" does not appear"},
+         {},
+         {"note[unknown-interface]"}},
         // An error: exit 1, the findings and why, no script.
         {{"--router-export", kApplied, "--mode", "pcc", "--adslnum", "2"},
          1,
