@@ -26,18 +26,10 @@ for file in "$dev/app/tolvane" "$dev/tests/control-layout"; do
 done
 mkdir -p "$out"
 
-work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 wineserver=""
-cleanup() {
-    stop "$app_pid"
-    [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+open_scratch app_pid
 
 start_xvfb "$work" || exit 1
 load_layout "$dev/tests/control-layout" || exit 1

@@ -24,17 +24,10 @@ for tool in Xvfb xdotool xclip timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash tools/install-deps.sh)"; exit 1; }
 done
 
-work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 sentinel_pid=""
-
-cleanup() {
-    stop "$app_pid" "$sentinel_pid" "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+open_scratch app_pid sentinel_pid
 
 
 if ! start_xvfb "$work"; then

@@ -50,3 +50,23 @@ await_child() {
     rc=$?
     return "$ended"
 }
+
+# open_scratch PID_VARIABLE...: a scratch folder in $work and, on exit or
+# interrupt, the clean-up: stops the processes whose ids the named variables
+# hold by then, the wine server ($wineserver, when set) and the X server
+# ($xvfb_pid), and removes the folder.
+open_scratch() {
+    work=$(mktemp -d)
+    scratch_pids=("$@")
+    trap close_scratch EXIT
+    trap 'exit 130' INT TERM
+}
+close_scratch() {
+    local name
+    for name in "${scratch_pids[@]}"; do
+        stop "${!name:-}"
+    done
+    [ -n "${wineserver:-}" ] && "$wineserver" -k 2>/dev/null
+    stop "${xvfb_pid:-}"
+    rm -rf "$work"
+}

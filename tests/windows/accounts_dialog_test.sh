@@ -20,41 +20,18 @@ for tool in Xvfb xdotool import compare identify; do
     fi
 done
 
-wineserver=${wine%/*}/wineserver64
-[ -x "$wineserver" ] || wineserver=${wine%/*}/wineserver
-
-work=$(mktemp -d)
-xvfb_pid=""
-harness_pid=""
-cleanup() {
-    stop "$harness_pid"
-    "$wineserver" -k 2>/dev/null
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A prefix of its own, made once per build folder, without a display.
-if [ ! -f "$WINEPREFIX/.tolvane-booted" ]; then
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    start=$SECONDS
-    if ! (unset DISPLAY WAYLAND_DISPLAY; timeout 600 "$wine" wineboot --init) \
-        </dev/null >"$work/boot.log" 2>&1; then
-        echo "FAIL: wineboot did not finish: $(tail -n 5 "$work/boot.log")"
-        exit 1
-    fi
-    "$wineserver" -w
-    touch "$WINEPREFIX/.tolvane-booted"
-    echo "wine prefix created in $((SECONDS - start)) s"
-fi
-
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/xvfb.sh"
 source "$here/../support/checks.sh"
 source "$here/../support/procs.sh"
+source "$here/wine_prefix.sh"
+
+xvfb_pid=""
+harness_pid=""
+wineserver=""
+open_scratch harness_pid
+prepare_prefix "$work" || exit 1
 start_xvfb "$work" || exit 1
-"$wineserver" -p </dev/null >/dev/null 2>&1
 mkdir -p "$shots"
 
 # set_dpi DPI: the prefix's screen DPI for the programs started after.

@@ -26,17 +26,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY DISPLAY
 
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix"
 xvfb_pid=""
 window_pid=""
-cleanup() {
-    stop "$window_pid"
-    "$wineserver" -k 2>/dev/null
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
+open_scratch window_pid
+export WINEPREFIX="$work/prefix"
 
 with_window=false
 for p in "${programs[@]}"; do

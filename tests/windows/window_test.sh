@@ -40,19 +40,10 @@ export LC_ALL=C.UTF-8
 # Chinese window is asked for; the English one is run with LANG below.
 export TOLVANE_LANG=zh
 
-work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 wineserver=""
-
-cleanup() {
-    stop "$app_pid"
-    [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+open_scratch app_pid
 
 # Wine answers slower than a native window: 100 ms between tries.
 poll_seconds=0.1

@@ -11,7 +11,9 @@ prepare_prefix() {
         rm -rf "$WINEPREFIX"
         mkdir -p "$WINEPREFIX"
         start=$SECONDS
-        if ! timeout 600 "$wine" wineboot --init </dev/null >"$work/boot.log" 2>&1; then
+        # Without a display: the first boot shows nothing worth a window.
+        if ! (unset DISPLAY WAYLAND_DISPLAY; exec timeout 600 "$wine" wineboot --init) \
+            </dev/null >"$work/boot.log" 2>&1; then
             echo "FAIL: wineboot did not finish: $(tail -n 5 "$work/boot.log")"
             return 1
         fi
