@@ -33,8 +33,10 @@ void Write(const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
+// Another process may hold the clipboard for a moment (wine's clipboard
+// manager does, to pass it to X): up to 5 s of tries.
 bool OpenClipboardSoon() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 250; ++attempt) {
         if (OpenClipboard(nullptr)) {
             return true;
         }

@@ -225,7 +225,14 @@ act() {
 # The clipboard holds a known text before each case, so a copy that never
 # happens cannot pass for one that did.
 sentinel="tolvane-wine-sentinel-$$"
-set_sentinel() { probe put "$sentinel"; }
+# set_sentinel: the clipboard holds the sentinel, as read back. Under load
+# wine's clipboard can be busy, or lose a text its owner put just before
+# leaving, so it is put again until it reads back.
+set_sentinel() { poll 20 sentinel_put; }
+sentinel_put() {
+    probe put "$sentinel" && probe clipboard >"$work/clip" && [ "$(cat "$work/clip")" = "$sentinel" ] ||
+        return 1
+}
 # copied [OLD]: the clipboard holds something other than OLD (the sentinel by
 # default); its bytes are left in $work/clip.
 copied() { probe clipboard >"$work/clip" && [ "$(cat "$work/clip")" != "${1:-$sentinel}" ]; }
