@@ -53,9 +53,4 @@ ExportResult ReadExportFile(const std::string& utf8Path);
 // "not-export", "tolvane-script", …: stable, for scripts and tests.
 std::string_view RefusalName(Refusal reason);
 
-// The value of one RouterOS string literal's body, escapes resolved: \" \\ \n
-// \r \t \a \b \f \v \$ \? \_ and \XX bytes. Unknown escapes keep the
-// character after the backslash.
-std::string DecodeRouterOsEscapes(std::string_view body);
-
 } // namespace tolvane::router

@@ -3,6 +3,7 @@
 
 #include "router/ExportReader.h"
 #include "router/Checks.h"
+#include "router/CommandSyntax.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
 
