@@ -518,8 +518,9 @@ std::string FormatFinding(const Finding& f) {
     switch (f.code) {
     case FindingCode::AlreadyApplied:
         text = "the router already has " + Plural(n("count"), "item", "items") +
-               " tagged \"tolvane: \" (the first in " + n("menu") + ", comment " + v("comment") +
-               ", export line " + n("line") + "); run the undo script first";
+               " tagged \"tolvane: \" (the first in " + text::ForTerminal(f.Value("menu")) +
+               ", comment " + v("comment") + ", export line " + n("line") +
+               "); run the undo script first";
         break;
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {

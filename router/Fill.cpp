@@ -866,8 +866,8 @@ std::string PassedOverText(const FillChoice& choice) {
                 detail + ", which a line's traffic would share";
     }
     if (!choice.from.empty() && choice.from[0].line != 0) {
-        text += " (" + choice.from[0].section + ", line " + std::to_string(choice.from[0].line) +
-                (one ? ")" : ", the first)");
+        text += " (" + text::ForTerminal(choice.from[0].section) + ", line " +
+                std::to_string(choice.from[0].line) + (one ? ")" : ", the first)");
     }
     return text;
 }
