@@ -296,21 +296,6 @@ std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
     return uplinks;
 }
 
-UplinkLine ParseUplinkLine(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) {
-        return {};
-    }
-    UplinkLine line{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)), {}};
-    if (line.kind == "static") {
-        if (const std::size_t at = line.target.rfind('@'); at != std::string::npos) {
-            line.gateway = line.target.substr(at + 1);
-            line.target.resize(at);
-        }
-    }
-    return line;
-}
-
 std::string_view UplinkSourceName(UplinkSource source) {
     switch (source) {
     case UplinkSource::PppoeClient:
@@ -329,11 +314,11 @@ std::string RouterUplink::AsLine() const {
     switch (source) {
     case UplinkSource::PppoeClient:
     case UplinkSource::Interface:
-        return "existing:" + name;
+        return FormatUplink({UplinkKind::Existing, name, {}});
     case UplinkSource::DhcpClient:
-        return port.empty() ? std::string() : "dhcp:" + port;
+        return port.empty() ? std::string() : FormatUplink({UplinkKind::Dhcp, port, {}});
     case UplinkSource::StaticRoute:
-        return port.empty() ? std::string() : "static:" + port + "@" + gateway;
+        return port.empty() ? std::string() : FormatUplink({UplinkKind::Static, port, gateway});
     }
     return {};
 }
@@ -531,7 +516,8 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
             found += (found.empty() ? "" : ",") + line;
         }
         for (const WanCandidate* candidate : free) {
-            found += (found.empty() ? "pppoe:" : ",pppoe:") + candidate->name;
+            found +=
+                (found.empty() ? "" : ",") + FormatUplink({UplinkKind::Pppoe, candidate->name, {}});
         }
         choices.push_back({FillField::Uplink, 0, found, FillReason::TooFewWanCandidates,
                            std::to_string(count), false});
@@ -585,7 +571,9 @@ void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
                       std::vector<FillChoice>& choices) {
     NameSet used;
     for (const std::string& text : request.uplinks) {
-        used.insert(ParseUplinkLine(text).target);
+        if (const std::optional<tolvane::Uplink> uplink = SplitUplink(text)) {
+            used.insert(uplink->port);
+        }
     }
     for (const RouterUplink& uplink : RouterUplinks(config)) {
         if (uplink.disabled || !uplink.defaultRoute || used.count(uplink.name) != 0 ||
@@ -615,8 +603,8 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
     if (!given.version && !config.version.empty()) {
         const int major = config.MajorVersion();
         if (major == 6 || major == 7) {
-            request.version = major == 6 ? RouterOsVersion::V6 : RouterOsVersion::V7;
-            choices.push_back({FillField::Version, 0, major == 6 ? "6" : "7",
+            request.version = *VersionOfMajor(major);
+            choices.push_back({FillField::Version, 0, std::to_string(major),
                                FillReason::ExportHeader, config.version});
         } else {
             choices.push_back({FillField::Version, 0, config.version, FillReason::UnknownVersion,
@@ -731,9 +719,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                                                                    : FillReason::FreePort;
         };
         const auto newLine = [&](const WanCandidate& candidate) {
-            return FillChoice{
-                FillField::Uplink, 0,    "pppoe:" + candidate.name, reasonOf(candidate),
-                candidate.via,     true, {sourceOf(candidate)}};
+            return FillChoice{FillField::Uplink,
+                              0,
+                              FormatUplink({UplinkKind::Pppoe, candidate.name, {}}),
+                              reasonOf(candidate),
+                              candidate.via,
+                              true,
+                              {sourceOf(candidate)}};
         };
         if (fromRouter && FillUplinks(config, uplinks, static_cast<std::size_t>(*lines), candidates,
                                       request, choices, newLine)) {
