@@ -47,6 +47,7 @@ enum class Control {
     ListSeparator,
     ReadExport,
     Findings,
+    ForgetExport,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };

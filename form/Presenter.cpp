@@ -154,6 +154,14 @@ std::string CopiedNote(std::string_view copied) {
     return Fill(Say(text::kCopied), {{"lines", std::to_string(lines)}});
 }
 
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
@@ -244,6 +252,7 @@ std::span<const Presenter::CommandRow> Presenter::Commands() {
         {C::Accounts,   E::Click, &P::EditAccounts},
         {C::Undo,       E::Click, &P::Undo},
         {C::ReadExport, E::Click, &P::ChooseExport},
+        {C::ForgetExport, E::Click, &P::Forget},
         {C::Findings,   E::Open,  &P::ShowFindings},
     };
     // clang-format on
@@ -271,6 +280,7 @@ void Presenter::Handle(Control control, Event event) {
     if (event == Event::Change) {
         const ControlRow* row = FindControl(control);
         if (!busy_ && row != nullptr && row->kind == ControlKind::TextField) {
+            countTyped_ = countTyped_ || control == Control::LineCount;
             const Busy busy(busy_);
             ValuesChanged();
         }
@@ -339,6 +349,8 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
     for (const FieldRow& field : MainWindowFields()) {
         request.params.*field.param = view_.Text(field.field);
     }
+    // A count reads as the number it shows, blanks around it or not.
+    request.params.adslnum = Trimmed(request.params.adslnum);
     request.quoteChar = view_.Text(Control::QuoteChar);
     request.listSep = view_.Text(Control::ListSeparator);
     request.version = VersionAt(view_.Selection(Control::Version));
@@ -510,9 +522,18 @@ void Presenter::Clear() {
     shown_.reset();
     warnings_.clear();
     outputShowsFindings_ = false;
-    ForgetExport();
     Refresh();
     ShowVersionNote();
+}
+
+void Presenter::Forget() {
+    ForgetExport();
+    if (outputShowsFindings_) {
+        view_.SetText(Control::Output, " "); // the findings it showed are gone
+        outputShowsFindings_ = false;
+    }
+    view_.SetEnabled(Control::ForgetExport, false);
+    Refresh();
 }
 
 void Presenter::ShowVersionNote() {
@@ -538,7 +559,7 @@ void Presenter::About() {
 }
 
 void Presenter::EditAccounts() {
-    const std::string count = view_.Text(Control::LineCount);
+    const std::string count = Trimmed(view_.Text(Control::LineCount));
     const std::optional<int> lines = ParseLineCount(count);
     if (!lines) {
         Refuse({InputField::Adslnum, InputProblem::NotALineCount, count, {}});
@@ -708,6 +729,12 @@ void Presenter::VersionChosen() {
 }
 
 void Presenter::ValuesChanged() {
+    // Another line count is filled again from the export, as reading it would.
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    if (router_ && lines && lines != fillCount_) {
+        filled_.lines.clear(); // the count is the admin's now
+        FillFromExport(false);
+    }
     Refresh();
 }
 
@@ -783,7 +810,10 @@ void Presenter::ChooseExport() {
 }
 
 void Presenter::Unfill(router::ExplicitFields& given) {
-    const std::optional<int> lines = ParseLineCount(view_.Text(Control::LineCount));
+    if (!filled_.lines.empty() && Trimmed(view_.Text(Control::LineCount)) == filled_.lines) {
+        view_.SetText(Control::LineCount, defaults::kAdslnum);
+    }
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
     const auto count = static_cast<std::size_t>(lines.value_or(0));
     std::vector<AccountRow>& rows = accounts_.rows;
     if (rows.size() < count) {
@@ -840,6 +870,8 @@ void Presenter::ForgetExport() {
     distanceBase_ = 1;
     applied_.clear();
     readLines_.clear();
+    fillChoices_.clear();
+    fillCount_.reset();
 }
 
 void Presenter::ReadExport(const std::string& path) {
@@ -850,21 +882,55 @@ void Presenter::ReadExport(const std::string& path) {
         view_.ShowError(ExportTitle(), ExportRefused(name, read.reason));
         return;
     }
+    router_ = std::move(read.config);
+    readLines_ = {
+        {ExportRead(name, router_->version.empty() ? std::string()
+                                                   : tolvane::text::Quoted(router_->version)),
+         {}}};
+    if (read.truncated) {
+        readLines_.push_back({ExportTruncated(), {}});
+    }
+    FillFromExport(true);
+    shown_.reset();
+    warnings_.clear();
+    outputShowsFindings_ = true;
+    view_.SetEnabled(Control::ForgetExport, true);
+    Refresh();
+}
 
-    // What the last file filled in goes back to the window's defaults, so that
-    // this file replaces it; what the user typed stays and is not filled.
+void Presenter::FillFromExport(bool lineCount) {
+    // What the last fill put in goes back to the window's defaults, so that
+    // this one replaces it; what the user typed stays and is not filled.
     router::ExplicitFields given;
     Unfill(given);
     std::vector<AccountRow>& rows = accounts_.rows;
 
-    router_.reset(); // the request is the window's own, with nothing of the last file
+    // The request is the window's own, with nothing of the export.
+    std::optional<router::RouterConfig> config = std::move(router_);
+    router_.reset();
+    // The router's own uplinks are the lines, unless the admin typed a count.
+    if (lineCount && !countTyped_ &&
+        Trimmed(view_.Text(Control::LineCount)) == defaults::kAdslnum) {
+        const std::vector<router::RouterUplink> own = router::RouterUplinks(*config);
+        const auto offered = std::count_if(
+            own.begin(), own.end(), [](const router::RouterUplink& u) { return u.Offered(); });
+        if (offered >= kMinLines) {
+            filled_.lines = std::to_string(std::min<long>(offered, kMaxLines));
+            view_.SetText(Control::LineCount, filled_.lines);
+        }
+    }
+    fillCount_ = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    const auto count = static_cast<std::size_t>(fillCount_.value_or(0));
+    if (rows.size() < count) {
+        rows.resize(count);
+    }
     ScriptRequest request = ReadRequest();
     if (request.version == RouterOsVersion::V3) {
         AddAccounts(request, accounts_); // the export may choose 6.x or 7.x
     }
     // As tolvane-script reads it: the router's own uplinks are the first lines.
     const router::FillResult fill =
-        router::FillRequest(*read.config, request, given, {true, std::nullopt});
+        router::FillRequest(*config, request, given, {true, std::nullopt});
     applied_.clear();
     for (const router::FillChoice& choice : fill.choices) {
         if (!choice.applied) {
@@ -915,26 +981,30 @@ void Presenter::ReadExport(const std::string& path) {
         }
     }
     distanceBase_ = fill.request.distanceBase;
-    uplinks_ = router::OwnUplinks(*read.config);
-
-    router_ = std::move(read.config);
-    readLines_ = {
-        {ExportRead(name, router_->version.empty() ? std::string()
-                                                   : tolvane::text::Quoted(router_->version)),
-         {}}};
-    if (read.truncated) {
-        readLines_.push_back({ExportTruncated(), {}});
-    }
+    uplinks_ = router::OwnUplinks(*config);
+    router_ = std::move(config);
+    fillChoices_.clear();
     for (const router::FillChoice& choice : fill.choices) {
         if (choice.field != router::FillField::KeepUplink &&
             choice.field != router::FillField::DistanceBase) {
-            readLines_.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
+            fillChoices_.push_back(choice);
         }
     }
-    shown_.reset();
-    warnings_.clear();
-    outputShowsFindings_ = true;
-    Refresh();
+}
+
+bool Presenter::LinesGiven() const {
+    // Every counted line has its port or its kind: advice on filling them is done.
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    if (!lines) {
+        return false;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*lines); ++i) {
+        if (i >= accounts_.rows.size() ||
+            (accounts_.rows[i].wan.empty() && accounts_.rows[i].kind == UplinkKind::Pppoe)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) const {
@@ -944,6 +1014,13 @@ std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) c
     std::vector<Item> items;
     for (const auto& [line, details] : readLines_) {
         items.push_back({line, details.empty() ? line : details});
+    }
+    const bool linesGiven = LinesGiven();
+    for (const router::FillChoice& choice : fillChoices_) {
+        if (choice.reason == router::FillReason::TooFewWanCandidates && linesGiven) {
+            continue; // the lines it asked for are there now
+        }
+        items.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
     }
     FindingContext context;
     context.lan = request.params.lanip;

@@ -89,6 +89,9 @@ std::string VersionNote(RouterOsVersion version);
 // What the version's note says once `copied` is on the clipboard.
 std::string CopiedNote(std::string_view copied);
 
+// `text` without the blanks and tabs around it: how a number field is read.
+std::string Trimmed(std::string_view text);
+
 // The title of the box that says what is wrong with the input.
 std::string InputErrorTitle();
 // What is wrong with the input, in the window's language, naming the field.
@@ -169,6 +172,14 @@ private:
     // Forgets the export: the window is as before it was read, what the user
     // typed kept.
     void ForgetExport();
+    // The forget command: ForgetExport, and the findings it showed go.
+    void Forget();
+    // Fills in what the export read shows and the user has not typed, in
+    // place of what the last fill put in; with `lineCount`, the line count
+    // too, from the router's uplinks, unless the user typed one.
+    void FillFromExport(bool lineCount);
+    // Whether every counted line has its own port or kind.
+    bool LinesGiven() const;
     // ReadRequest with `accounts` for the dialog's values.
     ScriptRequest RequestWith(const Accounts& accounts) const;
     // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
@@ -199,7 +210,7 @@ private:
     Accounts accounts_;
 
     // The router's export read last; kept until another file is read or
-    // Clear forgets it.
+    // it is forgotten.
     std::optional<router::RouterConfig> router_;
     // Its own uplinks, kept ahead of the lines unless a line uses one.
     std::vector<router::Uplink> uplinks_;
@@ -225,10 +236,17 @@ private:
     // The findings list's lines that come from reading it: which file, and
     // what was filled in from it, each with its whole text (empty: the line).
     std::vector<std::pair<std::string, std::string>> readLines_;
+    // What the last fill chose or could not, listed under readLines_.
+    std::vector<router::FillChoice> fillChoices_;
+    // The user typed in the line count: an export no longer sets it.
+    bool countTyped_ = false;
+    // The line count the export was last filled in for.
+    std::optional<int> fillCount_;
     // What the export filled in, so that the next file replaces these values
     // but never one the user typed. Version 0: 3.x, the window's own start.
     struct Filled {
         int version = 0;
+        std::string lines;
         std::string lan;
         std::string wanList;
         std::vector<std::string> wans;

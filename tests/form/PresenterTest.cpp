@@ -211,7 +211,7 @@ TEST_F(PresenterTest, GenerateUsesTheFieldsAndTheHiddenQuoteAndSeparator) {
 }
 
 TEST_F(PresenterTest, ALineCountThatIsNotOneToSixtyFourIsRefusedNamingTheField) {
-    for (const std::string count : {"", "0", "03", "-5", "65", "100000", "3a", " 3", "three"}) {
+    for (const std::string count : {"", "0", "03", "-5", "65", "100000", "3a", "3 3", "three"}) {
         view.log.clear();
         view.texts[Control::Output] = "earlier script";
         view.texts[Control::LineCount] = count;
@@ -223,10 +223,13 @@ TEST_F(PresenterTest, ALineCountThatIsNotOneToSixtyFourIsRefusedNamingTheField) 
         EXPECT_EQ(view.log[1], "focus Text2");
         EXPECT_EQ(view.texts[Control::Output], "earlier script") << count;
     }
-    for (const std::string count : {"1", "64"}) {
+    // Blanks around the number are no part of it.
+    for (const std::string count : {"1", "64", " 3", "3 ", "\t2 "}) {
         view.texts[Control::LineCount] = count;
         presenter.Handle(Control::Generate, Event::Click);
         EXPECT_EQ(view.texts[Control::Output].rfind(":global adslname", 0), 0u) << count;
+        const std::string global = ":global adslnum \"" + Trimmed(count) + "\"";
+        EXPECT_NE(view.texts[Control::Output].find(global), std::string::npos) << count;
     }
 }
 
@@ -1400,6 +1403,7 @@ TEST_F(ExportPresenterTest, TheWindowsScriptIsTolvaneScriptsByteForByte) {
         FakeView fresh;
         Presenter p{fresh};
         fresh.texts[Control::LineCount] = c.lines;
+        p.Handle(Control::LineCount, Event::Change); // typed, so the export keeps it
         p.ReadExport(c.path);
         fresh.boxes[c.pcc ? Control::Pcc : Control::Nth] = true;
         p.Handle(Control::Generate, Event::Click);
@@ -1412,17 +1416,105 @@ TEST_F(ExportPresenterTest, TheWindowsScriptIsTolvaneScriptsByteForByte) {
     }
 
     // A value typed over the one filled in loses its note, as when it is given
-    // on the command line.
+    // on the command line. The count no one typed is the router's one uplink.
     FakeView fresh;
     Presenter p{fresh};
     p.ReadExport(rb2011);
+    EXPECT_EQ(fresh.texts[Control::LineCount], "1");
     fresh.boxes[Control::Pcc] = true;
     fresh.texts[Control::Lan] = "192.168.88.0/24,10.1.0.0/16";
     p.Handle(Control::Generate, Event::Click);
     const std::string script = fresh.texts[Control::Output];
     EXPECT_EQ(script.find("192.168.88.0/24\": "), std::string::npos) << script;
-    EXPECT_EQ(script, ScriptOf({"--router-export", rb2011, "--lanip", "192.168.88.0/24,10.1.0.0/16",
-                                "--mode", "pcc"}));
+    EXPECT_EQ(script, ScriptOf({"--router-export", rb2011, "--adslnum", "1", "--lanip",
+                                "192.168.88.0/24,10.1.0.0/16", "--mode", "pcc"}));
+}
+
+// The export leads: the line count becomes the router's uplinks until the
+// admin types one, another count is filled again from it, advice that no
+// longer holds goes, and Clear leaves all of it alone.
+TEST_F(ExportPresenterTest, TheExportSetsTheLineCountAndRefillsWhenItChanges) {
+    const std::string twoLines = std::string(TOLVANE_ROUTER_FIXTURES) + "/v7_defconf_two_pppoe.rsc";
+    FakeView fresh; // the window's own count, 3
+    Presenter p{fresh};
+    const auto rows = [&] {
+        fresh.dialogs.clear();
+        p.Handle(Control::Accounts, Event::Click);
+        return fresh.dialogs.empty() ? std::vector<AccountRow>{} : fresh.dialogs.back().rows;
+    };
+    const auto type = [&](const std::string& count) {
+        fresh.texts[Control::LineCount] = count;
+        p.Handle(Control::LineCount, Event::Change);
+    };
+    const auto advises = [&] {
+        return fresh.texts[Control::Findings].find("未填入外网接口") != std::string::npos;
+    };
+    p.ReadExport(twoLines);
+    EXPECT_EQ(fresh.texts[Control::LineCount], "2");
+    EXPECT_FALSE(advises()) << fresh.texts[Control::Findings];
+    std::vector<AccountRow> shown = rows();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, UplinkKind::Existing);
+    EXPECT_EQ(shown[0].wan, "pppoe-out1");
+    EXPECT_EQ(shown[1].kind, UplinkKind::Existing);
+    EXPECT_EQ(shown[1].wan, "pppoe-out2");
+
+    // Generate and Copy, Clear, Generate and Copy: the same script twice,
+    // tolvane-script's for the same export and count.
+    fresh.boxes[Control::Pcc] = true;
+    std::vector<std::string> copies;
+    for (int round = 0; round < 2; ++round) {
+        fresh.log.clear();
+        p.Handle(Control::Generate, Event::Click);
+        p.Handle(Control::Copy, Event::Click);
+        ASSERT_EQ(fresh.log.size(), 1u);
+        copies.push_back(fresh.log[0]);
+        p.Handle(Control::Clear, Event::Click);
+        EXPECT_EQ(fresh.texts[Control::Output], " ");
+        EXPECT_EQ(fresh.texts[Control::LineCount], "2");
+        EXPECT_EQ(fresh.selections[Control::Version], 2);
+    }
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_EQ(copies[0],
+              "copy " + ScriptOf({"--router-export", twoLines, "--adslnum", "2", "--mode", "pcc"}));
+
+    // A third line has no free port: the advice says so, and goes as soon as
+    // it no longer holds, by the count or by the line given in the dialog.
+    type("3");
+    EXPECT_TRUE(advises()) << fresh.texts[Control::Findings];
+    type("2");
+    EXPECT_FALSE(advises());
+    EXPECT_EQ(rows()[1].wan, "pppoe-out2");
+    type("1");
+    shown = rows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].wan, "pppoe-out1");
+    type("3");
+    ASSERT_TRUE(advises());
+    fresh.edit = [](Accounts& accounts) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            accounts.rows[i].kind = UplinkKind::Existing;
+            accounts.rows[i].wan = "pppoe-out" + std::to_string(i + 1);
+        }
+        accounts.rows[2].kind = UplinkKind::Dhcp;
+        accounts.rows[2].wan = "ether5";
+        return true;
+    };
+    rows();
+    EXPECT_FALSE(advises()) << fresh.texts[Control::Findings];
+
+    // Forgetting keeps the count typed; one the export set goes back to 3.
+    p.Handle(Control::ForgetExport, Event::Click);
+    EXPECT_EQ(fresh.texts[Control::LineCount], "3");
+    FakeView other;
+    Presenter q{other};
+    q.ReadExport(twoLines);
+    other.texts[Control::Lan] = "10.9.0.0/16";
+    q.Handle(Control::Lan, Event::Change);
+    q.Handle(Control::ForgetExport, Event::Click);
+    EXPECT_EQ(other.texts[Control::LineCount], "3");
+    EXPECT_EQ(other.texts[Control::Lan], "10.9.0.0/16");
+    EXPECT_EQ(other.selections[Control::Version], 0);
 }
 
 // Every value the shown script comes from, changed: the script is greyed and
@@ -1544,9 +1636,10 @@ TEST_F(PresenterTest, TheUndoScriptGoesStaleAndClearEndsIt) {
     EXPECT_EQ(view.texts[Control::Findings], "");
 }
 
-// Clear puts the export away: what it filled in goes back, what the user
-// typed stays, and its errors no longer stop Generate.
-TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
+// Clear empties the output and nothing else; forgetting the export puts back
+// what it filled in, keeps what the user typed, and its errors no longer stop
+// Generate.
+TEST_F(ExportPresenterTest, ClearEmptiesTheOutputAloneAndForgetPutsBackWhatWasFilledIn) {
     view.texts[Control::PppoePrefix] = "pppoe-";
     view.edit = [](Accounts& accounts) {
         accounts.rows[1].user = "bob";
@@ -1561,8 +1654,18 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     ASSERT_EQ(view.log.size(), 1u); // wan-busy
     view.log.clear();
 
+    EXPECT_TRUE(view.enabled[Control::ForgetExport]);
+    const std::string findings = view.texts[Control::Findings];
     presenter.Handle(Control::Clear, Event::Click);
     EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_EQ(view.selections[Control::Version], 2);
+    EXPECT_EQ(view.texts[Control::Lan], "192.168.88.0/24");
+    EXPECT_EQ(view.texts[Control::Findings], findings);
+    EXPECT_NE(presenter.ReadRequest().notes.size(), 0u);
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+
+    presenter.Handle(Control::ForgetExport, Event::Click);
+    EXPECT_FALSE(view.enabled[Control::ForgetExport]);
     EXPECT_EQ(view.texts[Control::Findings], "");
     EXPECT_EQ(view.selections[Control::Version], 0);
     EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V3));
@@ -1587,8 +1690,8 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     EXPECT_EQ(view.texts[Control::Findings].find("wan-busy"), std::string::npos);
 }
 
-// The lines' kinds reach the request as tolvane-script's --uplinks; Clear
-// puts back the ones the export filled in and keeps the ones typed.
+// The lines' kinds reach the request as tolvane-script's --uplinks; forgetting
+// the export puts back the ones it filled in and keeps the ones typed.
 TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOnesBack) {
     view.selections[Control::Version] = 2;
     presenter.Handle(Control::Version, Event::Click);
@@ -1609,12 +1712,12 @@ TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOn
     EXPECT_TRUE(request.wanInterfaces.empty());
     EXPECT_EQ(request.weights, (std::vector<int>{1, 0}));
 
-    // Line 2's kind was typed, so reading fills line 1 alone and Clear keeps line 2.
+    // Line 2's kind was typed, so reading fills line 1 alone and forgetting keeps line 2.
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].kind, UplinkKind::Static);
-    presenter.Handle(Control::Clear, Event::Click);
+    presenter.Handle(Control::ForgetExport, Event::Click);
     view.selections[Control::Version] = 2;
     presenter.Handle(Control::Version, Event::Click);
     rows = Rows();
@@ -1630,7 +1733,7 @@ TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOn
     fresh.texts[Control::LineCount] = "2";
     p.ReadExport(Write("router.rsc", kBusyExport));
     ASSERT_EQ(p.ReadRequest().uplinks.size(), 2u);
-    p.Handle(Control::Clear, Event::Click);
+    p.Handle(Control::ForgetExport, Event::Click);
     fresh.selections[Control::Version] = 2;
     p.Handle(Control::Version, Event::Click);
     fresh.dialogs.clear();
@@ -1671,6 +1774,7 @@ TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
     // A LAN the router does not have, and three lines where the export offers two.
     view.texts[Control::Lan] = "172.16.0.0/16";
     view.texts[Control::LineCount] = "3";
+    presenter.Handle(Control::LineCount, Event::Change); // typed: the export does not set it
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     view.log.clear();
     presenter.Handle(Control::Findings, Event::Open);

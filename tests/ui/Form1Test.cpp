@@ -1209,9 +1209,16 @@ void Form1Test::readsARouterExport() {
              qPrintable(box.text));
     QCOMPARE(Output(), findings);
 
-    // Clear forgets the export: what it filled in goes, and Generate works.
+    // Clear empties the output alone; forgetting the export puts back what it
+    // filled in, and Generate works.
+    const QStringList listed = items();
     Click("Command3");
     QCOMPARE(Output(), QStringLiteral(" "));
+    QCOMPARE(items(), listed);
+    QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 1);
+    QVERIFY(Get<QPushButton>("Command8")->isEnabled());
+    Click("Command8");
+    QVERIFY(!Get<QPushButton>("Command8")->isEnabled());
     QCOMPARE(items(), QStringList());
     QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 0);
     QCOMPARE(Get<QLineEdit>("Text5")->text(), QString::fromUtf8(tolvane::defaults::kLanip));

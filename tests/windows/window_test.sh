@@ -572,9 +572,11 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         else
             fail "export: Generate was not refused over the missing WAN list"
         fi
-        # Clear forgets the export: the version it chose goes.
+        # Clear empties the output alone; 忘记配置 puts back what the export chose.
         act Command3
-        check "export: Clear forgets the export" poll 50 shows Combo1 3.x
+        check "export: Clear keeps the export" poll 50 shows Combo1 6.x
+        act Command8
+        check "export: forgetting the export puts back the version" poll 50 shows Combo1 3.x
     else
         fail "export: the second file was not read"
     fi
