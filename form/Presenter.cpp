@@ -45,11 +45,12 @@ std::string FieldLabel(InputField field) {
     return "";
 }
 
-// The field's name, with the line when the problem is in one line's cell.
-std::string FieldLabel(const InputError& error) {
-    const AccountColumn* column = ColumnOf(error.field);
+// The field's name, with the line when the problem is in one line's cell:
+// `cell`'s column when given, the one the cursor is put in.
+std::string FieldLabel(const InputError& error, const AccountColumn* cell) {
+    const AccountColumn* column = cell != nullptr ? cell : ColumnOf(error.field);
     // A line's uplink is its kind, port and gateway: the one at fault is named.
-    if (error.field == InputField::Uplinks) {
+    if (error.field == InputField::Uplinks && cell == nullptr) {
         const char* name = error.problem == InputProblem::NotAGateway ? "gateway"
                            : error.problem == InputProblem::MissingArgument ||
                                    error.problem == InputProblem::SameInterface ||
@@ -166,10 +167,10 @@ std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
 
-std::string DescribeInputError(const InputError& error) {
+std::string DescribeInputError(const InputError& error, const AccountColumn* cell) {
     // One pass, so that braces in a typed value are never read as a name.
     const auto sayRange = [&](Phrase pattern, int min, int max) {
-        return Fill(Say(pattern), {{"field", FieldLabel(error)},
+        return Fill(Say(pattern), {{"field", FieldLabel(error, cell)},
                                    {"value", tolvane::text::Quoted(error.value)},
                                    {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
@@ -204,7 +205,8 @@ std::string DescribeInputError(const InputError& error) {
     case InputProblem::NameIsInterface:
         return say(text::kNameIsInterface);
     case InputProblem::NotAHost:
-        return say(text::kNotAHost);
+        // Only a line without one, beside lines with one, has an empty probe.
+        return say(error.value.empty() ? text::kProbeMissing : text::kNotAHost);
     case InputProblem::NotPublicHost:
         return say(text::kNotPublicHost);
     case InputProblem::ProbeIsInternal:
@@ -689,8 +691,11 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
             static_cast<std::size_t>(error->line) > edited.rows.size()) {
             return std::nullopt;
         }
-        return AccountsFault{AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1),
-                             column, DescribeInputError(*error)};
+        // Named after the cell the cursor goes to.
+        return AccountsFault{
+            AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1), column,
+            DescribeInputError(*error,
+                               error->field == InputField::Uplinks ? &columns[column] : nullptr)};
     }
     return std::nullopt;
 }

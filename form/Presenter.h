@@ -94,8 +94,9 @@ std::string Trimmed(std::string_view text);
 
 // The title of the box that says what is wrong with the input.
 std::string InputErrorTitle();
-// What is wrong with the input, in the window's language, naming the field.
-std::string DescribeInputError(const InputError& error);
+// What is wrong with the input, in the window's language, naming the field;
+// for a line's uplink, `cell`'s column when given.
+std::string DescribeInputError(const InputError& error, const AccountColumn* cell = nullptr);
 // The control that holds the input `field`; none for the line accounts.
 std::optional<Control> ControlOf(InputField field);
 

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane::ui {
 namespace {
 
@@ -26,6 +28,45 @@ QString Name(const char* what, std::size_t line) {
 QString ToQt(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
+
+// A weight's field: a typed number out of range is kept as typed, for OK to
+// refuse naming the range; the arrows stay inside it.
+class WeightBox : public QSpinBox {
+public:
+    WeightBox() {
+        setRange(kBackupWeight, kTypedLimit);
+        // 0 is a backup line, named as such.
+        setSpecialValueText(QString::fromUtf8(form::Say(form::BackupWeightText())));
+    }
+    void stepBy(int steps) override {
+        setValue(std::clamp(value() + steps, kBackupWeight, kMaxWeight));
+        selectAll();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() > kBackupWeight) {
+            enabled |= StepDownEnabled;
+        }
+        if (value() < kMaxWeight) {
+            enabled |= StepUpEnabled;
+        }
+        return enabled;
+    }
+    QValidator::State validate(QString& text, int& pos) const override {
+        // Blanks around the number are no part of it.
+        QString trimmed = text.trimmed();
+        int at = std::min(pos, static_cast<int>(trimmed.size()));
+        return QSpinBox::validate(trimmed, at);
+    }
+    int valueFromText(const QString& text) const override {
+        return QSpinBox::valueFromText(text.trimmed());
+    }
+
+private:
+    static constexpr int kTypedLimit = 999;
+};
 
 // The widget of `column` on line `line`, showing `row`.
 QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row, std::size_t line,
@@ -48,10 +89,7 @@ QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row,
         break;
     }
     case form::ColumnKind::Weight: {
-        auto* number = new QSpinBox;
-        // 0 is a backup line, named as such.
-        number->setRange(kBackupWeight, kMaxWeight);
-        number->setSpecialValueText(QString::fromUtf8(form::Say(form::BackupWeightText())));
+        auto* number = new WeightBox;
         number->setValue(row.*column.number);
         cell = number;
         break;

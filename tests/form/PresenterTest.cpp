@@ -587,8 +587,8 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          "线路账号：线路2的探测地址中的\"10.0.0.1\"不是公网地址",
          "\"10.0.0.1\" in Line accounts, line 2, Probe host is not a public address"},
         {probes("1.1.1.1", "", "9.9.9.9"), Where::Cell, 1, kProbe,
-         "线路账号：线路2的探测地址中的\"\"不是IPv4地址",
-         "\"\" in Line accounts, line 2, Probe host is not an IPv4 address"},
+         "线路账号：线路2的探测地址为空：有一条线路填了探测地址，每条线路就都要有自己的探测地址。",
+         "Line accounts, line 2, Probe host is empty: every line needs a probe once one has."},
         {probes("1.1.1.1", "8.8.8.8", "1.1.1.1"), Where::Cell, 2, kProbe,
          "线路账号：线路3的探测地址中的\"1.1.1.1\"重复",
          "\"1.1.1.1\" in Line accounts, line 3, Probe host is given twice"},
@@ -603,7 +603,8 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          "线路账号：线路2的外网接口不能含有控制字符",
          "Line accounts, line 2, WAN interface must not contain control characters"},
         {[](Accounts& a) { a.rows[0].weight = 17; }, Where::Cell, 0, kWeight,
-         "线路账号中的权重\"17\"必须是1到16之间的整数", "Weight \"17\" in Line accounts must be"},
+         "线路账号中的权重\"17\"必须是1到16之间的整数，或0表示备用线路",
+         "Weight \"17\" in Line accounts must be a whole number from 1 to 16, or 0"},
         // Line faults of the other kinds land on the cell that makes them.
         {[](Accounts& a) {
              a.rows[1].kind = UplinkKind::Static;
@@ -611,8 +612,10 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          },
          Where::Cell, 1, kGateway, "线路账号：线路2的网关中的\"198.51.100.0/24\"不是网关的主机地址",
          "\"198.51.100.0/24\" in Line accounts, line 2, Gateway is not a gateway's host address"},
+        // The message names the cell the cursor is put in.
         {[](Accounts& a) { a.rows[2].kind = UplinkKind::Static; }, Where::Cell, 2, kGateway,
-         "线路账号：线路3的外网接口不能为空", "Line accounts, line 3, WAN interface must not be"},
+         "线路账号：线路3的网关不能为空", "Line accounts, line 3, Gateway must not be"},
+
         {[](Accounts& a) {
              a.rows[0].kind = UplinkKind::Dhcp;
              a.rows[2].kind = UplinkKind::Existing;
@@ -721,7 +724,11 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
         {InputField::Adslname, InputProblem::EmptyName, "", "ADSL接口名不能为空"},
         {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN",
          "外网接口名不能含有控制字符"},
-        {InputField::Weights, InputProblem::BadWeight, "17", "权重\"17\"必须是1到16"},
+        {InputField::Weights, InputProblem::BadWeight, "17",
+         "权重\"17\"必须是1到16之间的整数，或0表示备用线路"},
+        // An empty probe beside others is the rule, not an address.
+        {InputField::Probes, InputProblem::NotAHost, "", "探测地址为空：有一条线路填了探测地址"},
+        {InputField::Probes, InputProblem::NotAHost, "1.2.3", "探测地址中的\"1.2.3\"不是IPv4地址"},
         {InputField::Logins, InputProblem::CountMismatch, "", "线路账号的行数"},
         // The dialog's own fields are named with the dialog.
         {InputField::WanInterfaces, InputProblem::ControlCharacter, "eth\x01",
@@ -897,7 +904,8 @@ TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
          "ADSL网关范围中的\"10.10.10.\"", "\"10.10.10.\" in Gateway range is not an IPv4 prefix"},
         {InputField::Weights, InputProblem::BadWeight, "17",
          "线路账号中的权重\"17\"必须是1到16之间的整数",
-         "Weight \"17\" in Line accounts must be a whole number from 1 to 16."},
+         "Weight \"17\" in Line accounts must be a whole number from 1 to 16, or 0 for a "
+         "backup line."},
         {InputField::Logins, InputProblem::CountMismatch, "",
          "线路账号的行数必须与ADSL线路数相同。",
          "Line accounts must have one row for each of the Lines."},

@@ -141,6 +141,7 @@ private slots:
     void accountsSettingsAsTheCommandLine_data();
     void accountsSettingsAsTheCommandLine();
     void accountsRefusalNamesTheDialog();
+    void typedWeightsAreReadAsTyped();
     void refusedInput_data();
     void refusedInput();
     void undoScript();
@@ -1025,6 +1026,36 @@ void Form1Test::accountsRefusalNamesTheDialog() {
     Get<QCheckBox>("Check2")->setChecked(true);
     ClickWithoutBox("Command1");
     QVERIFY(!Output().contains(QStringLiteral("10.0.0.1")));
+}
+
+// A weight is what was typed, blanks aside: out of range it is refused naming
+// the range, never cut to fit; the arrows stay inside the range.
+void Form1Test::typedWeightsAreReadAsTyped() {
+    ChooseVersion(2);
+    QList<int> read;
+    QString fault;
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            auto* weight = dialog->findChild<QSpinBox*>(QStringLiteral("weight1"));
+            for (const char* typed : {"99", " 3 ", "0", "17"}) {
+                weight->setFocus();
+                weight->selectAll();
+                QTest::keyClicks(weight, QString::fromUtf8(typed));
+                read << weight->value();
+            }
+            QCOMPARE(weight->text(), QStringLiteral("17"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("fault"));
+            fault = label != nullptr && label->isVisible() ? label->text() : QString();
+            weight->setValue(16);
+            weight->stepUp();
+            read << weight->value();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    QCOMPARE(read, QList<int>({99, 3, 0, 17, 16}));
+    QVERIFY2(fault.contains(QStringLiteral("\"17\"")) && fault.contains(QStringLiteral("16")),
+             qPrintable(fault));
 }
 
 void Form1Test::refusedInput_data() {
