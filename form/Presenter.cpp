@@ -484,6 +484,11 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
 void Presenter::Generate() {
     ShowVersionNote();
     if (!view_.Checked(Control::Nth) && !view_.Checked(Control::Pcc)) {
+        // The output stays as it was; the note says what is missing.
+        view_.SetText(Control::VersionNote,
+                      Fill(Say(text::kTickAMode), {{"nth", TableText(Control::NthLabel)},
+                                                   {"pcc", TableText(Control::PccLabel)}}));
+        note_ = Note::TickAMode;
         return;
     }
     std::optional<ScriptRequest> checked = ReadCheckedRequest();
@@ -540,6 +545,7 @@ void Presenter::Forget() {
 
 void Presenter::ShowVersionNote() {
     view_.SetText(Control::VersionNote, VersionNote(VersionAt(view_.Selection(Control::Version))));
+    note_ = Note::Version;
 }
 
 void Presenter::Copy() {
@@ -553,6 +559,8 @@ void Presenter::Copy() {
     view_.CopyToClipboard(copied);
     // Said in the note, not a box: copying is how most visits end.
     view_.SetText(Control::VersionNote, CopiedNote(copied));
+    note_ = Note::Copied;
+    copied_ = copied;
 }
 
 void Presenter::About() {
@@ -720,7 +728,7 @@ void Presenter::Undo() {
 void Presenter::VersionChosen() {
     const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
     const bool v3 = version == RouterOsVersion::V3;
-    view_.SetText(Control::VersionNote, VersionNote(version));
+    ShowVersionNote();
     // The gateway range means something to the 3.x script alone.
     for (const Control control :
          {Control::GatewayRange, Control::GatewayRangeLabel, Control::GatewaySuffix}) {
@@ -785,6 +793,12 @@ bool Presenter::ScriptIsStale() const {
 
 void Presenter::Refresh() {
     const bool stale = ScriptIsStale();
+    // A note on what was copied or what to tick holds only until it no longer does.
+    if ((note_ == Note::Copied && (stale || view_.Text(Control::Output) != copied_)) ||
+        (note_ == Note::TickAMode &&
+         (view_.Checked(Control::Nth) || view_.Checked(Control::Pcc)))) {
+        ShowVersionNote();
+    }
     view_.SetEnabled(Control::Output, !stale);
     std::vector<std::string> lines;
     if (stale) {

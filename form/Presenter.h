@@ -232,6 +232,11 @@ private:
     std::vector<std::string> warnings_;
     // The output area shows the findings whole, as reading an export leaves it.
     bool outputShowsFindings_ = false;
+    // What the note under the version says: the version's own text, what Copy
+    // took (`copied_`), or which box Generate wants ticked.
+    enum class Note { Version, Copied, TickAMode };
+    Note note_ = Note::Version;
+    std::string copied_;
     // A command runs: the Changes it causes are its own.
     bool busy_ = false;
     // The findings list's lines that come from reading it: which file, and

@@ -23,6 +23,8 @@ inline constexpr Phrase kNoteV7{"适用于RouterOS 7.x版本.", "For RouterOS 7.
 // In the version's note once Copy has put the output on the clipboard.
 inline constexpr Phrase kCopied{"已复制{lines}行脚本到剪切板.",
                                 "Copied {lines} lines to the clipboard."};
+// In the version's note when Generate finds no mode ticked.
+inline constexpr Phrase kTickAMode{"请先勾选{nth}或{pcc}.", "Tick {nth} or {pcc} first."};
 inline constexpr Phrase kCopiedBlank{"输出为空，只复制了一个空格.", "No script: copied one blank."};
 
 // The About box: six lines.

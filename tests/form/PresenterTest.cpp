@@ -989,6 +989,41 @@ TEST_P(PresenterInLanguage, CopySaysSoInTheNoteUntilTheNextScript) {
     EXPECT_EQ(view.texts[Control::VersionNote], CopiedNote(copied));
     presenter.Handle(Control::Generate, Event::Click);
     EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+
+    // It goes as soon as the output is no longer what was copied: an edit
+    // that makes it stale, or the undo script in its place.
+    const auto copiedThen = [&](const std::function<void()>& change) {
+        presenter.Handle(Control::Generate, Event::Click);
+        presenter.Handle(Control::Copy, Event::Click);
+        EXPECT_NE(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+        change();
+        return view.texts[Control::VersionNote];
+    };
+    EXPECT_EQ(copiedThen([&] {
+                  view.texts[Control::Lan] = "10.1.0.0/16";
+                  presenter.Handle(Control::Lan, Event::Change);
+              }),
+              VersionNote(RouterOsVersion::V7));
+    EXPECT_EQ(copiedThen([&] { presenter.Handle(Control::Undo, Event::Click); }),
+              VersionNote(RouterOsVersion::V7));
+    EXPECT_EQ(copiedThen([&] { presenter.Handle(Control::Findings, Event::Open); }),
+              CopiedNote(view.log.back().substr(5))); // nothing changed
+}
+
+// Generate with no box ticked leaves the output as it is and says in the note
+// which box to tick; ticking one puts the version's note back.
+TEST_P(PresenterInLanguage, GenerateWithNoModeSaysWhichBoxToTick) {
+    FakeView view;
+    Presenter presenter{view};
+    const std::string note = view.texts[Control::VersionNote];
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_TRUE(view.log.empty());
+    EXPECT_EQ(view.texts[Control::VersionNote],
+              Pick("请先勾选NTH负载或PCC负载.", "Tick Nth or PCC first."));
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Nth, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote], note);
 }
 
 TEST(CopiedNote, CountsLinesWhetherOrNotTheLastEnds) {
