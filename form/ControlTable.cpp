@@ -107,6 +107,25 @@ std::span<const ControlRow> MainWindowControls() {
     return kControls;
 }
 
+ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight) {
+    const int wider = std::max(extraWidth, 0);
+    const int taller = std::max(extraHeight, 0);
+    const int outputTaller = taller * 3 / 4;
+    const ControlRow& output = kControls[IndexOf(Control::Output)];
+    ControlRow grown = row;
+    if (row.id == Control::Output) {
+        grown.width += wider;
+        grown.height += outputTaller;
+    } else if (row.id == Control::Findings) {
+        grown.top += outputTaller;
+        grown.width += wider;
+        grown.height += taller - outputTaller;
+    } else if (row.top >= output.top + output.height) {
+        grown.top += outputTaller;
+    }
+    return grown;
+}
+
 const char* TextOf(const ControlRow& row) {
     return Say(row.text);
 }

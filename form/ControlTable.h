@@ -116,6 +116,13 @@ const char* TextOf(const ControlRow& row);
 // size. A text that reads the same in both languages keeps the row's font.
 ControlFont FontOf(const ControlRow& row);
 
+// `row` as it stands once the client area is `extraWidth` × `extraHeight`
+// twips larger than its own: the output area takes the extra width and most of
+// the extra height, the findings list the extra width and the rest of the
+// height, and what lies below the output area moves down with it. Every other
+// row keeps its place. Less room than the client area's own counts as none.
+ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight);
+
 // How wide a label may grow, in twips from its left edge: up to the next
 // shown control to its right that shares its line (less a small gap), or the
 // client area's right edge; never less than the row's own width. A longer

@@ -178,6 +178,31 @@ void FitLabel(QLabel& label, const form::ControlRow& row) {
     label.resize(lines.width(), lines.height());
 }
 
+void PlaceForSize(QWidget& form, QSize size) {
+    const int extraWidth =
+        (size.width() - form::TwipsToPixels(form::kClientWidthTwips)) * form::kTwipsPerPixel;
+    const int extraHeight =
+        (size.height() - form::TwipsToPixels(form::kClientHeightTwips)) * form::kTwipsPerPixel;
+    for (const ControlRow& row : form::MainWindowControls()) {
+        const ControlRow moved =
+            form::Grown(row, form::kClientWidthTwips, form::kClientHeightTwips);
+        if (moved.top == row.top && moved.width == row.width && moved.height == row.height) {
+            continue; // in its own place at any size
+        }
+        const ControlRow grown = form::Grown(row, extraWidth, extraHeight);
+        // The output area's frame is the child of the window.
+        const QString name = QString::fromUtf8(row.name);
+        QWidget* widget = form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        if (widget == nullptr) {
+            widget = form.findChild<QWidget*>(name + QStringLiteral("Frame"),
+                                              Qt::FindDirectChildrenOnly);
+        }
+        if (widget != nullptr) {
+            widget->setGeometry(PixelRect(grown));
+        }
+    }
+}
+
 std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Presenter& presenter) {
     std::vector<QWidget*> controls;
     std::vector<std::pair<int, QWidget*>> tabOrder;

@@ -26,6 +26,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The output area and the findings list take the room a larger window gives.
+    void resizeEvent(QResizeEvent* event) override;
     // A file dropped on the window is read as the router's export.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

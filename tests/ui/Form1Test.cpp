@@ -148,6 +148,7 @@ private slots:
     void refusedLineCount_data();
     void refusedLineCount();
     void clear();
+    void windowGrows();
     void copy();
     void about_data();
     void about();
@@ -1294,6 +1295,41 @@ void Form1Test::findingsOpenWholeAndAChangeMakesTheScriptStale() {
     QCOMPARE(Output(), script);
     Click("Command2");
     QCOMPARE(clipboard->text(), script);
+}
+
+// A larger window gives its room to the output area and the findings list;
+// what lies below them moves down, the rest stays; a new script shows from
+// its first line.
+void Form1Test::windowGrows() {
+    auto* frame = Get<QScrollArea>("Label10Frame");
+    const QRect text1 = Get<QLineEdit>("Text1")->geometry();
+    const QRect output = frame->geometry();
+    const QRect list = Get<QListWidget>("List1")->geometry();
+    const QRect generate = Get<QPushButton>("Command1")->geometry();
+    QVERIFY(form_->minimumSize() == QSize(608, 470));
+    form_->resize(908, 670); // 300 wider, 200 taller
+    QApplication::processEvents();
+    QCOMPARE(Get<QLineEdit>("Text1")->geometry(), text1);
+    QCOMPARE(frame->geometry(), output.adjusted(0, 0, 300, 150));
+    QCOMPARE(Get<QPushButton>("Command1")->geometry(), generate.translated(0, 150));
+    QCOMPARE(Get<QListWidget>("List1")->geometry(),
+             list.translated(0, 150).adjusted(0, 0, 300, 50));
+    QVERIFY(Get<QListWidget>("List1")->geometry().bottom() < form_->height());
+
+    ChooseVersion(2); // a script taller than the area
+    Get<QCheckBox>("Check1")->setChecked(true);
+    Click("Command1");
+    QApplication::processEvents();
+    QVERIFY(frame->verticalScrollBar()->maximum() > 0);
+    frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
+    Get<QLineEdit>("Text1")->setText(QStringLiteral("pppoe-"));
+    Click("Command1");
+    QCOMPARE(frame->verticalScrollBar()->value(), 0);
+
+    form_->resize(608, 470);
+    QApplication::processEvents();
+    QCOMPARE(frame->geometry(), output);
+    QCOMPARE(Get<QListWidget>("List1")->geometry(), list);
 }
 
 void Form1Test::clear() {

@@ -33,6 +33,9 @@ private:
     void CreateControls();
     // Fonts, picture and places for a new `dpi`.
     void Layout(int dpi);
+    // The output area and the findings list take the client area's room past
+    // its own size (form::Grown).
+    void Resized();
     // Takes `canvas` (the picture on the window colour) as the background.
     void SetBackground(Bitmap canvas);
     void PaintBackground(HDC dc) const;
@@ -65,6 +68,7 @@ private:
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
     Bitmap canvas_; // the picture on the window colour, at least client-sized
+    SIZE canvasSize_{};
     Brush canvasBrush_;
     form::Presenter presenter_{*this};
 };
