@@ -298,6 +298,104 @@ void Presenter::Handle(Control control, Event event) {
     }
 }
 
+namespace {
+
+// As KindNamed reads it.
+std::string KindName(UplinkKind kind) {
+    switch (kind) {
+    case UplinkKind::Existing:
+        return "existing";
+    case UplinkKind::Dhcp:
+        return "dhcp";
+    case UplinkKind::Static:
+        return "static";
+    case UplinkKind::Pppoe:
+        break;
+    }
+    return "pppoe";
+}
+
+std::string RowKey(std::size_t row, const char* what) {
+    return "accounts/" + std::to_string(row + 1) + "/" + what;
+}
+
+} // namespace
+
+void Presenter::Recall(Memory& memory) {
+    const Busy busy(busy_);
+    memory_ = nullptr; // nothing is written back while it is read
+    const auto read = [&](const std::string& key) { return memory.Read(key); };
+    for (const FieldRow& field : MainWindowFields()) {
+        if (const auto value = read(FindControl(field.field)->name)) {
+            view_.SetText(field.field, *value);
+        }
+    }
+    if (const auto mode = read("mode")) {
+        view_.SetChecked(Control::Nth, *mode == "nth");
+        view_.SetChecked(Control::Pcc, *mode == "pcc");
+    }
+    for (std::size_t row = 0;; ++row) {
+        const auto kind = read(RowKey(row, "kind"));
+        if (!kind) {
+            break;
+        }
+        AccountRow account;
+        account.kind = KindNamed(*kind);
+        account.wan = read(RowKey(row, "wan")).value_or("");
+        account.gateway = read(RowKey(row, "gateway")).value_or("");
+        account.user = read(RowKey(row, "user")).value_or(account.user);
+        // The password is typed again each run; a placeholder login keeps its
+        // placeholder password.
+        account.password = account.user == kPlaceholderPppoeLogin ? account.user : "";
+        const std::string weight = read(RowKey(row, "weight")).value_or("1");
+        account.weight = weight.size() <= 2 && !weight.empty() &&
+                                 weight.find_first_not_of("0123456789") == std::string::npos
+                             ? std::min(std::stoi(weight), kMaxWeight)
+                             : 1;
+        account.probe = read(RowKey(row, "probe")).value_or("");
+        accounts_.rows.push_back(account);
+    }
+    accounts_.joinWanList = read("joinWanList").value_or("1") == "1";
+    accounts_.wanList = read("wanList").value_or(accounts_.wanList);
+    accounts_.direct = read("direct").value_or("");
+    if (const auto version = read("version")) {
+        const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
+        view_.SetSelection(Control::Version, index);
+        VersionChosen();
+    }
+    memory_ = &memory;
+    Refresh();
+}
+
+void Presenter::Remember() {
+    if (memory_ == nullptr) {
+        return;
+    }
+    Memory& memory = *memory_;
+    for (const FieldRow& field : MainWindowFields()) {
+        memory.Write(FindControl(field.field)->name, view_.Text(field.field));
+    }
+    const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
+    memory.Write("version", version == RouterOsVersion::V6   ? "6"
+                            : version == RouterOsVersion::V7 ? "7"
+                                                             : "3");
+    memory.Write("mode", view_.Checked(Control::Pcc)   ? "pcc"
+                         : view_.Checked(Control::Nth) ? "nth"
+                                                       : "");
+    for (std::size_t row = 0; row < accounts_.rows.size(); ++row) {
+        const AccountRow& account = accounts_.rows[row];
+        memory.Write(RowKey(row, "kind"), KindName(account.kind));
+        memory.Write(RowKey(row, "wan"), account.wan);
+        memory.Write(RowKey(row, "gateway"), account.gateway);
+        memory.Write(RowKey(row, "user"), account.user);
+        memory.Write(RowKey(row, "weight"), std::to_string(account.weight));
+        memory.Write(RowKey(row, "probe"), account.probe);
+    }
+    memory.Write("joinWanList", accounts_.joinWanList ? "1" : "0");
+    memory.Write("wanList", accounts_.wanList);
+    memory.Write("direct", accounts_.direct);
+}
+
 void Presenter::NthTicked() {
     ModeTicked(Control::Pcc);
 }
@@ -792,6 +890,7 @@ bool Presenter::ScriptIsStale() const {
 }
 
 void Presenter::Refresh() {
+    Remember();
     const bool stale = ScriptIsStale();
     // A note on what was copied or what to tick holds only until it no longer does.
     if ((note_ == Note::Copied && (stale || view_.Text(Control::Output) != copied_)) ||

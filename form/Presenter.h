@@ -5,6 +5,7 @@
 
 #include "form/Accounts.h"
 #include "form/ControlTable.h"
+#include "form/Memory.h"
 #include "router/Fill.h"
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
@@ -113,6 +114,11 @@ public:
     };
     static std::span<const CommandRow> Commands();
 
+    // Puts back what `memory` kept from the last run (the version, the mode,
+    // the fields, the line accounts without passwords) and keeps every later
+    // change there. With nothing kept, the window stays as it starts.
+    void Recall(Memory& memory);
+
     // What `event` on `control` does; nothing for events no command takes.
     // A Change reported while a command of this presenter runs is its own
     // doing and is left to that command.
@@ -204,7 +210,11 @@ private:
     // Shows the script; the lines its provider will refuse go to `warnings`.
     bool ShowScript(const ScriptRequest& request, std::vector<std::string>& warnings);
 
+    // Writes the values Recall puts back to memory_, when there is one.
+    void Remember();
+
     FormView& view_;
+    Memory* memory_ = nullptr;
     // Kept for this run only; more rows than lines when the count shrank. A
     // row's WAN interface is kept empty while it is the default name, so that
     // it follows 外网接口名.

@@ -23,6 +23,10 @@ public:
 
     // Places the window in the middle of its screen's free area.
     void CentreOnScreen();
+    // Puts back the choices `memory` kept and keeps every later one there.
+    void Recall(form::Memory& memory) { presenter_.Recall(memory); }
+    // Reads the router's export at `path`, as the file dialog would.
+    void ReadExport(const QString& path) { presenter_.ReadExport(path.toStdString()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

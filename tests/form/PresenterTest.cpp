@@ -1026,6 +1026,84 @@ TEST_P(PresenterInLanguage, GenerateWithNoModeSaysWhichBoxToTick) {
     EXPECT_EQ(view.texts[Control::VersionNote], note);
 }
 
+// A store kept in a map, as the windows' settings would keep it.
+class FakeMemory : public Memory {
+public:
+    std::optional<std::string> Read(const std::string& key) const override {
+        const auto found = values.find(key);
+        return found != values.end() ? std::optional<std::string>(found->second) : std::nullopt;
+    }
+    void Write(const std::string& key, const std::string& value) override { values[key] = value; }
+    std::map<std::string, std::string> values;
+};
+
+// The window remembers its choices between runs, never a password; with
+// nothing kept it starts as it always has.
+TEST_F(PresenterTest, TheWindowRemembersItsChoicesButNoPassword) {
+    FakeMemory memory;
+    {
+        FakeView first;
+        Presenter p{first};
+        const std::map<Control, std::string> start = first.texts;
+        p.Recall(memory);
+        EXPECT_EQ(first.texts, start); // a first run is the window's own
+        EXPECT_EQ(first.selections[Control::Version], 0);
+        EXPECT_FALSE(first.boxes[Control::Nth] || first.boxes[Control::Pcc]);
+
+        first.texts[Control::Lan] = "10.1.0.0/16";
+        p.Handle(Control::Lan, Event::Change);
+        first.texts[Control::LineCount] = "2";
+        p.Handle(Control::LineCount, Event::Change);
+        first.selections[Control::Version] = 2;
+        p.Handle(Control::Version, Event::Click);
+        first.boxes[Control::Pcc] = true;
+        p.Handle(Control::Pcc, Event::Click);
+        first.edit = [](Accounts& accounts) {
+            accounts.rows[0].user = "alice";
+            accounts.rows[0].password = "s3cret";
+            accounts.rows[1].kind = UplinkKind::Static;
+            accounts.rows[1].wan = "ether5";
+            accounts.rows[1].gateway = "198.51.100.1";
+            accounts.rows[1].weight = 0;
+            accounts.rows[1].probe = "9.9.9.9";
+            accounts.rows[0].probe = "1.1.1.1";
+            accounts.wanList = "uplinks";
+            return true;
+        };
+        p.Handle(Control::Accounts, Event::Click);
+        ASSERT_TRUE(first.faults.empty()) << first.faults[0].message;
+    }
+    for (const auto& [key, value] : memory.values) {
+        EXPECT_EQ(value.find("s3cret"), std::string::npos) << key;
+    }
+
+    FakeView second;
+    Presenter p{second};
+    p.Recall(memory);
+    EXPECT_EQ(second.texts[Control::Lan], "10.1.0.0/16");
+    EXPECT_EQ(second.texts[Control::LineCount], "2");
+    EXPECT_EQ(second.selections[Control::Version], 2);
+    EXPECT_EQ(second.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+    EXPECT_TRUE(second.enabled[Control::Accounts]);
+    EXPECT_TRUE(second.boxes[Control::Pcc]);
+    EXPECT_FALSE(second.boxes[Control::Nth]);
+    second.dialogs.clear();
+    p.Handle(Control::Accounts, Event::Click);
+    ASSERT_EQ(second.dialogs.size(), 1u);
+    const std::vector<AccountRow>& rows = second.dialogs[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].user, "alice");
+    EXPECT_EQ(rows[0].password, ""); // typed again
+    EXPECT_EQ(rows[0].probe, "1.1.1.1");
+    EXPECT_EQ(rows[1].kind, UplinkKind::Static);
+    EXPECT_EQ(rows[1].wan, "ether5");
+    EXPECT_EQ(rows[1].gateway, "198.51.100.1");
+    EXPECT_EQ(rows[1].weight, 0);
+    EXPECT_EQ(rows[1].probe, "9.9.9.9");
+    EXPECT_EQ(rows[1].password, kPlaceholderPppoeLogin);
+    EXPECT_EQ(second.dialogs[0].wanList, "uplinks");
+}
+
 TEST(CopiedNote, CountsLinesWhetherOrNotTheLastEnds) {
     SetLanguage(Language::English);
     EXPECT_EQ(CopiedNote("a\r\nb\r\n"), "Copied 2 lines to the clipboard.");

@@ -761,6 +761,15 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     [ "$found" -ge 10 ] && pass || fail "only $found Chinese labels and buttons found"
     act Command3
     poll 50 output_state - && pass || fail "scroll bar left after Clear"
+    # A larger window gives its room to the output area (877x383 from 577x233
+    # for 300x200 more) and the findings list, which ends near the bottom.
+    grown() {
+        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 670$' "$work/window" &&
+            awk '$2 == "TolvaneOutputArea" { ow = $5; oh = $6 } $2 == "ListBox" { lb = $4 + $6 }
+                 END { exit !(ow == 877 && oh == 383 && lb >= 650 && lb <= 670) }' "$work/window"
+    }
+    probe size "$caption" 908 670
+    check "the output area and the findings list take a larger window's room" poll 100 grown
 else
     fail "screenshot: start-up"
 fi
