@@ -196,8 +196,7 @@ int SizeWindow(const wchar_t* title, int width, int height) {
     GetClientRect(search.found, &client);
     RECT frame;
     GetWindowRect(search.found, &frame);
-    SetWindowPos(search.found, nullptr, 0, 0,
-                 frame.right - frame.left + width - client.right,
+    SetWindowPos(search.found, nullptr, 0, 0, frame.right - frame.left + width - client.right,
                  frame.bottom - frame.top + height - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
