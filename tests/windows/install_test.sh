@@ -145,6 +145,16 @@ for case in "${cases[@]}"; do
             fail "$label: ${check%%=*} is '$value', wanted '${check#*=}'"
     done
     [ -n "$(reg_value Publisher "$work/key.txt")" ] && pass || fail "$label: no Publisher"
+    if $with_window; then
+        # In "Open with" for .rsc files, and not their default program.
+        timeout 60 "$wine" reg query "$root\Software\Classes\Applications\tolvane.exe\shell\open\command" \
+            </dev/null 2>/dev/null | tr -d '\r' | grep -qF "\"$location\\tolvane.exe\" \"%1\"" && pass ||
+            fail "$label: tolvane.exe does not open a file from \"Open with\""
+        timeout 60 "$wine" reg query "$root\Software\Classes\.rsc\OpenWithList\tolvane.exe" \
+            </dev/null >/dev/null 2>&1 && pass || fail "$label: tolvane.exe is not in .rsc's Open with list"
+        timeout 60 "$wine" reg query "$root\Software\Classes\.rsc" /ve </dev/null 2>/dev/null |
+            tr -d '\r' | grep -q 'REG_SZ *[^ ]' && fail "$label: .rsc was given a default program" || pass
+    fi
     # In KiB, at least what the programs take.
     size=$(( 16#$(reg_value EstimatedSize "$work/key.txt" | sed 's/^dword://') ))
     programs_kib=$(( $(cat "${programs[@]}" | wc -c) / 1024 ))
@@ -182,6 +192,8 @@ for case in "${cases[@]}"; do
     fi
     [ ! -e "$lnk" ] && pass || fail "$label: Start-menu shortcut left behind"
     export_key "$root" "$work/key.txt" && fail "$label: uninstall entry left under $root" || pass
+    timeout 60 "$wine" reg query "$root\Software\Classes\Applications\tolvane.exe" </dev/null >/dev/null 2>&1 &&
+        fail "$label: the Open with entry was left" || pass
     # The uninstaller's copy of itself in the temporary folder is gone too.
     left=$(find "$user_dir" -path '*/Temp/*' -type f)
     [ -z "$left" ] && pass || fail "$label: left in the temporary folder: $left"

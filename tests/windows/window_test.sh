@@ -133,8 +133,11 @@ labels_fit() {
          }' "$work/window"
 }
 
+# start_app [ARG...]: tolvane.exe with ARGs, as it starts for the first time:
+# what an earlier start remembered is removed first.
 start_app() {
-    "$wine" "$app" >"$work/app.log" 2>&1 </dev/null &
+    timeout 60 "$wine" reg delete 'HKCU\Software\Tolvane' /f >/dev/null 2>&1 </dev/null
+    "$wine" "$app" "$@" >"$work/app.log" 2>&1 </dev/null &
     app_pid=$!
     poll 300 inspect "$caption" && read -r client_x client_y <<<"$(client_origin)" && return 0
     echo "tolvane.exe showed no window ($(kill -0 "$app_pid" 2>/dev/null && echo running || echo exited)): $(head -c 500 "$work/app.log")"
@@ -582,6 +585,26 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
     fi
 else
     fail "export: start-up or the open dialog"
+fi
+stop_app
+
+# tolvane.exe FILE reads FILE as the router's export: a router that dials two
+# lines sets the count to 2; PCC, Generate, Copy; Clear; Generate, Copy give
+# tolvane-script.exe's script for that export both times.
+two_lines="Z:${router_fixtures//\//\\}\\v7_defconf_two_pppoe.rsc"
+expect_script two --router-export "$two_lines" --adslnum 2 --mode pcc
+set_sentinel
+if start_app "$two_lines" && poll 100 shows Text2 2 && tick Check2 && act Command1 &&
+    poll 50 generated && act Command2 && poll 50 copied; then
+    expect_clip "$work/two" "tolvane.exe FILE, PCC"
+    set_sentinel
+    if act Command3 Command1 && poll 50 generated && act Command2 && poll 50 copied; then
+        expect_clip "$work/two" "tolvane.exe FILE, PCC after Clear"
+    else
+        fail "tolvane.exe FILE: nothing copied after Clear"
+    fi
+else
+    fail "tolvane.exe FILE: start-up, the line count or nothing copied"
 fi
 stop_app
 

@@ -24,6 +24,10 @@ public:
     // Creates the window, centred on the work area; false when that fails.
     bool Create(int showCommand);
     HWND Window() const { return window_; }
+    // Puts back the choices `memory` kept and keeps every later one there.
+    void Recall(form::Memory& memory) { presenter_.Recall(memory); }
+    // Reads the router's export at `path` (UTF-8), as the file dialog would.
+    void ReadExport(const std::string& path) { presenter_.ReadExport(path); }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
