@@ -66,6 +66,21 @@ protected:
         }
         QListWidget::keyPressEvent(event);
     }
+    // With the focus, the border is a plain one in the highlight colour, as
+    // wide as the sunken one, so nothing inside moves.
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        QPalette marked = palette();
+        marked.setColor(QPalette::WindowText, marked.color(QPalette::Highlight));
+        setPalette(marked);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(2);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListWidget::focusOutEvent(event);
+        setPalette(QPalette());
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    }
 };
 
 QWidget* MakeWidget(const ControlRow& row, QWidget& form) {

@@ -149,6 +149,7 @@ private slots:
     void refusedLineCount();
     void clear();
     void windowGrows();
+    void focusShows();
     void copy();
     void about_data();
     void about();
@@ -1332,6 +1333,28 @@ void Form1Test::windowGrows() {
     QCOMPARE(Get<QListWidget>("List1")->geometry(), list);
 }
 
+// Every control Tab reaches looks otherwise with the focus than without.
+void Form1Test::focusShows() {
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    for (const char* name :
+         {"Text1", "Text2", "Text3", "Text4", "Text5", "Command1", "Command3", "Command2",
+          "Command4", "Check1", "Check2", "Combo1", "Command7", "List1"}) {
+        auto* control = form_->findChild<QWidget*>(QString::fromUtf8(name));
+        QVERIFY2(control != nullptr, name);
+        // Away from it: on a field, or on the list when it is the field.
+        Get<QWidget>(std::string_view(name) == "Text1" ? "Text2" : "Text1")->setFocus();
+        QApplication::processEvents();
+        QVERIFY(!control->hasFocus());
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY2(control->hasFocus(), name);
+        const QImage with = control->grab().toImage();
+        QVERIFY2(with != without, name);
+    }
+}
+
 void Form1Test::clear() {
     Get<QCheckBox>("Check1")->setChecked(true);
     QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton);
@@ -1443,6 +1466,7 @@ void Form1Test::fieldsBoxesAndButtonsAreFlat() {
             option.initFrom(check);
             box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
         }
+        widget->clearFocus(); // the focus mark is focusShows' business
         const QImage shot = widget->grab().toImage();
         for (const QPoint& corner :
              {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(),
