@@ -265,6 +265,16 @@ TEST_F(PresenterTest, AboutShowsTheCreditsThenOpensThePageEachTime) {
     EXPECT_EQ(lines[1], "感谢捐助：");
     EXPECT_EQ(lines[4], "（排名不分先后）");
     EXPECT_EQ(lines[5], "程序编写日期：2010/09/08");
+
+    // A build that names no donors shows its placeholders in the window's language.
+    if (lines[2] == "捐助者一 捐助者二 捐助者三 捐助者四") {
+        SetLanguage(Language::English);
+        const std::string english = AboutText();
+        SetLanguage(Language::Chinese);
+        EXPECT_NE(english.find("\r\nDonor1 Donor2 Donor3 Donor4\r\nDonor5 Donor6 Donor7\r\n"),
+                  std::string::npos)
+            << english;
+    }
 }
 
 TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {

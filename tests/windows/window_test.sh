@@ -16,6 +16,10 @@ picture=$6
 author=$7
 donors_1=$8
 donors_2=$9
+# A build that names no donors shows placeholders in the window's language.
+donors_1_en=$donors_1 donors_2_en=$donors_2
+[ "$donors_1" = "捐助者一 捐助者二 捐助者三 捐助者四" ] && donors_1_en="Donor1 Donor2 Donor3 Donor4"
+[ "$donors_2" = "捐助者五 捐助者六 捐助者七" ] && donors_2_en="Donor5 Donor6 Donor7"
 homepage=${10}
 layout_exe=${11}
 form_view_harness=${12}
@@ -375,7 +379,7 @@ else
 fi
 stop_app
 if start_app && act Command4 && poll 100 box_shown "About"; then
-    poll 50 inspect "About" && child_text Static "Author: $author"$'\r\n'"Thanks for donations:"$'\r\n'"$donors_1"$'\r\n'"$donors_2"$'\r\n'"(in no particular order)"$'\r\n'"Written: 2010/09/08" &&
+    poll 50 inspect "About" && child_text Static "Author: $author"$'\r\n'"Thanks for donations:"$'\r\n'"$donors_1_en"$'\r\n'"$donors_2_en"$'\r\n'"(in no particular order)"$'\r\n'"Written: 2010/09/08" &&
         pass || fail "English About box text: $(grep '^child Static' "$work/window")"
     xdotool windowfocus --sync "$box" key Return
 else
