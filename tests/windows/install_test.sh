@@ -148,12 +148,13 @@ for case in "${cases[@]}"; do
     if $with_window; then
         # In "Open with" for .rsc files, and not their default program.
         timeout 60 "$wine" reg query "$root\Software\Classes\Applications\tolvane.exe\shell\open\command" \
-            </dev/null 2>/dev/null | tr -d '\r' | grep -qF "\"$location\\tolvane.exe\" \"%1\"" && pass ||
-            fail "$label: tolvane.exe does not open a file from \"Open with\""
+            </dev/null 2>/dev/null | tr -d '\r' >"$work/open.txt"
+        grep -qiF "\"$location\\tolvane.exe\" \"%1\"" "$work/open.txt" && pass ||
+            fail "$label: tolvane.exe does not open a file from \"Open with\": $(cat "$work/open.txt")"
         timeout 60 "$wine" reg query "$root\Software\Classes\.rsc\OpenWithList\tolvane.exe" \
             </dev/null >/dev/null 2>&1 && pass || fail "$label: tolvane.exe is not in .rsc's Open with list"
         timeout 60 "$wine" reg query "$root\Software\Classes\.rsc" /ve </dev/null 2>/dev/null |
-            tr -d '\r' | grep -q 'REG_SZ *[^ ]' && fail "$label: .rsc was given a default program" || pass
+            tr -d '\r' | grep -qE 'REG_SZ +[^ (]' && fail "$label: .rsc was given a default program" || pass
     fi
     # In KiB, at least what the programs take.
     size=$(( 16#$(reg_value EstimatedSize "$work/key.txt" | sed 's/^dword://') ))

@@ -297,6 +297,20 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Layout(dpi);
         return 0;
     }
+    case WM_MEASUREITEM: {
+        // Asked once as the list is made; FitListRows sets it from the font.
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        measure->itemHeight = static_cast<UINT>(MulDiv(16, dpi_, USER_DEFAULT_SCREEN_DPI));
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_LISTBOX) {
+            DrawListItem(*item);
+            return TRUE;
+        }
+        break;
+    }
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED && !controls_.empty() && fonts_) {
             Resized();
