@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -20,6 +21,8 @@
 
 namespace tolvane::ui {
 namespace {
+
+constexpr int kLeastRowsWidth = 640;
 
 QString Name(const char* what, std::size_t line) {
     return QString::fromUtf8(what) + QString::number(line + 1);
@@ -144,7 +147,7 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("accountRows"));
     scroll->setWidgetResizable(true);
-    scroll->setMinimumSize(640, 160);
+    scroll->setMinimumSize(kLeastRowsWidth, 160);
     rowsWidget_ = new QWidget;
     grid_ = new QGridLayout(rowsWidget_);
     scroll->setWidget(rowsWidget_);
@@ -224,6 +227,14 @@ bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& c
         }
     }
     grid_->setRowStretch(static_cast<int>(rows.size()) + 1, 1);
+    // Wide enough for every column beside the scroll bar, so none hides
+    // behind a horizontal one; a larger dialog gives the rows its room.
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("accountRows"));
+    grid_->activate();
+    scroll->setMinimumWidth(
+        std::max(kLeastRowsWidth, rowsWidget_->sizeHint().width() + 2 * scroll->frameWidth() +
+                                      scroll->verticalScrollBar()->sizeHint().width()));
+    resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
     joinWanList_->setChecked(accounts.joinWanList);
     wanList_->setText(ToQt(accounts.wanList));
     wanList_->setEnabled(accounts.joinWanList);
@@ -268,6 +279,11 @@ void AccountsDialog::Check() {
     }
     fault_->setText(ToQt(fault->message));
     fault_->show();
+    // The message takes its own lines below the rows, never drawn over them.
+    layout()->activate();
+    if (height() < sizeHint().height()) {
+        resize(width(), sizeHint().height());
+    }
     QWidget* at = direct_;
     if (fault->where == form::AccountsFault::Where::WanList) {
         at = wanList_;

@@ -142,6 +142,7 @@ private slots:
     void accountsSettingsAsTheCommandLine();
     void accountsRefusalNamesTheDialog();
     void typedWeightsAreReadAsTyped();
+    void accountsDialogShowsEveryColumn();
     void refusedInput_data();
     void refusedInput();
     void undoScript();
@@ -1058,6 +1059,47 @@ void Form1Test::typedWeightsAreReadAsTyped() {
     QCOMPARE(read, QList<int>({99, 3, 0, 17, 16}));
     QVERIFY2(fault.contains(QStringLiteral("\"17\"")) && fault.contains(QStringLiteral("16")),
              qPrintable(fault));
+}
+
+// The dialog opens wide enough for every column, grows with its window, and
+// its fault message sits below the rows, not over them.
+void Form1Test::accountsDialogShowsEveryColumn() {
+    ChooseVersion(2);
+    QRect probe;
+    int viewport = 0;
+    int horizontal = -1;
+    int grownViewport = 0;
+    QRect fault;
+    QRect rows;
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("accountRows"));
+            QApplication::processEvents();
+            auto* cell = dialog->findChild<QWidget*>(QStringLiteral("probe3"));
+            probe = QRect(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+            viewport = scroll->viewport()->width();
+            horizontal = scroll->horizontalScrollBar()->maximum();
+            dialog->resize(dialog->width() + 200, dialog->height() + 100);
+            QApplication::processEvents();
+            grownViewport = scroll->viewport()->width();
+            // A two-line fault: a static line with no gateway.
+            dialog->findChild<QComboBox*>(QStringLiteral("kind3"))->setCurrentIndex(3);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            QApplication::processEvents();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("fault"));
+            fault = label->geometry();
+            rows = scroll->geometry();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    QCOMPARE(horizontal, 0);
+    QVERIFY2(
+        probe.right() < viewport,
+        qPrintable(QStringLiteral("probe3 ends at %1 of %2").arg(probe.right()).arg(viewport)));
+    QCOMPARE(grownViewport, viewport + 200);
+    QVERIFY(fault.isValid());
+    QVERIFY(!fault.intersects(rows));
+    QVERIFY(fault.height() > 0);
 }
 
 void Form1Test::refusedInput_data() {
