@@ -54,7 +54,8 @@ enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDow
 
 // What a control reports. Click: a button pressed, a box ticked or cleared,
 // another item chosen in a drop-down list. Change: a field's text changed, by
-// the user or not. Open: an item of a list box double-clicked, or Enter on it.
+// the user or not. Open: an item of a list box double-clicked, or Enter on it;
+// Enter in a field.
 enum class Event { Click, Change, Open };
 
 enum class Align { Left, Centre, Right, TopLeft };

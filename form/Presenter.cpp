@@ -256,6 +256,12 @@ std::span<const Presenter::CommandRow> Presenter::Commands() {
         {C::ReadExport, E::Click, &P::ChooseExport},
         {C::ForgetExport, E::Click, &P::Forget},
         {C::Findings,   E::Open,  &P::ShowFindings},
+        // Enter in a field generates from the fields, as the button does.
+        {C::PppoePrefix,  E::Open, &P::Generate},
+        {C::LineCount,    E::Open, &P::Generate},
+        {C::GatewayRange, E::Open, &P::Generate},
+        {C::WanPrefix,    E::Open, &P::Generate},
+        {C::Lan,          E::Open, &P::Generate},
     };
     // clang-format on
     return kCommands;
@@ -638,6 +644,8 @@ void Presenter::Forget() {
         outputShowsFindings_ = false;
     }
     view_.SetEnabled(Control::ForgetExport, false);
+    // Greyed, the button cannot keep the focus: it goes to the read button beside it.
+    view_.Focus(Control::ReadExport);
     Refresh();
 }
 

@@ -162,6 +162,8 @@ void Bind(const ControlRow& row, QWidget* widget, form::Presenter& presenter) {
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(field, &QLineEdit::textChanged, widget,
                          [&presenter, id = row.id] { presenter.Handle(id, form::Event::Change); });
+        QObject::connect(field, &QLineEdit::returnPressed, widget,
+                         [&presenter, id = row.id] { presenter.Handle(id, form::Event::Open); });
     } else if (auto* findings = dynamic_cast<FindingsList*>(widget)) {
         findings->open = [&presenter, id = row.id] { presenter.Handle(id, form::Event::Open); };
     }

@@ -835,10 +835,24 @@ TEST(PresenterCommands, EveryButtonBoxAndListTakesOneCommandAndNothingElseDoes) 
         const bool clicked = row.kind == ControlKind::Button || row.kind == ControlKind::CheckBox ||
                              row.kind == ControlKind::DropDownList;
         EXPECT_EQ((commands[{row.id, Event::Click}]), clicked ? 1 : 0) << row.name;
-        // The findings list opens its lines whole.
-        EXPECT_EQ((commands[{row.id, Event::Open}]), row.kind == ControlKind::ListBox ? 1 : 0)
-            << row.name;
+        // The findings list opens its lines whole; Enter in a field generates.
+        const bool opened = row.kind == ControlKind::ListBox ||
+                            (row.kind == ControlKind::TextField && row.tabIndex >= 0);
+        EXPECT_EQ((commands[{row.id, Event::Open}]), opened ? 1 : 0) << row.name;
     }
+}
+
+TEST_F(PresenterTest, EnterInAFieldGeneratesFromTheFields) {
+    view.boxes[Control::Pcc] = true;
+    view.texts[Control::Lan] = "10.1.0.0/16";
+    presenter.Handle(Control::Lan, Event::Open);
+    ScriptRequest request = presenter.ReadRequest();
+    request.mode = BalanceMode::Pcc;
+    EXPECT_EQ(view.texts[Control::Output], GenerateScript(request).text);
+    view.texts[Control::LineCount] = "0";
+    presenter.Handle(Control::LineCount, Event::Open); // refused as Generate refuses it
+    ASSERT_EQ(view.log.size(), 2u);
+    EXPECT_EQ(view.log[1], "focus Text2");
 }
 
 TEST_F(PresenterTest, ControlsWithNoCommandDoNothingWhenClicked) {
@@ -1797,6 +1811,8 @@ TEST_F(ExportPresenterTest, ClearEmptiesTheOutputAloneAndForgetPutsBackWhatWasFi
 
     presenter.Handle(Control::ForgetExport, Event::Click);
     EXPECT_FALSE(view.enabled[Control::ForgetExport]);
+    EXPECT_EQ(view.log, std::vector<std::string>{"focus Command7"});
+    view.log.clear();
     EXPECT_EQ(view.texts[Control::Findings], "");
     EXPECT_EQ(view.selections[Control::Version], 0);
     EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V3));

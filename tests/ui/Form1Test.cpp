@@ -151,6 +151,7 @@ private slots:
     void clear();
     void windowGrows();
     void focusShows();
+    void enterInAFieldGenerates();
     void copy();
     void about_data();
     void about();
@@ -1395,6 +1396,14 @@ void Form1Test::focusShows() {
         const QImage with = control->grab().toImage();
         QVERIFY2(with != without, name);
     }
+}
+
+void Form1Test::enterInAFieldGenerates() {
+    Get<QCheckBox>("Check2")->setChecked(true);
+    auto* lan = Get<QLineEdit>("Text5");
+    lan->setFocus();
+    QTest::keyClick(lan, Qt::Key_Return);
+    QVERIFY2(Output().startsWith(QStringLiteral(":global adslname")), qPrintable(Output()));
 }
 
 void Form1Test::clear() {

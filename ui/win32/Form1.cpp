@@ -249,8 +249,14 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         // Enter, which the dialog manager reports as IDOK, opens the focused
         // findings list's lines.
-        if (LOWORD(wParam) == IDOK && GetFocus() == Child(form::Control::Findings)) {
-            presenter_.Handle(form::Control::Findings, form::Event::Open);
+        if (LOWORD(wParam) == IDOK) {
+            // Enter, which the dialog manager reports as IDOK: on the findings
+            // list it opens its lines, in a field it generates.
+            if (const form::ControlRow* row = RowOf(GetFocus());
+                row != nullptr && (row->kind == form::ControlKind::ListBox ||
+                                   row->kind == form::ControlKind::TextField)) {
+                presenter_.Handle(row->id, form::Event::Open);
+            }
         } else if (lParam != 0) {
             OnCommand(LOWORD(wParam), HIWORD(wParam));
         }
