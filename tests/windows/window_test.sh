@@ -582,8 +582,11 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         # Clear empties the output alone; 忘记配置 puts back what the export chose.
         act Command3
         check "export: Clear keeps the export" poll 50 shows Combo1 6.x
-        act Command8
+        # The button greys as it forgets and hands the focus on, so the click
+        # is seen by what it does.
+        at=$(centre Command8) && read -r x y <<<"$at" && xdotool mousemove "$x" "$y" click 1
         check "export: forgetting the export puts back the version" poll 50 shows Combo1 3.x
+        check "export: the read button has the focus after forgetting" state_is Command7 focus
     else
         fail "export: the second file was not read"
     fi
