@@ -4,6 +4,7 @@
 #include "ui/Form1.h"
 #include "ui/Language.h"
 #include "ui/Platform.h"
+#include "ui/Settings.h"
 
 #include <QApplication>
 
@@ -18,7 +19,14 @@ int main(int argc, char** argv) {
 
     tolvane::ui::Platform platform;
     tolvane::ui::Form1 form(platform);
+    tolvane::ui::SettingsMemory memory;
+    form.Recall(memory);
     form.CentreOnScreen();
     form.show();
+    // tolvane FILE: FILE is read as the router's export, as "Open with" gives it.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        form.ReadExport(arguments.at(1));
+    }
     return QApplication::exec();
 }

@@ -72,7 +72,9 @@ constexpr std::array kControls = {
     ControlRow{C::ListSeparator,     "Text8",   K::TextField,   120, 6600,  105, 270, Same(","),                                                    {},                      A::Left,   false},
     // A router's export: read beside the title, what it found below the commands.
     ControlRow{C::ReadExport,        "Command7",K::Button,     6840,  150, 2055, 345, {"读取路由器配置…", "Read router export…"},                   {kSong, 10.5, false},    A::Centre, true, 14},
-    ControlRow{C::Findings,          "List1",   K::ListBox,     240, 6585, 8655, 420, Same(""),                                                     {},                      A::Left,   true, 15},
+    ControlRow{C::Findings,          "List1",   K::ListBox,     240, 6585, 8655, 420, Same(""),                                                     {},                      A::Left,   true, 16},
+    // Puts back what the export filled in; greyed until one is read.
+    ControlRow{C::ForgetExport,      "Command8",K::Button,     5040,  150, 1680, 345, {"忘记配置", "Forget export"},                                {kSong, 10.5, false},    A::Centre, true, 15, false},
 };
 // clang-format on
 
@@ -103,6 +105,25 @@ constexpr std::array kFields = {
 
 std::span<const ControlRow> MainWindowControls() {
     return kControls;
+}
+
+ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight) {
+    const int wider = std::max(extraWidth, 0);
+    const int taller = std::max(extraHeight, 0);
+    const int outputTaller = taller * 3 / 4;
+    const ControlRow& output = kControls[IndexOf(Control::Output)];
+    ControlRow grown = row;
+    if (row.id == Control::Output) {
+        grown.width += wider;
+        grown.height += outputTaller;
+    } else if (row.id == Control::Findings) {
+        grown.top += outputTaller;
+        grown.width += wider;
+        grown.height += taller - outputTaller;
+    } else if (row.top >= output.top + output.height) {
+        grown.top += outputTaller;
+    }
+    return grown;
 }
 
 const char* TextOf(const ControlRow& row) {

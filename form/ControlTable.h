@@ -47,13 +47,15 @@ enum class Control {
     ListSeparator,
     ReadExport,
     Findings,
+    ForgetExport,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
 
 // What a control reports. Click: a button pressed, a box ticked or cleared,
 // another item chosen in a drop-down list. Change: a field's text changed, by
-// the user or not. Open: an item of a list box double-clicked, or Enter on it.
+// the user or not. Open: an item of a list box double-clicked, or Enter on it;
+// Enter in a field.
 enum class Event { Click, Change, Open };
 
 enum class Align { Left, Centre, Right, TopLeft };
@@ -114,6 +116,13 @@ const char* TextOf(const ControlRow& row);
 // system's UI font: labels at 8 points and plain, buttons at the font's own
 // size. A text that reads the same in both languages keeps the row's font.
 ControlFont FontOf(const ControlRow& row);
+
+// `row` as it stands once the client area is `extraWidth` × `extraHeight`
+// twips larger than its own: the output area takes the extra width and most of
+// the extra height, the findings list the extra width and the rest of the
+// height, and what lies below the output area moves down with it. Every other
+// row keeps its place. Less room than the client area's own counts as none.
+ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight);
 
 // How wide a label may grow, in twips from its left edge: up to the next
 // shown control to its right that shares its line (less a small gap), or the

@@ -45,11 +45,12 @@ std::string FieldLabel(InputField field) {
     return "";
 }
 
-// The field's name, with the line when the problem is in one line's cell.
-std::string FieldLabel(const InputError& error) {
-    const AccountColumn* column = ColumnOf(error.field);
+// The field's name, with the line when the problem is in one line's cell:
+// `cell`'s column when given, the one the cursor is put in.
+std::string FieldLabel(const InputError& error, const AccountColumn* cell) {
+    const AccountColumn* column = cell != nullptr ? cell : ColumnOf(error.field);
     // A line's uplink is its kind, port and gateway: the one at fault is named.
-    if (error.field == InputField::Uplinks) {
+    if (error.field == InputField::Uplinks && cell == nullptr) {
         const char* name = error.problem == InputProblem::NotAGateway ? "gateway"
                            : error.problem == InputProblem::MissingArgument ||
                                    error.problem == InputProblem::SameInterface ||
@@ -137,14 +138,22 @@ std::string CopiedNote(std::string_view copied) {
     return Fill(Say(text::kCopied), {{"lines", std::to_string(lines)}});
 }
 
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
 
-std::string DescribeInputError(const InputError& error) {
+std::string DescribeInputError(const InputError& error, const AccountColumn* cell) {
     // One pass, so that braces in a typed value are never read as a name.
     const auto sayRange = [&](Phrase pattern, int min, int max) {
-        return Fill(Say(pattern), {{"field", FieldLabel(error)},
+        return Fill(Say(pattern), {{"field", FieldLabel(error, cell)},
                                    {"value", tolvane::text::Quoted(error.value)},
                                    {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
@@ -179,7 +188,8 @@ std::string DescribeInputError(const InputError& error) {
     case InputProblem::NameIsInterface:
         return say(text::kNameIsInterface);
     case InputProblem::NotAHost:
-        return say(text::kNotAHost);
+        // Only a line without one, beside lines with one, has an empty probe.
+        return say(error.value.empty() ? text::kProbeMissing : text::kNotAHost);
     case InputProblem::NotPublicHost:
         return say(text::kNotPublicHost);
     case InputProblem::ProbeIsInternal:
@@ -227,7 +237,14 @@ std::span<const Presenter::CommandRow> Presenter::Commands() {
         {C::Accounts,   E::Click, &P::EditAccounts},
         {C::Undo,       E::Click, &P::Undo},
         {C::ReadExport, E::Click, &P::ChooseExport},
+        {C::ForgetExport, E::Click, &P::Forget},
         {C::Findings,   E::Open,  &P::ShowFindings},
+        // Enter in a field generates from the fields, as the button does.
+        {C::PppoePrefix,  E::Open, &P::Generate},
+        {C::LineCount,    E::Open, &P::Generate},
+        {C::GatewayRange, E::Open, &P::Generate},
+        {C::WanPrefix,    E::Open, &P::Generate},
+        {C::Lan,          E::Open, &P::Generate},
     };
     // clang-format on
     return kCommands;
@@ -254,6 +271,7 @@ void Presenter::Handle(Control control, Event event) {
     if (event == Event::Change) {
         const ControlRow* row = FindControl(control);
         if (!busy_ && row != nullptr && row->kind == ControlKind::TextField) {
+            countTyped_ = countTyped_ || control == Control::LineCount;
             const Busy busy(busy_);
             ValuesChanged();
         }
@@ -267,6 +285,104 @@ void Presenter::Handle(Control control, Event event) {
             return;
         }
     }
+}
+
+namespace {
+
+// As KindNamed reads it.
+std::string KindName(UplinkKind kind) {
+    switch (kind) {
+    case UplinkKind::Existing:
+        return "existing";
+    case UplinkKind::Dhcp:
+        return "dhcp";
+    case UplinkKind::Static:
+        return "static";
+    case UplinkKind::Pppoe:
+        break;
+    }
+    return "pppoe";
+}
+
+std::string RowKey(std::size_t row, const char* what) {
+    return "accounts/" + std::to_string(row + 1) + "/" + what;
+}
+
+} // namespace
+
+void Presenter::Recall(Memory& memory) {
+    const Busy busy(busy_);
+    memory_ = nullptr; // nothing is written back while it is read
+    const auto read = [&](const std::string& key) { return memory.Read(key); };
+    for (const FieldRow& field : MainWindowFields()) {
+        if (const auto value = read(FindControl(field.field)->name)) {
+            view_.SetText(field.field, *value);
+        }
+    }
+    if (const auto mode = read("mode")) {
+        view_.SetChecked(Control::Nth, *mode == "nth");
+        view_.SetChecked(Control::Pcc, *mode == "pcc");
+    }
+    for (std::size_t row = 0;; ++row) {
+        const auto kind = read(RowKey(row, "kind"));
+        if (!kind) {
+            break;
+        }
+        AccountRow account;
+        account.kind = KindNamed(*kind);
+        account.wan = read(RowKey(row, "wan")).value_or("");
+        account.gateway = read(RowKey(row, "gateway")).value_or("");
+        account.user = read(RowKey(row, "user")).value_or(account.user);
+        // The password is typed again each run; a placeholder login keeps its
+        // placeholder password.
+        account.password = account.user == kPlaceholderPppoeLogin ? account.user : "";
+        const std::string weight = read(RowKey(row, "weight")).value_or("1");
+        account.weight = weight.size() <= 2 && !weight.empty() &&
+                                 weight.find_first_not_of("0123456789") == std::string::npos
+                             ? std::min(std::stoi(weight), kMaxWeight)
+                             : 1;
+        account.probe = read(RowKey(row, "probe")).value_or("");
+        accounts_.rows.push_back(account);
+    }
+    accounts_.joinWanList = read("joinWanList").value_or("1") == "1";
+    accounts_.wanList = read("wanList").value_or(accounts_.wanList);
+    accounts_.direct = read("direct").value_or("");
+    if (const auto version = read("version")) {
+        const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
+        view_.SetSelection(Control::Version, index);
+        VersionChosen();
+    }
+    memory_ = &memory;
+    Refresh();
+}
+
+void Presenter::Remember() {
+    if (memory_ == nullptr) {
+        return;
+    }
+    Memory& memory = *memory_;
+    for (const FieldRow& field : MainWindowFields()) {
+        memory.Write(FindControl(field.field)->name, view_.Text(field.field));
+    }
+    const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
+    memory.Write("version", version == RouterOsVersion::V6   ? "6"
+                            : version == RouterOsVersion::V7 ? "7"
+                                                             : "3");
+    memory.Write("mode", view_.Checked(Control::Pcc)   ? "pcc"
+                         : view_.Checked(Control::Nth) ? "nth"
+                                                       : "");
+    for (std::size_t row = 0; row < accounts_.rows.size(); ++row) {
+        const AccountRow& account = accounts_.rows[row];
+        memory.Write(RowKey(row, "kind"), KindName(account.kind));
+        memory.Write(RowKey(row, "wan"), account.wan);
+        memory.Write(RowKey(row, "gateway"), account.gateway);
+        memory.Write(RowKey(row, "user"), account.user);
+        memory.Write(RowKey(row, "weight"), std::to_string(account.weight));
+        memory.Write(RowKey(row, "probe"), account.probe);
+    }
+    memory.Write("joinWanList", accounts_.joinWanList ? "1" : "0");
+    memory.Write("wanList", accounts_.wanList);
+    memory.Write("direct", accounts_.direct);
 }
 
 void Presenter::NthTicked() {
@@ -322,6 +438,8 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
     for (const FieldRow& field : MainWindowFields()) {
         request.params.*field.param = view_.Text(field.field);
     }
+    // A count reads as the number it shows, blanks around it or not.
+    request.params.adslnum = Trimmed(request.params.adslnum);
     request.quoteChar = view_.Text(Control::QuoteChar);
     request.listSep = view_.Text(Control::ListSeparator);
     request.version = VersionAt(view_.Selection(Control::Version));
@@ -453,6 +571,11 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
 void Presenter::Generate() {
     ShowVersionNote();
     if (!view_.Checked(Control::Nth) && !view_.Checked(Control::Pcc)) {
+        // The output stays as it was; the note says what is missing.
+        view_.SetText(Control::VersionNote,
+                      Fill(Say(text::kTickAMode), {{"nth", TableText(Control::NthLabel)},
+                                                   {"pcc", TableText(Control::PccLabel)}}));
+        note_ = Note::TickAMode;
         return;
     }
     std::optional<ScriptRequest> checked = ReadCheckedRequest();
@@ -493,13 +616,25 @@ void Presenter::Clear() {
     shown_.reset();
     warnings_.clear();
     outputShowsFindings_ = false;
-    ForgetExport();
     Refresh();
     ShowVersionNote();
 }
 
+void Presenter::Forget() {
+    ForgetExport();
+    if (outputShowsFindings_) {
+        view_.SetText(Control::Output, " "); // the findings it showed are gone
+        outputShowsFindings_ = false;
+    }
+    view_.SetEnabled(Control::ForgetExport, false);
+    // Greyed, the button cannot keep the focus: it goes to the read button beside it.
+    view_.Focus(Control::ReadExport);
+    Refresh();
+}
+
 void Presenter::ShowVersionNote() {
     view_.SetText(Control::VersionNote, VersionNote(VersionAt(view_.Selection(Control::Version))));
+    note_ = Note::Version;
 }
 
 void Presenter::Copy() {
@@ -513,6 +648,8 @@ void Presenter::Copy() {
     view_.CopyToClipboard(copied);
     // Said in the note, not a box: copying is how most visits end.
     view_.SetText(Control::VersionNote, CopiedNote(copied));
+    note_ = Note::Copied;
+    copied_ = copied;
 }
 
 void Presenter::About() {
@@ -521,7 +658,7 @@ void Presenter::About() {
 }
 
 void Presenter::EditAccounts() {
-    const std::string count = view_.Text(Control::LineCount);
+    const std::string count = Trimmed(view_.Text(Control::LineCount));
     const std::optional<int> lines = ParseLineCount(count);
     if (!lines) {
         Refuse({InputField::Adslnum, InputProblem::NotALineCount, count, {}});
@@ -651,8 +788,11 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
             static_cast<std::size_t>(error->line) > edited.rows.size()) {
             return std::nullopt;
         }
-        return AccountsFault{AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1),
-                             column, DescribeInputError(*error)};
+        // Named after the cell the cursor goes to.
+        return AccountsFault{
+            AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1), column,
+            DescribeInputError(*error,
+                               error->field == InputField::Uplinks ? &columns[column] : nullptr)};
     }
     return std::nullopt;
 }
@@ -677,7 +817,7 @@ void Presenter::Undo() {
 void Presenter::VersionChosen() {
     const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
     const bool v3 = version == RouterOsVersion::V3;
-    view_.SetText(Control::VersionNote, VersionNote(version));
+    ShowVersionNote();
     // The gateway range means something to the 3.x script alone.
     for (const Control control :
          {Control::GatewayRange, Control::GatewayRangeLabel, Control::GatewaySuffix}) {
@@ -691,6 +831,12 @@ void Presenter::VersionChosen() {
 }
 
 void Presenter::ValuesChanged() {
+    // Another line count is filled again from the export, as reading it would.
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    if (router_ && lines && lines != fillCount_) {
+        filled_.lines.clear(); // the count is the admin's now
+        FillFromExport(false);
+    }
     Refresh();
 }
 
@@ -735,7 +881,14 @@ bool Presenter::ScriptIsStale() const {
 }
 
 void Presenter::Refresh() {
+    Remember();
     const bool stale = ScriptIsStale();
+    // A note on what was copied or what to tick holds only until it no longer does.
+    if ((note_ == Note::Copied && (stale || view_.Text(Control::Output) != copied_)) ||
+        (note_ == Note::TickAMode &&
+         (view_.Checked(Control::Nth) || view_.Checked(Control::Pcc)))) {
+        ShowVersionNote();
+    }
     view_.SetEnabled(Control::Output, !stale);
     std::vector<std::string> lines;
     if (stale) {
@@ -766,7 +919,10 @@ void Presenter::ChooseExport() {
 }
 
 void Presenter::Unfill(router::ExplicitFields& given) {
-    const std::optional<int> lines = ParseLineCount(view_.Text(Control::LineCount));
+    if (!filled_.lines.empty() && Trimmed(view_.Text(Control::LineCount)) == filled_.lines) {
+        view_.SetText(Control::LineCount, defaults::kAdslnum);
+    }
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
     const auto count = static_cast<std::size_t>(lines.value_or(0));
     std::vector<AccountRow>& rows = accounts_.rows;
     if (rows.size() < count) {
@@ -823,6 +979,8 @@ void Presenter::ForgetExport() {
     distanceBase_ = 1;
     applied_.clear();
     readLines_.clear();
+    fillChoices_.clear();
+    fillCount_.reset();
 }
 
 void Presenter::ReadExport(const std::string& path) {
@@ -833,21 +991,55 @@ void Presenter::ReadExport(const std::string& path) {
         view_.ShowError(ExportTitle(), ExportRefused(name, read.reason));
         return;
     }
+    router_ = std::move(read.config);
+    readLines_ = {
+        {ExportRead(name, router_->version.empty() ? std::string()
+                                                   : tolvane::text::Quoted(router_->version)),
+         {}}};
+    if (read.truncated) {
+        readLines_.push_back({ExportTruncated(), {}});
+    }
+    FillFromExport(true);
+    shown_.reset();
+    warnings_.clear();
+    outputShowsFindings_ = true;
+    view_.SetEnabled(Control::ForgetExport, true);
+    Refresh();
+}
 
-    // What the last file filled in goes back to the window's defaults, so that
-    // this file replaces it; what the user typed stays and is not filled.
+void Presenter::FillFromExport(bool lineCount) {
+    // What the last fill put in goes back to the window's defaults, so that
+    // this one replaces it; what the user typed stays and is not filled.
     router::ExplicitFields given;
     Unfill(given);
     std::vector<AccountRow>& rows = accounts_.rows;
 
-    router_.reset(); // the request is the window's own, with nothing of the last file
+    // The request is the window's own, with nothing of the export.
+    std::optional<router::RouterConfig> config = std::move(router_);
+    router_.reset();
+    // The router's own uplinks are the lines, unless the admin typed a count.
+    if (lineCount && !countTyped_ &&
+        Trimmed(view_.Text(Control::LineCount)) == defaults::kAdslnum) {
+        const std::vector<router::RouterUplink> own = router::RouterUplinks(*config);
+        const auto offered = std::count_if(
+            own.begin(), own.end(), [](const router::RouterUplink& u) { return u.Offered(); });
+        if (offered >= kMinLines) {
+            filled_.lines = std::to_string(std::min<long>(offered, kMaxLines));
+            view_.SetText(Control::LineCount, filled_.lines);
+        }
+    }
+    fillCount_ = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    const auto count = static_cast<std::size_t>(fillCount_.value_or(0));
+    if (rows.size() < count) {
+        rows.resize(count);
+    }
     ScriptRequest request = ReadRequest();
     if (request.version == RouterOsVersion::V3) {
         AddAccounts(request, accounts_); // the export may choose 6.x or 7.x
     }
     // As tolvane-script reads it: the router's own uplinks are the first lines.
     const router::FillResult fill =
-        router::FillRequest(*read.config, request, given, {true, std::nullopt});
+        router::FillRequest(*config, request, given, {true, std::nullopt});
     applied_.clear();
     for (const router::FillChoice& choice : fill.choices) {
         if (!choice.applied) {
@@ -898,26 +1090,30 @@ void Presenter::ReadExport(const std::string& path) {
         }
     }
     distanceBase_ = fill.request.distanceBase;
-    uplinks_ = router::OwnUplinks(*read.config);
-
-    router_ = std::move(read.config);
-    readLines_ = {
-        {ExportRead(name, router_->version.empty() ? std::string()
-                                                   : tolvane::text::Quoted(router_->version)),
-         {}}};
-    if (read.truncated) {
-        readLines_.push_back({ExportTruncated(), {}});
-    }
+    uplinks_ = router::OwnUplinks(*config);
+    router_ = std::move(config);
+    fillChoices_.clear();
     for (const router::FillChoice& choice : fill.choices) {
         if (choice.field != router::FillField::KeepUplink &&
             choice.field != router::FillField::DistanceBase) {
-            readLines_.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
+            fillChoices_.push_back(choice);
         }
     }
-    shown_.reset();
-    warnings_.clear();
-    outputShowsFindings_ = true;
-    Refresh();
+}
+
+bool Presenter::LinesGiven() const {
+    // Every counted line has its port or its kind: advice on filling them is done.
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    if (!lines) {
+        return false;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*lines); ++i) {
+        if (i >= accounts_.rows.size() ||
+            (accounts_.rows[i].wan.empty() && accounts_.rows[i].kind == UplinkKind::Pppoe)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) const {
@@ -927,6 +1123,13 @@ std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) c
     std::vector<Item> items;
     for (const auto& [line, details] : readLines_) {
         items.push_back({line, details.empty() ? line : details});
+    }
+    const bool linesGiven = LinesGiven();
+    for (const router::FillChoice& choice : fillChoices_) {
+        if (choice.reason == router::FillReason::TooFewWanCandidates && linesGiven) {
+            continue; // the lines it asked for are there now
+        }
+        items.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
     }
     FindingContext context;
     context.lan = request.params.lanip;

@@ -5,6 +5,7 @@
 
 #include "form/Accounts.h"
 #include "form/ControlTable.h"
+#include "form/Memory.h"
 #include "router/Fill.h"
 #include "router/RouterConfig.h"
 #include "script/RouterOsScript.h"
@@ -89,10 +90,14 @@ std::string VersionNote(RouterOsVersion version);
 // What the version's note says once `copied` is on the clipboard.
 std::string CopiedNote(std::string_view copied);
 
+// `text` without the blanks and tabs around it: how a number field is read.
+std::string Trimmed(std::string_view text);
+
 // The title of the box that says what is wrong with the input.
 std::string InputErrorTitle();
-// What is wrong with the input, in the window's language, naming the field.
-std::string DescribeInputError(const InputError& error);
+// What is wrong with the input, in the window's language, naming the field;
+// for a line's uplink, `cell`'s column when given.
+std::string DescribeInputError(const InputError& error, const AccountColumn* cell = nullptr);
 // The control that holds the input `field`; none for the line accounts.
 std::optional<Control> ControlOf(InputField field);
 
@@ -108,6 +113,11 @@ public:
         void (Presenter::*action)();
     };
     static std::span<const CommandRow> Commands();
+
+    // Puts back what `memory` kept from the last run (the version, the mode,
+    // the fields, the line accounts without passwords) and keeps every later
+    // change there. With nothing kept, the window stays as it starts.
+    void Recall(Memory& memory);
 
     // What `event` on `control` does; nothing for events no command takes.
     // A Change reported while a command of this presenter runs is its own
@@ -169,6 +179,14 @@ private:
     // Forgets the export: the window is as before it was read, what the user
     // typed kept.
     void ForgetExport();
+    // The forget command: ForgetExport, and the findings it showed go.
+    void Forget();
+    // Fills in what the export read shows and the user has not typed, in
+    // place of what the last fill put in; with `lineCount`, the line count
+    // too, from the router's uplinks, unless the user typed one.
+    void FillFromExport(bool lineCount);
+    // Whether every counted line has its own port or kind.
+    bool LinesGiven() const;
     // ReadRequest with `accounts` for the dialog's values.
     ScriptRequest RequestWith(const Accounts& accounts) const;
     // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
@@ -192,14 +210,18 @@ private:
     // Shows the script; the lines its provider will refuse go to `warnings`.
     bool ShowScript(const ScriptRequest& request, std::vector<std::string>& warnings);
 
+    // Writes the values Recall puts back to memory_, when there is one.
+    void Remember();
+
     FormView& view_;
+    Memory* memory_ = nullptr;
     // Kept for this run only; more rows than lines when the count shrank. A
     // row's WAN interface is kept empty while it is the default name, so that
     // it follows 外网接口名.
     Accounts accounts_;
 
     // The router's export read last; kept until another file is read or
-    // Clear forgets it.
+    // it is forgotten.
     std::optional<router::RouterConfig> router_;
     // Its own uplinks, kept ahead of the lines unless a line uses one.
     std::vector<router::Uplink> uplinks_;
@@ -220,15 +242,27 @@ private:
     std::vector<std::string> warnings_;
     // The output area shows the findings whole, as reading an export leaves it.
     bool outputShowsFindings_ = false;
+    // What the note under the version says: the version's own text, what Copy
+    // took (`copied_`), or which box Generate wants ticked.
+    enum class Note { Version, Copied, TickAMode };
+    Note note_ = Note::Version;
+    std::string copied_;
     // A command runs: the Changes it causes are its own.
     bool busy_ = false;
     // The findings list's lines that come from reading it: which file, and
     // what was filled in from it, each with its whole text (empty: the line).
     std::vector<std::pair<std::string, std::string>> readLines_;
+    // What the last fill chose or could not, listed under readLines_.
+    std::vector<router::FillChoice> fillChoices_;
+    // The user typed in the line count: an export no longer sets it.
+    bool countTyped_ = false;
+    // The line count the export was last filled in for.
+    std::optional<int> fillCount_;
     // What the export filled in, so that the next file replaces these values
     // but never one the user typed. Version 0: 3.x, the window's own start.
     struct Filled {
         int version = 0;
+        std::string lines;
         std::string lan;
         std::string wanList;
         std::vector<std::string> wans;

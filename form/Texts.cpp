@@ -41,10 +41,24 @@ std::string AboutTitle() {
     return Say(text::kAboutTitle);
 }
 
+namespace {
+
+// The names a build that gives none shows, in the window's language; names a
+// build gives are shown as given.
+constexpr Phrase kNoDonors1{"捐助者一 捐助者二 捐助者三 捐助者四", "Donor1 Donor2 Donor3 Donor4"};
+constexpr Phrase kNoDonors2{"捐助者五 捐助者六 捐助者七", "Donor5 Donor6 Donor7"};
+
+std::string Donors(std::string_view given, Phrase placeholder) {
+    return given == placeholder.zh ? Say(placeholder) : std::string(given);
+}
+
+} // namespace
+
 std::string AboutText() {
     return Fill(Say(text::kAboutAuthor), {{"author", TOLVANE_AUTHOR}}) + "\r\n" +
-           Say(text::kAboutThanks) + "\r\n" + TOLVANE_DONORS_1 + "\r\n" + TOLVANE_DONORS_2 +
-           "\r\n" + Say(text::kAboutOrder) + "\r\n" + Say(text::kAboutWritten);
+           Say(text::kAboutThanks) + "\r\n" + Donors(TOLVANE_DONORS_1, kNoDonors1) + "\r\n" +
+           Donors(TOLVANE_DONORS_2, kNoDonors2) + "\r\n" + Say(text::kAboutOrder) + "\r\n" +
+           Say(text::kAboutWritten);
 }
 
 std::string HomePage() {

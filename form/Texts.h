@@ -23,6 +23,8 @@ inline constexpr Phrase kNoteV7{"适用于RouterOS 7.x版本.", "For RouterOS 7.
 // In the version's note once Copy has put the output on the clipboard.
 inline constexpr Phrase kCopied{"已复制{lines}行脚本到剪切板.",
                                 "Copied {lines} lines to the clipboard."};
+// In the version's note when Generate finds no mode ticked.
+inline constexpr Phrase kTickAMode{"请先勾选{nth}或{pcc}.", "Tick {nth} or {pcc} first."};
 inline constexpr Phrase kCopiedBlank{"输出为空，只复制了一个空格.", "No script: copied one blank."};
 
 // The About box: six lines.
@@ -64,9 +66,10 @@ inline constexpr Phrase kControlCharacter{"{field}不能含有控制字符。",
                                           "{field} must not contain control characters."};
 inline constexpr Phrase kCountMismatch{"{field}的行数必须与{lines}相同。",
                                        "{field} must have one row for each of the {lines}."};
-inline constexpr Phrase kBadWeight{"{field}中的权重{value}必须是{min}到{max}之间的整数。",
-                                   "Weight {value} in {field} must be a whole number from {min} "
-                                   "to {max}."};
+inline constexpr Phrase kBadWeight{
+    "{field}中的权重{value}必须是{min}到{max}之间的整数，或0表示备用线路。",
+    "Weight {value} in {field} must be a whole number from {min} to {max}, or 0 for a backup "
+    "line."};
 inline constexpr Phrase kNotForThisVersion{
     "3.x脚本的所有线路共用一个账号，不支持每条线路的账号和权重。",
     "A 3.x script uses one account for all lines: no per-line accounts or weights."};
@@ -88,6 +91,9 @@ inline constexpr Phrase kNameIsInterface{
     "own."};
 inline constexpr Phrase kNotAHost{"{field}中的{value}不是IPv4地址，应写成如1.1.1.1。",
                                   "{value} in {field} is not an IPv4 address such as 1.1.1.1."};
+inline constexpr Phrase kProbeMissing{
+    "{field}为空：有一条线路填了探测地址，每条线路就都要有自己的探测地址。",
+    "{field} is empty: every line needs a probe once one has."};
 inline constexpr Phrase kNotPublicHost{
     "{field}中的{value}不是公网地址，探测主机须是能ping通的公网主机。",
     "{value} in {field} is not a public address; a probe must be a public host that answers ping."};

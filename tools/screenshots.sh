@@ -88,8 +88,9 @@ shoot() {
 }
 
 export QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
-TOLVANE_LANG=zh shoot qt-zh "$dev/app/tolvane"
-TOLVANE_LANG=en shoot qt-en "$dev/app/tolvane"
+# Each picture is of a first start: nothing an earlier run remembered.
+TOLVANE_LANG=zh shoot qt-zh env XDG_CONFIG_HOME="$(mktemp -d "$work/config.XXXXXX")" "$dev/app/tolvane"
+TOLVANE_LANG=en shoot qt-en env XDG_CONFIG_HOME="$(mktemp -d "$work/config.XXXXXX")" "$dev/app/tolvane"
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 if [ -x "$mingw/app/tolvane.exe" ] && [ -x "$wine" ]; then
@@ -98,7 +99,10 @@ if [ -x "$mingw/app/tolvane.exe" ] && [ -x "$wine" ]; then
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     prepare_prefix "$work" || exit 1
     # No window manager: the X window is the client area, as the layout has it.
+    forget() { "$wine" reg delete 'HKCU\Software\Tolvane' /f >/dev/null 2>&1 </dev/null; }
+    forget
     TOLVANE_LANG=zh shoot wine-zh "$wine" "$mingw/app/tolvane.exe"
+    forget
     TOLVANE_LANG=en shoot wine-en "$wine" "$mingw/app/tolvane.exe"
 else
     echo "screenshots: no $mingw/app/tolvane.exe or wine; the Win32 window is left out" >&2

@@ -13,11 +13,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane::ui {
 namespace {
+
+constexpr int kLeastRowsWidth = 640;
 
 QString Name(const char* what, std::size_t line) {
     return QString::fromUtf8(what) + QString::number(line + 1);
@@ -26,6 +31,45 @@ QString Name(const char* what, std::size_t line) {
 QString ToQt(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
+
+// A weight's field: a typed number out of range is kept as typed, for OK to
+// refuse naming the range; the arrows stay inside it.
+class WeightBox : public QSpinBox {
+public:
+    WeightBox() {
+        setRange(kBackupWeight, kTypedLimit);
+        // 0 is a backup line, named as such.
+        setSpecialValueText(QString::fromUtf8(form::Say(form::BackupWeightText())));
+    }
+    void stepBy(int steps) override {
+        setValue(std::clamp(value() + steps, kBackupWeight, kMaxWeight));
+        selectAll();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() > kBackupWeight) {
+            enabled |= StepDownEnabled;
+        }
+        if (value() < kMaxWeight) {
+            enabled |= StepUpEnabled;
+        }
+        return enabled;
+    }
+    QValidator::State validate(QString& text, int& pos) const override {
+        // Blanks around the number are no part of it.
+        QString trimmed = text.trimmed();
+        int at = std::min(pos, static_cast<int>(trimmed.size()));
+        return QSpinBox::validate(trimmed, at);
+    }
+    int valueFromText(const QString& text) const override {
+        return QSpinBox::valueFromText(text.trimmed());
+    }
+
+private:
+    static constexpr int kTypedLimit = 999;
+};
 
 // The widget of `column` on line `line`, showing `row`.
 QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row, std::size_t line,
@@ -48,10 +92,7 @@ QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row,
         break;
     }
     case form::ColumnKind::Weight: {
-        auto* number = new QSpinBox;
-        // 0 is a backup line, named as such.
-        number->setRange(kBackupWeight, kMaxWeight);
-        number->setSpecialValueText(QString::fromUtf8(form::Say(form::BackupWeightText())));
+        auto* number = new WeightBox;
         number->setValue(row.*column.number);
         cell = number;
         break;
@@ -106,7 +147,7 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("accountRows"));
     scroll->setWidgetResizable(true);
-    scroll->setMinimumSize(640, 160);
+    scroll->setMinimumSize(kLeastRowsWidth, 160);
     rowsWidget_ = new QWidget;
     grid_ = new QGridLayout(rowsWidget_);
     scroll->setWidget(rowsWidget_);
@@ -186,6 +227,14 @@ bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& c
         }
     }
     grid_->setRowStretch(static_cast<int>(rows.size()) + 1, 1);
+    // Wide enough for every column beside the scroll bar, so none hides
+    // behind a horizontal one; a larger dialog gives the rows its room.
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("accountRows"));
+    grid_->activate();
+    scroll->setMinimumWidth(
+        std::max(kLeastRowsWidth, rowsWidget_->sizeHint().width() + 2 * scroll->frameWidth() +
+                                      scroll->verticalScrollBar()->sizeHint().width()));
+    resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
     joinWanList_->setChecked(accounts.joinWanList);
     wanList_->setText(ToQt(accounts.wanList));
     wanList_->setEnabled(accounts.joinWanList);
@@ -230,6 +279,11 @@ void AccountsDialog::Check() {
     }
     fault_->setText(ToQt(fault->message));
     fault_->show();
+    // The message takes its own lines below the rows, never drawn over them.
+    layout()->activate();
+    if (height() < sizeHint().height()) {
+        resize(width(), sizeHint().height());
+    }
     QWidget* at = direct_;
     if (fault->where == form::AccountsFault::Where::WanList) {
         at = wanList_;

@@ -66,6 +66,21 @@ protected:
         }
         QListWidget::keyPressEvent(event);
     }
+    // With the focus, the border is a plain one in the highlight colour, as
+    // wide as the sunken one, so nothing inside moves.
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        QPalette marked = palette();
+        marked.setColor(QPalette::WindowText, marked.color(QPalette::Highlight));
+        setPalette(marked);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(2);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListWidget::focusOutEvent(event);
+        setPalette(QPalette());
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    }
 };
 
 QWidget* MakeWidget(const ControlRow& row, QWidget& form) {
@@ -147,6 +162,8 @@ void Bind(const ControlRow& row, QWidget* widget, form::Presenter& presenter) {
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(field, &QLineEdit::textChanged, widget,
                          [&presenter, id = row.id] { presenter.Handle(id, form::Event::Change); });
+        QObject::connect(field, &QLineEdit::returnPressed, widget,
+                         [&presenter, id = row.id] { presenter.Handle(id, form::Event::Open); });
     } else if (auto* findings = dynamic_cast<FindingsList*>(widget)) {
         findings->open = [&presenter, id = row.id] { presenter.Handle(id, form::Event::Open); };
     }
@@ -176,6 +193,31 @@ void FitLabel(QLabel& label, const form::ControlRow& row) {
     }
     const QRect lines = metrics.boundingRect(QRect(0, 0, room, 0x7fff), Qt::TextWordWrap, text);
     label.resize(lines.width(), lines.height());
+}
+
+void PlaceForSize(QWidget& form, QSize size) {
+    const int extraWidth =
+        (size.width() - form::TwipsToPixels(form::kClientWidthTwips)) * form::kTwipsPerPixel;
+    const int extraHeight =
+        (size.height() - form::TwipsToPixels(form::kClientHeightTwips)) * form::kTwipsPerPixel;
+    for (const ControlRow& row : form::MainWindowControls()) {
+        const ControlRow moved =
+            form::Grown(row, form::kClientWidthTwips, form::kClientHeightTwips);
+        if (moved.top == row.top && moved.width == row.width && moved.height == row.height) {
+            continue; // in its own place at any size
+        }
+        const ControlRow grown = form::Grown(row, extraWidth, extraHeight);
+        // The output area's frame is the child of the window.
+        const QString name = QString::fromUtf8(row.name);
+        QWidget* widget = form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        if (widget == nullptr) {
+            widget = form.findChild<QWidget*>(name + QStringLiteral("Frame"),
+                                              Qt::FindDirectChildrenOnly);
+        }
+        if (widget != nullptr) {
+            widget->setGeometry(PixelRect(grown));
+        }
+    }
 }
 
 std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Presenter& presenter) {

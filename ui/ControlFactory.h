@@ -2,6 +2,8 @@
 
 #include "form/Presenter.h"
 
+#include <QSize>
+
 #include <vector>
 
 class QFont;
@@ -16,6 +18,10 @@ namespace tolvane::ui {
 // control's events go to `presenter`. Returns the widget that holds each
 // row's value, in the table's order.
 std::vector<QWidget*> CreateControls(QWidget& form, QStyle& flatStyle, form::Presenter& presenter);
+
+// Places the controls that grow or move with the window for a client area of
+// `size` pixels: see form::Grown.
+void PlaceForSize(QWidget& form, QSize size);
 
 // The Qt font for a row's font.
 QFont ToQt(const form::ControlFont& font);

@@ -4,15 +4,26 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace tolvane::ui {
 namespace {
 
-void DrawFlatBox(QPainter* painter, const QRect& rect, const QBrush& fill, const QColor& border) {
+// A plain border; with the focus, a second one inside it in the highlight
+// colour, so that where Tab went shows on every kind of control.
+void DrawFlatBox(QPainter* painter, const QStyleOption& option, const QBrush& fill) {
+    const QPalette& palette = option.palette;
+    const bool focus = option.state & QStyle::State_HasFocus;
+    const QRect rect = option.rect;
     painter->save();
-    painter->setPen(border);
+    painter->setPen(focus ? palette.color(QPalette::Highlight)
+                          : palette.color(QPalette::WindowText));
     painter->setBrush(fill);
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    if (focus) {
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(1, 1, -2, -2));
+    }
     painter->restore();
 }
 
@@ -25,19 +36,23 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     const QPalette& palette = option->palette;
     switch (element) {
     case PE_PanelLineEdit:
-        DrawFlatBox(painter, option->rect, palette.base(), palette.color(QPalette::WindowText));
+        DrawFlatBox(painter, *option, palette.base());
         return;
     case PE_FrameLineEdit:
-        DrawFlatBox(painter, option->rect, Qt::NoBrush, palette.color(QPalette::WindowText));
+        DrawFlatBox(painter, *option, Qt::NoBrush);
         return;
     case PE_PanelButtonCommand: {
         const bool down = option->state & (State_Sunken | State_On);
-        DrawFlatBox(painter, option->rect, down ? palette.mid() : palette.button(),
-                    palette.color(QPalette::WindowText));
+        DrawFlatBox(painter, *option, down ? palette.mid() : palette.button());
         return;
     }
     case PE_IndicatorCheckBox: {
-        DrawFlatBox(painter, option->rect, palette.base(), palette.color(QPalette::WindowText));
+        // The box alone is drawn, so it carries the check box's focus.
+        QStyleOption box = *option;
+        if (widget != nullptr && widget->hasFocus()) {
+            box.state |= State_HasFocus;
+        }
+        DrawFlatBox(painter, box, palette.base());
         if (option->state & State_On) {
             const QRectF r = QRectF(option->rect).adjusted(2.5, 2.5, -2.5, -2.5);
             QPainterPath tick;
@@ -64,6 +79,19 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* option, 
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                   QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ComboBox && (option->state & State_HasFocus)) {
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
 }
 
 int FlatStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,

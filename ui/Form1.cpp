@@ -19,7 +19,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 // The resources live in this static library; Qt wants them registered from
@@ -56,6 +59,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
 
     controls_ = CreateControls(*this, *flatStyle_, presenter_);
     setAcceptDrops(true);
+    setMinimumSize(size()); // smaller, the controls would be cut off
 }
 
 Form1::~Form1() = default; // a decoding still under way is waited for
@@ -82,6 +86,13 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
     }
     QPainter painter(this);
     painter.drawImage(0, 0, background_);
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!controls_.empty()) {
+        PlaceForSize(*this, event->size());
+    }
 }
 
 namespace {
@@ -140,6 +151,15 @@ void Form1::SetText(form::Control control, const std::string& text) {
         label->setText(value);
         if (label->parentWidget() == this) {
             FitLabel(*label, *form::FindControl(control)); // labels stay sized to their text
+        }
+        if (control == form::Control::Output) {
+            // A new script is read from its first line.
+            if (auto* frame =
+                    findChild<QScrollArea*>(QString::fromUtf8(form::FindControl(control)->name) +
+                                            QStringLiteral("Frame"))) {
+                frame->verticalScrollBar()->setValue(0);
+                frame->horizontalScrollBar()->setValue(0);
+            }
         }
     } else if (auto* field = Widget<QLineEdit>(control)) {
         field->setText(value);

@@ -23,9 +23,15 @@ public:
 
     // Places the window in the middle of its screen's free area.
     void CentreOnScreen();
+    // Puts back the choices `memory` kept and keeps every later one there.
+    void Recall(form::Memory& memory) { presenter_.Recall(memory); }
+    // Reads the router's export at `path`, as the file dialog would.
+    void ReadExport(const QString& path) { presenter_.ReadExport(path.toStdString()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The output area and the findings list take the room a larger window gives.
+    void resizeEvent(QResizeEvent* event) override;
     // A file dropped on the window is read as the router's export.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -25,6 +25,8 @@ void Platform::ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& ti
                        const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    // A command the box suggests can be selected and copied, not retyped.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 

@@ -43,8 +43,12 @@ find_window() {
     win=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tolvane1\.0' 2>/dev/null | head -n 1)
     [ -n "$win" ]
 }
+# start_app [ARG...]: the program with ARGs, remembering its choices in
+# $config, a fresh folder for each start unless the caller names one, so no
+# run sees another's.
 start_app() {
-    "$app" >"$work/app.log" 2>&1 </dev/null &
+    local settings=${config:-$(mktemp -d "$work/config.XXXXXX")}
+    XDG_CONFIG_HOME=$settings "$app" "$@" >"$work/app.log" 2>&1 </dev/null &
     app_pid=$!
     win=""
     poll 200 find_window && return 0
@@ -209,5 +213,40 @@ for entry in "${click_cases[@]}"; do
     fi
     stop_app
 done
+
+# tolvane FILE reads FILE as the router's export: a router that dials two
+# lines gives, with PCC, the script tolvane-script gives for that export;
+# Clear, then Generate and Copy again give the same bytes.
+routers="$(dirname "${BASH_SOURCE[0]}")/../router/fixtures"
+two_lines="$routers/v7_defconf_two_pppoe.rsc"
+"$cli" --router-export "$two_lines" --adslnum 2 --mode pcc >"$work/two" ||
+    fail "tolvane-script --router-export failed"
+if set_sentinel && start_app "$two_lines" && act Check2 Command1 Command2 && poll 100 copied; then
+    cmp -s "$work/clip" "$work/two" && pass || fail "tolvane FILE: the script differs from tolvane-script's"
+    if set_sentinel && act Command3 Command1 Command2 && poll 100 copied; then
+        cmp -s "$work/clip" "$work/two" && pass || fail "tolvane FILE: after Clear the script differs"
+    else
+        fail "tolvane FILE: nothing copied after Clear"
+    fi
+else
+    fail "tolvane FILE: start-up or nothing copied"
+fi
+stop_app
+
+# The choices of one run are the next one's start.
+config=$(mktemp -d "$work/config.XXXXXX")
+if start_app && act "Text5=$lanip" Check2; then
+    stop_app
+    if set_sentinel && start_app && act Command1 Command2 && poll 100 copied; then
+        cmp -s "$work/clip" "$work/lanip" && pass || fail "the next run did not start with the last one's choices"
+    else
+        fail "second run: nothing copied"
+    fi
+    grep -q '^Text5=' "$config/Tolvane/Tolvane.conf" && pass || fail "no Tolvane/Tolvane.conf under XDG_CONFIG_HOME"
+else
+    fail "first run: start-up or typing"
+fi
+stop_app
+unset config
 
 finish

@@ -211,7 +211,7 @@ TEST_F(PresenterTest, GenerateUsesTheFieldsAndTheHiddenQuoteAndSeparator) {
 }
 
 TEST_F(PresenterTest, ALineCountThatIsNotOneToSixtyFourIsRefusedNamingTheField) {
-    for (const std::string count : {"", "0", "03", "-5", "65", "100000", "3a", " 3", "three"}) {
+    for (const std::string count : {"", "0", "03", "-5", "65", "100000", "3a", "3 3", "three"}) {
         view.log.clear();
         view.texts[Control::Output] = "earlier script";
         view.texts[Control::LineCount] = count;
@@ -223,10 +223,13 @@ TEST_F(PresenterTest, ALineCountThatIsNotOneToSixtyFourIsRefusedNamingTheField) 
         EXPECT_EQ(view.log[1], "focus Text2");
         EXPECT_EQ(view.texts[Control::Output], "earlier script") << count;
     }
-    for (const std::string count : {"1", "64"}) {
+    // Blanks around the number are no part of it.
+    for (const std::string count : {"1", "64", " 3", "3 ", "\t2 "}) {
         view.texts[Control::LineCount] = count;
         presenter.Handle(Control::Generate, Event::Click);
         EXPECT_EQ(view.texts[Control::Output].rfind(":global adslname", 0), 0u) << count;
+        const std::string global = ":global adslnum \"" + Trimmed(count) + "\"";
+        EXPECT_NE(view.texts[Control::Output].find(global), std::string::npos) << count;
     }
 }
 
@@ -262,6 +265,16 @@ TEST_F(PresenterTest, AboutShowsTheCreditsThenOpensThePageEachTime) {
     EXPECT_EQ(lines[1], "感谢捐助：");
     EXPECT_EQ(lines[4], "（排名不分先后）");
     EXPECT_EQ(lines[5], "程序编写日期：2010/09/08");
+
+    // A build that names no donors shows its placeholders in the window's language.
+    if (lines[2] == "捐助者一 捐助者二 捐助者三 捐助者四") {
+        SetLanguage(Language::English);
+        const std::string english = AboutText();
+        SetLanguage(Language::Chinese);
+        EXPECT_NE(english.find("\r\nDonor1 Donor2 Donor3 Donor4\r\nDonor5 Donor6 Donor7\r\n"),
+                  std::string::npos)
+            << english;
+    }
 }
 
 TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
@@ -584,8 +597,8 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          "线路账号：线路2的探测地址中的\"10.0.0.1\"不是公网地址",
          "\"10.0.0.1\" in Line accounts, line 2, Probe host is not a public address"},
         {probes("1.1.1.1", "", "9.9.9.9"), Where::Cell, 1, kProbe,
-         "线路账号：线路2的探测地址中的\"\"不是IPv4地址",
-         "\"\" in Line accounts, line 2, Probe host is not an IPv4 address"},
+         "线路账号：线路2的探测地址为空：有一条线路填了探测地址，每条线路就都要有自己的探测地址。",
+         "Line accounts, line 2, Probe host is empty: every line needs a probe once one has."},
         {probes("1.1.1.1", "8.8.8.8", "1.1.1.1"), Where::Cell, 2, kProbe,
          "线路账号：线路3的探测地址中的\"1.1.1.1\"重复",
          "\"1.1.1.1\" in Line accounts, line 3, Probe host is given twice"},
@@ -600,7 +613,8 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          "线路账号：线路2的外网接口不能含有控制字符",
          "Line accounts, line 2, WAN interface must not contain control characters"},
         {[](Accounts& a) { a.rows[0].weight = 17; }, Where::Cell, 0, kWeight,
-         "线路账号中的权重\"17\"必须是1到16之间的整数", "Weight \"17\" in Line accounts must be"},
+         "线路账号中的权重\"17\"必须是1到16之间的整数，或0表示备用线路",
+         "Weight \"17\" in Line accounts must be a whole number from 1 to 16, or 0"},
         // Line faults of the other kinds land on the cell that makes them.
         {[](Accounts& a) {
              a.rows[1].kind = UplinkKind::Static;
@@ -608,8 +622,10 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
          },
          Where::Cell, 1, kGateway, "线路账号：线路2的网关中的\"198.51.100.0/24\"不是网关的主机地址",
          "\"198.51.100.0/24\" in Line accounts, line 2, Gateway is not a gateway's host address"},
+        // The message names the cell the cursor is put in.
         {[](Accounts& a) { a.rows[2].kind = UplinkKind::Static; }, Where::Cell, 2, kGateway,
-         "线路账号：线路3的外网接口不能为空", "Line accounts, line 3, WAN interface must not be"},
+         "线路账号：线路3的网关不能为空", "Line accounts, line 3, Gateway must not be"},
+
         {[](Accounts& a) {
              a.rows[0].kind = UplinkKind::Dhcp;
              a.rows[2].kind = UplinkKind::Existing;
@@ -718,7 +734,11 @@ TEST(DescribeInputError, NamesTheFieldAndShowsTheValueDisarmed) {
         {InputField::Adslname, InputProblem::EmptyName, "", "ADSL接口名不能为空"},
         {InputField::Adslface, InputProblem::ControlCharacter, "W\tAN",
          "外网接口名不能含有控制字符"},
-        {InputField::Weights, InputProblem::BadWeight, "17", "权重\"17\"必须是1到16"},
+        {InputField::Weights, InputProblem::BadWeight, "17",
+         "权重\"17\"必须是1到16之间的整数，或0表示备用线路"},
+        // An empty probe beside others is the rule, not an address.
+        {InputField::Probes, InputProblem::NotAHost, "", "探测地址为空：有一条线路填了探测地址"},
+        {InputField::Probes, InputProblem::NotAHost, "1.2.3", "探测地址中的\"1.2.3\"不是IPv4地址"},
         {InputField::Logins, InputProblem::CountMismatch, "", "线路账号的行数"},
         // The dialog's own fields are named with the dialog.
         {InputField::WanInterfaces, InputProblem::ControlCharacter, "eth\x01",
@@ -815,10 +835,24 @@ TEST(PresenterCommands, EveryButtonBoxAndListTakesOneCommandAndNothingElseDoes) 
         const bool clicked = row.kind == ControlKind::Button || row.kind == ControlKind::CheckBox ||
                              row.kind == ControlKind::DropDownList;
         EXPECT_EQ((commands[{row.id, Event::Click}]), clicked ? 1 : 0) << row.name;
-        // The findings list opens its lines whole.
-        EXPECT_EQ((commands[{row.id, Event::Open}]), row.kind == ControlKind::ListBox ? 1 : 0)
-            << row.name;
+        // The findings list opens its lines whole; Enter in a field generates.
+        const bool opened = row.kind == ControlKind::ListBox ||
+                            (row.kind == ControlKind::TextField && row.tabIndex >= 0);
+        EXPECT_EQ((commands[{row.id, Event::Open}]), opened ? 1 : 0) << row.name;
     }
+}
+
+TEST_F(PresenterTest, EnterInAFieldGeneratesFromTheFields) {
+    view.boxes[Control::Pcc] = true;
+    view.texts[Control::Lan] = "10.1.0.0/16";
+    presenter.Handle(Control::Lan, Event::Open);
+    ScriptRequest request = presenter.ReadRequest();
+    request.mode = BalanceMode::Pcc;
+    EXPECT_EQ(view.texts[Control::Output], GenerateScript(request).text);
+    view.texts[Control::LineCount] = "0";
+    presenter.Handle(Control::LineCount, Event::Open); // refused as Generate refuses it
+    ASSERT_EQ(view.log.size(), 2u);
+    EXPECT_EQ(view.log[1], "focus Text2");
 }
 
 TEST_F(PresenterTest, ControlsWithNoCommandDoNothingWhenClicked) {
@@ -894,7 +928,8 @@ TEST_P(PresenterInLanguage, RefusalsNameTheFieldInTheLanguage) {
          "ADSL网关范围中的\"10.10.10.\"", "\"10.10.10.\" in Gateway range is not an IPv4 prefix"},
         {InputField::Weights, InputProblem::BadWeight, "17",
          "线路账号中的权重\"17\"必须是1到16之间的整数",
-         "Weight \"17\" in Line accounts must be a whole number from 1 to 16."},
+         "Weight \"17\" in Line accounts must be a whole number from 1 to 16, or 0 for a "
+         "backup line."},
         {InputField::Logins, InputProblem::CountMismatch, "",
          "线路账号的行数必须与ADSL线路数相同。",
          "Line accounts must have one row for each of the Lines."},
@@ -978,6 +1013,119 @@ TEST_P(PresenterInLanguage, CopySaysSoInTheNoteUntilTheNextScript) {
     EXPECT_EQ(view.texts[Control::VersionNote], CopiedNote(copied));
     presenter.Handle(Control::Generate, Event::Click);
     EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+
+    // It goes as soon as the output is no longer what was copied: an edit
+    // that makes it stale, or the undo script in its place.
+    const auto copiedThen = [&](const std::function<void()>& change) {
+        presenter.Handle(Control::Generate, Event::Click);
+        presenter.Handle(Control::Copy, Event::Click);
+        EXPECT_NE(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+        change();
+        return view.texts[Control::VersionNote];
+    };
+    EXPECT_EQ(copiedThen([&] {
+                  view.texts[Control::Lan] = "10.1.0.0/16";
+                  presenter.Handle(Control::Lan, Event::Change);
+              }),
+              VersionNote(RouterOsVersion::V7));
+    EXPECT_EQ(copiedThen([&] { presenter.Handle(Control::Undo, Event::Click); }),
+              VersionNote(RouterOsVersion::V7));
+    EXPECT_EQ(copiedThen([&] { presenter.Handle(Control::Findings, Event::Open); }),
+              CopiedNote(view.log.back().substr(5))); // nothing changed
+}
+
+// Generate with no box ticked leaves the output as it is and says in the note
+// which box to tick; ticking one puts the version's note back.
+TEST_P(PresenterInLanguage, GenerateWithNoModeSaysWhichBoxToTick) {
+    FakeView view;
+    Presenter presenter{view};
+    const std::string note = view.texts[Control::VersionNote];
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_TRUE(view.log.empty());
+    EXPECT_EQ(view.texts[Control::VersionNote],
+              Pick("请先勾选NTH负载或PCC负载.", "Tick Nth or PCC first."));
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Nth, Event::Click);
+    EXPECT_EQ(view.texts[Control::VersionNote], note);
+}
+
+// A store kept in a map, as the windows' settings would keep it.
+class FakeMemory : public Memory {
+public:
+    std::optional<std::string> Read(const std::string& key) const override {
+        const auto found = values.find(key);
+        return found != values.end() ? std::optional<std::string>(found->second) : std::nullopt;
+    }
+    void Write(const std::string& key, const std::string& value) override { values[key] = value; }
+    std::map<std::string, std::string> values;
+};
+
+// The window remembers its choices between runs, never a password; with
+// nothing kept it starts as it always has.
+TEST_F(PresenterTest, TheWindowRemembersItsChoicesButNoPassword) {
+    FakeMemory memory;
+    {
+        FakeView first;
+        Presenter p{first};
+        const std::map<Control, std::string> start = first.texts;
+        p.Recall(memory);
+        EXPECT_EQ(first.texts, start); // a first run is the window's own
+        EXPECT_EQ(first.selections[Control::Version], 0);
+        EXPECT_FALSE(first.boxes[Control::Nth] || first.boxes[Control::Pcc]);
+
+        first.texts[Control::Lan] = "10.1.0.0/16";
+        p.Handle(Control::Lan, Event::Change);
+        first.texts[Control::LineCount] = "2";
+        p.Handle(Control::LineCount, Event::Change);
+        first.selections[Control::Version] = 2;
+        p.Handle(Control::Version, Event::Click);
+        first.boxes[Control::Pcc] = true;
+        p.Handle(Control::Pcc, Event::Click);
+        first.edit = [](Accounts& accounts) {
+            accounts.rows[0].user = "alice";
+            accounts.rows[0].password = "s3cret";
+            accounts.rows[1].kind = UplinkKind::Static;
+            accounts.rows[1].wan = "ether5";
+            accounts.rows[1].gateway = "198.51.100.1";
+            accounts.rows[1].weight = 0;
+            accounts.rows[1].probe = "9.9.9.9";
+            accounts.rows[0].probe = "1.1.1.1";
+            accounts.wanList = "uplinks";
+            return true;
+        };
+        p.Handle(Control::Accounts, Event::Click);
+        ASSERT_TRUE(first.faults.empty()) << first.faults[0].message;
+    }
+    for (const auto& [key, value] : memory.values) {
+        EXPECT_EQ(value.find("s3cret"), std::string::npos) << key;
+    }
+
+    FakeView second;
+    Presenter p{second};
+    p.Recall(memory);
+    EXPECT_EQ(second.texts[Control::Lan], "10.1.0.0/16");
+    EXPECT_EQ(second.texts[Control::LineCount], "2");
+    EXPECT_EQ(second.selections[Control::Version], 2);
+    EXPECT_EQ(second.texts[Control::VersionNote], VersionNote(RouterOsVersion::V7));
+    EXPECT_TRUE(second.enabled[Control::Accounts]);
+    EXPECT_TRUE(second.boxes[Control::Pcc]);
+    EXPECT_FALSE(second.boxes[Control::Nth]);
+    second.dialogs.clear();
+    p.Handle(Control::Accounts, Event::Click);
+    ASSERT_EQ(second.dialogs.size(), 1u);
+    const std::vector<AccountRow>& rows = second.dialogs[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].user, "alice");
+    EXPECT_EQ(rows[0].password, ""); // typed again
+    EXPECT_EQ(rows[0].probe, "1.1.1.1");
+    EXPECT_EQ(rows[1].kind, UplinkKind::Static);
+    EXPECT_EQ(rows[1].wan, "ether5");
+    EXPECT_EQ(rows[1].gateway, "198.51.100.1");
+    EXPECT_EQ(rows[1].weight, 0);
+    EXPECT_EQ(rows[1].probe, "9.9.9.9");
+    EXPECT_EQ(rows[1].password, kPlaceholderPppoeLogin);
+    EXPECT_EQ(second.dialogs[0].wanList, "uplinks");
 }
 
 TEST(CopiedNote, CountsLinesWhetherOrNotTheLastEnds) {
@@ -1400,6 +1548,7 @@ TEST_F(ExportPresenterTest, TheWindowsScriptIsTolvaneScriptsByteForByte) {
         FakeView fresh;
         Presenter p{fresh};
         fresh.texts[Control::LineCount] = c.lines;
+        p.Handle(Control::LineCount, Event::Change); // typed, so the export keeps it
         p.ReadExport(c.path);
         fresh.boxes[c.pcc ? Control::Pcc : Control::Nth] = true;
         p.Handle(Control::Generate, Event::Click);
@@ -1412,17 +1561,105 @@ TEST_F(ExportPresenterTest, TheWindowsScriptIsTolvaneScriptsByteForByte) {
     }
 
     // A value typed over the one filled in loses its note, as when it is given
-    // on the command line.
+    // on the command line. The count no one typed is the router's one uplink.
     FakeView fresh;
     Presenter p{fresh};
     p.ReadExport(rb2011);
+    EXPECT_EQ(fresh.texts[Control::LineCount], "1");
     fresh.boxes[Control::Pcc] = true;
     fresh.texts[Control::Lan] = "192.168.88.0/24,10.1.0.0/16";
     p.Handle(Control::Generate, Event::Click);
     const std::string script = fresh.texts[Control::Output];
     EXPECT_EQ(script.find("192.168.88.0/24\": "), std::string::npos) << script;
-    EXPECT_EQ(script, ScriptOf({"--router-export", rb2011, "--lanip", "192.168.88.0/24,10.1.0.0/16",
-                                "--mode", "pcc"}));
+    EXPECT_EQ(script, ScriptOf({"--router-export", rb2011, "--adslnum", "1", "--lanip",
+                                "192.168.88.0/24,10.1.0.0/16", "--mode", "pcc"}));
+}
+
+// The export leads: the line count becomes the router's uplinks until the
+// admin types one, another count is filled again from it, advice that no
+// longer holds goes, and Clear leaves all of it alone.
+TEST_F(ExportPresenterTest, TheExportSetsTheLineCountAndRefillsWhenItChanges) {
+    const std::string twoLines = std::string(TOLVANE_ROUTER_FIXTURES) + "/v7_defconf_two_pppoe.rsc";
+    FakeView fresh; // the window's own count, 3
+    Presenter p{fresh};
+    const auto rows = [&] {
+        fresh.dialogs.clear();
+        p.Handle(Control::Accounts, Event::Click);
+        return fresh.dialogs.empty() ? std::vector<AccountRow>{} : fresh.dialogs.back().rows;
+    };
+    const auto type = [&](const std::string& count) {
+        fresh.texts[Control::LineCount] = count;
+        p.Handle(Control::LineCount, Event::Change);
+    };
+    const auto advises = [&] {
+        return fresh.texts[Control::Findings].find("未填入外网接口") != std::string::npos;
+    };
+    p.ReadExport(twoLines);
+    EXPECT_EQ(fresh.texts[Control::LineCount], "2");
+    EXPECT_FALSE(advises()) << fresh.texts[Control::Findings];
+    std::vector<AccountRow> shown = rows();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, UplinkKind::Existing);
+    EXPECT_EQ(shown[0].wan, "pppoe-out1");
+    EXPECT_EQ(shown[1].kind, UplinkKind::Existing);
+    EXPECT_EQ(shown[1].wan, "pppoe-out2");
+
+    // Generate and Copy, Clear, Generate and Copy: the same script twice,
+    // tolvane-script's for the same export and count.
+    fresh.boxes[Control::Pcc] = true;
+    std::vector<std::string> copies;
+    for (int round = 0; round < 2; ++round) {
+        fresh.log.clear();
+        p.Handle(Control::Generate, Event::Click);
+        p.Handle(Control::Copy, Event::Click);
+        ASSERT_EQ(fresh.log.size(), 1u);
+        copies.push_back(fresh.log[0]);
+        p.Handle(Control::Clear, Event::Click);
+        EXPECT_EQ(fresh.texts[Control::Output], " ");
+        EXPECT_EQ(fresh.texts[Control::LineCount], "2");
+        EXPECT_EQ(fresh.selections[Control::Version], 2);
+    }
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_EQ(copies[0],
+              "copy " + ScriptOf({"--router-export", twoLines, "--adslnum", "2", "--mode", "pcc"}));
+
+    // A third line has no free port: the advice says so, and goes as soon as
+    // it no longer holds, by the count or by the line given in the dialog.
+    type("3");
+    EXPECT_TRUE(advises()) << fresh.texts[Control::Findings];
+    type("2");
+    EXPECT_FALSE(advises());
+    EXPECT_EQ(rows()[1].wan, "pppoe-out2");
+    type("1");
+    shown = rows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].wan, "pppoe-out1");
+    type("3");
+    ASSERT_TRUE(advises());
+    fresh.edit = [](Accounts& accounts) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            accounts.rows[i].kind = UplinkKind::Existing;
+            accounts.rows[i].wan = "pppoe-out" + std::to_string(i + 1);
+        }
+        accounts.rows[2].kind = UplinkKind::Dhcp;
+        accounts.rows[2].wan = "ether5";
+        return true;
+    };
+    rows();
+    EXPECT_FALSE(advises()) << fresh.texts[Control::Findings];
+
+    // Forgetting keeps the count typed; one the export set goes back to 3.
+    p.Handle(Control::ForgetExport, Event::Click);
+    EXPECT_EQ(fresh.texts[Control::LineCount], "3");
+    FakeView other;
+    Presenter q{other};
+    q.ReadExport(twoLines);
+    other.texts[Control::Lan] = "10.9.0.0/16";
+    q.Handle(Control::Lan, Event::Change);
+    q.Handle(Control::ForgetExport, Event::Click);
+    EXPECT_EQ(other.texts[Control::LineCount], "3");
+    EXPECT_EQ(other.texts[Control::Lan], "10.9.0.0/16");
+    EXPECT_EQ(other.selections[Control::Version], 0);
 }
 
 // Every value the shown script comes from, changed: the script is greyed and
@@ -1544,9 +1781,10 @@ TEST_F(PresenterTest, TheUndoScriptGoesStaleAndClearEndsIt) {
     EXPECT_EQ(view.texts[Control::Findings], "");
 }
 
-// Clear puts the export away: what it filled in goes back, what the user
-// typed stays, and its errors no longer stop Generate.
-TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
+// Clear empties the output and nothing else; forgetting the export puts back
+// what it filled in, keeps what the user typed, and its errors no longer stop
+// Generate.
+TEST_F(ExportPresenterTest, ClearEmptiesTheOutputAloneAndForgetPutsBackWhatWasFilledIn) {
     view.texts[Control::PppoePrefix] = "pppoe-";
     view.edit = [](Accounts& accounts) {
         accounts.rows[1].user = "bob";
@@ -1561,8 +1799,20 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     ASSERT_EQ(view.log.size(), 1u); // wan-busy
     view.log.clear();
 
+    EXPECT_TRUE(view.enabled[Control::ForgetExport]);
+    const std::string findings = view.texts[Control::Findings];
     presenter.Handle(Control::Clear, Event::Click);
     EXPECT_EQ(view.texts[Control::Output], " ");
+    EXPECT_EQ(view.selections[Control::Version], 2);
+    EXPECT_EQ(view.texts[Control::Lan], "192.168.88.0/24");
+    EXPECT_EQ(view.texts[Control::Findings], findings);
+    EXPECT_NE(presenter.ReadRequest().notes.size(), 0u);
+    EXPECT_TRUE(view.log.empty()) << view.log.front();
+
+    presenter.Handle(Control::ForgetExport, Event::Click);
+    EXPECT_FALSE(view.enabled[Control::ForgetExport]);
+    EXPECT_EQ(view.log, std::vector<std::string>{"focus Command7"});
+    view.log.clear();
     EXPECT_EQ(view.texts[Control::Findings], "");
     EXPECT_EQ(view.selections[Control::Version], 0);
     EXPECT_EQ(view.texts[Control::VersionNote], VersionNote(RouterOsVersion::V3));
@@ -1587,8 +1837,8 @@ TEST_F(ExportPresenterTest, ClearForgetsTheExportAndKeepsWhatWasTyped) {
     EXPECT_EQ(view.texts[Control::Findings].find("wan-busy"), std::string::npos);
 }
 
-// The lines' kinds reach the request as tolvane-script's --uplinks; Clear
-// puts back the ones the export filled in and keeps the ones typed.
+// The lines' kinds reach the request as tolvane-script's --uplinks; forgetting
+// the export puts back the ones it filled in and keeps the ones typed.
 TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOnesBack) {
     view.selections[Control::Version] = 2;
     presenter.Handle(Control::Version, Event::Click);
@@ -1609,12 +1859,12 @@ TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOn
     EXPECT_TRUE(request.wanInterfaces.empty());
     EXPECT_EQ(request.weights, (std::vector<int>{1, 0}));
 
-    // Line 2's kind was typed, so reading fills line 1 alone and Clear keeps line 2.
+    // Line 2's kind was typed, so reading fills line 1 alone and forgetting keeps line 2.
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].kind, UplinkKind::Static);
-    presenter.Handle(Control::Clear, Event::Click);
+    presenter.Handle(Control::ForgetExport, Event::Click);
     view.selections[Control::Version] = 2;
     presenter.Handle(Control::Version, Event::Click);
     rows = Rows();
@@ -1630,7 +1880,7 @@ TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOn
     fresh.texts[Control::LineCount] = "2";
     p.ReadExport(Write("router.rsc", kBusyExport));
     ASSERT_EQ(p.ReadRequest().uplinks.size(), 2u);
-    p.Handle(Control::Clear, Event::Click);
+    p.Handle(Control::ForgetExport, Event::Click);
     fresh.selections[Control::Version] = 2;
     p.Handle(Control::Version, Event::Click);
     fresh.dialogs.clear();
@@ -1671,6 +1921,7 @@ TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
     // A LAN the router does not have, and three lines where the export offers two.
     view.texts[Control::Lan] = "172.16.0.0/16";
     view.texts[Control::LineCount] = "3";
+    presenter.Handle(Control::LineCount, Event::Change); // typed: the export does not set it
     presenter.ReadExport(Write("router.rsc", kBusyExport));
     view.log.clear();
     presenter.Handle(Control::Findings, Event::Open);

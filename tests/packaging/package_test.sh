@@ -36,6 +36,7 @@ dpkg-deb -f "$deb" Package Version Depends Recommends
 for path in ./usr/bin/tolvane ./usr/bin/tolvane-script \
     ./usr/share/applications/org.tolvane.Tolvane.desktop \
     ./usr/share/metainfo/org.tolvane.Tolvane.metainfo.xml \
+    ./usr/share/mime/packages/org.tolvane.Tolvane.xml \
     ./usr/share/icons/hicolor/48x48/apps/org.tolvane.Tolvane.png; do
     check "package holds $path" grep -qxF "$path" <(dpkg-deb -c "$deb" | awk '{print $NF}')
 done

@@ -141,12 +141,17 @@ private slots:
     void accountsSettingsAsTheCommandLine_data();
     void accountsSettingsAsTheCommandLine();
     void accountsRefusalNamesTheDialog();
+    void typedWeightsAreReadAsTyped();
+    void accountsDialogShowsEveryColumn();
     void refusedInput_data();
     void refusedInput();
     void undoScript();
     void refusedLineCount_data();
     void refusedLineCount();
     void clear();
+    void windowGrows();
+    void focusShows();
+    void enterInAFieldGenerates();
     void copy();
     void about_data();
     void about();
@@ -1027,6 +1032,77 @@ void Form1Test::accountsRefusalNamesTheDialog() {
     QVERIFY(!Output().contains(QStringLiteral("10.0.0.1")));
 }
 
+// A weight is what was typed, blanks aside: out of range it is refused naming
+// the range, never cut to fit; the arrows stay inside the range.
+void Form1Test::typedWeightsAreReadAsTyped() {
+    ChooseVersion(2);
+    QList<int> read;
+    QString fault;
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            auto* weight = dialog->findChild<QSpinBox*>(QStringLiteral("weight1"));
+            for (const char* typed : {"99", " 3 ", "0", "17"}) {
+                weight->setFocus();
+                weight->selectAll();
+                QTest::keyClicks(weight, QString::fromUtf8(typed));
+                read << weight->value();
+            }
+            QCOMPARE(weight->text(), QStringLiteral("17"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("fault"));
+            fault = label != nullptr && label->isVisible() ? label->text() : QString();
+            weight->setValue(16);
+            weight->stepUp();
+            read << weight->value();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    QCOMPARE(read, QList<int>({99, 3, 0, 17, 16}));
+    QVERIFY2(fault.contains(QStringLiteral("\"17\"")) && fault.contains(QStringLiteral("16")),
+             qPrintable(fault));
+}
+
+// The dialog opens wide enough for every column, grows with its window, and
+// its fault message sits below the rows, not over them.
+void Form1Test::accountsDialogShowsEveryColumn() {
+    ChooseVersion(2);
+    QRect probe;
+    int viewport = 0;
+    int horizontal = -1;
+    int grownViewport = 0;
+    QRect fault;
+    QRect rows;
+    PressWithModal(
+        [&] { Click("Command5"); },
+        [&](QWidget* dialog) {
+            auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("accountRows"));
+            QApplication::processEvents();
+            auto* cell = dialog->findChild<QWidget*>(QStringLiteral("probe3"));
+            probe = QRect(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+            viewport = scroll->viewport()->width();
+            horizontal = scroll->horizontalScrollBar()->maximum();
+            dialog->resize(dialog->width() + 200, dialog->height() + 100);
+            QApplication::processEvents();
+            grownViewport = scroll->viewport()->width();
+            // A two-line fault: a static line with no gateway.
+            dialog->findChild<QComboBox*>(QStringLiteral("kind3"))->setCurrentIndex(3);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            QApplication::processEvents();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("fault"));
+            fault = label->geometry();
+            rows = scroll->geometry();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    QCOMPARE(horizontal, 0);
+    QVERIFY2(
+        probe.right() < viewport,
+        qPrintable(QStringLiteral("probe3 ends at %1 of %2").arg(probe.right()).arg(viewport)));
+    QCOMPARE(grownViewport, viewport + 200);
+    QVERIFY(fault.isValid());
+    QVERIFY(!fault.intersects(rows));
+    QVERIFY(fault.height() > 0);
+}
+
 void Form1Test::refusedInput_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("field");
@@ -1209,9 +1285,16 @@ void Form1Test::readsARouterExport() {
              qPrintable(box.text));
     QCOMPARE(Output(), findings);
 
-    // Clear forgets the export: what it filled in goes, and Generate works.
+    // Clear empties the output alone; forgetting the export puts back what it
+    // filled in, and Generate works.
+    const QStringList listed = items();
     Click("Command3");
     QCOMPARE(Output(), QStringLiteral(" "));
+    QCOMPARE(items(), listed);
+    QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 1);
+    QVERIFY(Get<QPushButton>("Command8")->isEnabled());
+    Click("Command8");
+    QVERIFY(!Get<QPushButton>("Command8")->isEnabled());
     QCOMPARE(items(), QStringList());
     QCOMPARE(Get<QComboBox>("Combo1")->currentIndex(), 0);
     QCOMPARE(Get<QLineEdit>("Text5")->text(), QString::fromUtf8(tolvane::defaults::kLanip));
@@ -1256,6 +1339,71 @@ void Form1Test::findingsOpenWholeAndAChangeMakesTheScriptStale() {
     QCOMPARE(Output(), script);
     Click("Command2");
     QCOMPARE(clipboard->text(), script);
+}
+
+// A larger window gives its room to the output area and the findings list;
+// what lies below them moves down, the rest stays; a new script shows from
+// its first line.
+void Form1Test::windowGrows() {
+    auto* frame = Get<QScrollArea>("Label10Frame");
+    const QRect text1 = Get<QLineEdit>("Text1")->geometry();
+    const QRect output = frame->geometry();
+    const QRect list = Get<QListWidget>("List1")->geometry();
+    const QRect generate = Get<QPushButton>("Command1")->geometry();
+    QVERIFY(form_->minimumSize() == QSize(608, 470));
+    form_->resize(908, 670); // 300 wider, 200 taller
+    QApplication::processEvents();
+    QCOMPARE(Get<QLineEdit>("Text1")->geometry(), text1);
+    QCOMPARE(frame->geometry(), output.adjusted(0, 0, 300, 150));
+    QCOMPARE(Get<QPushButton>("Command1")->geometry(), generate.translated(0, 150));
+    QCOMPARE(Get<QListWidget>("List1")->geometry(),
+             list.translated(0, 150).adjusted(0, 0, 300, 50));
+    QVERIFY(Get<QListWidget>("List1")->geometry().bottom() < form_->height());
+
+    ChooseVersion(2); // a script taller than the area
+    Get<QCheckBox>("Check1")->setChecked(true);
+    Click("Command1");
+    QApplication::processEvents();
+    QVERIFY(frame->verticalScrollBar()->maximum() > 0);
+    frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
+    Get<QLineEdit>("Text1")->setText(QStringLiteral("pppoe-"));
+    Click("Command1");
+    QCOMPARE(frame->verticalScrollBar()->value(), 0);
+
+    form_->resize(608, 470);
+    QApplication::processEvents();
+    QCOMPARE(frame->geometry(), output);
+    QCOMPARE(Get<QListWidget>("List1")->geometry(), list);
+}
+
+// Every control Tab reaches looks otherwise with the focus than without.
+void Form1Test::focusShows() {
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    for (const char* name :
+         {"Text1", "Text2", "Text3", "Text4", "Text5", "Command1", "Command3", "Command2",
+          "Command4", "Check1", "Check2", "Combo1", "Command7", "List1"}) {
+        auto* control = form_->findChild<QWidget*>(QString::fromUtf8(name));
+        QVERIFY2(control != nullptr, name);
+        // Away from it: on a field, or on the list when it is the field.
+        Get<QWidget>(std::string_view(name) == "Text1" ? "Text2" : "Text1")->setFocus();
+        QApplication::processEvents();
+        QVERIFY(!control->hasFocus());
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY2(control->hasFocus(), name);
+        const QImage with = control->grab().toImage();
+        QVERIFY2(with != without, name);
+    }
+}
+
+void Form1Test::enterInAFieldGenerates() {
+    Get<QCheckBox>("Check2")->setChecked(true);
+    auto* lan = Get<QLineEdit>("Text5");
+    lan->setFocus();
+    QTest::keyClick(lan, Qt::Key_Return);
+    QVERIFY2(Output().startsWith(QStringLiteral(":global adslname")), qPrintable(Output()));
 }
 
 void Form1Test::clear() {
@@ -1369,6 +1517,7 @@ void Form1Test::fieldsBoxesAndButtonsAreFlat() {
             option.initFrom(check);
             box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
         }
+        widget->clearFocus(); // the focus mark is focusShows' business
         const QImage shot = widget->grab().toImage();
         for (const QPoint& corner :
              {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(),

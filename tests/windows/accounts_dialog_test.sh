@@ -113,8 +113,9 @@ rows() {
 # The settings follow the last row: the WAN list's box and name, the direct
 # destinations, then 显示密码, 确定 and 取消.
 
-# Edit four rows and press Enter: typed text comes back as UTF-8, weights are
-# kept to 1..16 whether typed (99, 0) or stepped past 16 with the arrow keys.
+# Edit four rows and press Enter: typed text comes back as UTF-8; a typed
+# weight comes back as typed (99, for the window's OK check to refuse naming
+# the range; 0, a backup line), and the arrow keys stop at 16.
 if open_dialog 4 电信; then
     import -window "$dialog" "$shots/accounts-dialog.png"
     # Line 1's kind first: Down makes it an existing interface, greying its login.
@@ -139,7 +140,7 @@ if open_dialog 4 电信; then
         echo ok
         echo "owner disabled,enabled"
         printf '已有接口\tether2\t\tuser1\tpw1\t3\t1.1.1.1\n'
-        printf '新建PPPoE\twan2\t\tuser2\tpw2\t16\t\n'
+        printf '新建PPPoE\twan2\t\tuser2\tpw2\t99\t\n'
         printf '新建PPPoE\twan3\t\tuser3\tpw3\t0\t\n'
         printf '新建PPPoE\twan4\t\tuser4\tpw4\t16\t\n'
         settings

@@ -64,6 +64,13 @@ export_key() {
         </dev/null >/dev/null 2>&1 || return 1
     iconv -f UTF-16 -t UTF-8 "$work/key.reg" | tr -d '\r' >"$2"
 }
+# export_classes ROOT KEY FILE: ROOT's Software\Classes\KEY as UTF-8 text.
+export_classes() {
+    rm -f "$work/classes.reg"
+    "$wine" reg export "$1\\Software\\Classes\\$2" 'Z:'"${work//\//\\}"'\classes.reg' /y \
+        </dev/null >/dev/null 2>&1 || return 1
+    iconv -f UTF-16 -t UTF-8 "$work/classes.reg" | tr -d '\r' >"$3"
+}
 # reg_value NAME FILE: one value of an exported key, with .reg escapes undone.
 reg_value() {
     sed -n "s/^\"$1\"=//p" "$2" | sed -e 's/^"\(.*\)"$/\1/' -e 's/\\\\/\\/g' -e 's/\\"/"/g'
@@ -145,6 +152,26 @@ for case in "${cases[@]}"; do
             fail "$label: ${check%%=*} is '$value', wanted '${check#*=}'"
     done
     [ -n "$(reg_value Publisher "$work/key.txt")" ] && pass || fail "$label: no Publisher"
+    if $with_window; then
+        # In "Open with" for .rsc files, and not their default program. Read
+        # through reg export: reg query's output mangles a Chinese folder.
+        if export_classes "$root" 'Applications\tolvane.exe' "$work/open.txt"; then
+            command=$(sed -n '/\\shell\\open\\command\]$/,/^$/ s/^@=//p' "$work/open.txt" |
+                sed -e 's/^"\(.*\)"$/\1/' -e 's/\\\\/\\/g' -e 's/\\"/"/g')
+            [ "$command" = "\"$location\\tolvane.exe\" \"%1\"" ] && pass ||
+                fail "$label: Open with runs '$command'"
+        else
+            fail "$label: no Open with entry for tolvane.exe"
+        fi
+        if export_classes "$root" '.rsc' "$work/rsc.txt"; then
+            grep -q 'OpenWithList\\tolvane\.exe\]$' "$work/rsc.txt" && pass ||
+                fail "$label: tolvane.exe is not in .rsc's Open with list"
+            awk '/^\[/ { at = $0 } at ~ /\\\.rsc\]$/ && /^@=/ { found = 1 } END { exit !found }' \
+                "$work/rsc.txt" && fail "$label: .rsc was given a default program" || pass
+        else
+            fail "$label: no .rsc key"
+        fi
+    fi
     # In KiB, at least what the programs take.
     size=$(( 16#$(reg_value EstimatedSize "$work/key.txt" | sed 's/^dword://') ))
     programs_kib=$(( $(cat "${programs[@]}" | wc -c) / 1024 ))
@@ -182,6 +209,8 @@ for case in "${cases[@]}"; do
     fi
     [ ! -e "$lnk" ] && pass || fail "$label: Start-menu shortcut left behind"
     export_key "$root" "$work/key.txt" && fail "$label: uninstall entry left under $root" || pass
+    timeout 60 "$wine" reg query "$root\Software\Classes\Applications\tolvane.exe" </dev/null >/dev/null 2>&1 &&
+        fail "$label: the Open with entry was left" || pass
     # The uninstaller's copy of itself in the temporary folder is gone too.
     left=$(find "$user_dir" -path '*/Temp/*' -type f)
     [ -z "$left" ] && pass || fail "$label: left in the temporary folder: $left"

@@ -3,6 +3,8 @@
 // to the X clipboard, so only a reader in the prefix sees the exact text.
 //   win-probe clipboard    the clipboard's CF_UNICODETEXT as UTF-8 bytes
 //   win-probe put TEXT     puts TEXT on the clipboard
+//   win-probe size TITLE W H  sizes the window titled TITLE to a client area
+//                          of W × H pixels, as dragging its frame would
 //   win-probe window TITLE the visible top-level window titled TITLE: its
 //                          client area on the screen, its frame, the work
 //                          area, then per child "child CLASS X Y W H STATE
@@ -184,6 +186,22 @@ int PrintWindow(const wchar_t* title) {
     return 0;
 }
 
+int SizeWindow(const wchar_t* title, int width, int height) {
+    Search search{title, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        return 2;
+    }
+    RECT client;
+    GetClientRect(search.found, &client);
+    RECT frame;
+    GetWindowRect(search.found, &frame);
+    SetWindowPos(search.found, nullptr, 0, 0, frame.right - frame.left + width - client.right,
+                 frame.bottom - frame.top + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -197,6 +215,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"window") == 0) {
         return PrintWindow(argv[2]);
     }
-    std::fputs("usage: win-probe clipboard | put TEXT | window TITLE\n", stderr);
+    if (argc == 5 && std::wcscmp(argv[1], L"size") == 0) {
+        return SizeWindow(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
+    }
+    std::fputs("usage: win-probe clipboard | put TEXT | window TITLE | size TITLE W H\n", stderr);
     return 64;
 }

@@ -16,6 +16,10 @@ picture=$6
 author=$7
 donors_1=$8
 donors_2=$9
+# A build that names no donors shows placeholders in the window's language.
+donors_1_en=$donors_1 donors_2_en=$donors_2
+[ "$donors_1" = "捐助者一 捐助者二 捐助者三 捐助者四" ] && donors_1_en="Donor1 Donor2 Donor3 Donor4"
+[ "$donors_2" = "捐助者五 捐助者六 捐助者七" ] && donors_2_en="Donor5 Donor6 Donor7"
 homepage=${10}
 layout_exe=${11}
 form_view_harness=${12}
@@ -133,8 +137,11 @@ labels_fit() {
          }' "$work/window"
 }
 
+# start_app [ARG...]: tolvane.exe with ARGs, as it starts for the first time:
+# what an earlier start remembered is removed first.
 start_app() {
-    "$wine" "$app" >"$work/app.log" 2>&1 </dev/null &
+    timeout 60 "$wine" reg delete 'HKCU\Software\Tolvane' /f >/dev/null 2>&1 </dev/null
+    "$wine" "$app" "$@" >"$work/app.log" 2>&1 </dev/null &
     app_pid=$!
     poll 300 inspect "$caption" && read -r client_x client_y <<<"$(client_origin)" && return 0
     echo "tolvane.exe showed no window ($(kill -0 "$app_pid" 2>/dev/null && echo running || echo exited)): $(head -c 500 "$work/app.log")"
@@ -372,7 +379,7 @@ else
 fi
 stop_app
 if start_app && act Command4 && poll 100 box_shown "About"; then
-    poll 50 inspect "About" && child_text Static "Author: $author"$'\r\n'"Thanks for donations:"$'\r\n'"$donors_1"$'\r\n'"$donors_2"$'\r\n'"(in no particular order)"$'\r\n'"Written: 2010/09/08" &&
+    poll 50 inspect "About" && child_text Static "Author: $author"$'\r\n'"Thanks for donations:"$'\r\n'"$donors_1_en"$'\r\n'"$donors_2_en"$'\r\n'"(in no particular order)"$'\r\n'"Written: 2010/09/08" &&
         pass || fail "English About box text: $(grep '^child Static' "$work/window")"
     xdotool windowfocus --sync "$box" key Return
 else
@@ -572,14 +579,39 @@ if start_app && act Text2=1 && read_export v7_defconf_rb2011.rsc; then
         else
             fail "export: Generate was not refused over the missing WAN list"
         fi
-        # Clear forgets the export: the version it chose goes.
+        # Clear empties the output alone; 忘记配置 puts back what the export chose.
         act Command3
-        check "export: Clear forgets the export" poll 50 shows Combo1 3.x
+        check "export: Clear keeps the export" poll 50 shows Combo1 6.x
+        # The button greys as it forgets and hands the focus on, so the click
+        # is seen by what it does.
+        at=$(centre Command8) && read -r x y <<<"$at" && xdotool mousemove "$x" "$y" click 1
+        check "export: forgetting the export puts back the version" poll 50 shows Combo1 3.x
+        check "export: the read button has the focus after forgetting" state_is Command7 focus
     else
         fail "export: the second file was not read"
     fi
 else
     fail "export: start-up or the open dialog"
+fi
+stop_app
+
+# tolvane.exe FILE reads FILE as the router's export: a router that dials two
+# lines sets the count to 2; PCC, Generate, Copy; Clear; Generate, Copy give
+# tolvane-script.exe's script for that export both times.
+two_lines="Z:${router_fixtures//\//\\}\\v7_defconf_two_pppoe.rsc"
+expect_script two --router-export "$two_lines" --adslnum 2 --mode pcc
+set_sentinel
+if start_app "$two_lines" && poll 100 shows Text2 2 && tick Check2 && act Command1 &&
+    poll 50 generated && act Command2 && poll 50 copied; then
+    expect_clip "$work/two" "tolvane.exe FILE, PCC"
+    set_sentinel
+    if act Command3 Command1 && poll 50 generated && act Command2 && poll 50 copied; then
+        expect_clip "$work/two" "tolvane.exe FILE, PCC after Clear"
+    else
+        fail "tolvane.exe FILE: nothing copied after Clear"
+    fi
+else
+    fail "tolvane.exe FILE: start-up, the line count or nothing copied"
 fi
 stop_app
 
@@ -759,6 +791,15 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     [ "$found" -ge 10 ] && pass || fail "only $found Chinese labels and buttons found"
     act Command3
     poll 50 output_state - && pass || fail "scroll bar left after Clear"
+    # A larger window gives its room to the output area (877x383 from 577x233
+    # for 300x200 more) and the findings list, which ends near the bottom.
+    grown() {
+        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 670$' "$work/window" &&
+            awk '$2 == "TolvaneOutputArea" { ow = $5; oh = $6 } $2 == "ListBox" { lb = $4 + $6 }
+                 END { exit !(ow == 877 && oh == 383 && lb >= 650 && lb <= 670) }' "$work/window"
+    }
+    probe size "$caption" 908 670
+    check "the output area and the findings list take a larger window's room" poll 100 grown
 else
     fail "screenshot: start-up"
 fi

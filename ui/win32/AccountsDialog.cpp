@@ -66,10 +66,13 @@ std::wstring WeightText(int weight) {
                                    : Widen(std::to_string(weight));
 }
 
-// ES_NUMBER stops typed letters, not pasted ones, and allows 99; a field with
-// no number keeps the weight it had.
+// ES_NUMBER stops typed letters, not pasted ones. A weight out of range is
+// read as typed, so that OK refuses it naming the range; blanks around it
+// are no part of it, and a field with no number keeps the weight it had.
 int ReadWeight(HWND field, int former) {
-    const std::wstring text = WindowText(field);
+    std::wstring text = WindowText(field);
+    text.erase(0, std::min(text.find_first_not_of(L" \t"), text.size()));
+    text.erase(std::min(text.find_last_not_of(L" \t") + 1, text.size()));
     if (text == WeightText(kBackupWeight)) {
         return kBackupWeight;
     }
@@ -81,9 +84,9 @@ int ReadWeight(HWND field, int former) {
         if (c < L'0' || c > L'9') {
             return former;
         }
-        value = std::min(value * 10 + (c - L'0'), kMaxWeight + 1);
+        value = std::min(value * 10 + (c - L'0'), 1000); // past the range either way
     }
-    return ClampWeight(value);
+    return value;
 }
 
 struct Dialog {
@@ -244,6 +247,21 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
         if ((HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == CBN_SETFOCUS) &&
             LOWORD(wParam) >= kFirstRowId) {
             ShowRow(*dialog, (LOWORD(wParam) - kFirstRowId) / IdsPerRow());
+            return 0;
+        }
+        // A weight typed as 0 shows as backup at once, selected so the next
+        // digit replaces it.
+        if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) >= kFirstRowId) {
+            const auto column =
+                static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) % IdsPerRow());
+            const auto columns = form::AccountColumns();
+            HWND field = reinterpret_cast<HWND>(lParam);
+            if (column < columns.size() && columns[column].kind == form::ColumnKind::Weight &&
+                ReadWeight(field, -1) == kBackupWeight &&
+                WindowText(field) != WeightText(kBackupWeight)) {
+                SetWindowTextW(field, WeightText(kBackupWeight).c_str());
+                SendMessageW(field, EM_SETSEL, 0, -1);
+            }
             return 0;
         }
         if (HIWORD(wParam) == CBN_SELCHANGE && LOWORD(wParam) >= kFirstRowId) {

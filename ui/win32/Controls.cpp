@@ -66,7 +66,11 @@ NativeControl NativeFor(const ControlRow& row) {
         return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
     case ControlKind::ListBox:
         // Its own height, not a whole number of items, so it keeps its row.
-        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_NOSEL | LBS_NOTIFY | WS_VSCROLL,
+        // Drawn by the window (DrawListItem): rows as tall as the font, each
+        // cut with an ellipsis before the scroll bar.
+        return {L"LISTBOX",
+                LBS_NOINTEGRALHEIGHT | LBS_NOSEL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
+                    LBS_HASSTRINGS | WS_VSCROLL,
                 WS_EX_CLIENTEDGE};
     }
     return {L"STATIC", SS_LEFT};
@@ -109,7 +113,43 @@ RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int d
     return place;
 }
 
+// A list box's rows: the font's height and a little room above and below.
+void FitListRows(HWND list, HFONT font, int dpi) {
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    const int height = metrics.tmHeight + metrics.tmExternalLeading + 2 * MulDiv(2, dpi, 96);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, height);
+}
+
 } // namespace
+
+void DrawListItem(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) {
+        return;
+    }
+    RECT row = item.rcItem;
+    FillRect(item.hDC, &row, GetSysColorBrush(COLOR_WINDOW));
+    const auto length = SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
+    if (length > 0) {
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        const auto copied = SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID,
+                                         reinterpret_cast<LPARAM>(text.data()));
+        text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+        HGDIOBJ old = SelectObject(item.hDC, font);
+        SetBkMode(item.hDC, TRANSPARENT);
+        SetTextColor(item.hDC, GetSysColor(IsWindowEnabled(item.hwndItem) ? COLOR_WINDOWTEXT
+                                                                          : COLOR_GRAYTEXT));
+        InflateRect(&row, -MulDiv(2, GetDeviceCaps(item.hDC, LOGPIXELSX), 96), 0);
+        DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &row,
+                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        SelectObject(item.hDC, old);
+    }
+}
 
 HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
     const int id = kFirstControlId + static_cast<int>(form::IndexOf(row.id));
@@ -136,6 +176,7 @@ HWND CreateControl(const ControlRow& row, HWND parent, HFONT font, int dpi) {
         SetListItems(control, row.kind, form::TextOf(row));
         SendMessageW(control, CB_SETCURSEL, 0, 0);
     } else if (row.kind == ControlKind::ListBox) {
+        FitListRows(control, font, dpi);
         SetListItems(control, row.kind, form::TextOf(row));
     }
     return control;
@@ -159,6 +200,9 @@ void SetListItems(HWND control, ControlKind kind, std::string_view items) {
 
 void PlaceControl(const ControlRow& row, HWND control, HFONT font, int dpi) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (row.kind == ControlKind::ListBox) {
+        FitListRows(control, font, dpi);
+    }
     const RECT place = PlaceFor(row, WindowText(control), font, dpi);
     SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -16,6 +16,10 @@ namespace tolvane::win32 {
 // Creates the control for `row` at its place for `dpi`, in `font`, hidden or
 // shown as the table says. Its id is kFirstControlId plus the row's index.
 inline constexpr int kFirstControlId = 1000;
+// Draws a row of the findings list: one line in the list's font, cut with an
+// ellipsis where it would run under the scroll bar.
+void DrawListItem(const DRAWITEMSTRUCT& item);
+
 HWND CreateControl(const form::ControlRow& row, HWND parent, HFONT font, int dpi);
 
 // Replaces the items of a list (a drop-down list or a list box) with

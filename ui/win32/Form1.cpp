@@ -21,8 +21,8 @@ namespace tolvane::win32 {
 namespace {
 
 constexpr const wchar_t* kFormClass = L"TolvaneForm1";
-constexpr DWORD kFormStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                             WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
 SIZE ClientSize(int dpi) {
     return {form::TwipsToPixels(form::kClientWidthTwips, dpi),
@@ -30,9 +30,10 @@ SIZE ClientSize(int dpi) {
 }
 
 // The picture from the top-left corner, unscaled at 96 dpi; the window colour
-// past it.
-Bitmap MakeCanvas(int dpi) {
-    const SIZE size = ClientSize(dpi);
+// past it, up to `client` or the client area's own size, whichever is larger.
+Bitmap MakeCanvas(int dpi, SIZE client = {}) {
+    const SIZE own = ClientSize(dpi);
+    const SIZE size{std::max(own.cx, client.cx), std::max(own.cy, client.cy)};
     Bitmap picture = LoadPicture(TOLVANE_IDR_BACKGROUND, dpi);
     BITMAP info{};
     if (picture && GetObjectW(picture.get(), sizeof(info), &info) != 0 && info.bmWidth >= size.cx &&
@@ -96,6 +97,7 @@ bool Form1::Create(int showCommand) {
     fonts_ = std::make_unique<FontSet>(dpi);
     CreateControls();
     SetBackground(MakeCanvas(dpi));
+    canvasSize_ = ClientSize(dpi);
     // A file dropped on the window is read as the router's export.
     DragAcceptFiles(window_, TRUE);
 
@@ -141,7 +143,31 @@ void Form1::Layout(int dpi) {
         PlaceControl(rows[i], controls_[i], fonts->For(rows[i]), dpi);
     }
     fonts_ = std::move(fonts); // the old fonts are unused by now
-    SetBackground(MakeCanvas(dpi));
+    canvasSize_ = {};
+    Resized();
+}
+
+void Form1::Resized() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    const SIZE own = ClientSize(dpi_);
+    const int extraWidth = MulDiv(client.right - own.cx, form::kTwipsPerInch, dpi_);
+    const int extraHeight = MulDiv(client.bottom - own.cy, form::kTwipsPerInch, dpi_);
+    const auto rows = form::MainWindowControls();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const form::ControlRow grown = form::Grown(rows[i], extraWidth, extraHeight);
+        if (grown.top != rows[i].top || grown.width != rows[i].width ||
+            grown.height != rows[i].height || rows[i].id == form::Control::Output ||
+            rows[i].id == form::Control::Findings) {
+            PlaceControl(grown, controls_[i], fonts_->For(rows[i]), dpi_);
+        }
+    }
+    // A canvas smaller than the client area would repeat behind the controls.
+    if (client.right > canvasSize_.cx || client.bottom > canvasSize_.cy || !canvas_) {
+        canvasSize_ = {std::max<LONG>(client.right, canvasSize_.cx),
+                       std::max<LONG>(client.bottom, canvasSize_.cy)};
+        SetBackground(MakeCanvas(dpi_, canvasSize_));
+    }
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -154,8 +180,9 @@ void Form1::SetBackground(Bitmap canvas) {
 void Form1::PaintBackground(HDC dc) const {
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, canvas_.get());
-    const SIZE size = ClientSize(dpi_);
-    BitBlt(dc, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
+    RECT client{};
+    GetClientRect(window_, &client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
 }
@@ -222,8 +249,14 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         // Enter, which the dialog manager reports as IDOK, opens the focused
         // findings list's lines.
-        if (LOWORD(wParam) == IDOK && GetFocus() == Child(form::Control::Findings)) {
-            presenter_.Handle(form::Control::Findings, form::Event::Open);
+        if (LOWORD(wParam) == IDOK) {
+            // Enter, which the dialog manager reports as IDOK: on the findings
+            // list it opens its lines, in a field it generates.
+            if (const form::ControlRow* row = RowOf(GetFocus());
+                row != nullptr && (row->kind == form::ControlKind::ListBox ||
+                                   row->kind == form::ControlKind::TextField)) {
+                presenter_.Handle(row->id, form::Event::Open);
+            }
         } else if (lParam != 0) {
             OnCommand(LOWORD(wParam), HIWORD(wParam));
         }
@@ -268,6 +301,33 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.cx, size.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         Layout(dpi);
+        return 0;
+    }
+    case WM_MEASUREITEM: {
+        // Asked once as the list is made; FitListRows sets it from the font.
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        measure->itemHeight = static_cast<UINT>(MulDiv(16, dpi_, USER_DEFAULT_SCREEN_DPI));
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_LISTBOX) {
+            DrawListItem(*item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && !controls_.empty() && fonts_) {
+            Resized();
+        }
+        break;
+    case WM_GETMINMAXINFO: {
+        // Smaller than its own size, the window would cut its controls off.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const int dpi = window_ != nullptr ? dpi_ : USER_DEFAULT_SCREEN_DPI;
+        const SIZE least = WindowSizeFor(ClientSize(dpi), kFormStyle, kFormExStyle, dpi);
+        limits->ptMinTrackSize = {least.cx, least.cy};
         return 0;
     }
     case WM_DROPFILES: {

@@ -24,6 +24,10 @@ public:
     // Creates the window, centred on the work area; false when that fails.
     bool Create(int showCommand);
     HWND Window() const { return window_; }
+    // Puts back the choices `memory` kept and keeps every later one there.
+    void Recall(form::Memory& memory) { presenter_.Recall(memory); }
+    // Reads the router's export at `path` (UTF-8), as the file dialog would.
+    void ReadExport(const std::string& path) { presenter_.ReadExport(path); }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -33,6 +37,9 @@ private:
     void CreateControls();
     // Fonts, picture and places for a new `dpi`.
     void Layout(int dpi);
+    // The output area and the findings list take the client area's room past
+    // its own size (form::Grown).
+    void Resized();
     // Takes `canvas` (the picture on the window colour) as the background.
     void SetBackground(Bitmap canvas);
     void PaintBackground(HDC dc) const;
@@ -65,6 +72,7 @@ private:
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
     Bitmap canvas_; // the picture on the window colour, at least client-sized
+    SIZE canvasSize_{};
     Brush canvasBrush_;
     form::Presenter presenter_{*this};
 };
