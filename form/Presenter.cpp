@@ -289,21 +289,6 @@ void Presenter::Handle(Control control, Event event) {
 
 namespace {
 
-// As KindNamed reads it.
-std::string KindName(UplinkKind kind) {
-    switch (kind) {
-    case UplinkKind::Existing:
-        return "existing";
-    case UplinkKind::Dhcp:
-        return "dhcp";
-    case UplinkKind::Static:
-        return "static";
-    case UplinkKind::Pppoe:
-        break;
-    }
-    return "pppoe";
-}
-
 std::string RowKey(std::size_t row, const char* what) {
     return "accounts/" + std::to_string(row + 1) + "/" + what;
 }
@@ -329,7 +314,7 @@ void Presenter::Recall(Memory& memory) {
             break;
         }
         AccountRow account;
-        account.kind = KindNamed(*kind);
+        account.kind = UplinkKindNamed(*kind).value_or(UplinkKind::Pppoe);
         account.wan = read(RowKey(row, "wan")).value_or("");
         account.gateway = read(RowKey(row, "gateway")).value_or("");
         account.user = read(RowKey(row, "user")).value_or(account.user);
@@ -373,7 +358,7 @@ void Presenter::Remember() {
                                                        : "");
     for (std::size_t row = 0; row < accounts_.rows.size(); ++row) {
         const AccountRow& account = accounts_.rows[row];
-        memory.Write(RowKey(row, "kind"), KindName(account.kind));
+        memory.Write(RowKey(row, "kind"), std::string(KindRow(account.kind).name));
         memory.Write(RowKey(row, "wan"), account.wan);
         memory.Write(RowKey(row, "gateway"), account.gateway);
         memory.Write(RowKey(row, "user"), account.user);
