@@ -122,6 +122,44 @@ std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& a
     return logins;
 }
 
+// The text of each list a steering rule names, read into the rule. A
+// provider's list of a few hundred thousand prefixes is a few MiB.
+void ReadSteerLists(ScriptRequest& request) {
+    constexpr std::size_t kLimit = std::size_t{64} << 20;
+    for (std::size_t n = 0; n < request.steering.size(); ++n) {
+        SteerRule& rule = request.steering[n];
+        const std::string named = "steering: rule " + std::to_string(n + 1) + " (" +
+                                  std::string(SteerOption(rule.kind)) + " " +
+                                  std::to_string(rule.line) + ":...): ";
+        for (SteerItem& item : rule.items) {
+            if (!item.list) {
+                continue;
+            }
+            std::FILE* file = OpenForReading(item.text);
+            if (file == nullptr) {
+                throw UsageError{named + "cannot open " + item.text + ": " + ErrorText(errno)};
+            }
+            std::string bytes;
+            char buffer[65536];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+                   bytes.size() <= kLimit) {
+                bytes.append(buffer, got);
+            }
+            const bool failed = std::ferror(file) != 0;
+            const int error = errno;
+            std::fclose(file);
+            if (failed) {
+                throw UsageError{named + "cannot read " + item.text + ": " + ErrorText(error)};
+            }
+            if (bytes.size() > kLimit) {
+                throw UsageError{named + item.text + " is larger than 64 MiB"};
+            }
+            item.listText = std::move(bytes);
+        }
+    }
+}
+
 std::string ExportName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
@@ -403,6 +441,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             options.request.logins =
                 ReadLogins(*options.loginsPath, options.request.params.adslnum);
         }
+        ReadSteerLists(options.request);
         std::optional<router::ExportResult> read;
         if (options.exportPath) {
             read = ReadRouterExport(*options.exportPath, said);

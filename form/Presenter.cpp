@@ -200,6 +200,14 @@ std::string DescribeInputError(const InputError& error) {
         // Every line's weight, not the lines as a whole.
         return Fill(Say(text::kNoWeightedLine),
                     {{"field", InAccounts(Say(ColumnOf(InputField::Weights)->heading))}});
+    case InputProblem::UnknownLine:
+    case InputProblem::NotADestination:
+    case InputProblem::SourceOutsideLan:
+    case InputProblem::ListTooLarge:
+    case InputProblem::NotForThisMode:
+        // Steering rules and the classifier come from tolvane-script alone,
+        // which shows the generator's own message.
+        return error.message;
     }
     return error.message;
 }

@@ -38,6 +38,8 @@ constexpr Template kBackupNote{"# backup lines (weight 0): <lines>; they take ne
 constexpr Template kKeptUplinks{"# uplinks kept outside the balancing (--keep-uplinks): <uplinks>; the lines' default routes in the main table stand behind theirs"};
 constexpr Template kNeedPassword{"# lines that still need a PPPoE password: <lines>"};
 constexpr Template kNote{"# <note>"};
+constexpr Template kClassifierNote{"# PCC classifier <classifier>: <meaning>"};
+constexpr Template kSteerNote{"# steering rule <rule>: <what> by line <i>, <how>: <read> prefixes read, <written> written, <hosts> host names, in the address list <list>"};
 constexpr Template kBlockNote{"# One block, so that a paste stops at its first error as /import does. The checks come first: if one fails, nothing is changed."};
 constexpr Template kFastTrackNote{"# FastTrack skips mangle, so a marked connection must not reach it: a rule of ours before your FastTrack rule accepts marked connections. Your rule is not changed."};
 constexpr Template kBlockOpen{"{"};
@@ -66,6 +68,9 @@ constexpr Template kCheckStaticNetwork{":if ([:len [/ip route find where gateway
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
+// A line some rule steers to it alone: its own route and nothing behind it
+// but a blackhole, so that the lookup never falls through to main.
+constexpr Template kOnlyTable{"/routing table add name=<table> fib comment=\"tolvane: line <i> only\""};
 
 constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 // With probes the main table's default routes are ours, through the probes.
@@ -85,12 +90,26 @@ constexpr Template kDhcpClientProbed{":if ([:len [/ip dhcp-client find interface
 constexpr Template kLanPrefix{"/ip firewall address-list add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
 constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
 // LAN traffic to a probe keeps the main table, where its host route is.
+// A steering rule's destinations or sources, merged. A host name is resolved
+// and kept current by the router itself (7.x, "Address-lists",
+// https://help.mikrotik.com/docs/display/ROS/Address-lists: an entry's
+// address is a DNS name or an IP address/netmask).
+constexpr Template kSteerPrefix{"/ip firewall address-list add list=<list> address=<prefix> comment=\"tolvane: steer <rule>\""};
+constexpr Template kSteerHost{"/ip firewall address-list add list=<list> address=<host> comment=\"tolvane: steer <rule>\""};
 constexpr Template kInternalProbe{"/ip firewall address-list add list=tolvane-internal address=<probe>/32 comment=\"tolvane: line <i> probe\""};
 
 constexpr Template kInternal{"/ip firewall mangle add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
 constexpr Template kArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<pppoe> connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kShareNth{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark nth=<every>,1 new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark per-connection-classifier=<classifier>:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+// A steered connection takes its line's mark before the shares see it, so its
+// replies, NAT and FastTrack go as a shared one's, and its line's table sends
+// it by the backups while the line is down.
+constexpr Template kSteerTo{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-list=<list> dst-address-type=!local connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: steer <rule> by line <i>\""};
+constexpr Template kSteerFrom{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=<list> dst-address-type=!local connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: steer <rule> by line <i>\""};
+// An `only` rule's connections route by the line's table of its own route
+// alone, every packet, while they carry the line's mark.
+constexpr Template kSteerOnly{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan dst-address-list=<list> connection-mark=<mark> new-routing-mark=<table> passthrough=no comment=\"tolvane: steer <rule> by line <i> only\""};
 constexpr Template kLanRouting{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
 // The pings of check-gateway must leave by the probe's host route in main,
 // whatever the mark of their connection.
@@ -152,6 +171,11 @@ constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=
 constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
+// What an `only` table has behind its line's route: while the line is down
+// the traffic is dropped, and the clients' retries wait for it.
+constexpr Template kOnlyWaitV6{"/ip route add dst-address=0.0.0.0/0 type=blackhole distance=254 routing-mark=<table> comment=\"tolvane: line <i> only, waits while the line is down\""};
+constexpr Template kOnlyWaitV7{"/ip route add dst-address=0.0.0.0/0 blackhole distance=254 routing-table=<table> comment=\"tolvane: line <i> only, waits while the line is down\""};
+
 // Only with a FastTrack rule to stand before; the accepted packets are a part
 // of what the default "accept established,related,untracked" rule accepts.
 constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find action=fasttrack-connection]] > 0) do={/ip firewall filter add chain=forward action=accept connection-state=established,related connection-mark=!no-mark place-before=[:pick [/ip firewall filter find action=fasttrack-connection] 0] comment=\"tolvane: marked connections skip FastTrack\"}"};
@@ -206,8 +230,13 @@ std::size_t SizeGuess(const Config& config) {
     const std::size_t perShare = kSharePcc.TextLength() + 40;
     const std::size_t perRoute = kBackupV7.TextLength() + 40;
     const std::size_t prefixes = config.lan.size() + config.internal.size();
+    std::size_t steered = 0;
+    for (const Config::Steer& steer : config.steering) {
+        steered += steer.prefixes.size() + steer.hosts.size();
+    }
     return 2048 + lines * perLine + static_cast<std::size_t>(config.totalWeight) * perShare +
-           lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24);
+           lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24) +
+           steered * (kSteerPrefix.TextLength() + 32);
 }
 
 // Text of a # line, shown as the program's messages show it: controls, stray
@@ -215,6 +244,25 @@ std::size_t SizeGuess(const Config& config) {
 // comment is no string, so escaping it as one would only double them.
 std::string CommentText(std::string_view text) {
     return text::ForTerminal(text);
+}
+
+// The classifier when it is not the default, and what each rule merged.
+void PutSteeringNotes(emit::Writer& out, const Config& config) {
+    if (config.mode == BalanceMode::Pcc && config.classifier != Classifier::BothAddresses) {
+        const ClassifierRow& row = ClassifierOf(config.classifier);
+        Put<kClassifierNote>(out, "classifier"_slot = row.name, "meaning"_slot = row.meaning);
+    }
+    for (const Config::Steer& steer : config.steering) {
+        const std::string_view how = steer.kind == SteerKind::Only
+                                         ? "only: it waits while the line is down"
+                                         : "through its backups while it is down";
+        Put<kSteerNote>(out, "rule"_slot = steer.rule,
+                        "what"_slot =
+                            steer.kind == SteerKind::Sources ? "LAN sources" : "destinations",
+                        "i"_slot = config.lines[steer.line].index, "how"_slot = how,
+                        "read"_slot = steer.read, "written"_slot = steer.prefixes.size(),
+                        "hosts"_slot = steer.hosts.size(), "list"_slot = steer.list);
+    }
 }
 
 void PutHeader(emit::Writer& out, const Config& config, std::string_view version) {
@@ -259,6 +307,7 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
     for (const std::string& note : config.notes) {
         Put<kNote>(out, "note"_slot = CommentText(note));
     }
+    PutSteeringNotes(out, config);
     Put<kBlockNote>(out);
     Put<kFastTrackNote>(out);
 }
@@ -334,6 +383,15 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const std::string_view list : {kLanList, kInternalList}) {
         Put<kCheckListFree>(out, "list"_slot = list);
     }
+    for (const Config::Steer& steer : config.steering) {
+        Put<kCheckListFree>(out, "list"_slot = steer.list);
+    }
+    if (tables) {
+        for (const std::size_t n : config.onlyLines) {
+            Put<kCheckTableFree>(out, "table"_slot = OnlyTableName(config.lines[n].mark),
+                                 "i"_slot = config.lines[n].index);
+        }
+    }
     if (!config.wanList.empty()) {
         Put<kCheckWanList>(out, "list"_slot = Word(config.wanList),
                            "listText"_slot = Escaped(config.wanList));
@@ -346,6 +404,10 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
 void PutTables(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         Put<kTable>(out, "mark"_slot = line.mark, "i"_slot = line.index);
+    }
+    for (const std::size_t n : config.onlyLines) {
+        Put<kOnlyTable>(out, "table"_slot = OnlyTableName(config.lines[n].mark),
+                        "i"_slot = config.lines[n].index);
     }
 }
 
@@ -416,6 +478,39 @@ void PutLists(emit::Writer& out, const Config& config) {
             }
         }
     }
+    for (const Config::Steer& steer : config.steering) {
+        for (const ipv4::Prefix& prefix : steer.prefixes) {
+            Put<kSteerPrefix>(out, "list"_slot = steer.list,
+                              "prefix"_slot = ipv4::FormatPrefix(prefix), "rule"_slot = steer.rule);
+        }
+        for (const std::string& host : steer.hosts) {
+            Put<kSteerHost>(out, "list"_slot = steer.list, "host"_slot = Word(host),
+                            "rule"_slot = steer.rule);
+        }
+    }
+}
+
+// The rules in the order given, the first that matches a new connection
+// deciding; then the `only` rules' routing, which every packet of theirs meets.
+void PutSteering(emit::Writer& out, const Config& config) {
+    for (const Config::Steer& steer : config.steering) {
+        const Line& line = config.lines[steer.line];
+        if (steer.kind == SteerKind::Sources) {
+            Put<kSteerFrom>(out, "list"_slot = steer.list, "mark"_slot = line.mark,
+                            "rule"_slot = steer.rule, "i"_slot = line.index);
+        } else {
+            Put<kSteerTo>(out, "list"_slot = steer.list, "mark"_slot = line.mark,
+                          "rule"_slot = steer.rule, "i"_slot = line.index);
+        }
+    }
+    for (const Config::Steer& steer : config.steering) {
+        if (steer.kind == SteerKind::Only) {
+            const Line& line = config.lines[steer.line];
+            Put<kSteerOnly>(out, "list"_slot = steer.list, "mark"_slot = line.mark,
+                            "table"_slot = OnlyTableName(line.mark), "rule"_slot = steer.rule,
+                            "i"_slot = line.index);
+        }
+    }
 }
 
 void PutMangle(emit::Writer& out, const Config& config) {
@@ -427,6 +522,7 @@ void PutMangle(emit::Writer& out, const Config& config) {
         Put<kArrival>(out, "pppoe"_slot = Word(line.iface), "mark"_slot = line.mark,
                       "i"_slot = line.index);
     }
+    PutSteering(out, config);
     // A share rule sees only the new connections no earlier rule marked, so
     // that a retransmitted SYN keeps its line. Rule k of W counts what the
     // k-1 before it left, W-k+1 of every W, and takes the first of them. A
@@ -437,7 +533,8 @@ void PutMangle(emit::Writer& out, const Config& config) {
             Put<kShareNth>(out, "every"_slot = config.totalWeight - share, "mark"_slot = line.mark,
                            "i"_slot = line.index);
         } else {
-            Put<kSharePcc>(out, "every"_slot = config.totalWeight, "r"_slot = share,
+            Put<kSharePcc>(out, "classifier"_slot = ClassifierOf(config.classifier).name,
+                           "every"_slot = config.totalWeight, "r"_slot = share,
                            "mark"_slot = line.mark, "i"_slot = line.index);
         }
     }
@@ -572,6 +669,34 @@ void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
     }
 }
 
+// Each `only` table: its line's own route, as in the line's table, then the
+// blackhole.
+template <const Template& route, const Template& dhcpRoute, const Template& probedRoute>
+void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
+    for (const std::size_t n : config.onlyLines) {
+        const Line& line = config.lines[n];
+        const std::string table = OnlyTableName(line.mark);
+        if (config.probes) {
+            int distance = 1;
+            for (const std::string& probe : line.probes) {
+                Put<probedRoute>(out, "probe"_slot = probe, "distance"_slot = distance++,
+                                 "mark"_slot = table, "i"_slot = line.index);
+            }
+        } else if (line.kind == UplinkKind::Dhcp) {
+            Put<dhcpRoute>(out, "port"_slot = GatewayOf(line, tables, false), "mark"_slot = table,
+                           "i"_slot = line.index, "k"_slot = line.index);
+        } else {
+            Put<route>(out, "pppoe"_slot = GatewayOf(line, tables, false), "mark"_slot = table,
+                       "i"_slot = line.index);
+        }
+        if (tables) {
+            Put<kOnlyWaitV7>(out, "table"_slot = table, "i"_slot = line.index);
+        } else {
+            Put<kOnlyWaitV6>(out, "table"_slot = table, "i"_slot = line.index);
+        }
+    }
+}
+
 // Each DHCP line's routes follow its client's lease from now on, and its
 // gateway now when the lease is bound already. Without probes they are a
 // line's table's routes, which on 7.x look the gateway up in main.
@@ -614,6 +739,7 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     } else {
         PutRoutes<route, backup, dhcpRoute, dhcpBackup>(out, config, tables);
     }
+    PutOnlyRoutes<route, dhcpRoute, probedRoute>(out, config, tables);
     PutLeaseScripts(out, config, tables);
     Put<kKeepOffFastTrack>(out);
     Put<kBlockClose>(out);
@@ -636,6 +762,14 @@ void PutUndo(emit::Writer& out, const Config& config, std::string_view version, 
 }
 
 } // namespace
+
+std::string SteerListName(int rule) {
+    return "tolvane-steer-" + std::to_string(rule);
+}
+
+std::string OnlyTableName(const std::string& mark) {
+    return mark + "-only";
+}
 
 const Line& Config::OwnerOfShare(int k) const {
     for (const Line& line : lines) {

@@ -5,6 +5,7 @@
 #include "text/Shown.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -45,6 +46,10 @@ std::string_view FieldName(InputField field) {
         return "kept uplinks (keep-uplinks)";
     case InputField::Uplinks:
         return "uplinks";
+    case InputField::Steering:
+        return "steering";
+    case InputField::Classifier:
+        return "classifier";
     }
     return "input";
 }
@@ -470,6 +475,8 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
     return std::nullopt;
 }
 
+std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Config& config);
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -636,6 +643,178 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
             }
         }
     }
+    if (request.mode == BalanceMode::Nth && request.classifier != Classifier::BothAddresses) {
+        return Problem(InputField::Classifier, InputProblem::NotForThisMode,
+                       std::string(ClassifierOf(request.classifier).name),
+                       "nth counts connections and has no classifier; the classifier is for PCC");
+    }
+    config.classifier = request.classifier;
+    return ReadSteering(request, config);
+}
+
+// A host name as DNS writes one: labels of letters, digits and inner
+// hyphens, at least two, the last not all digits, so that nothing in it can
+// be read as an address or as more of the command.
+bool IsHostName(std::string_view text) {
+    if (text.empty() || text.size() > 253 || text.find('.') == std::string_view::npos) {
+        return false;
+    }
+    std::string_view last;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        const std::string_view label = text.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+            return false;
+        }
+        for (const char c : label) {
+            const auto u = static_cast<unsigned char>(c);
+            if (!std::isalnum(u) || u >= 0x80) {
+                if (c != '-') {
+                    return false;
+                }
+            }
+        }
+        last = label;
+        start = dot + 1;
+    }
+    return last.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+// Rule `rule` (from 1), as messages name it: "rule 2 (--steer-only 1:...)".
+InputError InRule(InputProblem problem, int rule, const SteerRule& given, std::string value,
+                  const std::string& what) {
+    InputError error =
+        Problem(InputField::Steering, problem, std::move(value),
+                "rule " + std::to_string(rule) + " (" + std::string(SteerOption(given.kind)) + " " +
+                    std::to_string(given.line) + ":...): " + what);
+    error.rule = rule;
+    return error;
+}
+
+// One value of a rule: a prefix or host to `prefixes`, or a host name (7.x
+// destinations) to `hosts`. `where` says which list line it came from.
+std::optional<InputError> ReadSteerValue(const ScriptRequest& request, int rule,
+                                         const SteerRule& given, std::string_view text,
+                                         const std::string& where, bool fromList,
+                                         model::Config::Steer& steer) {
+    const std::string shown = where + Quoted(text);
+    if (text.find('/') != std::string_view::npos) {
+        const auto prefix = ParsePrefix(text);
+        if (!prefix) {
+            return InRule(InputProblem::NotADestination, rule, given, std::string(text),
+                          shown + " is not an IPv4 prefix such as 203.0.113.0/24");
+        }
+        if (prefix->Network() != prefix->address) {
+            return InRule(InputProblem::HostBitsSet, rule, given, std::string(text),
+                          shown + " is not a network: it has host bits set; the network is " +
+                              ipv4::FormatNetwork(*prefix));
+        }
+        steer.prefixes.push_back(*prefix);
+        ++steer.read;
+        return std::nullopt;
+    }
+    if (const auto host = text.find_first_not_of("0123456789.") == std::string_view::npos
+                              ? ParsePrefix(std::string(text) + "/32")
+                              : std::nullopt) {
+        steer.prefixes.push_back(*host);
+        ++steer.read;
+        return std::nullopt;
+    }
+    const bool nameAllowed = given.kind != SteerKind::Sources && !fromList;
+    if (nameAllowed && IsHostName(text)) {
+        if (request.version != RouterOsVersion::V7) {
+            return InRule(InputProblem::NotForThisVersion, rule, given, std::string(text),
+                          shown + " is a host name; only RouterOS 7.x scripts give the router "
+                                  "host names to resolve: give its addresses instead");
+        }
+        if (std::find(steer.hosts.begin(), steer.hosts.end(), text) == steer.hosts.end()) {
+            steer.hosts.emplace_back(text);
+        }
+        return std::nullopt;
+    }
+    return InRule(InputProblem::NotADestination, rule, given, std::string(text),
+                  shown + " is not " +
+                      (given.kind == SteerKind::Sources ? "a LAN prefix or host such as "
+                                                          "192.168.2.10"
+                       : fromList                       ? "a prefix or host such as 203.0.113.0/24"
+                                  : "a prefix, a host or (7.x) a host name such as "
+                                    "203.0.113.0/24 or bank.example"));
+}
+
+// The rules in the order given, each with its list merged.
+std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Config& config) {
+    std::size_t written = 0;
+    for (std::size_t n = 0; n < request.steering.size(); ++n) {
+        const SteerRule& given = request.steering[n];
+        const int rule = static_cast<int>(n) + 1;
+        if (given.line < 1 || static_cast<std::size_t>(given.line) > config.lines.size()) {
+            return InRule(InputProblem::UnknownLine, rule, given, std::to_string(given.line),
+                          "there is no line " + std::to_string(given.line) +
+                              "; the lines are 1 to " + std::to_string(config.lines.size()));
+        }
+        model::Config::Steer steer;
+        steer.rule = rule;
+        steer.kind = given.kind;
+        steer.line = static_cast<std::size_t>(given.line) - 1;
+        steer.list = model::SteerListName(rule);
+        for (const SteerItem& item : given.items) {
+            if (!item.list) {
+                if (auto error =
+                        ReadSteerValue(request, rule, given, item.text, "", false, steer)) {
+                    return error;
+                }
+                continue;
+            }
+            // One prefix or host a line; '#' starts a comment.
+            std::string_view text = item.listText;
+            for (int number = 1; !text.empty(); ++number) {
+                const std::size_t end = std::min(text.find('\n'), text.size());
+                std::string_view line = text.substr(0, end);
+                text.remove_prefix(std::min(end + 1, text.size()));
+                line = line.substr(0, std::min(line.find('#'), line.size()));
+                const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+                if (first == std::string_view::npos) {
+                    continue;
+                }
+                line = line.substr(first, line.find_last_not_of(" \t\r\f\v") - first + 1);
+                const std::string where =
+                    "line " + std::to_string(number) + " of " + Quoted(item.text) + ": ";
+                if (auto error = ReadSteerValue(request, rule, given, line, where, true, steer)) {
+                    return error;
+                }
+            }
+        }
+        if (given.kind == SteerKind::Sources) {
+            // Only the LAN's connections are marked and routed by the lines.
+            for (const Prefix& source : steer.prefixes) {
+                const bool inLan =
+                    std::any_of(config.lan.begin(), config.lan.end(),
+                                [&](const Prefix& lan) { return lan.Contains(source); });
+                if (!inLan) {
+                    return InRule(InputProblem::SourceOutsideLan, rule, given, FormatPrefix(source),
+                                  Quoted(FormatPrefix(source)) +
+                                      " is not inside the LAN; a source is a LAN prefix or host");
+                }
+            }
+        }
+        steer.prefixes = MergePrefixes(std::move(steer.prefixes));
+        written += steer.prefixes.size() + steer.hosts.size();
+        if (written > kMaxSteerPrefixes) {
+            return InRule(InputProblem::ListTooLarge, rule, given, std::to_string(written),
+                          "the steering lists hold " + std::to_string(written) +
+                              " prefixes after merging, more than the " +
+                              std::to_string(kMaxSteerPrefixes) +
+                              " a script writes; split the rules over two lines' lists or "
+                              "shorten them");
+        }
+        if (given.kind == SteerKind::Only &&
+            std::find(config.onlyLines.begin(), config.onlyLines.end(), steer.line) ==
+                config.onlyLines.end()) {
+            config.onlyLines.push_back(steer.line);
+        }
+        config.steering.push_back(std::move(steer));
+    }
+    std::sort(config.onlyLines.begin(), config.onlyLines.end());
     return std::nullopt;
 }
 
@@ -734,6 +913,9 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
                                    line.iface, line.gateway, line.weight});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
+    for (const model::Config::Steer& steer : config.steering) {
+        footprint.addressLists.push_back(steer.list);
+    }
     footprint.wanList = config.wanList;
     footprint.lan = std::move(config.lan);
     footprint.keepUplinks = config.keepUplinks;

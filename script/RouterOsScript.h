@@ -5,6 +5,7 @@
 // any bytes; GenerateScript is what a program offers its user.
 
 #include "script/BuildScript.h"
+#include "script/Steering.h"
 #include "script/Uplink.h"
 #include "text/Ipv4.h"
 
@@ -69,6 +70,8 @@ enum class InputField {
     Probes,        // the per-line probe hosts
     KeepUplinks,   // the interfaces whose own default routes stay ahead of the lines'
     Uplinks,       // the per-line uplinks, KIND:ARG
+    Steering,      // the rules that send chosen traffic by a chosen line
+    Classifier,    // PCC's classifier
 };
 
 enum class InputProblem {
@@ -84,17 +87,22 @@ enum class InputProblem {
     ReservedRange, // Lanip, Direct: `value` overlaps 0.0.0.0/8, loopback, multicast or 240.0.0.0/4
     SameInterface, // WanInterfaces, Adslface: two lines on the interface `value`
     SameName,      // PppoeNames, Adslname: two lines with the PPPoE name `value`
-    NameIsInterface, // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
-    NotAHost,        // Probes: `value` is not an IPv4 address a.b.c.d
-    NotPublicHost,   // Probes: `value` is private, shared, link-local, multicast or reserved
-    ProbeIsInternal, // Probes: `value` is in the LAN or a direct destination, never balanced
-    SameProbe,       // Probes: two lines with the probe host `value`
-    UplinkIsLine,    // KeepUplinks: `value` is a line's WAN interface or PPPoE name
-    UnknownKind,     // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
-    MissingArgument, // Uplinks: `value` names no port, interface or gateway
-    NotAGateway,     // Uplinks: the gateway `value` is not a host address a.b.c.d
-    UplinksAndWans,  // Uplinks: given with per-line WAN interfaces, which it replaces
-    NoWeightedLine,  // Weights: every line is a backup (weight 0)
+    NameIsInterface,  // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
+    NotAHost,         // Probes: `value` is not an IPv4 address a.b.c.d
+    NotPublicHost,    // Probes: `value` is private, shared, link-local, multicast or reserved
+    ProbeIsInternal,  // Probes: `value` is in the LAN or a direct destination, never balanced
+    SameProbe,        // Probes: two lines with the probe host `value`
+    UplinkIsLine,     // KeepUplinks: `value` is a line's WAN interface or PPPoE name
+    UnknownKind,      // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
+    MissingArgument,  // Uplinks: `value` names no port, interface or gateway
+    NotAGateway,      // Uplinks: the gateway `value` is not a host address a.b.c.d
+    UplinksAndWans,   // Uplinks: given with per-line WAN interfaces, which it replaces
+    NoWeightedLine,   // Weights: every line is a backup (weight 0)
+    UnknownLine,      // Steering: the rule's line `value` is not one of the lines
+    NotADestination,  // Steering: `value` is no prefix, host or (7.x) host name
+    SourceOutsideLan, // Steering: the source `value` is not inside the LAN
+    ListTooLarge,     // Steering: more than kMaxSteerPrefixes prefixes after merging
+    NotForThisMode,   // Classifier: nth counts connections and has no classifier
 };
 
 struct InputError {
@@ -103,6 +111,7 @@ struct InputError {
     std::string value;   // the offending text (a prefix, a weight), when there is one
     std::string message; // one English line naming the field; values shown escaped and cut
     int line = 0;        // 1-based: the line whose value it is; 0 for a value of all lines
+    int rule = 0;        // Steering: the 1-based rule it is in
 };
 
 struct ScriptRequest {
@@ -148,6 +157,12 @@ struct ScriptRequest {
     // 6.x/7.x: the highest distance of the router's own default routes in
     // main; the lines' start above it (line i at distanceBase + i).
     int distanceBase = 1;
+    // 6.x/7.x: rules that send chosen traffic by a chosen line, the first
+    // that matches a new LAN connection deciding; before the shares, after
+    // the LAN's internal and direct destinations.
+    std::vector<SteerRule> steering;
+    // 6.x/7.x PCC: what a connection's line is chosen by.
+    Classifier classifier = Classifier::BothAddresses;
     // 6.x/7.x: lines for the header comment, such as where a value came from;
     // each written as a "# " line, escaped as a string's body is.
     std::vector<std::string> notes;

@@ -371,11 +371,12 @@ const PropertyList& V6Properties() {
                "out-interface", "src-address", "src-address-list", "to-addresses"}}},
             // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
             // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
-            // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
+            // properties the 7.x Failover (WAN Backup) page uses for recursive routes);
+            // type (unicast|blackhole|prohibit|unreachable)
             {"/ip route",
              {{"add", "remove", "find", "set"},
               {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
-               "routing-mark", "scope", "target-scope"}}},
+               "routing-mark", "scope", "target-scope", "type"}}},
         };
         AddCommon(list);
         return list;
@@ -515,6 +516,18 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
         CheckAgainst(list, GenerateUndoScript(mixed).text, what + " every kind, undo");
         mixed.probes = ProbesFor(4);
         CheckAgainst(list, GenerateScript(mixed).text, what + " every kind, probes");
+        ScriptRequest steered = request;
+        steered.steering = {{SteerKind::Only, 1, {{"203.0.113.0/24", false, {}}}},
+                            {SteerKind::Sources,
+                             static_cast<int>(mix.weights.size()),
+                             {{"192.168.2.10", false, {}}}},
+                            {SteerKind::Destinations, 1, {{"198.51.100.0/24", false, {}}}}};
+        if (mix.mode == BalanceMode::Pcc) {
+            steered.classifier = Classifier::SrcAddress;
+        }
+        const ScriptResult steeredScript = GenerateScript(steered);
+        ASSERT_FALSE(steeredScript.error) << steeredScript.error->message;
+        CheckAgainst(list, steeredScript.text, what + " steering");
     }
 }
 

@@ -194,13 +194,24 @@ private:
         return true;
     }
 
-    // both-addresses:W/r matches when a hash of the two addresses is r modulo W.
+    // CLASSIFIER:W/r matches when a hash of the fields the classifier names
+    // is r modulo W: both addresses, or the source or destination alone.
     static bool PccMatches(const std::string& value, const Packet& packet) {
         unsigned every = 0, remainder = 0;
-        EXPECT_EQ(std::sscanf(value.c_str(), "both-addresses:%u/%u", &every, &remainder), 2)
+        char name[32] = {};
+        EXPECT_EQ(std::sscanf(value.c_str(), "%31[a-z-]:%u/%u", name, &every, &remainder), 3)
             << value;
         EXPECT_LT(remainder, every) << value;
-        std::uint64_t h = (std::uint64_t{packet.src} << 32 | packet.dst) + 0x9E3779B97F4A7C15u;
+        const std::string classifier = name;
+        std::uint64_t key = std::uint64_t{packet.src} << 32 | packet.dst;
+        if (classifier == "src-address") {
+            key = packet.src;
+        } else if (classifier == "dst-address") {
+            key = packet.dst;
+        } else {
+            EXPECT_EQ(classifier, "both-addresses") << "a classifier the model does not hash";
+        }
+        std::uint64_t h = key + 0x9E3779B97F4A7C15u;
         h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
         h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
         h ^= h >> 31;
@@ -707,8 +718,13 @@ private:
         return TableOf(route);
     }
 
-    // The interface the route sends by, or "" when it is not active.
+    // The interface the route sends by, "blackhole" for one that drops, or ""
+    // when it is not active.
     std::string EgressOf(const Router::Item& route, int depth) const {
+        if (Get(route, "blackhole", "no") == "yes" || Get(route, "type", "") == "blackhole") {
+            EXPECT_EQ(route.count("gateway"), 0u) << "a blackhole route has no gateway";
+            return "blackhole";
+        }
         const Gateway gateway = SplitGateway(route.at("gateway"));
         if (!IsAddress(gateway.address)) {
             return router_.Has("/interface", "name", gateway.address) &&
