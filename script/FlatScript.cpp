@@ -39,7 +39,7 @@ constexpr Template kKeptUplinks{"# uplinks kept outside the balancing (--keep-up
 constexpr Template kNeedPassword{"# lines that still need a PPPoE password: <lines>"};
 constexpr Template kNote{"# <note>"};
 constexpr Template kClassifierNote{"# PCC classifier <classifier>: <meaning>"};
-constexpr Template kSteerNote{"# steering rule <rule>: <what> by line <i>, <how>: <read> prefixes read, <written> written, <hosts> host names, in the address list <list>"};
+constexpr Template kSteerNote{"# steering rule <rule>: <what> by line <i>, <how>; prefixes read <read>, written <written>; host names <hosts>; address list <list>"};
 constexpr Template kBlockNote{"# One block, so that a paste stops at its first error as /import does. The checks come first: if one fails, nothing is changed."};
 constexpr Template kFastTrackNote{"# FastTrack skips mangle, so a marked connection must not reach it: a rule of ours before your FastTrack rule accepts marked connections. Your rule is not changed."};
 constexpr Template kBlockOpen{"{"};

@@ -154,11 +154,9 @@ TEST(Steering, AListIsMergedCountedAndWrittenFlat) {
     EXPECT_EQ(Lines(result.text, "# steering"),
               (std::vector<std::string>{
                   "# steering rule 1: destinations by line 1, through its backups while it is "
-                  "down: 4 prefixes read, 2 written, 0 host names, in the address list "
-                  "tolvane-steer-1",
+                  "down; prefixes read 4, written 2; host names 0; address list tolvane-steer-1",
                   "# steering rule 2: destinations by line 2, through its backups while it is "
-                  "down: 0 prefixes read, 0 written, 1 host names, in the address list "
-                  "tolvane-steer-2"}));
+                  "down; prefixes read 0, written 0; host names 1; address list tolvane-steer-2"}));
     EXPECT_EQ(Lines(result.text, "/ip firewall address-list add list=tolvane-steer"),
               (std::vector<std::string>{
                   "/ip firewall address-list add list=tolvane-steer-1 address=198.51.100.7/32 "
