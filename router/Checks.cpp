@@ -98,6 +98,8 @@ const std::vector<CheckReads>& ChecksRead() {
         {FindingCode::NoWanList, {"/interface list"}},
         {FindingCode::ProbeRoute, {"/ip route"}},
         {FindingCode::FastTrack, {"/ip firewall filter"}},
+        {FindingCode::OwnPolicyRouting, {"/ip firewall mangle"}},
+        {FindingCode::SteerClash, {"/ip firewall mangle"}},
     };
     return kReads;
 }
@@ -197,6 +199,9 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         for (const CheckReads& check : ChecksRead()) {
             if (check.code == FindingCode::UnknownUplink && usedAsIs.empty()) {
                 continue; // no line uses an interface as it is
+            }
+            if (check.code == FindingCode::SteerClash && request.steering.empty()) {
+                continue; // nothing is steered
             }
             if (std::any_of(check.menus.begin(), check.menus.end(),
                             [&](std::string_view menu) { return Hides(error.section, menu); })) {
@@ -379,6 +384,49 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
+    // The router's own policy routing: traffic it sends by a routing mark of
+    // its own, which the script's rules never see and which does not fail
+    // over with the lines.
+    for (const MangleRule& rule : config.mangleRules) {
+        if (rule.disabled || rule.chain != "prerouting" || rule.action != "mark-routing" ||
+            rule.newRoutingMark.empty()) {
+            continue;
+        }
+        const std::string& list =
+            !rule.dstAddressList.empty() ? rule.dstAddressList : rule.srcAddressList;
+        std::size_t entries = 0;
+        for (const AddressList& each : config.addressLists) {
+            entries += each.name == list ? each.entries : 0;
+        }
+        const auto routes =
+            std::count_if(config.routes.begin(), config.routes.end(),
+                          [&](const Route& route) { return route.table == rule.newRoutingMark; });
+        add(Severity::Note, FindingCode::OwnPolicyRouting,
+            {{"position", std::to_string(rule.position)},
+             {"mark", rule.newRoutingMark},
+             {"list", list},
+             {"side", list.empty()                   ? ""
+                      : !rule.dstAddressList.empty() ? "dst"
+                                                     : "src"},
+             {"entries", std::to_string(entries)},
+             {"routes", std::to_string(routes)}});
+    }
+    // The steering rules take only unmarked new connections: one the
+    // router's own rule marked first is never steered.
+    if (!request.steering.empty()) {
+        for (const MangleRule& rule : config.mangleRules) {
+            if (!rule.disabled && rule.chain == "prerouting" &&
+                (rule.action == "mark-connection" ||
+                 (rule.action == "mark-routing" && !rule.passthrough))) {
+                add(Severity::Warning, FindingCode::SteerClash,
+                    {{"position", std::to_string(rule.position)},
+                     {"action", rule.action},
+                     {"mark", !rule.newConnectionMark.empty() ? rule.newConnectionMark
+                                                              : rule.newRoutingMark}});
+            }
+        }
+    }
+
     // The script stops on each of these on the router; found here, they stop
     // it before it is pasted.
     if (!footprint.wanList.empty() && !IsBuiltinList(footprint.wanList) &&
@@ -493,6 +541,10 @@ std::string_view CodeName(FindingCode code) {
         return "export-error";
     case FindingCode::NotChecked:
         return "not-checked";
+    case FindingCode::OwnPolicyRouting:
+        return "own-policy-routing";
+    case FindingCode::SteerClash:
+        return "steer-clash";
     }
     return "unknown";
 }
@@ -641,6 +693,25 @@ std::string FormatFinding(const Finding& f) {
     case FindingCode::NotChecked:
         text = "the check " + n("check") + " could not be made: it reads " + v("section") +
                ", which the export could not print (line " + n("line") + ")";
+        break;
+    case FindingCode::OwnPolicyRouting:
+        text = "mangle rule " + n("position") + " routes the LAN's traffic" +
+               (f.Value("side") == "dst"   ? " to the address list " + v("list")
+                : f.Value("side") == "src" ? " from the address list " + v("list")
+                                           : std::string()) +
+               (f.Value("side").empty() ? std::string()
+                                        : " (" + Plural(n("entries"), "entry", "entries") + ")") +
+               " by the routing mark " + v("mark") + " (" + Plural(n("routes"), "route", "routes") +
+               " in its table): the router steers it itself, ahead of the script, and it does not "
+               "fail over with the lines; to have the script steer it with failover, give the "
+               "addresses as --steer LINE:@FILE and disable the rule";
+        break;
+    case FindingCode::SteerClash:
+        text = "mangle rule " + n("position") + " (action=" + v("action") +
+               (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
+               ") marks new LAN connections before the script's steering rules, which take only "
+               "unmarked ones: the connections it marks are never steered; disable it, move it "
+               "after the script's rules, or narrow it to leave the steered traffic alone";
         break;
     }
     return std::string(SeverityName(f.severity)) + "[" + std::string(CodeName(f.code)) +

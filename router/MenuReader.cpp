@@ -410,6 +410,8 @@ private:
         rule.action = Get("action").value_or("accept");
         rule.newConnectionMark = Get("new-connection-mark").value_or("");
         rule.newRoutingMark = Get("new-routing-mark").value_or("");
+        rule.dstAddressList = Get("dst-address-list").value_or("");
+        rule.srcAddressList = Get("src-address-list").value_or("");
         rule.passthrough = IsYes(Get("passthrough"), true);
         rule.disabled = IsYes(Get("disabled"), false);
         config_.mangleRules.push_back(std::move(rule));

@@ -97,7 +97,9 @@ struct MangleRule {
     std::string action;
     std::string newConnectionMark;
     std::string newRoutingMark;
-    bool passthrough = true; // RouterOS's default
+    std::string dstAddressList; // empty: none
+    std::string srcAddressList; // empty: none
+    bool passthrough = true;    // RouterOS's default
     bool disabled = false;
 };
 
