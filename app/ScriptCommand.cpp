@@ -190,6 +190,16 @@ void RefuseOutputThatIsAnInput(const ScriptOptions& options) {
                              " reads from standard input; write the script to another file"};
         }
     }
+    // A steering list the script is written over would be gone for its next run.
+    for (const SteerRule& rule : options.request.steering) {
+        for (const SteerItem& item : rule.items) {
+            if (item.list && files::SameFile(options.output, item.text)) {
+                throw UsageError{"-o " + options.output + " is the file " +
+                                 std::string(SteerOption(rule.kind)) +
+                                 " reads; write the script to another file"};
+            }
+        }
+    }
 }
 
 std::string ReadStandardInput(std::size_t limit) {
