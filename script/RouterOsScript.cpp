@@ -766,6 +766,7 @@ std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Conf
                 continue;
             }
             // One prefix or host a line; '#' starts a comment.
+            const std::size_t before = steer.read;
             std::string_view text = item.listText;
             for (int number = 1; !text.empty(); ++number) {
                 const std::size_t end = std::min(text.find('\n'), text.size());
@@ -782,6 +783,12 @@ std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Conf
                 if (auto error = ReadSteerValue(request, rule, given, line, where, true, steer)) {
                     return error;
                 }
+            }
+            // An empty file is more often a download cut short than a list.
+            if (steer.read == before) {
+                return InRule(InputProblem::NoPrefix, rule, given, item.text,
+                              "the list " + Quoted(item.text) +
+                                  " holds no prefix; give a file with one prefix a line");
             }
         }
         if (given.kind == SteerKind::Sources) {

@@ -78,7 +78,7 @@ enum class InputProblem {
     NotALineCount,     // Adslnum: not an integer from kMinLines to kMaxLines
     BadPrefix,         // Lanip: `value` is not an IPv4 prefix a.b.c.d/len
     HostBitsSet,       // Lanip: `value` has bits set past its length
-    NoPrefix,          // Lanip: empty
+    NoPrefix,          // Lanip: empty; Steering: a list holds no prefix
     EmptyName,         // Adslname, Adslface: empty
     ControlCharacter,  // Adslname, Adslface: holds a control character
     CountMismatch,     // Logins, Weights: not one per line

@@ -234,6 +234,9 @@ TEST(Steering, RefusalsNameTheRuleAndTheValue) {
         {"a host name in a list", RouterOsVersion::V7,
          ListRule(SteerKind::Destinations, 2, "a.txt", "bank.example\n"),
          InputProblem::NotADestination, "bank.example"},
+        {"a list of comments alone", RouterOsVersion::V7,
+         ListRule(SteerKind::Destinations, 1, "cut.txt", "# provider A\n\n"),
+         InputProblem::NoPrefix, "cut.txt"},
         {"a list over the bound", RouterOsVersion::V7,
          ListRule(SteerKind::Destinations, 1, "big.txt", tooMany), InputProblem::ListTooLarge,
          std::to_string(kMaxSteerPrefixes + 2)}, // rule 1's prefix too
