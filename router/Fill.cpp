@@ -251,7 +251,7 @@ namespace {
 
 // The interface a route's gateway leaves by: a name, "address%interface", or
 // an address on one of the router's networks; empty when none is known.
-std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
+std::string GatewayInterface(const ConfigIndex& index, std::string gateway) {
     gateway = gateway.substr(0, gateway.find('@'));
     const std::size_t percent = gateway.find('%');
     if (percent != std::string::npos) {
@@ -261,13 +261,8 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
     if (!host) {
         return gateway;
     }
-    for (const Address& address : config.addresses) {
-        const ipv4::Prefix network{address.networkAddress, address.networkLength};
-        if (!address.disabled && address.ipv4 && network.Contains(*host)) {
-            return std::string(address.interface);
-        }
-    }
-    return {};
+    const Address* address = index.AddressHolding(host->address);
+    return address != nullptr ? std::string(address->interface) : std::string();
 }
 
 bool IsOwnDefaultRoute(const Route& route) {
@@ -278,6 +273,7 @@ bool IsOwnDefaultRoute(const Route& route) {
 
 std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
     std::vector<Uplink> uplinks;
+    const ConfigIndex index(config);
     NameSet seen;
     for (const DhcpClient& client : config.dhcpClients) {
         if (!client.disabled && client.addDefaultRoute && !client.interface.empty() &&
@@ -287,7 +283,7 @@ std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
     }
     for (const Route& route : config.routes) {
         if (IsOwnDefaultRoute(route)) {
-            const std::string name = GatewayInterface(config, route.gateway);
+            const std::string name = GatewayInterface(index, route.gateway);
             if (!name.empty() && seen.insert(name).second) {
                 uplinks.push_back({name, false, route.gateway});
             }
@@ -342,8 +338,9 @@ bool IsUplinkInterface(const Interface& port) {
 std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
     std::vector<RouterUplink> uplinks;
     std::unordered_map<std::string, std::size_t> byName;
+    const ConfigIndex index(config);
     const auto portDisabled = [&](const std::string& name) {
-        const Interface* port = name.empty() ? nullptr : config.FindInterface(name);
+        const Interface* port = name.empty() ? nullptr : index.FindInterface(name);
         return port != nullptr && port->disabled;
     };
     // One entry a name: an enabled item wins over a disabled one of that name.
@@ -413,11 +410,11 @@ std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
             port = gateway.substr(percent + 1);
             gateway.resize(percent);
         } else {
-            port = GatewayInterface(config, gateway);
+            port = GatewayInterface(index, gateway);
         }
         if (!ipv4::ParsePrefix(gateway + "/32")) {
             // A gateway that names an interface: that interface is the uplink.
-            const Interface* named = config.FindInterface(gateway);
+            const Interface* named = index.FindInterface(gateway);
             const bool client = named != nullptr && named->kind == "pppoe-client";
             add({client ? UplinkSource::PppoeClient : UplinkSource::Interface,
                  gateway,

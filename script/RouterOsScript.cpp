@@ -585,6 +585,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     }
     config.probes = !probes.empty();
     // Kept uplinks are named as the router names them; none may be a line.
+    std::unordered_set<std::string_view> kept;
     for (const std::string& uplink : request.keepUplinks) {
         if (uplink.empty() || HasControlCharacter(uplink)) {
             return Problem(
@@ -602,8 +603,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                                    "; an uplink kept outside the balancing is none of the lines'");
             }
         }
-        if (std::find(config.keepUplinks.begin(), config.keepUplinks.end(), uplink) ==
-            config.keepUplinks.end()) {
+        if (kept.insert(uplink).second) {
             config.keepUplinks.push_back(uplink);
         }
     }
