@@ -213,6 +213,10 @@ std::string DescribeInputError(const InputError& error) {
         return say(text::kNotAGateway);
     case InputProblem::UplinksAndWans:
         return say(text::kUplinksAndWans);
+    case InputProblem::ProbeIsGateway:
+        return say(text::kProbeIsGateway);
+    case InputProblem::DistancePastRange:
+        return Fill(Say(text::kDistancePastRange), {{"value", error.value}});
     case InputProblem::NoWeightedLine:
         // Every line's weight, not the lines as a whole.
         return Fill(Say(text::kNoWeightedLine),

@@ -194,6 +194,15 @@ inline constexpr Phrase kNoWeightedLine{
     "{field} is 0 (backup) on every line: a backup line takes over only when the weighted lines "
     "are down, so give at least one line a weight above 0."};
 
+inline constexpr Phrase kProbeIsGateway{
+    "{field}中的{value}是一条线路的网关，探测主机须是网关之外的公网主机。",
+    "{value} in {field} is a line's gateway; a probe is a public host beyond the gateways."};
+inline constexpr Phrase kDistancePastRange{
+    "线路在主路由表中的默认路由距离将到达{value}"
+    "，超出RouterOS的0到255；请降低路由器自有默认路由的距离，或减少线路。",
+    "The lines' default routes in the main table would reach distance {value}, past RouterOS's "
+    "0 to 255; lower the distance of the router's own default routes, or balance fewer lines."};
+
 inline constexpr Phrase kExportClashTitle{"与路由器配置冲突", "Clash with the router"};
 inline constexpr Phrase kExportClash{"路由器配置中有以下错误，未生成脚本：\r\n{errors}",
                                      "The router's export shows these errors; no script was "

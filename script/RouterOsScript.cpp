@@ -489,6 +489,68 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
     return std::nullopt;
 }
 
+// A probe is pinged past its line's gateway, through that gateway: a probe
+// that is its own line's gateway watches the modem, not the provider behind
+// it, and one that is another line's gateway pulls that line's next hop
+// through the probe's line.
+std::optional<InputError>
+CheckProbesAreNoGateways(const std::vector<Uplink>& uplinks,
+                         const std::vector<std::vector<std::string>>& probes) {
+    for (std::size_t n = 0; n < probes.size(); ++n) {
+        for (const std::string& probe : probes[n]) {
+            for (std::size_t g = 0; g < uplinks.size(); ++g) {
+                if (uplinks[g].kind != UplinkKind::Static || uplinks[g].gateway != probe) {
+                    continue;
+                }
+                const std::string owner =
+                    g == n ? "its own line's" : "line " + std::to_string(g + 1) + "'s";
+                return InLine(Problem(InputField::Probes, InputProblem::ProbeIsGateway, probe,
+                                      "line " + std::to_string(n + 1) + ": " + Quoted(probe) +
+                                          " is " + owner +
+                                          " gateway; a probe is a public host beyond the "
+                                          "providers' gateways, such as 1.0.0.1"),
+                              n);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// RouterOS takes distances from 0 to 255; a route past that fails on the
+// router after the items before it were added.
+constexpr int kMaxDistance = 255;
+
+// The highest distance the lines' default routes in main reach: line i at
+// base + i, or with two probes on any line, its first at base + 2i - 1 and
+// its second right behind.
+int HighestMainDistance(const model::Config& config) {
+    bool twoProbes = false;
+    for (const model::Line& line : config.lines) {
+        twoProbes = twoProbes || line.probes.size() > 1;
+    }
+    int highest = config.distanceBase;
+    for (const model::Line& line : config.lines) {
+        const int first = config.distanceBase + (twoProbes ? 2 * line.rank - 1 : line.rank);
+        const int extra = line.probes.empty() ? 0 : static_cast<int>(line.probes.size()) - 1;
+        highest = std::max(highest, first + extra);
+    }
+    return highest;
+}
+
+std::optional<InputError> CheckDistances(const model::Config& config) {
+    const int highest = HighestMainDistance(config);
+    if (config.distanceBase >= 0 && highest <= kMaxDistance) {
+        return std::nullopt;
+    }
+    return Problem(InputField::Adslnum, InputProblem::DistancePastRange, std::to_string(highest),
+                   "the lines' default routes in the main table would stand at distances " +
+                       std::to_string(config.distanceBase + 1) + " to " + std::to_string(highest) +
+                       ", behind the router's own at " + std::to_string(config.distanceBase) +
+                       ", and RouterOS takes 0 to " + std::to_string(kMaxDistance) +
+                       "; lower the distance of the router's own default routes, or balance "
+                       "fewer lines");
+}
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -596,6 +658,9 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return error;
     }
     config.probes = !probes.empty();
+    if (auto error = CheckProbesAreNoGateways(uplinks, probes)) {
+        return error;
+    }
     // Kept uplinks are named as the router names them; none may be a line.
     for (const std::string& uplink : request.keepUplinks) {
         if (uplink.empty() || HasControlCharacter(uplink)) {
@@ -655,7 +720,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
             }
         }
     }
-    return std::nullopt;
+    return CheckDistances(config);
 }
 
 ScriptResult Failed(InputError error) {

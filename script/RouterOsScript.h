@@ -59,17 +59,19 @@ enum class InputProblem {
     ReservedRange, // Lanip, Direct: `value` overlaps 0.0.0.0/8, loopback, multicast or 240.0.0.0/4
     SameInterface, // WanInterfaces, Adslface: two lines on the interface `value`
     SameName,      // PppoeNames, Adslname: two lines with the PPPoE name `value`
-    NameIsInterface, // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
-    NotAHost,        // Probes: `value` is not an IPv4 address a.b.c.d
-    NotPublicHost,   // Probes: `value` is private, shared, link-local, multicast or reserved
-    ProbeIsInternal, // Probes: `value` is in the LAN or a direct destination, never balanced
-    SameProbe,       // Probes: two lines with the probe host `value`
-    UplinkIsLine,    // KeepUplinks: `value` is a line's WAN interface or PPPoE name
-    UnknownKind,     // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
-    MissingArgument, // Uplinks: `value` names no port, interface or gateway
-    NotAGateway,     // Uplinks: the gateway `value` is not a host address a.b.c.d
-    UplinksAndWans,  // Uplinks: given with per-line WAN interfaces, which it replaces
-    NoWeightedLine,  // Weights: every line is a backup (weight 0)
+    NameIsInterface,   // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
+    NotAHost,          // Probes: `value` is not an IPv4 address a.b.c.d
+    NotPublicHost,     // Probes: `value` is private, shared, link-local, multicast or reserved
+    ProbeIsInternal,   // Probes: `value` is in the LAN or a direct destination, never balanced
+    SameProbe,         // Probes: two lines with the probe host `value`
+    UplinkIsLine,      // KeepUplinks: `value` is a line's WAN interface or PPPoE name
+    UnknownKind,       // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
+    MissingArgument,   // Uplinks: `value` names no port, interface or gateway
+    NotAGateway,       // Uplinks: the gateway `value` is not a host address a.b.c.d
+    UplinksAndWans,    // Uplinks: given with per-line WAN interfaces, which it replaces
+    NoWeightedLine,    // Weights: every line is a backup (weight 0)
+    ProbeIsGateway,    // Probes: `value` is a static line's gateway
+    DistancePastRange, // Adslnum: the lines' default routes in main would pass distance 255
 };
 
 struct InputError {
