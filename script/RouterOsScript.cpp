@@ -814,8 +814,7 @@ ScriptResult GenerateUndoScript(const ScriptRequest& request) {
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
-    return {request.version == RouterOsVersion::V6 ? model::RenderUndoV6(config)
-                                                   : model::RenderUndoV7(config),
+    return {request.version == RouterOsVersion::V6 ? model::RenderUndoV6() : model::RenderUndoV7(),
             std::nullopt,
             {}};
 }

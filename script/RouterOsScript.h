@@ -187,8 +187,9 @@ struct FootprintResult {
 // 6.x/7.x: the footprint of GenerateScript(request). 3.x: NotForThisVersion.
 FootprintResult DescribeScript(const ScriptRequest& request);
 
-// 6.x/7.x: removes exactly what GenerateScript added for the same request.
-// 3.x has no undo script: an error with NotForThisVersion.
+// 6.x/7.x: removes exactly what GenerateScript added, found by its tag, for
+// any request of the version; the request's values are still checked. 3.x
+// has no undo script: an error with NotForThisVersion.
 ScriptResult GenerateUndoScript(const ScriptRequest& request);
 
 } // namespace tolvane

@@ -223,11 +223,16 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             const auto undo = ParseFlatScript(undoText);
             ASSERT_TRUE(undo.errors.empty()) << undo.errors.front();
             EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
-            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 8u : 7u);
+            // Every menu, the lease scripts of DHCP clients too, whatever the
+            // request's lines: the undo finds them by the tag.
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 10u : 9u);
             for (const Command& command : undo.commands) {
                 EXPECT_EQ(command.depth, 1) << command.menu;
-                EXPECT_EQ(command.verb, "remove") << command.menu;
-                EXPECT_EQ(command.selector, "[find comment~\"^tolvane: \"]") << command.menu;
+                const bool leaseScripts = command.verb == "set";
+                EXPECT_EQ(command.verb, leaseScripts ? "set" : "remove") << command.menu;
+                EXPECT_EQ(command.selector, leaseScripts ? "[find script~\"tolvane: \"]"
+                                                         : "[find comment~\"^tolvane: \"]")
+                    << command.menu;
             }
         }
     }

@@ -82,18 +82,22 @@ bool IsAddress(const std::string& text) {
 }
 
 // A gateway split at its "@": 7.x's "1.1.1.1@main" names the table its next
-// hop is looked up in; `table` is empty when it names none.
+// hop is looked up in; `table` is empty when it names none. "1.1.1.1%ether4"
+// names the interface the next hop is on, which no table is asked for.
 struct Gateway {
     std::string address;
     std::string table;
+    std::string iface;
 };
 
 Gateway SplitGateway(const std::string& text) {
     const std::size_t at = text.find('@');
-    if (at == std::string::npos) {
-        return {text, {}};
+    Gateway gateway{text.substr(0, at), at == std::string::npos ? "" : text.substr(at + 1), {}};
+    if (const std::size_t percent = gateway.address.find('%'); percent != std::string::npos) {
+        gateway.iface = gateway.address.substr(percent + 1);
+        gateway.address.resize(percent);
     }
-    return {text.substr(0, at), text.substr(at + 1)};
+    return gateway;
 }
 
 // --- The mangle evaluator ----------------------------------------------------
@@ -942,6 +946,11 @@ private:
                 return "gateway=" + get("gateway") + ": no such item in /routing table";
             }
         }
+        if (const Gateway gateway = SplitGateway(get("gateway")); !gateway.iface.empty()) {
+            if (!IsAddress(gateway.address) || !Has("/interface", "name", gateway.iface)) {
+                return "gateway=" + get("gateway") + ": no such interface";
+            }
+        }
         for (const char* property : {"in-interface", "out-interface", "gateway"}) {
             if (property == std::string("gateway") &&
                 IsAddress(SplitGateway(get(property)).address)) {
@@ -1114,6 +1123,7 @@ Router DefaultConfiguration(RouterOsVersion version, std::vector<std::string> ex
     router.menus["/ip firewall mangle"] = {};
     router.menus["/ip firewall address-list"] = {};
     router.menus["/interface pppoe-client"] = {};
+    router.menus["/ip dhcp-client"] = {};
     router.menus["/ip route"] = {{{"dst-address", "10.8.0.0/16"}, {"gateway", "wg0"}}};
     if (version == RouterOsVersion::V7) {
         router.menus["/routing table"] = {};
@@ -1452,6 +1462,17 @@ private:
         if (depth >= 4) {
             return ""; // a loop of recursive routes resolves nothing
         }
+        const std::string check = Get(route, "check-gateway", "");
+        EXPECT_TRUE(check.empty() || check == "ping") << check;
+        if (!gateway.iface.empty()) {
+            // On that port: up while it is, and with check-gateway while the
+            // box there still answers.
+            const bool up = router_.Has("/interface", "name", gateway.iface) &&
+                            state_.down.count(gateway.iface) == 0;
+            const bool unanswered =
+                state_.dead.count(gateway.iface) == 1 || silent_.count(gateway.address) == 1;
+            return up && !(check == "ping" && unanswered) ? gateway.iface : "";
+        }
         const int targetScope = std::stoi(Get(route, "target-scope", "10"));
         const Router::Item* via =
             Best(NextHopTable(route, gateway), ParsePrefix(gateway.address + "/32").network,
@@ -1460,8 +1481,6 @@ private:
         if (egress.empty()) {
             return "";
         }
-        const std::string check = Get(route, "check-gateway", "");
-        EXPECT_TRUE(check.empty() || check == "ping") << check;
         const bool unanswered =
             state_.dead.count(egress) == 1 || silent_.count(gateway.address) == 1;
         return check == "ping" && unanswered ? "" : egress;
@@ -2390,8 +2409,8 @@ TEST(RouterModel, EachKindFailsOverAndReturns) {
                 for (const Router::Item& route : router.menus["/ip route"]) {
                     if (route.count("comment") == 1 &&
                         route.at("comment").ends_with(", line 3's DHCP gateway")) {
-                        EXPECT_EQ(route.at("gateway"),
-                                  version == RouterOsVersion::V7 ? "10.0.2.1@main" : "10.0.2.1");
+                        EXPECT_EQ(route.at("gateway"), "10.0.2.1%ether1");
+                        EXPECT_EQ(route.at("check-gateway"), "ping");
                         EXPECT_EQ(route.at("disabled"), "no");
                     }
                 }
@@ -2483,11 +2502,16 @@ TEST(RouterModel, AnAddedDhcpClientsLineWaitsForItsLease) {
         ASSERT_EQ(router.menus["/ip dhcp-client"].size(), 1u);
         const Router::Item client = router.menus["/ip dhcp-client"].front();
         EXPECT_EQ(client.at("comment"), "tolvane: line 3");
-        EXPECT_EQ(client.at("default-route-distance"), "4") << "behind the lines before it";
+        EXPECT_EQ(client.at("add-default-route"), "no") << "main's route is the line's own";
         EXPECT_EQ(Routing(router, {}).Egress("tolvane-line-3", Address(203, 0, 113, 7)), "ADSL-1")
             << "no lease yet: line 3's table goes round to line 1, past the backup";
         ASSERT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
         EXPECT_EQ(Routing(router, {}).Egress("tolvane-line-3", Address(203, 0, 113, 7)), "ether1");
+        EXPECT_EQ(router.Count("/ip route", "[find comment=\"tolvane: line 3 main, line 3's DHCP "
+                                            "gateway\" gateway=10.0.1.1%ether1 distance=4 "
+                                            "check-gateway=ping disabled=no]"),
+                  1u)
+            << "main's route for line 3, behind the lines before it, follows the lease";
         ExpectShares(BalanceMode::Nth, Shares(router, request, {}, 400),
                      {{"ADSL-1", 0.5}, {"pppoe-out1", 0.25}, {"ether1", 0.25}}, 400);
         ASSERT_EQ(router.Run(GenerateUndoScript(request).text), "");
@@ -2537,7 +2561,48 @@ TEST(RouterModel, EveryKindReachesItsProbeByItsOwnLine) {
         }
         ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
         EXPECT_EQ(Routing(router, {}).Egress("", Address(9, 9, 9, 9)), "ether1");
-        EXPECT_EQ(router.Count("/ip route", "[find dst-address=9.9.9.9/32 gateway=10.0.2.1]"), 1u);
+        EXPECT_EQ(
+            router.Count("/ip route", "[find dst-address=9.9.9.9/32 gateway=10.0.2.1%ether1]"), 1u);
+    }
+}
+
+// Two modems that both answer at 192.168.1.1, on ether4 and ether5: each
+// line's routes leave by its own port, and a modem whose upstream is gone
+// while its port stays up is left by its ping, in the line tables and main.
+TEST(RouterModel, StaticLinesAtOneAddressKeepTheirPortsAndAreLeftWhenTheirModemIsDead) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(VersionName(version));
+        ScriptRequest request = MixedRequest(version, BalanceMode::Nth);
+        request.params.adslnum = "2";
+        request.uplinks = {"static:ether4@192.168.1.1", "static:ether5@192.168.1.1"};
+        request.weights = {};
+        Router router = UplinkRouter(version, false);
+        std::erase(router.menus["/interface bridge port"],
+                   Router::Item{{"bridge", "bridge"}, {"interface", "ether4"}});
+        for (const char* port : {"ether4", "ether5"}) {
+            router.menus["/ip route"].push_back({{"dst-address", "192.168.1.0/24"},
+                                                 {"gateway", port},
+                                                 {"scope", "10"},
+                                                 {"connect", port}});
+        }
+        ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+        const std::uint32_t dst = Address(203, 0, 113, 7);
+        struct Case {
+            std::set<std::string> dead;
+            std::string line1, line2, main;
+        };
+        const Case cases[] = {
+            {{}, "ether4", "ether5", "ether4"},
+            {{"ether4"}, "ether5", "ether5", "ether5"},
+            {{"ether5"}, "ether4", "ether4", "ether4"},
+        };
+        for (const Case& c : cases) {
+            const Routing routing(router, {{}, c.dead});
+            SCOPED_TRACE(c.dead.empty() ? "both modems answer" : *c.dead.begin() + " is dead");
+            EXPECT_EQ(routing.Egress("tolvane-line-1", dst), c.line1);
+            EXPECT_EQ(routing.Egress("tolvane-line-2", dst), c.line2);
+            EXPECT_EQ(routing.Egress("", dst), c.main);
+        }
     }
 }
 

@@ -539,6 +539,9 @@ class Runner:
         self.lab.change_gateway(port, new)
         stale = self.new_connections(32, prefix="stale", offset=620, timeout=3)
         stale_failed = sum(1 for r in stale if not r["ok"])
+        # Without the script the old gateway is gone: what the share sent by it fails, or, when
+        # its routes ping the gateway, leaves by another line; none leaves by the port.
+        stale_by_port = sum(1 for r in stale if r["ok"] and r["via"] == port)
         self.router.lease(port, new)
         routes = self.plan.route_model()
         with open(self.routes_path + ".tmp", "w") as f:
@@ -550,9 +553,10 @@ class Runner:
         res = self.new_connections(64, prefix="lease", offset=660)
         failed = sum(1 for r in res if not r["ok"])
         by_port = sum(1 for r in res if r["via"] == port)
-        ok = stale_failed > 0 and not failed and by_port > 0
+        ok = stale_by_port == 0 and not failed and by_port > 0
         self.report("lease", ok, f"{port}'s gateway {old} -> {new}: before the lease script "
-                    f"{stale_failed}/{len(stale)} new connections failed (its share had no gateway); after it "
+                    f"{stale_failed}/{len(stale)} new connections failed and {stale_by_port} left by {port} "
+                    f"(its share had no gateway); after it "
                     f"{len(res) - failed}/{len(res)} answered, {by_port} by {port}", reading)
 
     def applies(self, name):
