@@ -417,6 +417,7 @@ private:
         rule.action = Get("action").value_or("accept");
         rule.newConnectionMark = Get("new-connection-mark").value_or("");
         rule.newRoutingMark = Get("new-routing-mark").value_or("");
+        rule.connectionMark = Get("connection-mark").value_or("");
         rule.passthrough = IsYes(Get("passthrough"), true);
         rule.disabled = IsYes(Get("disabled"), false);
         config_.mangleRules.push_back(std::move(rule));

@@ -97,7 +97,8 @@ struct MangleRule {
     std::string action;
     std::string newConnectionMark;
     std::string newRoutingMark;
-    bool passthrough = true; // RouterOS's default
+    std::string connectionMark; // the connection-mark matcher; empty: none
+    bool passthrough = true;    // RouterOS's default
     bool disabled = false;
 };
 

@@ -63,6 +63,11 @@ constexpr Template kCheckDhcpEnabled{":if ([:len [/ip dhcp-client find interface
 constexpr Template kCheckDhcpScript{":if ([:len [/ip dhcp-client find interface=<wan> script~\".\"]] > 0) do={:error \"tolvane: line <i>: the DHCP client on <wanText> has a lease script of its own, which the line's would replace; nothing was changed\"}"};
 // The port's address makes a connected route whose network holds the gateway.
 constexpr Template kCheckStaticNetwork{":if ([:len [/ip route find where gateway=<wan> and dst-address!=0.0.0.0/0 and <gateway> in dst-address]] = 0) do={:error \"tolvane: line <i>: <wanText> has no address in the network of the gateway <gateway>; nothing was changed\"}"};
+// One connection carries one mark: a rule of the admin's that marks passing
+// connections (the usual queue-tree recipe) would overwrite the lines' marks.
+// A rule with no connection-mark matcher is selected by != (read, not
+// documented, for a property an item does not have).
+constexpr Template kCheckConnectionMarks{":if ([:len [/ip firewall mangle find where action=mark-connection and connection-mark!=no-mark and chain!=output and chain!=input and disabled!=yes]] > 0) do={:error \"tolvane: a mangle rule of yours sets connection marks, which would overwrite the lines'; mark packets for your queues instead (action=mark-packet), or add connection-mark=no-mark to that rule; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
@@ -372,6 +377,7 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const std::string_view menu : TaggedMenus(config, tables)) {
         Put<kCheckUntagged>(out, "menu"_slot = menu);
     }
+    Put<kCheckConnectionMarks>(out);
 }
 
 void PutTables(emit::Writer& out, const Config& config) {

@@ -253,6 +253,23 @@ std::vector<Case> Cases() {
          kNoChange,
          "mangle rule 2 (chain=\"prerouting\" action=\"mark-routing\" mark=\"vpn\" "
          "passthrough=no) comes before the script's rules"},
+        // The queue-tree recipe marks every forwarded connection; marking only
+        // unmarked ones leaves the lines' marks alone.
+        {"connection-marks", FindingCode::ConnectionMarks, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "new-connection-mark=all-conn passthrough=yes\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "connection-mark=no-mark new-connection-mark=all-conn\nadd "
+                                "action=mark-connection chain=input new-connection-mark=admin\n");
+         },
+         kNoChange,
+         "mangle rule 1 (chain=\"forward\" action=mark-connection "
+         "new-connection-mark=\"all-conn\") "
+         "sets connection marks on traffic the lines mark too"},
         // The script's own check stops on a missing list: an error here too.
         {"no-wan-list", FindingCode::NoWanList, Severity::Error, kNothing,
          [](ScriptRequest& r) { r.wanList = "UPLINKS"; }, kNothing,

@@ -2606,5 +2606,56 @@ TEST(RouterModel, StaticLinesAtOneAddressKeepTheirPortsAndAreLeftWhenTheirModemI
     }
 }
 
+// A queue-tree recipe's rule that marks every forwarded connection would
+// overwrite the lines' marks: the script stops before changing anything. One
+// that marks only unmarked connections, or the router's own input, is fine.
+TEST(RouterModel, AnAdminsConnectionMarksStopTheScript) {
+    using Item = Router::Item;
+    struct Case {
+        Item rule;
+        bool stops;
+    };
+    const Case cases[] = {
+        {{{"chain", "forward"}, {"action", "mark-connection"}, {"new-connection-mark", "all-conn"}},
+         true},
+        {{{"chain", "prerouting"},
+          {"action", "mark-connection"},
+          {"new-connection-mark", "voip"},
+          {"disabled", "no"}},
+         true},
+        {{{"chain", "forward"},
+          {"action", "mark-connection"},
+          {"connection-mark", "no-mark"},
+          {"new-connection-mark", "all-conn"}},
+         false},
+        {{{"chain", "input"}, {"action", "mark-connection"}, {"new-connection-mark", "admin"}},
+         false},
+        {{{"chain", "forward"},
+          {"action", "mark-connection"},
+          {"new-connection-mark", "all-conn"},
+          {"disabled", "yes"}},
+         false},
+        {{{"chain", "forward"}, {"action", "mark-packet"}, {"new-packet-mark", "all"}}, false},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(VersionName(version) + " " + c.rule.at("chain") + " " +
+                         c.rule.at("action"));
+            Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+            router.menus["/ip firewall mangle"].push_back(c.rule);
+            const Router before = router;
+            ScriptRequest request = ProbedRequest(version, BalanceMode::Pcc, {1, 1});
+            request.probes = {};
+            const std::string stopped = router.Run(GenerateScript(request).text);
+            if (c.stops) {
+                EXPECT_NE(stopped.find("sets connection marks"), std::string::npos) << stopped;
+                EXPECT_EQ(router.menus, before.menus);
+            } else {
+                EXPECT_EQ(stopped, "");
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tolvane
