@@ -105,6 +105,13 @@ inline constexpr Phrase kPlaceholderLogin{
     "，运营商会拒绝它，请在“线路账号…”中填入该线路自己的账号和密码",
     "warning: line {line}: the PPPoE login is still the placeholder {login}; the provider will "
     "refuse it until you give the line's own in Accounts…"};
+inline constexpr Phrase kProbeIsResolver{
+    "警告：线路{line}的探测主机{probe}"
+    "是公共DNS服务器；它的主机路由使局域网和路由器发往它的查询都只走线路{"
+    "line}，该线路运营商故障时这些查询得不到应答。请选一台没有设备用作DNS的主机",
+    "warning: line {line}: the probe {probe} is a public DNS resolver; its host route takes every "
+    "query to it, from the LAN and the router, by line {line} alone, so while that line's "
+    "provider is dead they go unanswered; give a probe that no device uses as its resolver"};
 inline constexpr Phrase kEmptyPassword{
     "警告：线路{line}的PPPoE密码为空，运营商会拒绝它，请在“线路账号…”中填入密码",
     "warning: line {line}: the PPPoE password is empty; the provider will refuse it until you "

@@ -723,6 +723,36 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     return CheckDistances(config);
 }
 
+// Public resolvers that LANs and routers use as their DNS servers. A probe's
+// host route pins every packet to it, queries included, to the probe's line,
+// so while that line's provider is dead they go unanswered.
+constexpr std::string_view kPublicResolvers[] = {
+    "1.1.1.1",        "1.0.0.1",        "1.1.1.2",      "1.0.0.2",      "1.1.1.3",
+    "1.0.0.3",        "8.8.8.8",        "8.8.4.4",      "9.9.9.9",      "149.112.112.112",
+    "208.67.222.222", "208.67.220.220", "94.140.14.14", "94.140.15.15",
+};
+
+void WarnOfResolverProbes(const model::Config& config, std::vector<ScriptWarning>& warnings) {
+    for (const model::Line& line : config.lines) {
+        for (const std::string& probe : line.probes) {
+            if (std::find(std::begin(kPublicResolvers), std::end(kPublicResolvers), probe) ==
+                std::end(kPublicResolvers)) {
+                continue;
+            }
+            const std::string i = std::to_string(line.index);
+            warnings.push_back(
+                {ScriptWarning::Kind::ProbeIsResolver, line.index,
+                 "line " + i + ": the probe " + probe +
+                     " is a public DNS resolver; its host route takes every query to it, from "
+                     "the LAN and the router, by line " +
+                     i +
+                     " alone, so while that line's provider is dead they go unanswered; give a "
+                     "probe that no device uses as its resolver",
+                 probe});
+        }
+    }
+}
+
 ScriptResult Failed(InputError error) {
     return {{}, std::move(error), {}};
 }
@@ -761,6 +791,12 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
+    // Said in the header too, where the admin reads the script.
+    std::vector<ScriptWarning> resolvers;
+    WarnOfResolverProbes(config, resolvers);
+    for (const ScriptWarning& warning : resolvers) {
+        config.notes.push_back(warning.message);
+    }
     ScriptResult result{request.version == RouterOsVersion::V6 ? model::RenderV6(config)
                                                                : model::RenderV7(config),
                         std::nullopt,
@@ -768,16 +804,17 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     for (const int n : config.needPassword) {
         const model::Line& line = config.lines[static_cast<std::size_t>(n - 1)];
         const bool placeholder = line.user == kPlaceholderPppoeLogin;
-        result.warnings.push_back(
-            {placeholder ? ScriptWarning::Kind::PlaceholderLogin
-                         : ScriptWarning::Kind::EmptyPassword,
-             n,
-             "line " + std::to_string(n) + ": " +
-                 (placeholder ? "the PPPoE login is still the placeholder " +
-                                    std::string(kPlaceholderPppoeLogin)
-                              : std::string("the PPPoE password is empty")) +
-                 "; the provider will refuse it until you set the line's own"});
+        result.warnings.push_back({placeholder ? ScriptWarning::Kind::PlaceholderLogin
+                                               : ScriptWarning::Kind::EmptyPassword,
+                                   n,
+                                   "line " + std::to_string(n) + ": " +
+                                       (placeholder ? "the PPPoE login is still the placeholder " +
+                                                          std::string(kPlaceholderPppoeLogin)
+                                                    : std::string("the PPPoE password is empty")) +
+                                       "; the provider will refuse it until you set the line's own",
+                                   {}});
     }
+    result.warnings.insert(result.warnings.end(), resolvers.begin(), resolvers.end());
     return result;
 }
 

@@ -132,10 +132,13 @@ struct ScriptRequest {
 
 // Something the script is written with but the router will not like yet.
 struct ScriptWarning {
-    enum class Kind { PlaceholderLogin, EmptyPassword };
+    // ProbeIsResolver: a probe is a public DNS resolver, whose queries its
+    // host route pins to the line (`value`: the probe).
+    enum class Kind { PlaceholderLogin, EmptyPassword, ProbeIsResolver };
     Kind kind = Kind::PlaceholderLogin;
     int line = 0;        // 1-based: the line it is about
     std::string message; // one English line: "line 1: ..."
+    std::string value;   // the value it is about, when there is one
 };
 
 struct ScriptResult {

@@ -1157,6 +1157,24 @@ TEST(GenerateScript, ProbesThatAreAGatewayAreRefused) {
     }
 }
 
+// A probe's host route pins every packet to it to one line, DNS queries
+// included: a public resolver as a probe is said on stderr and in the header.
+TEST(GenerateScript, ProbesThatArePublicResolversAreWarnedOf) {
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.probes = {"8.8.8.9", "1.1.1.1+8.8.4.5"};
+    const ScriptResult result = GenerateScript(request);
+    ASSERT_FALSE(result.error) << result.error->message;
+    std::vector<std::string> probes;
+    for (const ScriptWarning& warning : result.warnings) {
+        if (warning.kind == ScriptWarning::Kind::ProbeIsResolver) {
+            EXPECT_EQ(warning.line, 2);
+            EXPECT_NE(result.text.find("# " + warning.message + "\r\n"), std::string::npos);
+            probes.push_back(warning.value);
+        }
+    }
+    EXPECT_EQ(probes, std::vector<std::string>{"1.1.1.1"});
+}
+
 // RouterOS takes distances 0 to 255: the lines' routes in main stand above
 // the router's own, and a script whose last line would pass 255 is refused.
 TEST(GenerateScript, DistancesPastTheRangeAreRefused) {
@@ -1232,7 +1250,8 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
                     line.starts_with("/ip route add ") ||
                     line.starts_with(":if ([:len [/ip route find dst-address=") ||
                     line.starts_with("/ip firewall mangle add chain=output action=accept ") ||
-                    line.starts_with("/ip firewall address-list add list=tolvane-internal "))
+                    line.starts_with("/ip firewall address-list add list=tolvane-internal ") ||
+                    line.find(" is a public DNS resolver; ") != std::string::npos)
                     << line;
             }
         }
