@@ -117,7 +117,10 @@ class Runner:
         self.wait_routes()
 
     def line_gateways(self, line):
-        return self.plan.probes.get(line, [])
+        """What the router pings to know the line works: its probes, or its gateway on its port."""
+        pinged = sorted({r["gw"] for r in self.plan.route_model()
+                         if r["kind"] == "via" and r.get("dev") == line and r.get("check")})
+        return self.plan.probes.get(line, []) + pinged
 
     def wait_routes(self, limit=30):
         """Until no chosen route goes through a down line and every live line's probes answer."""
@@ -349,6 +352,12 @@ class Runner:
         self.report("outage", ok, fig, reading)
         if self.plan.probes:
             ok, fig = self.outage_case(line, "provider")
+            self.report("outage", ok, fig, reading)
+        # A static line whose box stops answering while its port stays up.
+        weighted = [l for l in self.plan.line_names
+                    if self.plan.kinds[l] == "static" and self.weights.get(l, 1) > 0]
+        if weighted and not self.plan.probes:
+            ok, fig = self.outage_case(weighted[0], "provider")
             self.report("outage", ok, fig, reading)
 
     def check_recovery(self, reading=None):
