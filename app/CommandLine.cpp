@@ -287,7 +287,7 @@ constexpr std::array kOptions{
               .name = "--router-export",
               .kind = Kind::File,
               .value = "FILE",
-              .uses = kScript | kCheck | kSummary,
+              .uses = kScript | kUndo | kCheck | kSummary,
               .needs = kCheck | kSummary,
               .versions = Versions::Only6And7,
               .help = "The router's /export: fill in what the options leave out (version, LAN, "

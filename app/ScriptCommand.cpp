@@ -360,6 +360,54 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
     return std::move(filled.request);
 }
 
+// The undo finds what it removes by the tag, so of the export it takes the
+// version alone, and says what the export shows it will give back.
+ScriptRequest UndoFromExport(const router::RouterConfig& config, const ScriptOptions& options,
+                             std::string& said) {
+    ScriptRequest request = options.request;
+    if (!options.given.version) {
+        const router::FillResult filled =
+            router::FillRequest(config, options.request, options.given);
+        bool version = false;
+        for (const router::FillChoice& choice : filled.choices) {
+            if (choice.field == router::FillField::Version) {
+                said += "tolvane-script: from the export: " + router::DescribeChoice(choice) + "\n";
+                version = choice.applied;
+            }
+        }
+        if (!version) {
+            throw UsageError{"the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"};
+        }
+        request.version = filled.request.version;
+    }
+    if (config.tolvaneItems.empty()) {
+        said += "tolvane-script: the export shows nothing tagged \"tolvane: \"; on that router "
+                "the undo changes nothing\n";
+        return request;
+    }
+    std::vector<std::pair<std::string, std::size_t>> menus;
+    for (const router::TaggedItem& item : config.tolvaneItems) {
+        const std::string menu =
+            item.comment == "lease script" ? "lease scripts of DHCP clients" : item.menu;
+        const auto found = std::find_if(menus.begin(), menus.end(),
+                                        [&](const auto& counted) { return counted.first == menu; });
+        if (found == menus.end()) {
+            menus.emplace_back(menu, 1);
+        } else {
+            ++found->second;
+        }
+    }
+    std::string listed;
+    for (const auto& [menu, count] : menus) {
+        listed += (listed.empty() ? "" : ", ") + menu + " " + std::to_string(count);
+    }
+    said += "tolvane-script: the undo gives back the router as it was before the script: it "
+            "removes the " +
+            std::to_string(config.tolvaneItems.size()) +
+            " items the export shows tagged \"tolvane: \" (" + text::ForTerminal(listed) + ")\n";
+    return request;
+}
+
 // Whether `finding` speaks of a WAN interface no option named: the default
 // name (--adslface's default and the line's number), a placeholder that no
 // router has, not a port the admin chose.
@@ -486,7 +534,8 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             }
             break;
         case ScriptOptions::Action::Undo:
-            result = GenerateUndoScript(options.request);
+            result = GenerateUndoScript(read ? UndoFromExport(*read->config, options, said)
+                                             : options.request);
             break;
         }
         if (result.error) {

@@ -84,6 +84,11 @@ std::string FindingText(const Finding& f) {
         return source + "在main路由表中添加了距离为" + v("distance") +
                "的默认路由，会与各线路的默认路由竞争";
     }
+    case FindingCode::ConnectionMarks:
+        return "mangle规则" + v("position") + "（chain=" + q("chain") +
+               " action=mark-connection new-connection-mark=" + q("mark") +
+               "）给线路也要标记的流量打连接标记；一个连接只有一个标记，它会覆盖线路的标记，"
+               "连接将落到主路由表";
     case FindingCode::MangleFirst:
         return "mangle规则" + v("position") + "（chain=" + q("chain") + " action=" + q("action") +
                (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
@@ -255,6 +260,9 @@ std::string Subject(const Finding& f, bool placeholder) {
     case FindingCode::DefaultRoute:
         return say({"{name}有距离为{distance}的默认路由",
                     "{name} adds a default route at distance {distance}"});
+    case FindingCode::ConnectionMarks:
+        return say({"mangle规则{position}会覆盖线路的连接标记",
+                    "mangle rule {position} overwrites the lines' connection marks"});
     case FindingCode::MangleFirst:
         return say({"mangle规则{position}排在脚本的规则之前",
                     "mangle rule {position} comes before the script's"});
@@ -406,6 +414,13 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
                     "if it should carry no traffic any more, run on the router: {command}"},
                    command);
     }
+    case FindingCode::ConnectionMarks:
+        return say(
+            {"队列请改用包标记（action=mark-packet），或给这条规则加上connection-mark=no-mark：{"
+             "command}",
+             "mark packets for your queues instead (action=mark-packet), or add "
+             "connection-mark=no-mark to that rule: {command}"},
+            "/ip firewall mangle print where action=mark-connection");
     case FindingCode::MangleFirst:
         return say({"在路由器上查看（{command}），把这条规则禁用或移到脚本的规则之后。",
                     "look at it on the router ({command}) and disable it or move it after the "

@@ -196,6 +196,10 @@ std::string DescribeInputError(const InputError& error) {
         return say(text::kNotAGateway);
     case InputProblem::UplinksAndWans:
         return say(text::kUplinksAndWans);
+    case InputProblem::ProbeIsGateway:
+        return say(text::kProbeIsGateway);
+    case InputProblem::DistancePastRange:
+        return Fill(Say(text::kDistancePastRange), {{"value", error.value}});
     case InputProblem::NoWeightedLine:
         // Every line's weight, not the lines as a whole.
         return Fill(Say(text::kNoWeightedLine),
@@ -311,11 +315,13 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
     outputShowsFindings_ = false;
     warnings.clear(); // both modes warn alike; the last one's stand
     for (const ScriptWarning& warning : result.warnings) {
-        warnings.push_back(
-            Fill(Say(warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
-                                                                           : text::kEmptyPassword),
-                 {{"line", std::to_string(warning.line)},
-                  {"login", std::string(kPlaceholderPppoeLogin)}}));
+        const Phrase phrase =
+            warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
+            : warning.kind == ScriptWarning::Kind::EmptyPassword  ? text::kEmptyPassword
+                                                                  : text::kProbeIsResolver;
+        warnings.push_back(Fill(Say(phrase), {{"line", std::to_string(warning.line)},
+                                              {"login", std::string(kPlaceholderPppoeLogin)},
+                                              {"probe", warning.value}}));
     }
     return true;
 }

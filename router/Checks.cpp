@@ -95,6 +95,7 @@ const std::vector<CheckReads>& ChecksRead() {
         {FindingCode::LanMismatch, {"/ip address", "/interface list member"}},
         {FindingCode::DefaultRoute, {"/ip dhcp-client", "/ip route", "/interface pppoe-client"}},
         {FindingCode::MangleFirst, {"/ip firewall mangle"}},
+        {FindingCode::ConnectionMarks, {"/ip firewall mangle"}},
         {FindingCode::NoWanList, {"/interface list"}},
         {FindingCode::ProbeRoute, {"/ip route"}},
         {FindingCode::FastTrack, {"/ip firewall filter"}},
@@ -366,8 +367,27 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
+    // One connection carries one mark: a rule of the admin's that sets
+    // connection marks on passing traffic (the usual queue-tree recipe) would
+    // overwrite the line's, unless it marks only unmarked connections.
+    const auto overwritesMarks = [](const MangleRule& rule) {
+        return !rule.disabled && rule.action == "mark-connection" &&
+               rule.connectionMark != "no-mark" &&
+               (rule.chain == "prerouting" || rule.chain == "forward" ||
+                rule.chain == "postrouting");
+    };
     for (const MangleRule& rule : config.mangleRules) {
-        if (rule.disabled || (rule.chain != "prerouting" && rule.chain != "output")) {
+        if (overwritesMarks(rule)) {
+            add(Severity::Error, FindingCode::ConnectionMarks,
+                {{"position", std::to_string(rule.position)},
+                 {"chain", rule.chain},
+                 {"mark", rule.newConnectionMark}});
+        }
+    }
+
+    for (const MangleRule& rule : config.mangleRules) {
+        if (rule.disabled || (rule.chain != "prerouting" && rule.chain != "output") ||
+            overwritesMarks(rule)) {
             continue;
         }
         const bool marks = rule.action == "mark-connection" || rule.action == "mark-routing";
@@ -513,6 +533,8 @@ std::string_view CodeName(FindingCode code) {
         return "wan-busy";
     case FindingCode::UnknownUplink:
         return "unknown-uplink";
+    case FindingCode::ConnectionMarks:
+        return "connection-marks";
     case FindingCode::BridgePort:
         return "bridge-port";
     case FindingCode::UnknownInterface:
@@ -627,6 +649,14 @@ std::string FormatFinding(const Finding& f) {
         }
         text += " adds a default route to the main table at distance " + n("distance") +
                 "; it competes with the lines' default routes";
+        break;
+    case FindingCode::ConnectionMarks:
+        text = "mangle rule " + n("position") + " (chain=" + v("chain") +
+               " action=mark-connection new-connection-mark=" + v("mark") +
+               ") sets connection marks on traffic the lines mark too; a connection carries one "
+               "mark, so it would overwrite the line's and the connection would fall to the main "
+               "table: mark packets for your queues instead (action=mark-packet), or add "
+               "connection-mark=no-mark to that rule";
         break;
     case FindingCode::MangleFirst:
         text = "mangle rule " + n("position") + " (chain=" + v("chain") + " action=" + v("action") +

@@ -100,6 +100,7 @@ struct MangleRule {
     std::string newRoutingMark;
     std::string dstAddressList; // empty: none
     std::string srcAddressList; // empty: none
+    std::string connectionMark; // the connection-mark matcher; empty: none
     bool passthrough = true;    // RouterOS's default
     bool disabled = false;
 };

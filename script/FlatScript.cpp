@@ -65,6 +65,11 @@ constexpr Template kCheckDhcpEnabled{":if ([:len [/ip dhcp-client find interface
 constexpr Template kCheckDhcpScript{":if ([:len [/ip dhcp-client find interface=<wan> script~\".\"]] > 0) do={:error \"tolvane: line <i>: the DHCP client on <wanText> has a lease script of its own, which the line's would replace; nothing was changed\"}"};
 // The port's address makes a connected route whose network holds the gateway.
 constexpr Template kCheckStaticNetwork{":if ([:len [/ip route find where gateway=<wan> and dst-address!=0.0.0.0/0 and <gateway> in dst-address]] = 0) do={:error \"tolvane: line <i>: <wanText> has no address in the network of the gateway <gateway>; nothing was changed\"}"};
+// One connection carries one mark: a rule of the admin's that marks passing
+// connections (the usual queue-tree recipe) would overwrite the lines' marks.
+// A rule with no connection-mark matcher is selected by != (read, not
+// documented, for a property an item does not have).
+constexpr Template kCheckConnectionMarks{":if ([:len [/ip firewall mangle find where action=mark-connection and connection-mark!=no-mark and chain!=output and chain!=input and disabled!=yes]] > 0) do={:error \"tolvane: a mangle rule of yours sets connection marks, which would overwrite the lines'; mark packets for your queues instead (action=mark-packet), or add connection-mark=no-mark to that rule; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
@@ -83,9 +88,10 @@ constexpr Template kMemberIfAbsent{":if ([:len [/interface list member find list
 
 // A DHCP line uses the router's client on its port, or adds one
 // (https://help.mikrotik.com/docs/display/ROS/DHCP, "DHCP Client"; 6.x
-// https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client).
-constexpr Template kDhcpClient{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
-constexpr Template kDhcpClientProbed{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=no use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
+// https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client). The client adds no
+// default route: main's is the line's own, which follows the lease and
+// pings its gateway.
+constexpr Template kDhcpClient{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=no use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
 
 constexpr Template kLanPrefix{"/ip firewall address-list add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
 constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
@@ -132,6 +138,17 @@ constexpr Template kBackupV6{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe
 constexpr Template kRouteV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-table=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
+// A static line's gateway is pinged (check-gateway, documented for an IP
+// gateway), so a modem whose upstream is gone while its port stays up takes
+// the line out of every table. The gateway names its port
+// ("192.168.1.1%ether4", https://help.mikrotik.com/docs/display/ROS/IP+Routing;
+// 6.x https://wiki.mikrotik.com/wiki/Manual:IP/Route, gateway), so two modems
+// at one address each keep their own port, and no table is asked for it.
+constexpr Template kRouteV6Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 check-gateway=ping routing-mark=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV6Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> check-gateway=ping routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
+constexpr Template kRouteV7Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 check-gateway=ping routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> check-gateway=ping routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+
 // A DHCP line's routes name its port until its lease gives the gateway, and
 // stay disabled till then; the lease script below sets them.
 constexpr Template kRouteV6Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=1 routing-mark=<mark> disabled=yes comment=\"tolvane: line <i>, line <k>'s DHCP gateway\""};
@@ -140,6 +157,8 @@ constexpr Template kRouteV7Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<po
 constexpr Template kBackupV7Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=<distance> routing-table=<mark> disabled=yes comment=\"tolvane: line <i> backup, line <k>'s DHCP gateway\""};
 // Static and existing lines have no client to add main's default route.
 constexpr Template kMainRoute{"/ip route add dst-address=0.0.0.0/0 gateway=<gateway> distance=<distance> comment=\"tolvane: line <i> main\""};
+constexpr Template kMainRouteChecked{"/ip route add dst-address=0.0.0.0/0 gateway=<gateway> distance=<distance> check-gateway=ping comment=\"tolvane: line <i> main\""};
+constexpr Template kMainRouteDhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=<distance> disabled=yes comment=\"tolvane: line <i> main, line <i>'s DHCP gateway\""};
 
 // The DHCP client runs its script when a lease is added or changed ($bound 1)
 // and when it is lost ($bound 0), with the lease's gateway in
@@ -148,11 +167,14 @@ constexpr Template kMainRoute{"/ip route add dst-address=0.0.0.0/0 gateway=<gate
 // from 6.39): the line's routes follow the gateway, and a lost lease takes
 // the line out of every table. The same on 6.x and 7.x, whatever the minor
 // version, unlike default-route-tables. Written as a value, so quoted whole.
-constexpr Template kLeaseScript{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=<leaseGateway> disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
+// The gateway names the port, as a static line's does; without probes the
+// routes ping it.
+constexpr Template kLeaseScript{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=($\"gateway-address\" . \"%<port>\") check-gateway=ping disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
+constexpr Template kLeaseScriptProbed{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=($\"gateway-address\" . \"%<port>\") disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
 constexpr Template kSetLeaseScript{"/ip dhcp-client set [find interface=<wan>] script=<script>"};
 // A lease already bound runs no script until it changes: set the gateway now.
-constexpr Template kFollowLease{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=[/ip dhcp-client get [find interface=<wan>] gateway] disabled=no}"};
-constexpr Template kFollowLeaseAtMain{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"@main\") disabled=no}"};
+constexpr Template kFollowLease{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"%<port>\") check-gateway=ping disabled=no}"};
+constexpr Template kFollowLeaseProbed{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"%<port>\") disabled=no}"};
 
 // With probes (https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup):
 // each probe is reached through its own line alone, by a host route of small
@@ -399,6 +421,7 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const std::string_view menu : TaggedMenus(config, tables)) {
         Put<kCheckUntagged>(out, "menu"_slot = menu);
     }
+    Put<kCheckConnectionMarks>(out);
 }
 
 void PutTables(emit::Writer& out, const Config& config) {
@@ -423,13 +446,8 @@ void PutClients(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         const int distance = config.distanceBase + line.rank;
         if (line.kind == UplinkKind::Dhcp) {
-            if (config.probes) {
-                Put<kDhcpClientProbed>(out, "wan"_slot = Word(line.wan),
-                                       "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
-            } else {
-                Put<kDhcpClient>(out, "wan"_slot = Word(line.wan), "distance"_slot = distance,
-                                 "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
-            }
+            Put<kDhcpClient>(out, "wan"_slot = Word(line.wan), "dns"_slot = PeerDns(config, line),
+                             "i"_slot = line.index);
         }
         if (line.kind != UplinkKind::Pppoe) {
             continue;
@@ -577,21 +595,21 @@ std::vector<std::size_t> BackupOrder(const Config& config, std::size_t n) {
 }
 
 // What a route through the line names as its gateway: its interface, or a
-// static line's gateway, which 7.x looks up in main from a line's table.
-std::string GatewayOf(const Line& line, bool tables, bool inMain) {
+// static line's gateway on its port.
+std::string GatewayOf(const Line& line) {
     if (line.kind == UplinkKind::Static) {
-        return line.gateway + (tables && !inMain ? "@main" : "");
+        return emit::AsWord(line.gateway + "%" + line.wan);
     }
     return emit::AsWord(line.iface);
 }
 
-template <const Template& route, const Template& backup, const Template& dhcpRoute,
-          const Template& dhcpBackup>
-void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
+template <const Template& route, const Template& backup, const Template& checkedRoute,
+          const Template& checkedBackup, const Template& dhcpRoute, const Template& dhcpBackup>
+void PutRoutes(emit::Writer& out, const Config& config) {
     // N² routes: each gateway is made a word once, not once per table.
     std::vector<std::string> gateways;
     for (const Line& line : config.lines) {
-        gateways.push_back(GatewayOf(line, tables, false));
+        gateways.push_back(GatewayOf(line));
     }
     const std::size_t count = config.lines.size();
     for (std::size_t n = 0; n < count; ++n) {
@@ -599,6 +617,9 @@ void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
         if (line.kind == UplinkKind::Dhcp) {
             Put<dhcpRoute>(out, "port"_slot = gateways[n], "mark"_slot = line.mark,
                            "i"_slot = line.index, "k"_slot = line.index);
+        } else if (line.kind == UplinkKind::Static) {
+            Put<checkedRoute>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark,
+                              "i"_slot = line.index);
         } else {
             Put<route>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark,
                        "i"_slot = line.index);
@@ -609,18 +630,34 @@ void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
                 Put<dhcpBackup>(out, "port"_slot = gateways[t], "distance"_slot = distance++,
                                 "mark"_slot = line.mark, "i"_slot = line.index,
                                 "k"_slot = config.lines[t].index);
+            } else if (config.lines[t].kind == UplinkKind::Static) {
+                Put<checkedBackup>(out, "pppoe"_slot = gateways[t], "distance"_slot = distance++,
+                                   "mark"_slot = line.mark, "i"_slot = line.index);
             } else {
                 Put<backup>(out, "pppoe"_slot = gateways[t], "distance"_slot = distance++,
                             "mark"_slot = line.mark, "i"_slot = line.index);
             }
         }
     }
-    // Main's default routes for the lines that add no client of their own.
-    for (const Line& line : config.lines) {
-        if (line.kind == UplinkKind::Existing || line.kind == UplinkKind::Static) {
-            Put<kMainRoute>(out, "gateway"_slot = GatewayOf(line, tables, true),
-                            "distance"_slot = config.distanceBase + line.rank,
+    // Main's default routes for the lines whose client adds none.
+    for (std::size_t n = 0; n < count; ++n) {
+        const Line& line = config.lines[n];
+        const int distance = config.distanceBase + line.rank;
+        switch (line.kind) {
+        case UplinkKind::Pppoe:
+            break;
+        case UplinkKind::Existing:
+            Put<kMainRoute>(out, "gateway"_slot = gateways[n], "distance"_slot = distance,
                             "i"_slot = line.index);
+            break;
+        case UplinkKind::Static:
+            Put<kMainRouteChecked>(out, "gateway"_slot = gateways[n], "distance"_slot = distance,
+                                   "i"_slot = line.index);
+            break;
+        case UplinkKind::Dhcp:
+            Put<kMainRouteDhcp>(out, "port"_slot = gateways[n], "distance"_slot = distance,
+                                "i"_slot = line.index);
+            break;
         }
     }
 }
@@ -630,7 +667,7 @@ void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
 // line with two probes stays up while either answers: its second probe's
 // route stands right behind its first, in every table.
 template <const Template& route, const Template& backup>
-void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
+void PutProbedRoutes(emit::Writer& out, const Config& config) {
     bool twoProbes = false;
     for (const Line& line : config.lines) {
         for (const std::string& probe : line.probes) {
@@ -638,8 +675,7 @@ void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
                 Put<kProbeRouteDhcp>(out, "probe"_slot = probe, "port"_slot = Word(line.wan),
                                      "i"_slot = line.index);
             } else {
-                Put<kProbeRoute>(out, "probe"_slot = probe,
-                                 "pppoe"_slot = GatewayOf(line, tables, true),
+                Put<kProbeRoute>(out, "probe"_slot = probe, "pppoe"_slot = GatewayOf(line),
                                  "i"_slot = line.index);
             }
         }
@@ -671,7 +707,8 @@ void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
 
 // Each `only` table: its line's own route, as in the line's table, then the
 // blackhole.
-template <const Template& route, const Template& dhcpRoute, const Template& probedRoute>
+template <const Template& route, const Template& checkedRoute, const Template& dhcpRoute,
+          const Template& probedRoute>
 void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
     for (const std::size_t n : config.onlyLines) {
         const Line& line = config.lines[n];
@@ -682,12 +719,22 @@ void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
                 Put<probedRoute>(out, "probe"_slot = probe, "distance"_slot = distance++,
                                  "mark"_slot = table, "i"_slot = line.index);
             }
-        } else if (line.kind == UplinkKind::Dhcp) {
-            Put<dhcpRoute>(out, "port"_slot = GatewayOf(line, tables, false), "mark"_slot = table,
-                           "i"_slot = line.index, "k"_slot = line.index);
         } else {
-            Put<route>(out, "pppoe"_slot = GatewayOf(line, tables, false), "mark"_slot = table,
-                       "i"_slot = line.index);
+            switch (line.kind) {
+            case UplinkKind::Pppoe:
+            case UplinkKind::Existing:
+                Put<route>(out, "pppoe"_slot = GatewayOf(line), "mark"_slot = table,
+                           "i"_slot = line.index);
+                break;
+            case UplinkKind::Static:
+                Put<checkedRoute>(out, "pppoe"_slot = GatewayOf(line), "mark"_slot = table,
+                                  "i"_slot = line.index);
+                break;
+            case UplinkKind::Dhcp:
+                Put<dhcpRoute>(out, "port"_slot = GatewayOf(line), "mark"_slot = table,
+                               "i"_slot = line.index, "k"_slot = line.index);
+                break;
+            }
         }
         if (tables) {
             Put<kOnlyWaitV7>(out, "table"_slot = table, "i"_slot = line.index);
@@ -698,30 +745,30 @@ void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
 }
 
 // Each DHCP line's routes follow its client's lease from now on, and its
-// gateway now when the lease is bound already. Without probes they are a
-// line's table's routes, which on 7.x look the gateway up in main.
-void PutLeaseScripts(emit::Writer& out, const Config& config, bool tables) {
-    const bool atMain = tables && !config.probes;
+// gateway now when the lease is bound already: on its own port, and without
+// probes pinged, as a static line's are.
+void PutLeaseScripts(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         if (line.kind != UplinkKind::Dhcp) {
             continue;
         }
-        const std::string script = AsValue<kLeaseScript>(
-            "i"_slot = line.index, "leaseGateway"_slot = atMain
-                                                             ? "($\"gateway-address\" . \"@main\")"
-                                                             : "$\"gateway-address\"");
+        const auto port = "port"_slot = Escaped(line.wan);
+        const std::string script = config.probes
+                                       ? AsValue<kLeaseScriptProbed>("i"_slot = line.index, port)
+                                       : AsValue<kLeaseScript>("i"_slot = line.index, port);
         Put<kSetLeaseScript>(out, "wan"_slot = Word(line.wan),
                              "script"_slot = emit::Quoted(script));
-        if (atMain) {
-            Put<kFollowLeaseAtMain>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index);
+        if (config.probes) {
+            Put<kFollowLeaseProbed>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index, port);
         } else {
-            Put<kFollowLease>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index);
+            Put<kFollowLease>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index, port);
         }
     }
 }
 
-template <const Template& route, const Template& backup, const Template& dhcpRoute,
-          const Template& dhcpBackup, const Template& probedRoute, const Template& probedBackup>
+template <const Template& route, const Template& backup, const Template& checkedRoute,
+          const Template& checkedBackup, const Template& dhcpRoute, const Template& dhcpBackup,
+          const Template& probedRoute, const Template& probedBackup>
 void PutScript(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
     PutHeader(out, config, version);
     Put<kBlockOpen>(out);
@@ -735,24 +782,27 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     PutMangle(out, config);
     PutNat(out, config);
     if (config.probes) {
-        PutProbedRoutes<probedRoute, probedBackup>(out, config, tables);
+        PutProbedRoutes<probedRoute, probedBackup>(out, config);
     } else {
-        PutRoutes<route, backup, dhcpRoute, dhcpBackup>(out, config, tables);
+        PutRoutes<route, backup, checkedRoute, checkedBackup, dhcpRoute, dhcpBackup>(out, config);
     }
-    PutOnlyRoutes<route, dhcpRoute, probedRoute>(out, config, tables);
-    PutLeaseScripts(out, config, tables);
+    PutOnlyRoutes<route, checkedRoute, dhcpRoute, probedRoute>(out, config, tables);
+    PutLeaseScripts(out, config);
     Put<kKeepOffFastTrack>(out);
     Put<kBlockClose>(out);
 }
 
 // Removes the tagged items of each menu, the items that name others first,
-// and empties the lease scripts set on the router's own DHCP clients. On a
-// router the script never ran on, every selection is empty and nothing
-// changes.
-void PutUndo(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
+// and empties the lease scripts set on the router's own DHCP clients. It
+// finds everything by the tag, whatever lines the script had, so it needs
+// none of them. On a router the script never ran on, every selection is
+// empty and nothing changes.
+void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
+    Config every;
+    every.dhcp = true;
     Put<kUndoHeader>(out, "version"_slot = version);
     Put<kBlockOpen>(out);
-    for (const std::string_view menu : TaggedMenus(config, tables)) {
+    for (const std::string_view menu : TaggedMenus(every, tables)) {
         if (menu == "/ip dhcp-client") {
             Put<kUndoLeaseScripts>(out);
         }
@@ -783,24 +833,24 @@ const Line& Config::OwnerOfShare(int k) const {
 
 std::string RenderV6(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV6, kBackupV6, kRouteV6Dhcp, kBackupV6Dhcp, kRouteV6Probed,
-                  kBackupV6Probed>(out, config, "6.x", false);
+        PutScript<kRouteV6, kBackupV6, kRouteV6Checked, kBackupV6Checked, kRouteV6Dhcp,
+                  kBackupV6Dhcp, kRouteV6Probed, kBackupV6Probed>(out, config, "6.x", false);
     });
 }
 
 std::string RenderV7(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV7, kBackupV7, kRouteV7Dhcp, kBackupV7Dhcp, kRouteV7Probed,
-                  kBackupV7Probed>(out, config, "7.x", true);
+        PutScript<kRouteV7, kBackupV7, kRouteV7Checked, kBackupV7Checked, kRouteV7Dhcp,
+                  kBackupV7Dhcp, kRouteV7Probed, kBackupV7Probed>(out, config, "7.x", true);
     });
 }
 
-std::string RenderUndoV6(const Config& config) {
-    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, config, "6.x", false); });
+std::string RenderUndoV6() {
+    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, "6.x", false); });
 }
 
-std::string RenderUndoV7(const Config& config) {
-    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, config, "7.x", true); });
+std::string RenderUndoV7() {
+    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, "7.x", true); });
 }
 
 } // namespace tolvane::model

@@ -477,6 +477,68 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
 
 std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Config& config);
 
+// A probe is pinged past its line's gateway, through that gateway: a probe
+// that is its own line's gateway watches the modem, not the provider behind
+// it, and one that is another line's gateway pulls that line's next hop
+// through the probe's line.
+std::optional<InputError>
+CheckProbesAreNoGateways(const std::vector<Uplink>& uplinks,
+                         const std::vector<std::vector<std::string>>& probes) {
+    for (std::size_t n = 0; n < probes.size(); ++n) {
+        for (const std::string& probe : probes[n]) {
+            for (std::size_t g = 0; g < uplinks.size(); ++g) {
+                if (uplinks[g].kind != UplinkKind::Static || uplinks[g].gateway != probe) {
+                    continue;
+                }
+                const std::string owner =
+                    g == n ? "its own line's" : "line " + std::to_string(g + 1) + "'s";
+                return InLine(Problem(InputField::Probes, InputProblem::ProbeIsGateway, probe,
+                                      "line " + std::to_string(n + 1) + ": " + Quoted(probe) +
+                                          " is " + owner +
+                                          " gateway; a probe is a public host beyond the "
+                                          "providers' gateways, such as 1.0.0.1"),
+                              n);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// RouterOS takes distances from 0 to 255; a route past that fails on the
+// router after the items before it were added.
+constexpr int kMaxDistance = 255;
+
+// The highest distance the lines' default routes in main reach: line i at
+// base + i, or with two probes on any line, its first at base + 2i - 1 and
+// its second right behind.
+int HighestMainDistance(const model::Config& config) {
+    bool twoProbes = false;
+    for (const model::Line& line : config.lines) {
+        twoProbes = twoProbes || line.probes.size() > 1;
+    }
+    int highest = config.distanceBase;
+    for (const model::Line& line : config.lines) {
+        const int first = config.distanceBase + (twoProbes ? 2 * line.rank - 1 : line.rank);
+        const int extra = line.probes.empty() ? 0 : static_cast<int>(line.probes.size()) - 1;
+        highest = std::max(highest, first + extra);
+    }
+    return highest;
+}
+
+std::optional<InputError> CheckDistances(const model::Config& config) {
+    const int highest = HighestMainDistance(config);
+    if (config.distanceBase >= 0 && highest <= kMaxDistance) {
+        return std::nullopt;
+    }
+    return Problem(InputField::Adslnum, InputProblem::DistancePastRange, std::to_string(highest),
+                   "the lines' default routes in the main table would stand at distances " +
+                       std::to_string(config.distanceBase + 1) + " to " + std::to_string(highest) +
+                       ", behind the router's own at " + std::to_string(config.distanceBase) +
+                       ", and RouterOS takes 0 to " + std::to_string(kMaxDistance) +
+                       "; lower the distance of the router's own default routes, or balance "
+                       "fewer lines");
+}
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -584,6 +646,9 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return error;
     }
     config.probes = !probes.empty();
+    if (auto error = CheckProbesAreNoGateways(uplinks, probes)) {
+        return error;
+    }
     // Kept uplinks are named as the router names them; none may be a line.
     std::unordered_set<std::string_view> kept;
     for (const std::string& uplink : request.keepUplinks) {
@@ -649,7 +714,10 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                        "nth counts connections and has no classifier; the classifier is for PCC");
     }
     config.classifier = request.classifier;
-    return ReadSteering(request, config);
+    if (auto error = ReadSteering(request, config)) {
+        return error;
+    }
+    return CheckDistances(config);
 }
 
 // A host name as DNS writes one: labels of letters, digits and inner
@@ -825,6 +893,36 @@ std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Conf
     return std::nullopt;
 }
 
+// Public resolvers that LANs and routers use as their DNS servers. A probe's
+// host route pins every packet to it, queries included, to the probe's line,
+// so while that line's provider is dead they go unanswered.
+constexpr std::string_view kPublicResolvers[] = {
+    "1.1.1.1",        "1.0.0.1",        "1.1.1.2",      "1.0.0.2",      "1.1.1.3",
+    "1.0.0.3",        "8.8.8.8",        "8.8.4.4",      "9.9.9.9",      "149.112.112.112",
+    "208.67.222.222", "208.67.220.220", "94.140.14.14", "94.140.15.15",
+};
+
+void WarnOfResolverProbes(const model::Config& config, std::vector<ScriptWarning>& warnings) {
+    for (const model::Line& line : config.lines) {
+        for (const std::string& probe : line.probes) {
+            if (std::find(std::begin(kPublicResolvers), std::end(kPublicResolvers), probe) ==
+                std::end(kPublicResolvers)) {
+                continue;
+            }
+            const std::string i = std::to_string(line.index);
+            warnings.push_back(
+                {ScriptWarning::Kind::ProbeIsResolver, line.index,
+                 "line " + i + ": the probe " + probe +
+                     " is a public DNS resolver; its host route takes every query to it, from "
+                     "the LAN and the router, by line " +
+                     i +
+                     " alone, so while that line's provider is dead they go unanswered; give a "
+                     "probe that no device uses as its resolver",
+                 probe});
+        }
+    }
+}
+
 ScriptResult Failed(InputError error) {
     return {{}, std::move(error), {}};
 }
@@ -863,6 +961,12 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
+    // Said in the header too, where the admin reads the script.
+    std::vector<ScriptWarning> resolvers;
+    WarnOfResolverProbes(config, resolvers);
+    for (const ScriptWarning& warning : resolvers) {
+        config.notes.push_back(warning.message);
+    }
     ScriptResult result;
     switch (request.version) {
     case RouterOsVersion::V3:
@@ -877,16 +981,17 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     for (const int n : config.needPassword) {
         const model::Line& line = config.lines[static_cast<std::size_t>(n - 1)];
         const bool placeholder = line.user == kPlaceholderPppoeLogin;
-        result.warnings.push_back(
-            {placeholder ? ScriptWarning::Kind::PlaceholderLogin
-                         : ScriptWarning::Kind::EmptyPassword,
-             n,
-             "line " + std::to_string(n) + ": " +
-                 (placeholder ? "the PPPoE login is still the placeholder " +
-                                    std::string(kPlaceholderPppoeLogin)
-                              : std::string("the PPPoE password is empty")) +
-                 "; the provider will refuse it until you set the line's own"});
+        result.warnings.push_back({placeholder ? ScriptWarning::Kind::PlaceholderLogin
+                                               : ScriptWarning::Kind::EmptyPassword,
+                                   n,
+                                   "line " + std::to_string(n) + ": " +
+                                       (placeholder ? "the PPPoE login is still the placeholder " +
+                                                          std::string(kPlaceholderPppoeLogin)
+                                                    : std::string("the PPPoE password is empty")) +
+                                       "; the provider will refuse it until you set the line's own",
+                                   {}});
     }
+    result.warnings.insert(result.warnings.end(), resolvers.begin(), resolvers.end());
     return result;
 }
 
@@ -943,10 +1048,10 @@ ScriptResult GenerateUndoScript(const ScriptRequest& request) {
     case RouterOsVersion::V3:
         break; // refused above
     case RouterOsVersion::V6:
-        result.text = model::RenderUndoV6(config);
+        result.text = model::RenderUndoV6();
         break;
     case RouterOsVersion::V7:
-        result.text = model::RenderUndoV7(config);
+        result.text = model::RenderUndoV7();
         break;
     }
     return result;

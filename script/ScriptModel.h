@@ -88,7 +88,8 @@ std::string OnlyTableName(const std::string& mark);
 
 std::string RenderV6(const Config& config);
 std::string RenderV7(const Config& config);
-std::string RenderUndoV6(const Config& config);
-std::string RenderUndoV7(const Config& config);
+// The undo finds what to remove by the tag alone: the same for every request.
+std::string RenderUndoV6();
+std::string RenderUndoV7();
 
 } // namespace tolvane::model

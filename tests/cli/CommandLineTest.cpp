@@ -104,6 +104,8 @@ TEST(ParseScriptOptions, FillsTheRequest) {
          {"uplinks=a|b|c ", "given=i "}},
         {{"--ros", "7", "--undo", "--uplinks", "dhcp:ether1,dhcp:ether2,dhcp:ether3"},
          {"action=undo", "uplinks=dhcp:ether1|dhcp:ether2|dhcp:ether3 "}},
+        // The undo takes the export's version, and says what it will give back.
+        {{"--undo", "--router-export", "r.rsc"}, {"action=undo", "export=r.rsc", "given= "}},
         // Counted against the line count by the generator, as the weights are.
         {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--uplinks", "dhcp:ether1"},
          {"uplinks=dhcp:ether1 "}},
@@ -306,8 +308,6 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--summary"}, "--summary needs --router-export FILE"},
         {{"--router-export", "r.rsc", "--check", "--summary"},
          "--check and --summary: give one of them"},
-        {{"--router-export", "r.rsc", "--ros", "7", "--undo"},
-         "--undo takes no --router-export: the undo script removes only what the script tagged"},
         {{"--router-export", "r.rsc", "--check", "-o", "x"},
          "--check prints what would clash on standard output and takes no --output"},
         {{"--router-export", "r.rsc", "--summary", "--mode", "pcc"},

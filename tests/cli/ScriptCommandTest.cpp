@@ -625,8 +625,8 @@ TEST_F(ScriptCommandTest, HostileMenuAndSectionNamesReachTheTerminalEscaped) {
 TEST_F(ScriptCommandTest, ManyFindingsOfOneKindAreSummedUp) {
     std::string text = "# by RouterOS 7.16\n/interface list\nadd name=WAN\n/ip firewall mangle\n";
     for (int i = 0; i < 25; ++i) {
-        text += "add action=mark-connection chain=prerouting new-connection-mark=m" +
-                std::to_string(i) + "\n";
+        text += "add action=mark-routing chain=prerouting new-routing-mark=m" + std::to_string(i) +
+                "\n";
     }
     const std::string path = Logins("mangle.rsc", text);
     const Outcome run = RunCommand({"--router-export", path, "--check", "--adslnum", "1",

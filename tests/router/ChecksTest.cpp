@@ -278,14 +278,14 @@ std::vector<Case> Cases() {
         {"steer-clash", FindingCode::SteerClash, Severity::Warning,
          [](const ScriptFootprint&) {
              return std::string("/ip firewall mangle\nadd action=mark-connection chain=prerouting "
-                                "new-connection-mark=voip protocol=udp\n");
+                                "connection-mark=no-mark new-connection-mark=voip protocol=udp\n");
          },
          [](ScriptRequest& r) {
              r.steering = {{SteerKind::Destinations, 1, {{"203.0.113.0/24", false, {}}}}};
          },
          [](const ScriptFootprint&) {
              return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
-                                "new-connection-mark=voip protocol=udp\n");
+                                "connection-mark=no-mark new-connection-mark=voip protocol=udp\n");
          },
          [](ScriptRequest& r) {
              r.steering = {{SteerKind::Destinations, 1, {{"203.0.113.0/24", false, {}}}}};
@@ -308,6 +308,23 @@ std::vector<Case> Cases() {
              r.steering = {{SteerKind::Sources, 2, {{"192.168.2.10", false, {}}}}};
          },
          "the address list \"tolvane-steer-1\""},
+        // The queue-tree recipe marks every forwarded connection; marking only
+        // unmarked ones leaves the lines' marks alone.
+        {"connection-marks", FindingCode::ConnectionMarks, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "new-connection-mark=all-conn passthrough=yes\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "connection-mark=no-mark new-connection-mark=all-conn\nadd "
+                                "action=mark-connection chain=input new-connection-mark=admin\n");
+         },
+         kNoChange,
+         "mangle rule 1 (chain=\"forward\" action=mark-connection "
+         "new-connection-mark=\"all-conn\") "
+         "sets connection marks on traffic the lines mark too"},
         // The script's own check stops on a missing list: an error here too.
         {"no-wan-list", FindingCode::NoWanList, Severity::Error, kNothing,
          [](ScriptRequest& r) { r.wanList = "UPLINKS"; }, kNothing,

@@ -50,18 +50,22 @@ inline bool IsAddress(const std::string& text) {
 }
 
 // A gateway split at its "@": 7.x's "1.1.1.1@main" names the table its next
-// hop is looked up in; `table` is empty when it names none.
+// hop is looked up in; `table` is empty when it names none. "1.1.1.1%ether4"
+// names the interface the next hop is on, which no table is asked for.
 struct Gateway {
     std::string address;
     std::string table;
+    std::string iface;
 };
 
 inline Gateway SplitGateway(const std::string& text) {
     const std::size_t at = text.find('@');
-    if (at == std::string::npos) {
-        return {text, {}};
+    Gateway gateway{text.substr(0, at), at == std::string::npos ? "" : text.substr(at + 1), {}};
+    if (const std::size_t percent = gateway.address.find('%'); percent != std::string::npos) {
+        gateway.iface = gateway.address.substr(percent + 1);
+        gateway.address.resize(percent);
     }
-    return {text.substr(0, at), text.substr(at + 1)};
+    return gateway;
 }
 
 // --- The mangle evaluator ----------------------------------------------------
@@ -476,6 +480,11 @@ private:
                 return "gateway=" + get("gateway") + ": no such item in /routing table";
             }
         }
+        if (const Gateway gateway = SplitGateway(get("gateway")); !gateway.iface.empty()) {
+            if (!IsAddress(gateway.address) || !Has("/interface", "name", gateway.iface)) {
+                return "gateway=" + get("gateway") + ": no such interface";
+            }
+        }
         for (const char* property : {"in-interface", "out-interface", "gateway"}) {
             if (property == std::string("gateway") &&
                 IsAddress(SplitGateway(get(property)).address)) {
@@ -649,6 +658,7 @@ inline Router DefaultConfiguration(RouterOsVersion version,
     router.menus["/ip firewall mangle"] = {};
     router.menus["/ip firewall address-list"] = {};
     router.menus["/interface pppoe-client"] = {};
+    router.menus["/ip dhcp-client"] = {};
     router.menus["/ip route"] = {{{"dst-address", "10.8.0.0/16"}, {"gateway", "wg0"}}};
     if (version == RouterOsVersion::V7) {
         router.menus["/routing table"] = {};
@@ -735,6 +745,17 @@ private:
         if (depth >= 4) {
             return ""; // a loop of recursive routes resolves nothing
         }
+        const std::string check = Get(route, "check-gateway", "");
+        EXPECT_TRUE(check.empty() || check == "ping") << check;
+        if (!gateway.iface.empty()) {
+            // On that port: up while it is, and with check-gateway while the
+            // box there still answers.
+            const bool up = router_.Has("/interface", "name", gateway.iface) &&
+                            state_.down.count(gateway.iface) == 0;
+            const bool unanswered =
+                state_.dead.count(gateway.iface) == 1 || silent_.count(gateway.address) == 1;
+            return up && !(check == "ping" && unanswered) ? gateway.iface : "";
+        }
         const int targetScope = std::stoi(Get(route, "target-scope", "10"));
         const Router::Item* via =
             Best(NextHopTable(route, gateway), ParsePrefix(gateway.address + "/32").network,
@@ -743,8 +764,6 @@ private:
         if (egress.empty()) {
             return "";
         }
-        const std::string check = Get(route, "check-gateway", "");
-        EXPECT_TRUE(check.empty() || check == "ping") << check;
         const bool unanswered =
             state_.dead.count(egress) == 1 || silent_.count(gateway.address) == 1;
         return check == "ping" && unanswered ? "" : egress;

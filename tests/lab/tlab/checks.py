@@ -120,7 +120,10 @@ class Runner:
         self.wait_routes()
 
     def line_gateways(self, line):
-        return self.plan.probes.get(line, [])
+        """What the router pings to know the line works: its probes, or its gateway on its port."""
+        pinged = sorted({r["gw"] for r in self.plan.route_model()
+                         if r["kind"] == "via" and r.get("dev") == line and r.get("check")})
+        return self.plan.probes.get(line, []) + pinged
 
     def wait_routes(self, limit=30):
         """Until no chosen route goes through a down line and every live line's probes answer."""
@@ -353,6 +356,12 @@ class Runner:
         if self.plan.probes:
             ok, fig = self.outage_case(line, "provider")
             self.report("outage", ok, fig, reading)
+        # A static line whose box stops answering while its port stays up.
+        weighted = [l for l in self.plan.line_names
+                    if self.plan.kinds[l] == "static" and self.weights.get(l, 1) > 0]
+        if weighted and not self.plan.probes:
+            ok, fig = self.outage_case(weighted[0], "provider")
+            self.report("outage", ok, fig, reading)
 
     def check_recovery(self, reading=None):
         line = self.plan.line_names[0]
@@ -542,6 +551,9 @@ class Runner:
         self.lab.change_gateway(port, new)
         stale = self.new_connections(32, prefix="stale", offset=620, timeout=3)
         stale_failed = sum(1 for r in stale if not r["ok"])
+        # Without the script the old gateway is gone: what the share sent by it fails, or, when
+        # its routes ping the gateway, leaves by another line; none leaves by the port.
+        stale_by_port = sum(1 for r in stale if r["ok"] and r["via"] == port)
         self.router.lease(port, new)
         routes = self.plan.route_model()
         with open(self.routes_path + ".tmp", "w") as f:
@@ -553,9 +565,10 @@ class Runner:
         res = self.new_connections(64, prefix="lease", offset=660)
         failed = sum(1 for r in res if not r["ok"])
         by_port = sum(1 for r in res if r["via"] == port)
-        ok = stale_failed > 0 and not failed and by_port > 0
+        ok = stale_by_port == 0 and not failed and by_port > 0
         self.report("lease", ok, f"{port}'s gateway {old} -> {new}: before the lease script "
-                    f"{stale_failed}/{len(stale)} new connections failed (its share had no gateway); after it "
+                    f"{stale_failed}/{len(stale)} new connections failed and {stale_by_port} left by {port} "
+                    f"(its share had no gateway); after it "
                     f"{len(res) - failed}/{len(res)} answered, {by_port} by {port}", reading)
 
     # -- steering ---------------------------------------------------------------------------

@@ -38,7 +38,7 @@ ALLOWED = {
 }
 # What set may change, and on which items: a DHCP client's lease script, and
 # the gateway and state of the routes a lease script follows.
-SETTABLE = {"/ip dhcp-client": {"script"}, "/ip route": {"gateway", "disabled"}}
+SETTABLE = {"/ip dhcp-client": {"script"}, "/ip route": {"gateway", "disabled", "check-gateway"}}
 FLAGS = {"/routing table": {"fib"}, "/ip route": {"blackhole"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",

@@ -140,6 +140,8 @@ def select_routes(routes, connected, down, probe_up, tie):
             elif r["kind"] == "via":
                 if r["dev"] in down:  # a DHCP line's port without carrier
                     continue
+                if r.get("check") and not probe_up.get(r["gw"], True):
+                    continue
                 nexthop[r["order"]] = ("via", r["dev"], r["gw"])
             else:
                 if r["check"] and not probe_up.get(r["gw"], True):

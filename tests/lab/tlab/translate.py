@@ -297,6 +297,15 @@ class Plan:
             gw = gw.split("@")[0]
             if gw in self.p2p:
                 kind, dev, line = "iface", gw, gw
+            elif "%" in gw:
+                # ip%interface: the next hop on that port, whatever the tables hold.
+                gw, dev = gw.split("%", 1)
+                ipaddress.ip_address(gw)
+                if on_main:
+                    raise Refused(f"gateway {r['gateway']} names both a port and a table")
+                if not any(i["name"] == dev for i in self.router.items["/interface"]):
+                    raise BadValue(f"gateway {r['gateway']}: no interface {dev}")
+                kind, line = "via", None
             else:
                 try:
                     ipaddress.ip_address(gw)
