@@ -34,6 +34,10 @@ enum class Option {
     Direct,
     Probes,
     KeepUplinks,
+    Steer,
+    SteerOnly,
+    SteerFrom,
+    Classifier,
     Undo,
     RouterExport,
     Check,
@@ -82,6 +86,7 @@ struct OptionRow {
     // Only6And7: follows "NAME needs --ros 6 or 7". Only3: the whole refusal
     // in a 6.x/7.x run.
     std::string_view otherVersion = "";
+    bool repeatable = false; // each value taken, in the order given
 };
 
 constexpr std::array kOptions{
@@ -237,6 +242,42 @@ constexpr std::array kOptions{
                       "balancing: their default routes stay ahead of the lines', and no line "
                       "adds its DNS servers",
               .example = "ether1,lte1"},
+    OptionRow{.id = Option::Steer,
+              .name = "--steer",
+              .kind = Kind::Text,
+              .value = "LINE:DEST,...",
+              .versions = Versions::Only6And7,
+              .help = "New LAN connections to DEST leave by line LINE, and by its backups while it "
+                      "is down; DEST is a prefix, a host, a host name (7.x) or @FILE, a list of "
+                      "prefixes one a line; repeatable, the first rule that matches deciding",
+              .whenEmpty = " needs a rule such as 1:@providerA.txt",
+              .repeatable = true},
+    OptionRow{.id = Option::SteerOnly,
+              .name = "--steer-only",
+              .kind = Kind::Text,
+              .value = "LINE:DEST,...",
+              .versions = Versions::Only6And7,
+              .help = "As --steer, but by line LINE alone: while it is down that traffic waits",
+              .whenEmpty = " needs a rule such as 2:10.20.0.0/16",
+              .repeatable = true},
+    OptionRow{.id = Option::SteerFrom,
+              .name = "--steer-from",
+              .kind = Kind::Text,
+              .value = "LINE:SRC,...",
+              .versions = Versions::Only6And7,
+              .help = "New connections from the LAN sources SRC (prefixes, hosts or @FILE) leave "
+                      "by line LINE, and by its backups while it is down; repeatable",
+              .whenEmpty = " needs a rule such as 1:192.168.2.10",
+              .repeatable = true},
+    OptionRow{.id = Option::Classifier,
+              .name = "--classifier",
+              .kind = Kind::Choice,
+              .value = "both-addresses|src-address|dst-address|both-addresses-and-ports",
+              .versions = Versions::Only6And7,
+              .fallback = "both-addresses",
+              .help = "What PCC keeps on one line: a client and a server (both-addresses), a "
+                      "client (src-address), a server (dst-address), or nothing "
+                      "(both-addresses-and-ports)"},
     OptionRow{.id = Option::Undo,
               .name = "--undo",
               .uses = kUndo,
@@ -246,7 +287,7 @@ constexpr std::array kOptions{
               .name = "--router-export",
               .kind = Kind::File,
               .value = "FILE",
-              .uses = kScript | kCheck | kSummary,
+              .uses = kScript | kUndo | kCheck | kSummary,
               .needs = kCheck | kSummary,
               .versions = Versions::Only6And7,
               .help = "The router's /export: fill in what the options leave out (version, LAN, "
@@ -509,6 +550,8 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     ScriptOptions options;
     // Each option's value as given; a flag given holds an empty one.
     std::array<std::optional<std::string>, kOptions.size()> values;
+    // The repeatable options' values, in the order given.
+    std::vector<std::pair<Option, std::string>> repeated;
     const auto given = [&](Option id) -> const std::optional<std::string>& {
         return values[static_cast<std::size_t>(id)];
     };
@@ -533,6 +576,14 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
                                  ChoicesText(row.value)};
             }
             value = choice;
+        }
+        if (row.repeatable) {
+            repeated.emplace_back(row.id, value);
+            // An empty one is what the emptiness check below must see.
+            if (!slot || value.empty()) {
+                slot = std::move(value);
+            }
+            continue;
         }
         if (slot) {
             throw UsageError{std::string(row.name) + " is given twice, " + Quoted(*slot) + " and " +
@@ -669,6 +720,28 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     list(Option::Probes, request.probes);
     list(Option::KeepUplinks, request.keepUplinks);
     take(Option::Direct, request.direct);
+    if (given(Option::Classifier)) {
+        if (request.mode != BalanceMode::Pcc) {
+            throw UsageError{"--classifier is for --mode pcc: nth counts connections and has no "
+                             "classifier"};
+        }
+        request.classifier = *ClassifierNamed(*given(Option::Classifier));
+    }
+    // The undo removes every steered item by its tag: it reads no list.
+    if (options.action == Action::Undo) {
+        return options;
+    }
+    for (const auto& [id, value] : repeated) {
+        const SteerKind kind = id == Option::SteerFrom   ? SteerKind::Sources
+                               : id == Option::SteerOnly ? SteerKind::Only
+                                                         : SteerKind::Destinations;
+        std::string problem;
+        auto rule = ParseSteerRule(kind, value, problem);
+        if (!rule) {
+            throw UsageError{std::string(RowOf(id).name) + ": " + problem};
+        }
+        request.steering.push_back(std::move(*rule));
+    }
     return options;
 }
 

@@ -122,6 +122,44 @@ std::vector<PppoeLogin> ReadLogins(const std::string& path, const std::string& a
     return logins;
 }
 
+// The text of each list a steering rule names, read into the rule. A
+// provider's list of a few hundred thousand prefixes is a few MiB.
+void ReadSteerLists(ScriptRequest& request) {
+    constexpr std::size_t kLimit = std::size_t{64} << 20;
+    for (std::size_t n = 0; n < request.steering.size(); ++n) {
+        SteerRule& rule = request.steering[n];
+        const std::string named = "steering: rule " + std::to_string(n + 1) + " (" +
+                                  std::string(SteerOption(rule.kind)) + " " +
+                                  std::to_string(rule.line) + ":...): ";
+        for (SteerItem& item : rule.items) {
+            if (!item.list) {
+                continue;
+            }
+            std::FILE* file = OpenForReading(item.text);
+            if (file == nullptr) {
+                throw UsageError{named + "cannot open " + item.text + ": " + ErrorText(errno)};
+            }
+            std::string bytes;
+            char buffer[65536];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+                   bytes.size() <= kLimit) {
+                bytes.append(buffer, got);
+            }
+            const bool failed = std::ferror(file) != 0;
+            const int error = errno;
+            std::fclose(file);
+            if (failed) {
+                throw UsageError{named + "cannot read " + item.text + ": " + ErrorText(error)};
+            }
+            if (bytes.size() > kLimit) {
+                throw UsageError{named + item.text + " is larger than 64 MiB"};
+            }
+            item.listText = std::move(bytes);
+        }
+    }
+}
+
 std::string ExportName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
@@ -150,6 +188,16 @@ void RefuseOutputThatIsAnInput(const ScriptOptions& options) {
         if (*path && **path == "-" && files::IsStandardInput(options.output)) {
             throw UsageError{"-o " + options.output + " is the file " + option +
                              " reads from standard input; write the script to another file"};
+        }
+    }
+    // A steering list the script is written over would be gone for its next run.
+    for (const SteerRule& rule : options.request.steering) {
+        for (const SteerItem& item : rule.items) {
+            if (item.list && files::SameFile(options.output, item.text)) {
+                throw UsageError{"-o " + options.output + " is the file " +
+                                 std::string(SteerOption(rule.kind)) +
+                                 " reads; write the script to another file"};
+            }
         }
     }
 }
@@ -312,6 +360,54 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
     return std::move(filled.request);
 }
 
+// The undo finds what it removes by the tag, so of the export it takes the
+// version alone, and says what the export shows it will give back.
+ScriptRequest UndoFromExport(const router::RouterConfig& config, const ScriptOptions& options,
+                             std::string& said) {
+    ScriptRequest request = options.request;
+    if (!options.given.version) {
+        const router::FillResult filled =
+            router::FillRequest(config, options.request, options.given);
+        bool version = false;
+        for (const router::FillChoice& choice : filled.choices) {
+            if (choice.field == router::FillField::Version) {
+                said += "tolvane-script: from the export: " + router::DescribeChoice(choice) + "\n";
+                version = choice.applied;
+            }
+        }
+        if (!version) {
+            throw UsageError{"the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"};
+        }
+        request.version = filled.request.version;
+    }
+    if (config.tolvaneItems.empty()) {
+        said += "tolvane-script: the export shows nothing tagged \"tolvane: \"; on that router "
+                "the undo changes nothing\n";
+        return request;
+    }
+    std::vector<std::pair<std::string, std::size_t>> menus;
+    for (const router::TaggedItem& item : config.tolvaneItems) {
+        const std::string menu =
+            item.comment == "lease script" ? "lease scripts of DHCP clients" : item.menu;
+        const auto found = std::find_if(menus.begin(), menus.end(),
+                                        [&](const auto& counted) { return counted.first == menu; });
+        if (found == menus.end()) {
+            menus.emplace_back(menu, 1);
+        } else {
+            ++found->second;
+        }
+    }
+    std::string listed;
+    for (const auto& [menu, count] : menus) {
+        listed += (listed.empty() ? "" : ", ") + menu + " " + std::to_string(count);
+    }
+    said += "tolvane-script: the undo gives back the router as it was before the script: it "
+            "removes the " +
+            std::to_string(config.tolvaneItems.size()) +
+            " items the export shows tagged \"tolvane: \" (" + text::ForTerminal(listed) + ")\n";
+    return request;
+}
+
 // Whether `finding` speaks of a WAN interface no option named: the default
 // name (--adslface's default and the line's number), a placeholder that no
 // router has, not a port the admin chose.
@@ -403,6 +499,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             options.request.logins =
                 ReadLogins(*options.loginsPath, options.request.params.adslnum);
         }
+        ReadSteerLists(options.request);
         std::optional<router::ExportResult> read;
         if (options.exportPath) {
             read = ReadRouterExport(*options.exportPath, said);
@@ -437,7 +534,8 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             }
             break;
         case ScriptOptions::Action::Undo:
-            result = GenerateUndoScript(options.request);
+            result = GenerateUndoScript(read ? UndoFromExport(*read->config, options, said)
+                                             : options.request);
             break;
         }
         if (result.error) {

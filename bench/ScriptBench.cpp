@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -77,5 +78,30 @@ void BM_BuildScriptLargeValues(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 5 * state.range(0));
 }
 BENCHMARK(BM_BuildScriptLargeValues)->Arg(1 << 20);
+
+// A provider list of 100,000 prefixes that do not merge, shuffled as lists
+// come: reading, merging and writing the 7.x script.
+void BM_GenerateScriptSteeringList(benchmark::State& state) {
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    std::string list;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        // A multiplier coprime to the count visits every slot once, out of order.
+        const std::uint32_t slot = static_cast<std::uint32_t>((n * 7919ULL) % count);
+        list += tolvane::ipv4::FormatAddress(0x0B000000 + 4 * slot) + "/31\n";
+    }
+    tolvane::ScriptRequest request;
+    request.version = tolvane::RouterOsVersion::V7;
+    request.mode = tolvane::BalanceMode::Pcc;
+    request.params.adslnum = "2";
+    request.steering = {{tolvane::SteerKind::Destinations, 1, {{"provider.txt", true, list}}}};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto result = tolvane::GenerateScript(request);
+        bytes = result.text.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["script_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GenerateScriptSteeringList)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

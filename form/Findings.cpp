@@ -84,6 +84,11 @@ std::string FindingText(const Finding& f) {
         return source + "在main路由表中添加了距离为" + v("distance") +
                "的默认路由，会与各线路的默认路由竞争";
     }
+    case FindingCode::ConnectionMarks:
+        return "mangle规则" + v("position") + "（chain=" + q("chain") +
+               " action=mark-connection new-connection-mark=" + q("mark") +
+               "）给线路也要标记的流量打连接标记；一个连接只有一个标记，它会覆盖线路的标记，"
+               "连接将落到主路由表";
     case FindingCode::MangleFirst:
         return "mangle规则" + v("position") + "（chain=" + q("chain") + " action=" + q("action") +
                (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
@@ -127,6 +132,19 @@ std::string FindingText(const Finding& f) {
     case FindingCode::NotChecked:
         return "无法进行" + v("check") + "检查：它要读取" + q("section") +
                "，而导出文件未能导出该部分（第" + v("line") + "行）";
+    case FindingCode::OwnPolicyRouting:
+        return "mangle规则" + v("position") + "按路由标记" + q("mark") + "（其路由表中有" +
+               v("routes") + "条路由）转发内网流量" +
+               (f.Value("side") == "dst"   ? "（目标为地址列表" + q("list") + "）"
+                : f.Value("side") == "src" ? "（来源为地址列表" + q("list") + "）"
+                                           : std::string()) +
+               "：这部分流量由路由器自己的策略路由决定，排在脚本之前，线路断开时不会切换";
+    case FindingCode::SteerClash:
+        return "mangle规则" + v("position") + "（action=" + q("action") +
+               (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
+               "）在脚本的指定线路规则之前标记内网的新连接，而这些规则只处理未标记的连接：被它标记"
+               "的"
+               "连接不会按指定线路走";
     }
     return {};
 }
@@ -242,6 +260,9 @@ std::string Subject(const Finding& f, bool placeholder) {
     case FindingCode::DefaultRoute:
         return say({"{name}有距离为{distance}的默认路由",
                     "{name} adds a default route at distance {distance}"});
+    case FindingCode::ConnectionMarks:
+        return say({"mangle规则{position}会覆盖线路的连接标记",
+                    "mangle rule {position} overwrites the lines' connection marks"});
     case FindingCode::MangleFirst:
         return say({"mangle规则{position}排在脚本的规则之前",
                     "mangle rule {position} comes before the script's"});
@@ -267,6 +288,12 @@ std::string Subject(const Finding& f, bool placeholder) {
         return say({"导出文件缺少{section}", "the export lacks {section}"});
     case FindingCode::NotChecked:
         return say({"未能进行{check}检查", "{check} not checked"});
+    case FindingCode::OwnPolicyRouting:
+        return say(
+            {"mangle规则{position}自行按{mark}路由", "mangle rule {position} routes by {mark}"});
+    case FindingCode::SteerClash:
+        return say({"mangle规则{position}先于指定线路规则标记连接",
+                    "mangle rule {position} marks connections before the steering rules"});
     }
     return {};
 }
@@ -387,6 +414,13 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
                     "if it should carry no traffic any more, run on the router: {command}"},
                    command);
     }
+    case FindingCode::ConnectionMarks:
+        return say(
+            {"队列请改用包标记（action=mark-packet），或给这条规则加上connection-mark=no-mark：{"
+             "command}",
+             "mark packets for your queues instead (action=mark-packet), or add "
+             "connection-mark=no-mark to that rule: {command}"},
+            "/ip firewall mangle print where action=mark-connection");
     case FindingCode::MangleFirst:
         return say({"在路由器上查看（{command}），把这条规则禁用或移到脚本的规则之后。",
                     "look at it on the router ({command}) and disable it or move it after the "
@@ -406,6 +440,18 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
     case FindingCode::ExportError:
     case FindingCode::NotChecked:
         break;
+    case FindingCode::OwnPolicyRouting:
+        return say({"若要让脚本按线路转发并在断线时切换，把这些地址交给指定线路规则（--steer "
+                    "线路:@文件），再禁用这条规则：{command}",
+                    "to have the script steer it with failover, give the addresses to a steering "
+                    "rule (--steer LINE:@FILE) and disable this rule: {command}"},
+                   "/ip firewall mangle disable [find new-routing-mark=" + a("mark") + "]");
+    case FindingCode::SteerClash:
+        return say(
+            {"在路由器上查看（{command}），把这条规则禁用、移到脚本的规则之后，或缩小它的范围。",
+             "look at it on the router ({command}) and disable it, move it after the "
+             "script's rules, or narrow it to leave the steered traffic alone."},
+            "/ip firewall mangle print");
     case FindingCode::Ipsec:
         if (f.Value("masquerade") != "nats" || f.Value("policies") == "0") {
             return {};

@@ -206,10 +206,22 @@ std::string DescribeInputError(const InputError& error, const AccountColumn* cel
         return say(text::kNotAGateway);
     case InputProblem::UplinksAndWans:
         return say(text::kUplinksAndWans);
+    case InputProblem::ProbeIsGateway:
+        return say(text::kProbeIsGateway);
+    case InputProblem::DistancePastRange:
+        return Fill(Say(text::kDistancePastRange), {{"value", error.value}});
     case InputProblem::NoWeightedLine:
         // Every line's weight, not the lines as a whole.
         return Fill(Say(text::kNoWeightedLine),
                     {{"field", InAccounts(Say(ColumnOf(InputField::Weights)->heading))}});
+    case InputProblem::UnknownLine:
+    case InputProblem::NotADestination:
+    case InputProblem::SourceOutsideLan:
+    case InputProblem::ListTooLarge:
+    case InputProblem::NotForThisMode:
+        // Steering rules and the classifier come from tolvane-script alone,
+        // which shows the generator's own message.
+        return error.message;
     }
     return error.message;
 }
@@ -404,11 +416,13 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
     outputShowsFindings_ = false;
     warnings.clear(); // both modes warn alike; the last one's stand
     for (const ScriptWarning& warning : result.warnings) {
-        warnings.push_back(
-            Fill(Say(warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
-                                                                           : text::kEmptyPassword),
-                 {{"line", std::to_string(warning.line)},
-                  {"login", std::string(kPlaceholderPppoeLogin)}}));
+        const Phrase phrase =
+            warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
+            : warning.kind == ScriptWarning::Kind::EmptyPassword  ? text::kEmptyPassword
+                                                                  : text::kProbeIsResolver;
+        warnings.push_back(Fill(Say(phrase), {{"line", std::to_string(warning.line)},
+                                              {"login", std::string(kPlaceholderPppoeLogin)},
+                                              {"probe", warning.value}}));
     }
     return true;
 }

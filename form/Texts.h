@@ -111,6 +111,13 @@ inline constexpr Phrase kPlaceholderLogin{
     "，运营商会拒绝它，请在“线路账号…”中填入该线路自己的账号和密码",
     "warning: line {line}: the PPPoE login is still the placeholder {login}; the provider will "
     "refuse it until you give the line's own in Accounts…"};
+inline constexpr Phrase kProbeIsResolver{
+    "警告：线路{line}的探测主机{probe}"
+    "是公共DNS服务器；它的主机路由使局域网和路由器发往它的查询都只走线路{"
+    "line}，该线路运营商故障时这些查询得不到应答。请选一台没有设备用作DNS的主机",
+    "warning: line {line}: the probe {probe} is a public DNS resolver; its host route takes every "
+    "query to it, from the LAN and the router, by line {line} alone, so while that line's "
+    "provider is dead they go unanswered; give a probe that no device uses as its resolver"};
 inline constexpr Phrase kEmptyPassword{
     "警告：线路{line}的PPPoE密码为空，运营商会拒绝它，请在“线路账号…”中填入密码",
     "warning: line {line}: the PPPoE password is empty; the provider will refuse it until you "
@@ -202,6 +209,15 @@ inline constexpr Phrase kNoWeightedLine{
     "{field}全为0（备用）：备用线路在有权重的线路都断开时才接管，请至少给一条线路大于0的权重。",
     "{field} is 0 (backup) on every line: a backup line takes over only when the weighted lines "
     "are down, so give at least one line a weight above 0."};
+
+inline constexpr Phrase kProbeIsGateway{
+    "{field}中的{value}是一条线路的网关，探测主机须是网关之外的公网主机。",
+    "{value} in {field} is a line's gateway; a probe is a public host beyond the gateways."};
+inline constexpr Phrase kDistancePastRange{
+    "线路在主路由表中的默认路由距离将到达{value}"
+    "，超出RouterOS的0到255；请降低路由器自有默认路由的距离，或减少线路。",
+    "The lines' default routes in the main table would reach distance {value}, past RouterOS's "
+    "0 to 255; lower the distance of the router's own default routes, or balance fewer lines."};
 
 inline constexpr Phrase kExportClashTitle{"与路由器配置冲突", "Clash with the router"};
 inline constexpr Phrase kExportClash{"路由器配置中有以下错误，未生成脚本：\r\n{errors}",

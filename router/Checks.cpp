@@ -95,9 +95,12 @@ const std::vector<CheckReads>& ChecksRead() {
         {FindingCode::LanMismatch, {"/ip address", "/interface list member"}},
         {FindingCode::DefaultRoute, {"/ip dhcp-client", "/ip route", "/interface pppoe-client"}},
         {FindingCode::MangleFirst, {"/ip firewall mangle"}},
+        {FindingCode::ConnectionMarks, {"/ip firewall mangle"}},
         {FindingCode::NoWanList, {"/interface list"}},
         {FindingCode::ProbeRoute, {"/ip route"}},
         {FindingCode::FastTrack, {"/ip firewall filter"}},
+        {FindingCode::OwnPolicyRouting, {"/ip firewall mangle"}},
+        {FindingCode::SteerClash, {"/ip firewall mangle"}},
     };
     return kReads;
 }
@@ -197,6 +200,9 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         for (const CheckReads& check : ChecksRead()) {
             if (check.code == FindingCode::UnknownUplink && usedAsIs.empty()) {
                 continue; // no line uses an interface as it is
+            }
+            if (check.code == FindingCode::SteerClash && request.steering.empty()) {
+                continue; // nothing is steered
             }
             if (std::any_of(check.menus.begin(), check.menus.end(),
                             [&](std::string_view menu) { return Hides(error.section, menu); })) {
@@ -361,8 +367,27 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
         }
     }
 
+    // One connection carries one mark: a rule of the admin's that sets
+    // connection marks on passing traffic (the usual queue-tree recipe) would
+    // overwrite the line's, unless it marks only unmarked connections.
+    const auto overwritesMarks = [](const MangleRule& rule) {
+        return !rule.disabled && rule.action == "mark-connection" &&
+               rule.connectionMark != "no-mark" &&
+               (rule.chain == "prerouting" || rule.chain == "forward" ||
+                rule.chain == "postrouting");
+    };
     for (const MangleRule& rule : config.mangleRules) {
-        if (rule.disabled || (rule.chain != "prerouting" && rule.chain != "output")) {
+        if (overwritesMarks(rule)) {
+            add(Severity::Error, FindingCode::ConnectionMarks,
+                {{"position", std::to_string(rule.position)},
+                 {"chain", rule.chain},
+                 {"mark", rule.newConnectionMark}});
+        }
+    }
+
+    for (const MangleRule& rule : config.mangleRules) {
+        if (rule.disabled || (rule.chain != "prerouting" && rule.chain != "output") ||
+            overwritesMarks(rule)) {
             continue;
         }
         const bool marks = rule.action == "mark-connection" || rule.action == "mark-routing";
@@ -376,6 +401,49 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
                  {"action", rule.action},
                  {"mark", mark},
                  {"passthrough", rule.passthrough ? "yes" : "no"}});
+        }
+    }
+
+    // The router's own policy routing: traffic it sends by a routing mark of
+    // its own, which the script's rules never see and which does not fail
+    // over with the lines.
+    for (const MangleRule& rule : config.mangleRules) {
+        if (rule.disabled || rule.chain != "prerouting" || rule.action != "mark-routing" ||
+            rule.newRoutingMark.empty()) {
+            continue;
+        }
+        const std::string& list =
+            !rule.dstAddressList.empty() ? rule.dstAddressList : rule.srcAddressList;
+        std::size_t entries = 0;
+        for (const AddressList& each : config.addressLists) {
+            entries += each.name == list ? each.entries : 0;
+        }
+        const auto routes =
+            std::count_if(config.routes.begin(), config.routes.end(),
+                          [&](const Route& route) { return route.table == rule.newRoutingMark; });
+        add(Severity::Note, FindingCode::OwnPolicyRouting,
+            {{"position", std::to_string(rule.position)},
+             {"mark", rule.newRoutingMark},
+             {"list", list},
+             {"side", list.empty()                   ? ""
+                      : !rule.dstAddressList.empty() ? "dst"
+                                                     : "src"},
+             {"entries", std::to_string(entries)},
+             {"routes", std::to_string(routes)}});
+    }
+    // The steering rules take only unmarked new connections: one the
+    // router's own rule marked first is never steered.
+    if (!request.steering.empty()) {
+        for (const MangleRule& rule : config.mangleRules) {
+            if (!rule.disabled && rule.chain == "prerouting" &&
+                (rule.action == "mark-connection" ||
+                 (rule.action == "mark-routing" && !rule.passthrough))) {
+                add(Severity::Warning, FindingCode::SteerClash,
+                    {{"position", std::to_string(rule.position)},
+                     {"action", rule.action},
+                     {"mark", !rule.newConnectionMark.empty() ? rule.newConnectionMark
+                                                              : rule.newRoutingMark}});
+            }
         }
     }
 
@@ -465,6 +533,8 @@ std::string_view CodeName(FindingCode code) {
         return "wan-busy";
     case FindingCode::UnknownUplink:
         return "unknown-uplink";
+    case FindingCode::ConnectionMarks:
+        return "connection-marks";
     case FindingCode::BridgePort:
         return "bridge-port";
     case FindingCode::UnknownInterface:
@@ -493,6 +563,10 @@ std::string_view CodeName(FindingCode code) {
         return "export-error";
     case FindingCode::NotChecked:
         return "not-checked";
+    case FindingCode::OwnPolicyRouting:
+        return "own-policy-routing";
+    case FindingCode::SteerClash:
+        return "steer-clash";
     }
     return "unknown";
 }
@@ -576,6 +650,14 @@ std::string FormatFinding(const Finding& f) {
         text += " adds a default route to the main table at distance " + n("distance") +
                 "; it competes with the lines' default routes";
         break;
+    case FindingCode::ConnectionMarks:
+        text = "mangle rule " + n("position") + " (chain=" + v("chain") +
+               " action=mark-connection new-connection-mark=" + v("mark") +
+               ") sets connection marks on traffic the lines mark too; a connection carries one "
+               "mark, so it would overwrite the line's and the connection would fall to the main "
+               "table: mark packets for your queues instead (action=mark-packet), or add "
+               "connection-mark=no-mark to that rule";
+        break;
     case FindingCode::MangleFirst:
         text = "mangle rule " + n("position") + " (chain=" + v("chain") + " action=" + v("action") +
                (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
@@ -641,6 +723,25 @@ std::string FormatFinding(const Finding& f) {
     case FindingCode::NotChecked:
         text = "the check " + n("check") + " could not be made: it reads " + v("section") +
                ", which the export could not print (line " + n("line") + ")";
+        break;
+    case FindingCode::OwnPolicyRouting:
+        text = "mangle rule " + n("position") + " routes the LAN's traffic" +
+               (f.Value("side") == "dst"   ? " to the address list " + v("list")
+                : f.Value("side") == "src" ? " from the address list " + v("list")
+                                           : std::string()) +
+               (f.Value("side").empty() ? std::string()
+                                        : " (" + Plural(n("entries"), "entry", "entries") + ")") +
+               " by the routing mark " + v("mark") + " (" + Plural(n("routes"), "route", "routes") +
+               " in its table): the router steers it itself, ahead of the script, and it does not "
+               "fail over with the lines; to have the script steer it with failover, give the "
+               "addresses as --steer LINE:@FILE and disable the rule";
+        break;
+    case FindingCode::SteerClash:
+        text = "mangle rule " + n("position") + " (action=" + v("action") +
+               (f.Value("mark").empty() ? "" : " mark=" + v("mark")) +
+               ") marks new LAN connections before the script's steering rules, which take only "
+               "unmarked ones: the connections it marks are never steered; disable it, move it "
+               "after the script's rules, or narrow it to leave the steered traffic alone";
         break;
     }
     return std::string(SeverityName(f.severity)) + "[" + std::string(CodeName(f.code)) +

@@ -37,6 +37,11 @@ enum class FindingCode {
     ExportError,      // section, line: the export says it could not print that section
     NotChecked,       // check (a code name), section, line: that check reads the section
     UnknownUplink,    // line, interface: an existing: line names an interface the export lacks
+    ConnectionMarks,  // position, chain, mark: a rule of the admin's sets connection marks
+    OwnPolicyRouting, // position, mark, list, side (dst|src|), entries, routes: the router's
+                      // own rule that routes LAN traffic by a mark of its own
+    SteerClash,       // position, action, mark: a rule of the router's marks new LAN
+                      // connections before the script's steering rules see them
 };
 
 struct Finding {

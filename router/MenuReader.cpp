@@ -295,6 +295,13 @@ private:
             if (const auto comment = Get("comment"); comment && comment->starts_with("tolvane: ")) {
                 config_.tolvaneItems.push_back({menu_, *comment, lineNumber});
             }
+            // A line's lease script on the admin's own DHCP client carries no
+            // comment of ours, only the tag in its text.
+            if (const auto script = Get("script");
+                menu_ == "/ip dhcp-client" && script &&
+                script->find("\"^tolvane: ") != std::string_view::npos) {
+                config_.tolvaneItems.push_back({menu_, "lease script", lineNumber});
+            }
         }
         if (!interfaceKind_.empty()) {
             return ApplyInterface(verb);
@@ -410,6 +417,9 @@ private:
         rule.action = Get("action").value_or("accept");
         rule.newConnectionMark = Get("new-connection-mark").value_or("");
         rule.newRoutingMark = Get("new-routing-mark").value_or("");
+        rule.dstAddressList = Get("dst-address-list").value_or("");
+        rule.srcAddressList = Get("src-address-list").value_or("");
+        rule.connectionMark = Get("connection-mark").value_or("");
         rule.passthrough = IsYes(Get("passthrough"), true);
         rule.disabled = IsYes(Get("disabled"), false);
         config_.mangleRules.push_back(std::move(rule));

@@ -98,7 +98,10 @@ struct MangleRule {
     std::string action;
     std::string newConnectionMark;
     std::string newRoutingMark;
-    bool passthrough = true; // RouterOS's default
+    std::string dstAddressList; // empty: none
+    std::string srcAddressList; // empty: none
+    std::string connectionMark; // the connection-mark matcher; empty: none
+    bool passthrough = true;    // RouterOS's default
     bool disabled = false;
 };
 

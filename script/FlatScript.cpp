@@ -38,6 +38,8 @@ constexpr Template kBackupNote{"# backup lines (weight 0): <lines>; they take ne
 constexpr Template kKeptUplinks{"# uplinks kept outside the balancing (--keep-uplinks): <uplinks>; the lines' default routes in the main table stand behind theirs"};
 constexpr Template kNeedPassword{"# lines that still need a PPPoE password: <lines>"};
 constexpr Template kNote{"# <note>"};
+constexpr Template kClassifierNote{"# PCC classifier <classifier>: <meaning>"};
+constexpr Template kSteerNote{"# steering rule <rule>: <what> by line <i>, <how>; prefixes read <read>, written <written>; host names <hosts>; address list <list>"};
 constexpr Template kBlockNote{"# One block, so that a paste stops at its first error as /import does. The checks come first: if one fails, nothing is changed."};
 constexpr Template kFastTrackNote{"# FastTrack skips mangle, so a marked connection must not reach it: a rule of ours before your FastTrack rule accepts marked connections. Your rule is not changed."};
 constexpr Template kBlockOpen{"{"};
@@ -63,9 +65,17 @@ constexpr Template kCheckDhcpEnabled{":if ([:len [/ip dhcp-client find interface
 constexpr Template kCheckDhcpScript{":if ([:len [/ip dhcp-client find interface=<wan> script~\".\"]] > 0) do={:error \"tolvane: line <i>: the DHCP client on <wanText> has a lease script of its own, which the line's would replace; nothing was changed\"}"};
 // The port's address makes a connected route whose network holds the gateway.
 constexpr Template kCheckStaticNetwork{":if ([:len [/ip route find where gateway=<wan> and dst-address!=0.0.0.0/0 and <gateway> in dst-address]] = 0) do={:error \"tolvane: line <i>: <wanText> has no address in the network of the gateway <gateway>; nothing was changed\"}"};
+// One connection carries one mark: a rule of the admin's that marks passing
+// connections (the usual queue-tree recipe) would overwrite the lines' marks.
+// A rule with no connection-mark matcher is selected by != (read, not
+// documented, for a property an item does not have).
+constexpr Template kCheckConnectionMarks{":if ([:len [/ip firewall mangle find where action=mark-connection and connection-mark!=no-mark and chain!=output and chain!=input and disabled!=yes]] > 0) do={:error \"tolvane: a mangle rule of yours sets connection marks, which would overwrite the lines'; mark packets for your queues instead (action=mark-packet), or add connection-mark=no-mark to that rule; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
+// A line some rule steers to it alone: its own route and nothing behind it
+// but a blackhole, so that the lookup never falls through to main.
+constexpr Template kOnlyTable{"/routing table add name=<table> fib comment=\"tolvane: line <i> only\""};
 
 constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 // With probes the main table's default routes are ours, through the probes.
@@ -78,19 +88,34 @@ constexpr Template kMemberIfAbsent{":if ([:len [/interface list member find list
 
 // A DHCP line uses the router's client on its port, or adds one
 // (https://help.mikrotik.com/docs/display/ROS/DHCP, "DHCP Client"; 6.x
-// https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client).
-constexpr Template kDhcpClient{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
-constexpr Template kDhcpClientProbed{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=no use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
+// https://wiki.mikrotik.com/wiki/Manual:IP/DHCP_Client). The client adds no
+// default route: main's is the line's own, which follows the lease and
+// pings its gateway.
+constexpr Template kDhcpClient{":if ([:len [/ip dhcp-client find interface=<wan>]] = 0) do={/ip dhcp-client add interface=<wan> add-default-route=no use-peer-dns=<dns> use-peer-ntp=no comment=\"tolvane: line <i>\" disabled=no}"};
 
 constexpr Template kLanPrefix{"/ip firewall address-list add list=tolvane-lan address=<prefix> comment=\"tolvane: lan\""};
 constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-internal address=<prefix> comment=\"tolvane: internal\""};
 // LAN traffic to a probe keeps the main table, where its host route is.
+// A steering rule's destinations or sources, merged. A host name is resolved
+// and kept current by the router itself (7.x, "Address-lists",
+// https://help.mikrotik.com/docs/display/ROS/Address-lists: an entry's
+// address is a DNS name or an IP address/netmask).
+constexpr Template kSteerPrefix{"/ip firewall address-list add list=<list> address=<prefix> comment=\"tolvane: steer <rule>\""};
+constexpr Template kSteerHost{"/ip firewall address-list add list=<list> address=<host> comment=\"tolvane: steer <rule>\""};
 constexpr Template kInternalProbe{"/ip firewall address-list add list=tolvane-internal address=<probe>/32 comment=\"tolvane: line <i> probe\""};
 
 constexpr Template kInternal{"/ip firewall mangle add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
 constexpr Template kArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<pppoe> connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kShareNth{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark nth=<every>,1 new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
-constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark per-connection-classifier=both-addresses:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark per-connection-classifier=<classifier>:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+// A steered connection takes its line's mark before the shares see it, so its
+// replies, NAT and FastTrack go as a shared one's, and its line's table sends
+// it by the backups while the line is down.
+constexpr Template kSteerTo{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-list=<list> dst-address-type=!local connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: steer <rule> by line <i>\""};
+constexpr Template kSteerFrom{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=<list> dst-address-type=!local connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: steer <rule> by line <i>\""};
+// An `only` rule's connections route by the line's table of its own route
+// alone, every packet, while they carry the line's mark.
+constexpr Template kSteerOnly{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan dst-address-list=<list> connection-mark=<mark> new-routing-mark=<table> passthrough=no comment=\"tolvane: steer <rule> by line <i> only\""};
 constexpr Template kLanRouting{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
 // The pings of check-gateway must leave by the probe's host route in main,
 // whatever the mark of their connection.
@@ -113,6 +138,17 @@ constexpr Template kBackupV6{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe
 constexpr Template kRouteV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 routing-table=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV7{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> routing-table=<mark> comment=\"tolvane: line <i> backup\""};
 
+// A static line's gateway is pinged (check-gateway, documented for an IP
+// gateway), so a modem whose upstream is gone while its port stays up takes
+// the line out of every table. The gateway names its port
+// ("192.168.1.1%ether4", https://help.mikrotik.com/docs/display/ROS/IP+Routing;
+// 6.x https://wiki.mikrotik.com/wiki/Manual:IP/Route, gateway), so two modems
+// at one address each keep their own port, and no table is asked for it.
+constexpr Template kRouteV6Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 check-gateway=ping routing-mark=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV6Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> check-gateway=ping routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
+constexpr Template kRouteV7Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=1 check-gateway=ping routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7Checked{"/ip route add dst-address=0.0.0.0/0 gateway=<pppoe> distance=<distance> check-gateway=ping routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+
 // A DHCP line's routes name its port until its lease gives the gateway, and
 // stay disabled till then; the lease script below sets them.
 constexpr Template kRouteV6Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=1 routing-mark=<mark> disabled=yes comment=\"tolvane: line <i>, line <k>'s DHCP gateway\""};
@@ -121,6 +157,8 @@ constexpr Template kRouteV7Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<po
 constexpr Template kBackupV7Dhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=<distance> routing-table=<mark> disabled=yes comment=\"tolvane: line <i> backup, line <k>'s DHCP gateway\""};
 // Static and existing lines have no client to add main's default route.
 constexpr Template kMainRoute{"/ip route add dst-address=0.0.0.0/0 gateway=<gateway> distance=<distance> comment=\"tolvane: line <i> main\""};
+constexpr Template kMainRouteChecked{"/ip route add dst-address=0.0.0.0/0 gateway=<gateway> distance=<distance> check-gateway=ping comment=\"tolvane: line <i> main\""};
+constexpr Template kMainRouteDhcp{"/ip route add dst-address=0.0.0.0/0 gateway=<port> distance=<distance> disabled=yes comment=\"tolvane: line <i> main, line <i>'s DHCP gateway\""};
 
 // The DHCP client runs its script when a lease is added or changed ($bound 1)
 // and when it is lost ($bound 0), with the lease's gateway in
@@ -129,11 +167,14 @@ constexpr Template kMainRoute{"/ip route add dst-address=0.0.0.0/0 gateway=<gate
 // from 6.39): the line's routes follow the gateway, and a lost lease takes
 // the line out of every table. The same on 6.x and 7.x, whatever the minor
 // version, unlike default-route-tables. Written as a value, so quoted whole.
-constexpr Template kLeaseScript{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=<leaseGateway> disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
+// The gateway names the port, as a static line's does; without probes the
+// routes ping it.
+constexpr Template kLeaseScript{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=($\"gateway-address\" . \"%<port>\") check-gateway=ping disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
+constexpr Template kLeaseScriptProbed{":if ($bound = 1) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=($\"gateway-address\" . \"%<port>\") disabled=no} else={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] disabled=yes}"};
 constexpr Template kSetLeaseScript{"/ip dhcp-client set [find interface=<wan>] script=<script>"};
 // A lease already bound runs no script until it changes: set the gateway now.
-constexpr Template kFollowLease{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=[/ip dhcp-client get [find interface=<wan>] gateway] disabled=no}"};
-constexpr Template kFollowLeaseAtMain{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"@main\") disabled=no}"};
+constexpr Template kFollowLease{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"%<port>\") check-gateway=ping disabled=no}"};
+constexpr Template kFollowLeaseProbed{":if ([:len [/ip dhcp-client find interface=<wan> status=bound]] > 0) do={/ip route set [find comment~\"^tolvane: .*, line <i>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<wan>] gateway] . \"%<port>\") disabled=no}"};
 
 // With probes (https://help.mikrotik.com/docs/spaces/ROS/pages/26476608/Failover+WAN+Backup):
 // each probe is reached through its own line alone, by a host route of small
@@ -151,6 +192,11 @@ constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=
 // "Use of Routing Tables and Policy Routing").
 constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+
+// What an `only` table has behind its line's route: while the line is down
+// the traffic is dropped, and the clients' retries wait for it.
+constexpr Template kOnlyWaitV6{"/ip route add dst-address=0.0.0.0/0 type=blackhole distance=254 routing-mark=<table> comment=\"tolvane: line <i> only, waits while the line is down\""};
+constexpr Template kOnlyWaitV7{"/ip route add dst-address=0.0.0.0/0 blackhole distance=254 routing-table=<table> comment=\"tolvane: line <i> only, waits while the line is down\""};
 
 // Only with a FastTrack rule to stand before; the accepted packets are a part
 // of what the default "accept established,related,untracked" rule accepts.
@@ -206,8 +252,13 @@ std::size_t SizeGuess(const Config& config) {
     const std::size_t perShare = kSharePcc.TextLength() + 40;
     const std::size_t perRoute = kBackupV7.TextLength() + 40;
     const std::size_t prefixes = config.lan.size() + config.internal.size();
+    std::size_t steered = 0;
+    for (const Config::Steer& steer : config.steering) {
+        steered += steer.prefixes.size() + steer.hosts.size();
+    }
     return 2048 + lines * perLine + static_cast<std::size_t>(config.totalWeight) * perShare +
-           lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24);
+           lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24) +
+           steered * (kSteerPrefix.TextLength() + 32);
 }
 
 // Text of a # line, shown as the program's messages show it: controls, stray
@@ -215,6 +266,25 @@ std::size_t SizeGuess(const Config& config) {
 // comment is no string, so escaping it as one would only double them.
 std::string CommentText(std::string_view text) {
     return text::ForTerminal(text);
+}
+
+// The classifier when it is not the default, and what each rule merged.
+void PutSteeringNotes(emit::Writer& out, const Config& config) {
+    if (config.mode == BalanceMode::Pcc && config.classifier != Classifier::BothAddresses) {
+        const ClassifierRow& row = ClassifierOf(config.classifier);
+        Put<kClassifierNote>(out, "classifier"_slot = row.name, "meaning"_slot = row.meaning);
+    }
+    for (const Config::Steer& steer : config.steering) {
+        const std::string_view how = steer.kind == SteerKind::Only
+                                         ? "only: it waits while the line is down"
+                                         : "through its backups while it is down";
+        Put<kSteerNote>(out, "rule"_slot = steer.rule,
+                        "what"_slot =
+                            steer.kind == SteerKind::Sources ? "LAN sources" : "destinations",
+                        "i"_slot = config.lines[steer.line].index, "how"_slot = how,
+                        "read"_slot = steer.read, "written"_slot = steer.prefixes.size(),
+                        "hosts"_slot = steer.hosts.size(), "list"_slot = steer.list);
+    }
 }
 
 void PutHeader(emit::Writer& out, const Config& config, std::string_view version) {
@@ -259,6 +329,7 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
     for (const std::string& note : config.notes) {
         Put<kNote>(out, "note"_slot = CommentText(note));
     }
+    PutSteeringNotes(out, config);
     Put<kBlockNote>(out);
     Put<kFastTrackNote>(out);
 }
@@ -334,6 +405,15 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const std::string_view list : {kLanList, kInternalList}) {
         Put<kCheckListFree>(out, "list"_slot = list);
     }
+    for (const Config::Steer& steer : config.steering) {
+        Put<kCheckListFree>(out, "list"_slot = steer.list);
+    }
+    if (tables) {
+        for (const std::size_t n : config.onlyLines) {
+            Put<kCheckTableFree>(out, "table"_slot = OnlyTableName(config.lines[n].mark),
+                                 "i"_slot = config.lines[n].index);
+        }
+    }
     if (!config.wanList.empty()) {
         Put<kCheckWanList>(out, "list"_slot = Word(config.wanList),
                            "listText"_slot = Escaped(config.wanList));
@@ -341,11 +421,16 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const std::string_view menu : TaggedMenus(config, tables)) {
         Put<kCheckUntagged>(out, "menu"_slot = menu);
     }
+    Put<kCheckConnectionMarks>(out);
 }
 
 void PutTables(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         Put<kTable>(out, "mark"_slot = line.mark, "i"_slot = line.index);
+    }
+    for (const std::size_t n : config.onlyLines) {
+        Put<kOnlyTable>(out, "table"_slot = OnlyTableName(config.lines[n].mark),
+                        "i"_slot = config.lines[n].index);
     }
 }
 
@@ -361,13 +446,8 @@ void PutClients(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         const int distance = config.distanceBase + line.rank;
         if (line.kind == UplinkKind::Dhcp) {
-            if (config.probes) {
-                Put<kDhcpClientProbed>(out, "wan"_slot = Word(line.wan),
-                                       "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
-            } else {
-                Put<kDhcpClient>(out, "wan"_slot = Word(line.wan), "distance"_slot = distance,
-                                 "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
-            }
+            Put<kDhcpClient>(out, "wan"_slot = Word(line.wan), "dns"_slot = PeerDns(config, line),
+                             "i"_slot = line.index);
         }
         if (line.kind != UplinkKind::Pppoe) {
             continue;
@@ -416,6 +496,39 @@ void PutLists(emit::Writer& out, const Config& config) {
             }
         }
     }
+    for (const Config::Steer& steer : config.steering) {
+        for (const ipv4::Prefix& prefix : steer.prefixes) {
+            Put<kSteerPrefix>(out, "list"_slot = steer.list,
+                              "prefix"_slot = ipv4::FormatPrefix(prefix), "rule"_slot = steer.rule);
+        }
+        for (const std::string& host : steer.hosts) {
+            Put<kSteerHost>(out, "list"_slot = steer.list, "host"_slot = Word(host),
+                            "rule"_slot = steer.rule);
+        }
+    }
+}
+
+// The rules in the order given, the first that matches a new connection
+// deciding; then the `only` rules' routing, which every packet of theirs meets.
+void PutSteering(emit::Writer& out, const Config& config) {
+    for (const Config::Steer& steer : config.steering) {
+        const Line& line = config.lines[steer.line];
+        if (steer.kind == SteerKind::Sources) {
+            Put<kSteerFrom>(out, "list"_slot = steer.list, "mark"_slot = line.mark,
+                            "rule"_slot = steer.rule, "i"_slot = line.index);
+        } else {
+            Put<kSteerTo>(out, "list"_slot = steer.list, "mark"_slot = line.mark,
+                          "rule"_slot = steer.rule, "i"_slot = line.index);
+        }
+    }
+    for (const Config::Steer& steer : config.steering) {
+        if (steer.kind == SteerKind::Only) {
+            const Line& line = config.lines[steer.line];
+            Put<kSteerOnly>(out, "list"_slot = steer.list, "mark"_slot = line.mark,
+                            "table"_slot = OnlyTableName(line.mark), "rule"_slot = steer.rule,
+                            "i"_slot = line.index);
+        }
+    }
 }
 
 void PutMangle(emit::Writer& out, const Config& config) {
@@ -427,6 +540,7 @@ void PutMangle(emit::Writer& out, const Config& config) {
         Put<kArrival>(out, "pppoe"_slot = Word(line.iface), "mark"_slot = line.mark,
                       "i"_slot = line.index);
     }
+    PutSteering(out, config);
     // A share rule sees only the new connections no earlier rule marked, so
     // that a retransmitted SYN keeps its line. Rule k of W counts what the
     // k-1 before it left, W-k+1 of every W, and takes the first of them. A
@@ -437,7 +551,8 @@ void PutMangle(emit::Writer& out, const Config& config) {
             Put<kShareNth>(out, "every"_slot = config.totalWeight - share, "mark"_slot = line.mark,
                            "i"_slot = line.index);
         } else {
-            Put<kSharePcc>(out, "every"_slot = config.totalWeight, "r"_slot = share,
+            Put<kSharePcc>(out, "classifier"_slot = ClassifierOf(config.classifier).name,
+                           "every"_slot = config.totalWeight, "r"_slot = share,
                            "mark"_slot = line.mark, "i"_slot = line.index);
         }
     }
@@ -480,21 +595,21 @@ std::vector<std::size_t> BackupOrder(const Config& config, std::size_t n) {
 }
 
 // What a route through the line names as its gateway: its interface, or a
-// static line's gateway, which 7.x looks up in main from a line's table.
-std::string GatewayOf(const Line& line, bool tables, bool inMain) {
+// static line's gateway on its port.
+std::string GatewayOf(const Line& line) {
     if (line.kind == UplinkKind::Static) {
-        return line.gateway + (tables && !inMain ? "@main" : "");
+        return emit::AsWord(line.gateway + "%" + line.wan);
     }
     return emit::AsWord(line.iface);
 }
 
-template <const Template& route, const Template& backup, const Template& dhcpRoute,
-          const Template& dhcpBackup>
-void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
+template <const Template& route, const Template& backup, const Template& checkedRoute,
+          const Template& checkedBackup, const Template& dhcpRoute, const Template& dhcpBackup>
+void PutRoutes(emit::Writer& out, const Config& config) {
     // N² routes: each gateway is made a word once, not once per table.
     std::vector<std::string> gateways;
     for (const Line& line : config.lines) {
-        gateways.push_back(GatewayOf(line, tables, false));
+        gateways.push_back(GatewayOf(line));
     }
     const std::size_t count = config.lines.size();
     for (std::size_t n = 0; n < count; ++n) {
@@ -502,6 +617,9 @@ void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
         if (line.kind == UplinkKind::Dhcp) {
             Put<dhcpRoute>(out, "port"_slot = gateways[n], "mark"_slot = line.mark,
                            "i"_slot = line.index, "k"_slot = line.index);
+        } else if (line.kind == UplinkKind::Static) {
+            Put<checkedRoute>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark,
+                              "i"_slot = line.index);
         } else {
             Put<route>(out, "pppoe"_slot = gateways[n], "mark"_slot = line.mark,
                        "i"_slot = line.index);
@@ -512,18 +630,34 @@ void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
                 Put<dhcpBackup>(out, "port"_slot = gateways[t], "distance"_slot = distance++,
                                 "mark"_slot = line.mark, "i"_slot = line.index,
                                 "k"_slot = config.lines[t].index);
+            } else if (config.lines[t].kind == UplinkKind::Static) {
+                Put<checkedBackup>(out, "pppoe"_slot = gateways[t], "distance"_slot = distance++,
+                                   "mark"_slot = line.mark, "i"_slot = line.index);
             } else {
                 Put<backup>(out, "pppoe"_slot = gateways[t], "distance"_slot = distance++,
                             "mark"_slot = line.mark, "i"_slot = line.index);
             }
         }
     }
-    // Main's default routes for the lines that add no client of their own.
-    for (const Line& line : config.lines) {
-        if (line.kind == UplinkKind::Existing || line.kind == UplinkKind::Static) {
-            Put<kMainRoute>(out, "gateway"_slot = GatewayOf(line, tables, true),
-                            "distance"_slot = config.distanceBase + line.rank,
+    // Main's default routes for the lines whose client adds none.
+    for (std::size_t n = 0; n < count; ++n) {
+        const Line& line = config.lines[n];
+        const int distance = config.distanceBase + line.rank;
+        switch (line.kind) {
+        case UplinkKind::Pppoe:
+            break;
+        case UplinkKind::Existing:
+            Put<kMainRoute>(out, "gateway"_slot = gateways[n], "distance"_slot = distance,
                             "i"_slot = line.index);
+            break;
+        case UplinkKind::Static:
+            Put<kMainRouteChecked>(out, "gateway"_slot = gateways[n], "distance"_slot = distance,
+                                   "i"_slot = line.index);
+            break;
+        case UplinkKind::Dhcp:
+            Put<kMainRouteDhcp>(out, "port"_slot = gateways[n], "distance"_slot = distance,
+                                "i"_slot = line.index);
+            break;
         }
     }
 }
@@ -533,7 +667,7 @@ void PutRoutes(emit::Writer& out, const Config& config, bool tables) {
 // line with two probes stays up while either answers: its second probe's
 // route stands right behind its first, in every table.
 template <const Template& route, const Template& backup>
-void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
+void PutProbedRoutes(emit::Writer& out, const Config& config) {
     bool twoProbes = false;
     for (const Line& line : config.lines) {
         for (const std::string& probe : line.probes) {
@@ -541,8 +675,7 @@ void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
                 Put<kProbeRouteDhcp>(out, "probe"_slot = probe, "port"_slot = Word(line.wan),
                                      "i"_slot = line.index);
             } else {
-                Put<kProbeRoute>(out, "probe"_slot = probe,
-                                 "pppoe"_slot = GatewayOf(line, tables, true),
+                Put<kProbeRoute>(out, "probe"_slot = probe, "pppoe"_slot = GatewayOf(line),
                                  "i"_slot = line.index);
             }
         }
@@ -572,31 +705,70 @@ void PutProbedRoutes(emit::Writer& out, const Config& config, bool tables) {
     }
 }
 
-// Each DHCP line's routes follow its client's lease from now on, and its
-// gateway now when the lease is bound already. Without probes they are a
-// line's table's routes, which on 7.x look the gateway up in main.
-void PutLeaseScripts(emit::Writer& out, const Config& config, bool tables) {
-    const bool atMain = tables && !config.probes;
-    for (const Line& line : config.lines) {
-        if (line.kind != UplinkKind::Dhcp) {
-            continue;
-        }
-        const std::string script = AsValue<kLeaseScript>(
-            "i"_slot = line.index, "leaseGateway"_slot = atMain
-                                                             ? "($\"gateway-address\" . \"@main\")"
-                                                             : "$\"gateway-address\"");
-        Put<kSetLeaseScript>(out, "wan"_slot = Word(line.wan),
-                             "script"_slot = emit::Quoted(script));
-        if (atMain) {
-            Put<kFollowLeaseAtMain>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index);
+// Each `only` table: its line's own route, as in the line's table, then the
+// blackhole.
+template <const Template& route, const Template& checkedRoute, const Template& dhcpRoute,
+          const Template& probedRoute>
+void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
+    for (const std::size_t n : config.onlyLines) {
+        const Line& line = config.lines[n];
+        const std::string table = OnlyTableName(line.mark);
+        if (config.probes) {
+            int distance = 1;
+            for (const std::string& probe : line.probes) {
+                Put<probedRoute>(out, "probe"_slot = probe, "distance"_slot = distance++,
+                                 "mark"_slot = table, "i"_slot = line.index);
+            }
         } else {
-            Put<kFollowLease>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index);
+            switch (line.kind) {
+            case UplinkKind::Pppoe:
+            case UplinkKind::Existing:
+                Put<route>(out, "pppoe"_slot = GatewayOf(line), "mark"_slot = table,
+                           "i"_slot = line.index);
+                break;
+            case UplinkKind::Static:
+                Put<checkedRoute>(out, "pppoe"_slot = GatewayOf(line), "mark"_slot = table,
+                                  "i"_slot = line.index);
+                break;
+            case UplinkKind::Dhcp:
+                Put<dhcpRoute>(out, "port"_slot = GatewayOf(line), "mark"_slot = table,
+                               "i"_slot = line.index, "k"_slot = line.index);
+                break;
+            }
+        }
+        if (tables) {
+            Put<kOnlyWaitV7>(out, "table"_slot = table, "i"_slot = line.index);
+        } else {
+            Put<kOnlyWaitV6>(out, "table"_slot = table, "i"_slot = line.index);
         }
     }
 }
 
-template <const Template& route, const Template& backup, const Template& dhcpRoute,
-          const Template& dhcpBackup, const Template& probedRoute, const Template& probedBackup>
+// Each DHCP line's routes follow its client's lease from now on, and its
+// gateway now when the lease is bound already: on its own port, and without
+// probes pinged, as a static line's are.
+void PutLeaseScripts(emit::Writer& out, const Config& config) {
+    for (const Line& line : config.lines) {
+        if (line.kind != UplinkKind::Dhcp) {
+            continue;
+        }
+        const auto port = "port"_slot = Escaped(line.wan);
+        const std::string script = config.probes
+                                       ? AsValue<kLeaseScriptProbed>("i"_slot = line.index, port)
+                                       : AsValue<kLeaseScript>("i"_slot = line.index, port);
+        Put<kSetLeaseScript>(out, "wan"_slot = Word(line.wan),
+                             "script"_slot = emit::Quoted(script));
+        if (config.probes) {
+            Put<kFollowLeaseProbed>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index, port);
+        } else {
+            Put<kFollowLease>(out, "wan"_slot = Word(line.wan), "i"_slot = line.index, port);
+        }
+    }
+}
+
+template <const Template& route, const Template& backup, const Template& checkedRoute,
+          const Template& checkedBackup, const Template& dhcpRoute, const Template& dhcpBackup,
+          const Template& probedRoute, const Template& probedBackup>
 void PutScript(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
     PutHeader(out, config, version);
     Put<kBlockOpen>(out);
@@ -610,23 +782,27 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     PutMangle(out, config);
     PutNat(out, config);
     if (config.probes) {
-        PutProbedRoutes<probedRoute, probedBackup>(out, config, tables);
+        PutProbedRoutes<probedRoute, probedBackup>(out, config);
     } else {
-        PutRoutes<route, backup, dhcpRoute, dhcpBackup>(out, config, tables);
+        PutRoutes<route, backup, checkedRoute, checkedBackup, dhcpRoute, dhcpBackup>(out, config);
     }
-    PutLeaseScripts(out, config, tables);
+    PutOnlyRoutes<route, checkedRoute, dhcpRoute, probedRoute>(out, config, tables);
+    PutLeaseScripts(out, config);
     Put<kKeepOffFastTrack>(out);
     Put<kBlockClose>(out);
 }
 
 // Removes the tagged items of each menu, the items that name others first,
-// and empties the lease scripts set on the router's own DHCP clients. On a
-// router the script never ran on, every selection is empty and nothing
-// changes.
-void PutUndo(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
+// and empties the lease scripts set on the router's own DHCP clients. It
+// finds everything by the tag, whatever lines the script had, so it needs
+// none of them. On a router the script never ran on, every selection is
+// empty and nothing changes.
+void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
+    Config every;
+    every.dhcp = true;
     Put<kUndoHeader>(out, "version"_slot = version);
     Put<kBlockOpen>(out);
-    for (const std::string_view menu : TaggedMenus(config, tables)) {
+    for (const std::string_view menu : TaggedMenus(every, tables)) {
         if (menu == "/ip dhcp-client") {
             Put<kUndoLeaseScripts>(out);
         }
@@ -636,6 +812,14 @@ void PutUndo(emit::Writer& out, const Config& config, std::string_view version, 
 }
 
 } // namespace
+
+std::string SteerListName(int rule) {
+    return "tolvane-steer-" + std::to_string(rule);
+}
+
+std::string OnlyTableName(const std::string& mark) {
+    return mark + "-only";
+}
 
 const Line& Config::OwnerOfShare(int k) const {
     for (const Line& line : lines) {
@@ -649,24 +833,24 @@ const Line& Config::OwnerOfShare(int k) const {
 
 std::string RenderV6(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV6, kBackupV6, kRouteV6Dhcp, kBackupV6Dhcp, kRouteV6Probed,
-                  kBackupV6Probed>(out, config, "6.x", false);
+        PutScript<kRouteV6, kBackupV6, kRouteV6Checked, kBackupV6Checked, kRouteV6Dhcp,
+                  kBackupV6Dhcp, kRouteV6Probed, kBackupV6Probed>(out, config, "6.x", false);
     });
 }
 
 std::string RenderV7(const Config& config) {
     return emit::WriteScript(SizeGuess(config), [&](emit::Writer& out) {
-        PutScript<kRouteV7, kBackupV7, kRouteV7Dhcp, kBackupV7Dhcp, kRouteV7Probed,
-                  kBackupV7Probed>(out, config, "7.x", true);
+        PutScript<kRouteV7, kBackupV7, kRouteV7Checked, kBackupV7Checked, kRouteV7Dhcp,
+                  kBackupV7Dhcp, kRouteV7Probed, kBackupV7Probed>(out, config, "7.x", true);
     });
 }
 
-std::string RenderUndoV6(const Config& config) {
-    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, config, "6.x", false); });
+std::string RenderUndoV6() {
+    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, "6.x", false); });
 }
 
-std::string RenderUndoV7(const Config& config) {
-    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, config, "7.x", true); });
+std::string RenderUndoV7() {
+    return emit::WriteScript(1024, [&](emit::Writer& out) { PutUndo(out, "7.x", true); });
 }
 
 } // namespace tolvane::model

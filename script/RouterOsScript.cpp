@@ -5,6 +5,7 @@
 #include "text/Shown.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -45,6 +46,10 @@ std::string_view FieldName(InputField field) {
         return "kept uplinks (keep-uplinks)";
     case InputField::Uplinks:
         return "uplinks";
+    case InputField::Steering:
+        return "steering";
+    case InputField::Classifier:
+        return "classifier";
     }
     return "input";
 }
@@ -470,6 +475,70 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
     return std::nullopt;
 }
 
+std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Config& config);
+
+// A probe is pinged past its line's gateway, through that gateway: a probe
+// that is its own line's gateway watches the modem, not the provider behind
+// it, and one that is another line's gateway pulls that line's next hop
+// through the probe's line.
+std::optional<InputError>
+CheckProbesAreNoGateways(const std::vector<Uplink>& uplinks,
+                         const std::vector<std::vector<std::string>>& probes) {
+    for (std::size_t n = 0; n < probes.size(); ++n) {
+        for (const std::string& probe : probes[n]) {
+            for (std::size_t g = 0; g < uplinks.size(); ++g) {
+                if (uplinks[g].kind != UplinkKind::Static || uplinks[g].gateway != probe) {
+                    continue;
+                }
+                const std::string owner =
+                    g == n ? "its own line's" : "line " + std::to_string(g + 1) + "'s";
+                return InLine(Problem(InputField::Probes, InputProblem::ProbeIsGateway, probe,
+                                      "line " + std::to_string(n + 1) + ": " + Quoted(probe) +
+                                          " is " + owner +
+                                          " gateway; a probe is a public host beyond the "
+                                          "providers' gateways, such as 1.0.0.1"),
+                              n);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// RouterOS takes distances from 0 to 255; a route past that fails on the
+// router after the items before it were added.
+constexpr int kMaxDistance = 255;
+
+// The highest distance the lines' default routes in main reach: line i at
+// base + i, or with two probes on any line, its first at base + 2i - 1 and
+// its second right behind.
+int HighestMainDistance(const model::Config& config) {
+    bool twoProbes = false;
+    for (const model::Line& line : config.lines) {
+        twoProbes = twoProbes || line.probes.size() > 1;
+    }
+    int highest = config.distanceBase;
+    for (const model::Line& line : config.lines) {
+        const int first = config.distanceBase + (twoProbes ? 2 * line.rank - 1 : line.rank);
+        const int extra = line.probes.empty() ? 0 : static_cast<int>(line.probes.size()) - 1;
+        highest = std::max(highest, first + extra);
+    }
+    return highest;
+}
+
+std::optional<InputError> CheckDistances(const model::Config& config) {
+    const int highest = HighestMainDistance(config);
+    if (config.distanceBase >= 0 && highest <= kMaxDistance) {
+        return std::nullopt;
+    }
+    return Problem(InputField::Adslnum, InputProblem::DistancePastRange, std::to_string(highest),
+                   "the lines' default routes in the main table would stand at distances " +
+                       std::to_string(config.distanceBase + 1) + " to " + std::to_string(highest) +
+                       ", behind the router's own at " + std::to_string(config.distanceBase) +
+                       ", and RouterOS takes 0 to " + std::to_string(kMaxDistance) +
+                       "; lower the distance of the router's own default routes, or balance "
+                       "fewer lines");
+}
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -577,6 +646,9 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return error;
     }
     config.probes = !probes.empty();
+    if (auto error = CheckProbesAreNoGateways(uplinks, probes)) {
+        return error;
+    }
     // Kept uplinks are named as the router names them; none may be a line.
     std::unordered_set<std::string_view> kept;
     for (const std::string& uplink : request.keepUplinks) {
@@ -636,7 +708,219 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
             }
         }
     }
+    if (request.mode == BalanceMode::Nth && request.classifier != Classifier::BothAddresses) {
+        return Problem(InputField::Classifier, InputProblem::NotForThisMode,
+                       std::string(ClassifierOf(request.classifier).name),
+                       "nth counts connections and has no classifier; the classifier is for PCC");
+    }
+    config.classifier = request.classifier;
+    if (auto error = ReadSteering(request, config)) {
+        return error;
+    }
+    return CheckDistances(config);
+}
+
+// A host name as DNS writes one: labels of letters, digits and inner
+// hyphens, at least two, the last not all digits, so that nothing in it can
+// be read as an address or as more of the command.
+bool IsHostName(std::string_view text) {
+    if (text.empty() || text.size() > 253 || text.find('.') == std::string_view::npos) {
+        return false;
+    }
+    std::string_view last;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        const std::string_view label = text.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+            return false;
+        }
+        for (const char c : label) {
+            const auto u = static_cast<unsigned char>(c);
+            if (!std::isalnum(u) || u >= 0x80) {
+                if (c != '-') {
+                    return false;
+                }
+            }
+        }
+        last = label;
+        start = dot + 1;
+    }
+    return last.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+// Rule `rule` (from 1), as messages name it: "rule 2 (--steer-only 1:...)".
+InputError InRule(InputProblem problem, int rule, const SteerRule& given, std::string value,
+                  const std::string& what) {
+    InputError error =
+        Problem(InputField::Steering, problem, std::move(value),
+                "rule " + std::to_string(rule) + " (" + std::string(SteerOption(given.kind)) + " " +
+                    std::to_string(given.line) + ":...): " + what);
+    error.rule = rule;
+    return error;
+}
+
+// One value of a rule: a prefix or host to `prefixes`, or a host name (7.x
+// destinations) to `hosts`. `where` says which list line it came from.
+std::optional<InputError> ReadSteerValue(const ScriptRequest& request, int rule,
+                                         const SteerRule& given, std::string_view text,
+                                         const std::string& where, bool fromList,
+                                         model::Config::Steer& steer) {
+    const std::string shown = where + Quoted(text);
+    if (text.find('/') != std::string_view::npos) {
+        const auto prefix = ParsePrefix(text);
+        if (!prefix) {
+            return InRule(InputProblem::NotADestination, rule, given, std::string(text),
+                          shown + " is not an IPv4 prefix such as 203.0.113.0/24");
+        }
+        if (prefix->Network() != prefix->address) {
+            return InRule(InputProblem::HostBitsSet, rule, given, std::string(text),
+                          shown + " is not a network: it has host bits set; the network is " +
+                              ipv4::FormatNetwork(*prefix));
+        }
+        steer.prefixes.push_back(*prefix);
+        ++steer.read;
+        return std::nullopt;
+    }
+    if (const auto host = text.find_first_not_of("0123456789.") == std::string_view::npos
+                              ? ParsePrefix(std::string(text) + "/32")
+                              : std::nullopt) {
+        steer.prefixes.push_back(*host);
+        ++steer.read;
+        return std::nullopt;
+    }
+    const bool nameAllowed = given.kind != SteerKind::Sources && !fromList;
+    if (nameAllowed && IsHostName(text)) {
+        if (request.version != RouterOsVersion::V7) {
+            return InRule(InputProblem::NotForThisVersion, rule, given, std::string(text),
+                          shown + " is a host name; only RouterOS 7.x scripts give the router "
+                                  "host names to resolve: give its addresses instead");
+        }
+        if (std::find(steer.hosts.begin(), steer.hosts.end(), text) == steer.hosts.end()) {
+            steer.hosts.emplace_back(text);
+        }
+        return std::nullopt;
+    }
+    return InRule(InputProblem::NotADestination, rule, given, std::string(text),
+                  shown + " is not " +
+                      (given.kind == SteerKind::Sources ? "a LAN prefix or host such as "
+                                                          "192.168.2.10"
+                       : fromList                       ? "a prefix or host such as 203.0.113.0/24"
+                                  : "a prefix, a host or (7.x) a host name such as "
+                                    "203.0.113.0/24 or bank.example"));
+}
+
+// The rules in the order given, each with its list merged.
+std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Config& config) {
+    std::size_t written = 0;
+    for (std::size_t n = 0; n < request.steering.size(); ++n) {
+        const SteerRule& given = request.steering[n];
+        const int rule = static_cast<int>(n) + 1;
+        if (given.line < 1 || static_cast<std::size_t>(given.line) > config.lines.size()) {
+            return InRule(InputProblem::UnknownLine, rule, given, std::to_string(given.line),
+                          "there is no line " + std::to_string(given.line) +
+                              "; the lines are 1 to " + std::to_string(config.lines.size()));
+        }
+        model::Config::Steer steer;
+        steer.rule = rule;
+        steer.kind = given.kind;
+        steer.line = static_cast<std::size_t>(given.line) - 1;
+        steer.list = model::SteerListName(rule);
+        for (const SteerItem& item : given.items) {
+            if (!item.list) {
+                if (auto error =
+                        ReadSteerValue(request, rule, given, item.text, "", false, steer)) {
+                    return error;
+                }
+                continue;
+            }
+            // One prefix or host a line; '#' starts a comment.
+            const std::size_t before = steer.read;
+            std::string_view text = item.listText;
+            for (int number = 1; !text.empty(); ++number) {
+                const std::size_t end = std::min(text.find('\n'), text.size());
+                std::string_view line = text.substr(0, end);
+                text.remove_prefix(std::min(end + 1, text.size()));
+                line = line.substr(0, std::min(line.find('#'), line.size()));
+                const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+                if (first == std::string_view::npos) {
+                    continue;
+                }
+                line = line.substr(first, line.find_last_not_of(" \t\r\f\v") - first + 1);
+                const std::string where =
+                    "line " + std::to_string(number) + " of " + Quoted(item.text) + ": ";
+                if (auto error = ReadSteerValue(request, rule, given, line, where, true, steer)) {
+                    return error;
+                }
+            }
+            // An empty file is more often a download cut short than a list.
+            if (steer.read == before) {
+                return InRule(InputProblem::NoPrefix, rule, given, item.text,
+                              "the list " + Quoted(item.text) +
+                                  " holds no prefix; give a file with one prefix a line");
+            }
+        }
+        if (given.kind == SteerKind::Sources) {
+            // Only the LAN's connections are marked and routed by the lines.
+            for (const Prefix& source : steer.prefixes) {
+                const bool inLan =
+                    std::any_of(config.lan.begin(), config.lan.end(),
+                                [&](const Prefix& lan) { return lan.Contains(source); });
+                if (!inLan) {
+                    return InRule(InputProblem::SourceOutsideLan, rule, given, FormatPrefix(source),
+                                  Quoted(FormatPrefix(source)) +
+                                      " is not inside the LAN; a source is a LAN prefix or host");
+                }
+            }
+        }
+        steer.prefixes = MergePrefixes(std::move(steer.prefixes));
+        written += steer.prefixes.size() + steer.hosts.size();
+        if (written > kMaxSteerPrefixes) {
+            return InRule(InputProblem::ListTooLarge, rule, given, std::to_string(written),
+                          "the steering lists hold " + std::to_string(written) +
+                              " prefixes after merging, more than the " +
+                              std::to_string(kMaxSteerPrefixes) +
+                              " a script writes; split the rules over two lines' lists or "
+                              "shorten them");
+        }
+        if (given.kind == SteerKind::Only &&
+            std::find(config.onlyLines.begin(), config.onlyLines.end(), steer.line) ==
+                config.onlyLines.end()) {
+            config.onlyLines.push_back(steer.line);
+        }
+        config.steering.push_back(std::move(steer));
+    }
+    std::sort(config.onlyLines.begin(), config.onlyLines.end());
     return std::nullopt;
+}
+
+// Public resolvers that LANs and routers use as their DNS servers. A probe's
+// host route pins every packet to it, queries included, to the probe's line,
+// so while that line's provider is dead they go unanswered.
+constexpr std::string_view kPublicResolvers[] = {
+    "1.1.1.1",        "1.0.0.1",        "1.1.1.2",      "1.0.0.2",      "1.1.1.3",
+    "1.0.0.3",        "8.8.8.8",        "8.8.4.4",      "9.9.9.9",      "149.112.112.112",
+    "208.67.222.222", "208.67.220.220", "94.140.14.14", "94.140.15.15",
+};
+
+void WarnOfResolverProbes(const model::Config& config, std::vector<ScriptWarning>& warnings) {
+    for (const model::Line& line : config.lines) {
+        for (const std::string& probe : line.probes) {
+            if (std::find(std::begin(kPublicResolvers), std::end(kPublicResolvers), probe) ==
+                std::end(kPublicResolvers)) {
+                continue;
+            }
+            const std::string i = std::to_string(line.index);
+            warnings.push_back(
+                {ScriptWarning::Kind::ProbeIsResolver, line.index,
+                 "line " + i + ": the probe " + probe +
+                     " is a public DNS resolver; its host route takes every query to it, from "
+                     "the LAN and the router, by line " +
+                     i +
+                     " alone, so while that line's provider is dead they go unanswered; give a "
+                     "probe that no device uses as its resolver",
+                 probe});
+        }
+    }
 }
 
 ScriptResult Failed(InputError error) {
@@ -677,6 +961,12 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
+    // Said in the header too, where the admin reads the script.
+    std::vector<ScriptWarning> resolvers;
+    WarnOfResolverProbes(config, resolvers);
+    for (const ScriptWarning& warning : resolvers) {
+        config.notes.push_back(warning.message);
+    }
     ScriptResult result;
     switch (request.version) {
     case RouterOsVersion::V3:
@@ -691,16 +981,17 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     for (const int n : config.needPassword) {
         const model::Line& line = config.lines[static_cast<std::size_t>(n - 1)];
         const bool placeholder = line.user == kPlaceholderPppoeLogin;
-        result.warnings.push_back(
-            {placeholder ? ScriptWarning::Kind::PlaceholderLogin
-                         : ScriptWarning::Kind::EmptyPassword,
-             n,
-             "line " + std::to_string(n) + ": " +
-                 (placeholder ? "the PPPoE login is still the placeholder " +
-                                    std::string(kPlaceholderPppoeLogin)
-                              : std::string("the PPPoE password is empty")) +
-                 "; the provider will refuse it until you set the line's own"});
+        result.warnings.push_back({placeholder ? ScriptWarning::Kind::PlaceholderLogin
+                                               : ScriptWarning::Kind::EmptyPassword,
+                                   n,
+                                   "line " + std::to_string(n) + ": " +
+                                       (placeholder ? "the PPPoE login is still the placeholder " +
+                                                          std::string(kPlaceholderPppoeLogin)
+                                                    : std::string("the PPPoE password is empty")) +
+                                       "; the provider will refuse it until you set the line's own",
+                                   {}});
     }
+    result.warnings.insert(result.warnings.end(), resolvers.begin(), resolvers.end());
     return result;
 }
 
@@ -734,6 +1025,9 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
                                    line.iface, line.gateway, line.weight});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
+    for (const model::Config::Steer& steer : config.steering) {
+        footprint.addressLists.push_back(steer.list);
+    }
     footprint.wanList = config.wanList;
     footprint.lan = std::move(config.lan);
     footprint.keepUplinks = config.keepUplinks;
@@ -754,10 +1048,10 @@ ScriptResult GenerateUndoScript(const ScriptRequest& request) {
     case RouterOsVersion::V3:
         break; // refused above
     case RouterOsVersion::V6:
-        result.text = model::RenderUndoV6(config);
+        result.text = model::RenderUndoV6();
         break;
     case RouterOsVersion::V7:
-        result.text = model::RenderUndoV7(config);
+        result.text = model::RenderUndoV7();
         break;
     }
     return result;

@@ -5,6 +5,7 @@
 // any bytes; GenerateScript is what a program offers its user.
 
 #include "script/BuildScript.h"
+#include "script/Steering.h"
 #include "script/Uplink.h"
 #include "text/Ipv4.h"
 
@@ -69,13 +70,15 @@ enum class InputField {
     Probes,        // the per-line probe hosts
     KeepUplinks,   // the interfaces whose own default routes stay ahead of the lines'
     Uplinks,       // the per-line uplinks, KIND:ARG
+    Steering,      // the rules that send chosen traffic by a chosen line
+    Classifier,    // PCC's classifier
 };
 
 enum class InputProblem {
     NotALineCount,     // Adslnum: not an integer from kMinLines to kMaxLines
     BadPrefix,         // Lanip: `value` is not an IPv4 prefix a.b.c.d/len
     HostBitsSet,       // Lanip: `value` has bits set past its length
-    NoPrefix,          // Lanip: empty
+    NoPrefix,          // Lanip: empty; Steering: a list holds no prefix
     EmptyName,         // Adslname, Adslface: empty
     ControlCharacter,  // Adslname, Adslface: holds a control character
     CountMismatch,     // Logins, Weights: not one per line
@@ -84,17 +87,24 @@ enum class InputProblem {
     ReservedRange, // Lanip, Direct: `value` overlaps 0.0.0.0/8, loopback, multicast or 240.0.0.0/4
     SameInterface, // WanInterfaces, Adslface: two lines on the interface `value`
     SameName,      // PppoeNames, Adslname: two lines with the PPPoE name `value`
-    NameIsInterface, // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
-    NotAHost,        // Probes: `value` is not an IPv4 address a.b.c.d
-    NotPublicHost,   // Probes: `value` is private, shared, link-local, multicast or reserved
-    ProbeIsInternal, // Probes: `value` is in the LAN or a direct destination, never balanced
-    SameProbe,       // Probes: two lines with the probe host `value`
-    UplinkIsLine,    // KeepUplinks: `value` is a line's WAN interface or PPPoE name
-    UnknownKind,     // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
-    MissingArgument, // Uplinks: `value` names no port, interface or gateway
-    NotAGateway,     // Uplinks: the gateway `value` is not a host address a.b.c.d
-    UplinksAndWans,  // Uplinks: given with per-line WAN interfaces, which it replaces
-    NoWeightedLine,  // Weights: every line is a backup (weight 0)
+    NameIsInterface,   // PppoeNames, Adslname: the PPPoE name `value` is a WAN interface's
+    NotAHost,          // Probes: `value` is not an IPv4 address a.b.c.d
+    NotPublicHost,     // Probes: `value` is private, shared, link-local, multicast or reserved
+    ProbeIsInternal,   // Probes: `value` is in the LAN or a direct destination, never balanced
+    SameProbe,         // Probes: two lines with the probe host `value`
+    UplinkIsLine,      // KeepUplinks: `value` is a line's WAN interface or PPPoE name
+    UnknownKind,       // Uplinks: `value` is not pppoe:, existing:, dhcp: or static:
+    MissingArgument,   // Uplinks: `value` names no port, interface or gateway
+    NotAGateway,       // Uplinks: the gateway `value` is not a host address a.b.c.d
+    UplinksAndWans,    // Uplinks: given with per-line WAN interfaces, which it replaces
+    NoWeightedLine,    // Weights: every line is a backup (weight 0)
+    ProbeIsGateway,    // Probes: `value` is a static line's gateway
+    DistancePastRange, // Adslnum: the lines' default routes in main would pass distance 255
+    UnknownLine,       // Steering: the rule's line `value` is not one of the lines
+    NotADestination,   // Steering: `value` is no prefix, host or (7.x) host name
+    SourceOutsideLan,  // Steering: the source `value` is not inside the LAN
+    ListTooLarge,      // Steering: more than kMaxSteerPrefixes prefixes after merging
+    NotForThisMode,    // Classifier: nth counts connections and has no classifier
 };
 
 struct InputError {
@@ -103,6 +113,7 @@ struct InputError {
     std::string value;   // the offending text (a prefix, a weight), when there is one
     std::string message; // one English line naming the field; values shown escaped and cut
     int line = 0;        // 1-based: the line whose value it is; 0 for a value of all lines
+    int rule = 0;        // Steering: the 1-based rule it is in
 };
 
 struct ScriptRequest {
@@ -148,6 +159,12 @@ struct ScriptRequest {
     // 6.x/7.x: the highest distance of the router's own default routes in
     // main; the lines' start above it (line i at distanceBase + i).
     int distanceBase = 1;
+    // 6.x/7.x: rules that send chosen traffic by a chosen line, the first
+    // that matches a new LAN connection deciding; before the shares, after
+    // the LAN's internal and direct destinations.
+    std::vector<SteerRule> steering;
+    // 6.x/7.x PCC: what a connection's line is chosen by.
+    Classifier classifier = Classifier::BothAddresses;
     // 6.x/7.x: lines for the header comment, such as where a value came from;
     // each written as a "# " line, escaped as a string's body is.
     std::vector<std::string> notes;
@@ -155,10 +172,13 @@ struct ScriptRequest {
 
 // Something the script is written with but the router will not like yet.
 struct ScriptWarning {
-    enum class Kind { PlaceholderLogin, EmptyPassword };
+    // ProbeIsResolver: a probe is a public DNS resolver, whose queries its
+    // host route pins to the line (`value`: the probe).
+    enum class Kind { PlaceholderLogin, EmptyPassword, ProbeIsResolver };
     Kind kind = Kind::PlaceholderLogin;
     int line = 0;        // 1-based: the line it is about
     std::string message; // one English line: "line 1: ..."
+    std::string value;   // the value it is about, when there is one
 };
 
 struct ScriptResult {
@@ -203,8 +223,9 @@ struct FootprintResult {
 // 6.x/7.x: the footprint of GenerateScript(request). 3.x: NotForThisVersion.
 FootprintResult DescribeScript(const ScriptRequest& request);
 
-// 6.x/7.x: removes exactly what GenerateScript added for the same request.
-// 3.x has no undo script: an error with NotForThisVersion.
+// 6.x/7.x: removes exactly what GenerateScript added, found by its tag, for
+// any request of the version; the request's values are still checked. 3.x
+// has no undo script: an error with NotForThisVersion.
 ScriptResult GenerateUndoScript(const ScriptRequest& request);
 
 } // namespace tolvane

@@ -55,6 +55,23 @@ struct Config {
     bool backups = false;
     // The lines were given as uplinks of their kinds, which the header names.
     bool uplinks = false;
+    Classifier classifier = Classifier::BothAddresses;
+
+    // A rule that sends chosen traffic by one line, with the address list it
+    // matches.
+    struct Steer {
+        int rule = 0; // 1-based, in the order given
+        SteerKind kind = SteerKind::Destinations;
+        std::size_t line = 0;               // into `lines`
+        std::string list;                   // tolvane-steer-<rule>
+        std::vector<ipv4::Prefix> prefixes; // merged
+        std::vector<std::string> hosts;     // 7.x host names the router resolves
+        std::size_t read = 0;               // prefixes read, duplicates included
+    };
+    std::vector<Steer> steering;
+    // The lines some `only` rule names: each has a table of its own route
+    // alone, where its traffic waits while the line is down.
+    std::vector<std::size_t> onlyLines;
 
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.
@@ -64,9 +81,15 @@ struct Config {
 inline constexpr std::string_view kLanList = "tolvane-lan";
 inline constexpr std::string_view kInternalList = "tolvane-internal";
 
+// The address list of steering rule `rule` (1-based), and the table of the
+// line `mark` whose traffic never leaves by another.
+std::string SteerListName(int rule);
+std::string OnlyTableName(const std::string& mark);
+
 std::string RenderV6(const Config& config);
 std::string RenderV7(const Config& config);
-std::string RenderUndoV6(const Config& config);
-std::string RenderUndoV7(const Config& config);
+// The undo finds what to remove by the tag alone: the same for every request.
+std::string RenderUndoV6();
+std::string RenderUndoV7();
 
 } // namespace tolvane::model

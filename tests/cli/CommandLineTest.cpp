@@ -104,6 +104,8 @@ TEST(ParseScriptOptions, FillsTheRequest) {
          {"uplinks=a|b|c ", "given=i "}},
         {{"--ros", "7", "--undo", "--uplinks", "dhcp:ether1,dhcp:ether2,dhcp:ether3"},
          {"action=undo", "uplinks=dhcp:ether1|dhcp:ether2|dhcp:ether3 "}},
+        // The undo takes the export's version, and says what it will give back.
+        {{"--undo", "--router-export", "r.rsc"}, {"action=undo", "export=r.rsc", "given= "}},
         // Counted against the line count by the generator, as the weights are.
         {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--uplinks", "dhcp:ether1"},
          {"uplinks=dhcp:ether1 "}},
@@ -306,8 +308,6 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--summary"}, "--summary needs --router-export FILE"},
         {{"--router-export", "r.rsc", "--check", "--summary"},
          "--check and --summary: give one of them"},
-        {{"--router-export", "r.rsc", "--ros", "7", "--undo"},
-         "--undo takes no --router-export: the undo script removes only what the script tagged"},
         {{"--router-export", "r.rsc", "--check", "-o", "x"},
          "--check prints what would clash on standard output and takes no --output"},
         {{"--router-export", "r.rsc", "--summary", "--mode", "pcc"},
@@ -324,6 +324,57 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         try {
             const ScriptOptions options = ParseScriptOptions(c.args);
             ADD_FAILURE() << testing::PrintToString(c.args) << " accepted: " << Summary(options);
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message, c.message) << testing::PrintToString(c.args);
+        }
+    }
+}
+
+// Steering rules keep their order and kind across the three options; the
+// undo reads none of them; the classifier is PCC's.
+TEST(ParseScriptOptions, SteeringRulesAndTheClassifier) {
+    const ScriptOptions options =
+        ParseScriptOptions({"--ros", "7", "--mode", "pcc", "--steer", "1:@a.txt", "--steer-from",
+                            "2:192.168.2.10", "--steer-only", "2:10.20.0.0/16,bank.example",
+                            "--steer=1:@b.txt", "--classifier", "src-address"});
+    const std::vector<SteerRule>& rules = options.request.steering;
+    ASSERT_EQ(rules.size(), 4u);
+    const SteerKind kinds[] = {SteerKind::Destinations, SteerKind::Sources, SteerKind::Only,
+                               SteerKind::Destinations};
+    const int lines[] = {1, 2, 2, 1};
+    for (std::size_t n = 0; n < rules.size(); ++n) {
+        EXPECT_EQ(rules[n].kind, kinds[n]);
+        EXPECT_EQ(rules[n].line, lines[n]);
+    }
+    EXPECT_TRUE(rules[0].items.at(0).list);
+    EXPECT_EQ(rules[0].items.at(0).text, "a.txt");
+    EXPECT_EQ(rules[2].items.size(), 2u);
+    EXPECT_EQ(rules[3].items.at(0).text, "b.txt");
+    EXPECT_EQ(options.request.classifier, Classifier::SrcAddress);
+
+    const ScriptOptions undo =
+        ParseScriptOptions({"--ros", "7", "--undo", "--steer", "1:@gone.txt"});
+    EXPECT_TRUE(undo.request.steering.empty());
+
+    const Refused cases[] = {
+        {{"--mode", "pcc", "--steer", "1:8.8.8.0/24"}, "--steer needs --ros 6 or 7"},
+        {{"--ros", "7", "--mode", "pcc", "--steer", "x:8.8.8.0/24"},
+         "--steer: \"x:8.8.8.0/24\" does not start with a line number and a colon, as "
+         "1:203.0.113.0/24,@list.txt"},
+        {{"--ros", "7", "--mode", "pcc", "--steer-from", "1:a,,b"},
+         "--steer-from: item 2 of \"1:a,,b\" is empty"},
+        {{"--ros", "7", "--mode", "pcc", "--steer", "1:a", "--steer="},
+         "--steer needs a rule such as 1:@providerA.txt"},
+        {{"--ros", "7", "--mode", "nth", "--classifier", "src-address"},
+         "--classifier is for --mode pcc: nth counts connections and has no classifier"},
+        {{"--ros", "7", "--mode", "pcc", "--classifier", "src-port"},
+         "--classifier: \"src-port\" is not both-addresses, src-address, dst-address or "
+         "both-addresses-and-ports"},
+    };
+    for (const Refused& c : cases) {
+        try {
+            ParseScriptOptions(c.args);
+            ADD_FAILURE() << testing::PrintToString(c.args) << " accepted";
         } catch (const UsageError& error) {
             EXPECT_EQ(error.message, c.message) << testing::PrintToString(c.args);
         }

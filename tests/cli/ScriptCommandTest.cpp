@@ -479,6 +479,33 @@ TEST_F(ScriptCommandTest, OutputThatIsAnInputIsRefusedAndLeftAlone) {
     EXPECT_NE(FileBytes(other).find("# tolvane for RouterOS 7.x"), std::string::npos);
 }
 
+// A steering list is read whole, merged, and refused naming the rule and the
+// line at fault; the undo reads none.
+TEST_F(ScriptCommandTest, SteeringListsAreReadFromTheirFiles) {
+    const std::string list = Logins("providerA.txt", "# A\n203.0.113.0/25\n203.0.113.128/25\n");
+    const std::string bad = Logins("bad.txt", "203.0.113.0/24\n203.0.113.1/24\n");
+    const std::string missing = (folder_ / "missing.txt").string();
+    const Outcome run = RunCommand({"--ros", "7", "--mode", "pcc", "--adslnum", "2", "--steer",
+                                    "1:@" + list, "--steer-from", "2:192.168.2.10"});
+    EXPECT_EQ(run.rc, 0) << run.err;
+    EXPECT_NE(run.out.find("/ip firewall address-list add list=tolvane-steer-1 "
+                           "address=203.0.113.0/24 comment=\"tolvane: steer 1\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("prefixes read 2, written 1"), std::string::npos);
+    ExpectRefused({"--ros", "7", "--mode", "pcc", "--adslnum", "2", "--steer", "1:@" + missing},
+                  "steering: rule 1 (--steer 1:...): cannot open " + missing);
+    ExpectRefused({"--ros", "7", "--mode", "pcc", "--adslnum", "2", "--steer", "1:8.8.8.0/24",
+                   "--steer-only", "2:@" + bad},
+                  "steering: rule 2 (--steer-only 2:...): line 2 of \"" + bad +
+                      "\": \"203.0.113.1/24\" is not a network");
+    ExpectRefused(
+        {"--ros", "7", "--mode", "pcc", "--adslnum", "2", "--steer", "1:@" + list, "-o", list},
+        " is the file --steer reads");
+    EXPECT_EQ(FileBytes(list), "# A\n203.0.113.0/25\n203.0.113.128/25\n");
+    EXPECT_EQ(RunCommand({"--ros", "7", "--undo", "--adslnum", "2", "--steer", "1:@" + missing}).rc,
+              0);
+}
+
 // What is refused about the file itself says why in words, and a value the
 // export filled in that the generator refuses names the export's line.
 TEST_F(ScriptCommandTest, RefusedExportsAndValuesNameTheirSource) {
@@ -598,8 +625,8 @@ TEST_F(ScriptCommandTest, HostileMenuAndSectionNamesReachTheTerminalEscaped) {
 TEST_F(ScriptCommandTest, ManyFindingsOfOneKindAreSummedUp) {
     std::string text = "# by RouterOS 7.16\n/interface list\nadd name=WAN\n/ip firewall mangle\n";
     for (int i = 0; i < 25; ++i) {
-        text += "add action=mark-connection chain=prerouting new-connection-mark=m" +
-                std::to_string(i) + "\n";
+        text += "add action=mark-routing chain=prerouting new-routing-mark=m" + std::to_string(i) +
+                "\n";
     }
     const std::string path = Logins("mangle.rsc", text);
     const Outcome run = RunCommand({"--router-export", path, "--check", "--adslnum", "1",

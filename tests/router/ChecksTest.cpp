@@ -253,6 +253,78 @@ std::vector<Case> Cases() {
          kNoChange,
          "mangle rule 2 (chain=\"prerouting\" action=\"mark-routing\" mark=\"vpn\" "
          "passthrough=no) comes before the script's rules"},
+        // The router's own policy routing, with its list and table; the
+        // mark-routing rule is a mangle-first finding too.
+        {"own-policy-routing", FindingCode::OwnPolicyRouting, Severity::Note,
+         [](const ScriptFootprint&) {
+             return std::string(
+                 "/routing table\nadd fib name=to-isp2\n/ip firewall address-list\nadd "
+                 "address=203.0.113.0/24 list=isp2-nets\nadd address=198.51.100.0/24 "
+                 "list=isp2-nets\n/ip firewall mangle\nadd action=mark-routing chain=prerouting "
+                 "dst-address-list=isp2-nets new-routing-mark=to-isp2\n/ip route\nadd "
+                 "gateway=198.51.100.1 routing-table=to-isp2\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-routing chain=prerouting "
+                                "disabled=yes dst-address-list=isp2-nets "
+                                "new-routing-mark=to-isp2\n");
+         },
+         kNoChange,
+         "mangle rule 1 routes the LAN's traffic to the address list \"isp2-nets\" (2 entries) "
+         "by the routing mark \"to-isp2\" (1 route in its table)"},
+        // Only with steering rules: a rule of the router's that marks new
+        // connections first (also a mangle-first finding).
+        {"steer-clash", FindingCode::SteerClash, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=prerouting "
+                                "connection-mark=no-mark new-connection-mark=voip protocol=udp\n");
+         },
+         [](ScriptRequest& r) {
+             r.steering = {{SteerKind::Destinations, 1, {{"203.0.113.0/24", false, {}}}}};
+         },
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "connection-mark=no-mark new-connection-mark=voip protocol=udp\n");
+         },
+         [](ScriptRequest& r) {
+             r.steering = {{SteerKind::Destinations, 1, {{"203.0.113.0/24", false, {}}}}};
+         },
+         "mangle rule 1 (action=\"mark-connection\" mark=\"voip\") marks new LAN connections "
+         "before the script's steering rules"},
+        {"name-taken by a steering list", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string(
+                 "/ip firewall address-list\nadd address=10.0.0.0/8 list=tolvane-steer-1\n");
+         },
+         [](ScriptRequest& r) {
+             r.steering = {{SteerKind::Sources, 2, {{"192.168.2.10", false, {}}}}};
+         },
+         [](const ScriptFootprint&) {
+             return std::string(
+                 "/ip firewall address-list\nadd address=10.0.0.0/8 list=tolvane-steer-2\n");
+         },
+         [](ScriptRequest& r) {
+             r.steering = {{SteerKind::Sources, 2, {{"192.168.2.10", false, {}}}}};
+         },
+         "the address list \"tolvane-steer-1\""},
+        // The queue-tree recipe marks every forwarded connection; marking only
+        // unmarked ones leaves the lines' marks alone.
+        {"connection-marks", FindingCode::ConnectionMarks, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "new-connection-mark=all-conn passthrough=yes\n");
+         },
+         kNoChange,
+         [](const ScriptFootprint&) {
+             return std::string("/ip firewall mangle\nadd action=mark-connection chain=forward "
+                                "connection-mark=no-mark new-connection-mark=all-conn\nadd "
+                                "action=mark-connection chain=input new-connection-mark=admin\n");
+         },
+         kNoChange,
+         "mangle rule 1 (chain=\"forward\" action=mark-connection "
+         "new-connection-mark=\"all-conn\") "
+         "sets connection marks on traffic the lines mark too"},
         // The script's own check stops on a missing list: an error here too.
         {"no-wan-list", FindingCode::NoWanList, Severity::Error, kNothing,
          [](ScriptRequest& r) { r.wanList = "UPLINKS"; }, kNothing,
@@ -309,9 +381,16 @@ TEST(CheckRequest, EachFindingShowsAndANearMissDoesNot) {
             }
         }
         ASSERT_NE(found, nullptr) << ::testing::PrintToString(Lines(shown));
+        // A rule that marks in prerouting is a mangle-first finding; one that
+        // marks routing is the router's own policy routing too.
+        const bool alsoMangleFirst = c.code == FindingCode::OwnPolicyRouting ||
+                                     c.code == FindingCode::SteerClash ||
+                                     c.code == FindingCode::MangleFirst;
         EXPECT_EQ(shown.size(),
-                  c.code == FindingCode::NameTaken && std::string(c.name).ends_with("member") ? 2u
-                                                                                              : 1u)
+                  (c.code == FindingCode::NameTaken && std::string(c.name).ends_with("member")) ||
+                          alsoMangleFirst
+                      ? 2u
+                      : 1u)
             << ::testing::PrintToString(Lines(shown));
         EXPECT_EQ(found->severity, c.severity);
         EXPECT_TRUE(FormatFinding(*found).starts_with(std::string(SeverityName(c.severity)) + "[" +

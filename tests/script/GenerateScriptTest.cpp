@@ -224,11 +224,16 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             const auto undo = ParseFlatScript(undoText);
             ASSERT_TRUE(undo.errors.empty()) << undo.errors.front();
             EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
-            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 8u : 7u);
+            // Every menu, the lease scripts of DHCP clients too, whatever the
+            // request's lines: the undo finds them by the tag.
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 10u : 9u);
             for (const Command& command : undo.commands) {
                 EXPECT_EQ(command.depth, 1) << command.menu;
-                EXPECT_EQ(command.verb, "remove") << command.menu;
-                EXPECT_EQ(command.selector, "[find comment~\"^tolvane: \"]") << command.menu;
+                const bool leaseScripts = command.verb == "set";
+                EXPECT_EQ(command.verb, leaseScripts ? "set" : "remove") << command.menu;
+                EXPECT_EQ(command.selector, leaseScripts ? "[find script~\"tolvane: \"]"
+                                                         : "[find comment~\"^tolvane: \"]")
+                    << command.menu;
             }
         }
     }
@@ -1142,6 +1147,107 @@ TEST(GenerateScript, ProbeListsThatAreRefused) {
 
 // Probes change the PPPoE clients, the routes, the internal list and the
 // checks, and nothing else; the undo is the same, since it goes by the tag.
+// A probe is a host past the gateways: one that is a static line's gateway
+// would be reached through the wrong line, or watch the modem alone.
+TEST(GenerateScript, ProbesThatAreAGatewayAreRefused) {
+    struct Case {
+        std::vector<std::string> uplinks;
+        std::vector<std::string> probes;
+        std::string message; // empty: accepted
+    };
+    const Case cases[] = {
+        {{"static:ether5@8.8.8.8", "pppoe:ether2"},
+         {"9.9.9.9", "8.8.8.8"},
+         "line 2: \"8.8.8.8\" is line 1's gateway"},
+        {{"static:ether5@8.8.8.8", "pppoe:ether2"},
+         {"8.8.8.8", "9.9.9.9"},
+         "line 1: \"8.8.8.8\" is its own line's gateway"},
+        {{"pppoe:ether2", "static:ether5@8.8.4.4"},
+         {"1.1.1.1+8.8.4.4", "9.9.9.9"},
+         "line 1: \"8.8.4.4\" is line 2's gateway"},
+        // A near miss: the gateway's neighbour is a probe like any other.
+        {{"static:ether5@8.8.8.8", "pppoe:ether2"}, {"9.9.9.9", "8.8.8.9"}, ""},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            ScriptRequest request = Request(version, BalanceMode::Nth, "2");
+            request.uplinks = c.uplinks;
+            request.probes = c.probes;
+            SCOPED_TRACE(c.message);
+            const ScriptResult result = GenerateScript(request);
+            if (c.message.empty()) {
+                EXPECT_FALSE(result.error) << result.error->message;
+                continue;
+            }
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->field, InputField::Probes);
+            EXPECT_EQ(result.error->problem, InputProblem::ProbeIsGateway);
+            EXPECT_NE(result.error->message.find(c.message), std::string::npos)
+                << result.error->message;
+        }
+    }
+}
+
+// A probe's host route pins every packet to it to one line, DNS queries
+// included: a public resolver as a probe is said on stderr and in the header.
+TEST(GenerateScript, ProbesThatArePublicResolversAreWarnedOf) {
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.probes = {"8.8.8.9", "1.1.1.1+8.8.4.5"};
+    const ScriptResult result = GenerateScript(request);
+    ASSERT_FALSE(result.error) << result.error->message;
+    std::vector<std::string> probes;
+    for (const ScriptWarning& warning : result.warnings) {
+        if (warning.kind == ScriptWarning::Kind::ProbeIsResolver) {
+            EXPECT_EQ(warning.line, 2);
+            EXPECT_NE(result.text.find("# " + warning.message + "\r\n"), std::string::npos);
+            probes.push_back(warning.value);
+        }
+    }
+    EXPECT_EQ(probes, std::vector<std::string>{"1.1.1.1"});
+}
+
+// RouterOS takes distances 0 to 255: the lines' routes in main stand above
+// the router's own, and a script whose last line would pass 255 is refused.
+TEST(GenerateScript, DistancesPastTheRangeAreRefused) {
+    struct Case {
+        int base;
+        std::string lines;
+        std::vector<std::string> probes;
+        int highest; // 0: accepted
+    };
+    const Case cases[] = {
+        {253, "2", {}, 0},
+        {254, "2", {}, 256},
+        {255, "1", {}, 256},
+        {251, "2", {"1.1.1.1", "8.8.8.8+9.9.9.9"}, 0},
+        {252, "2", {"1.1.1.1", "8.8.8.8+9.9.9.9"}, 256},
+        {252, "2", {"1.1.1.1+9.9.9.9", "8.8.8.8"}, 0},
+        {-1, "1", {}, 0},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            ScriptRequest request = Request(version, BalanceMode::Pcc, c.lines);
+            request.distanceBase = c.base;
+            request.probes = c.probes;
+            SCOPED_TRACE(c.base);
+            const ScriptResult result = GenerateScript(request);
+            if (c.base >= 0 && c.highest == 0) {
+                ASSERT_FALSE(result.error) << result.error->message;
+                EXPECT_NE(result.text.find("distance=255 "), std::string::npos);
+                continue;
+            }
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->problem, InputProblem::DistancePastRange);
+            EXPECT_TRUE(GenerateUndoScript(request).error);
+            if (c.highest != 0) {
+                EXPECT_NE(result.error->message.find("to " + std::to_string(c.highest) + ","),
+                          std::string::npos)
+                    << result.error->message;
+            }
+        }
+    }
+}
+
 TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         ScriptRequest plain = Request(version, BalanceMode::Pcc, "3");
@@ -1175,7 +1281,8 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
                     line.starts_with("/ip route add ") ||
                     line.starts_with(":if ([:len [/ip route find dst-address=") ||
                     line.starts_with("/ip firewall mangle add chain=output action=accept ") ||
-                    line.starts_with("/ip firewall address-list add list=tolvane-internal "))
+                    line.starts_with("/ip firewall address-list add list=tolvane-internal ") ||
+                    line.find(" is a public DNS resolver; ") != std::string::npos)
                     << line;
             }
         }

@@ -371,11 +371,12 @@ const PropertyList& V6Properties() {
                "out-interface", "src-address", "src-address-list", "to-addresses"}}},
             // https://wiki.mikrotik.com/wiki/Manual:IP/Route (Properties): routing-mark and
             // distance, no tables; check-gateway (arp|ping), scope and target-scope (the same
-            // properties the 7.x Failover (WAN Backup) page uses for recursive routes)
+            // properties the 7.x Failover (WAN Backup) page uses for recursive routes);
+            // type (unicast|blackhole|prohibit|unreachable)
             {"/ip route",
              {{"add", "remove", "find", "set"},
               {"check-gateway", "comment", "disabled", "distance", "dst-address", "gateway",
-               "routing-mark", "scope", "target-scope"}}},
+               "routing-mark", "scope", "target-scope", "type"}}},
         };
         AddCommon(list);
         return list;
@@ -515,6 +516,18 @@ TEST(RouterSimulation, EveryMenuAndPropertyIsOneTheVersionHas) {
         CheckAgainst(list, GenerateUndoScript(mixed).text, what + " every kind, undo");
         mixed.probes = ProbesFor(4);
         CheckAgainst(list, GenerateScript(mixed).text, what + " every kind, probes");
+        ScriptRequest steered = request;
+        steered.steering = {{SteerKind::Only, 1, {{"203.0.113.0/24", false, {}}}},
+                            {SteerKind::Sources,
+                             static_cast<int>(mix.weights.size()),
+                             {{"192.168.2.10", false, {}}}},
+                            {SteerKind::Destinations, 1, {{"198.51.100.0/24", false, {}}}}};
+        if (mix.mode == BalanceMode::Pcc) {
+            steered.classifier = Classifier::SrcAddress;
+        }
+        const ScriptResult steeredScript = GenerateScript(steered);
+        ASSERT_FALSE(steeredScript.error) << steeredScript.error->message;
+        CheckAgainst(list, steeredScript.text, what + " steering");
     }
 }
 
@@ -1579,8 +1592,8 @@ TEST(RouterModel, EachKindFailsOverAndReturns) {
                 for (const Router::Item& route : router.menus["/ip route"]) {
                     if (route.count("comment") == 1 &&
                         route.at("comment").ends_with(", line 3's DHCP gateway")) {
-                        EXPECT_EQ(route.at("gateway"),
-                                  version == RouterOsVersion::V7 ? "10.0.2.1@main" : "10.0.2.1");
+                        EXPECT_EQ(route.at("gateway"), "10.0.2.1%ether1");
+                        EXPECT_EQ(route.at("check-gateway"), "ping");
                         EXPECT_EQ(route.at("disabled"), "no");
                     }
                 }
@@ -1672,11 +1685,16 @@ TEST(RouterModel, AnAddedDhcpClientsLineWaitsForItsLease) {
         ASSERT_EQ(router.menus["/ip dhcp-client"].size(), 1u);
         const Router::Item client = router.menus["/ip dhcp-client"].front();
         EXPECT_EQ(client.at("comment"), "tolvane: line 3");
-        EXPECT_EQ(client.at("default-route-distance"), "4") << "behind the lines before it";
+        EXPECT_EQ(client.at("add-default-route"), "no") << "main's route is the line's own";
         EXPECT_EQ(Routing(router, {}).Egress("tolvane-line-3", Address(203, 0, 113, 7)), "ADSL-1")
             << "no lease yet: line 3's table goes round to line 1, past the backup";
         ASSERT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
         EXPECT_EQ(Routing(router, {}).Egress("tolvane-line-3", Address(203, 0, 113, 7)), "ether1");
+        EXPECT_EQ(router.Count("/ip route", "[find comment=\"tolvane: line 3 main, line 3's DHCP "
+                                            "gateway\" gateway=10.0.1.1%ether1 distance=4 "
+                                            "check-gateway=ping disabled=no]"),
+                  1u)
+            << "main's route for line 3, behind the lines before it, follows the lease";
         ExpectShares(BalanceMode::Nth, Shares(router, request, {}, 400),
                      {{"ADSL-1", 0.5}, {"pppoe-out1", 0.25}, {"ether1", 0.25}}, 400);
         ASSERT_EQ(router.Run(GenerateUndoScript(request).text), "");
@@ -1726,7 +1744,99 @@ TEST(RouterModel, EveryKindReachesItsProbeByItsOwnLine) {
         }
         ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
         EXPECT_EQ(Routing(router, {}).Egress("", Address(9, 9, 9, 9)), "ether1");
-        EXPECT_EQ(router.Count("/ip route", "[find dst-address=9.9.9.9/32 gateway=10.0.2.1]"), 1u);
+        EXPECT_EQ(
+            router.Count("/ip route", "[find dst-address=9.9.9.9/32 gateway=10.0.2.1%ether1]"), 1u);
+    }
+}
+
+// Two modems that both answer at 192.168.1.1, on ether4 and ether5: each
+// line's routes leave by its own port, and a modem whose upstream is gone
+// while its port stays up is left by its ping, in the line tables and main.
+TEST(RouterModel, StaticLinesAtOneAddressKeepTheirPortsAndAreLeftWhenTheirModemIsDead) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(VersionName(version));
+        ScriptRequest request = MixedRequest(version, BalanceMode::Nth);
+        request.params.adslnum = "2";
+        request.uplinks = {"static:ether4@192.168.1.1", "static:ether5@192.168.1.1"};
+        request.weights = {};
+        Router router = UplinkRouter(version, false);
+        std::erase(router.menus["/interface bridge port"],
+                   Router::Item{{"bridge", "bridge"}, {"interface", "ether4"}});
+        for (const char* port : {"ether4", "ether5"}) {
+            router.menus["/ip route"].push_back({{"dst-address", "192.168.1.0/24"},
+                                                 {"gateway", port},
+                                                 {"scope", "10"},
+                                                 {"connect", port}});
+        }
+        ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+        const std::uint32_t dst = Address(203, 0, 113, 7);
+        struct Case {
+            std::set<std::string> dead;
+            std::string line1, line2, main;
+        };
+        const Case cases[] = {
+            {{}, "ether4", "ether5", "ether4"},
+            {{"ether4"}, "ether5", "ether5", "ether5"},
+            {{"ether5"}, "ether4", "ether4", "ether4"},
+        };
+        for (const Case& c : cases) {
+            const Routing routing(router, {{}, c.dead});
+            SCOPED_TRACE(c.dead.empty() ? "both modems answer" : *c.dead.begin() + " is dead");
+            EXPECT_EQ(routing.Egress("tolvane-line-1", dst), c.line1);
+            EXPECT_EQ(routing.Egress("tolvane-line-2", dst), c.line2);
+            EXPECT_EQ(routing.Egress("", dst), c.main);
+        }
+    }
+}
+
+// A queue-tree recipe's rule that marks every forwarded connection would
+// overwrite the lines' marks: the script stops before changing anything. One
+// that marks only unmarked connections, or the router's own input, is fine.
+TEST(RouterModel, AnAdminsConnectionMarksStopTheScript) {
+    using Item = Router::Item;
+    struct Case {
+        Item rule;
+        bool stops;
+    };
+    const Case cases[] = {
+        {{{"chain", "forward"}, {"action", "mark-connection"}, {"new-connection-mark", "all-conn"}},
+         true},
+        {{{"chain", "prerouting"},
+          {"action", "mark-connection"},
+          {"new-connection-mark", "voip"},
+          {"disabled", "no"}},
+         true},
+        {{{"chain", "forward"},
+          {"action", "mark-connection"},
+          {"connection-mark", "no-mark"},
+          {"new-connection-mark", "all-conn"}},
+         false},
+        {{{"chain", "input"}, {"action", "mark-connection"}, {"new-connection-mark", "admin"}},
+         false},
+        {{{"chain", "forward"},
+          {"action", "mark-connection"},
+          {"new-connection-mark", "all-conn"},
+          {"disabled", "yes"}},
+         false},
+        {{{"chain", "forward"}, {"action", "mark-packet"}, {"new-packet-mark", "all"}}, false},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(VersionName(version) + " " + c.rule.at("chain") + " " +
+                         c.rule.at("action"));
+            Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
+            router.menus["/ip firewall mangle"].push_back(c.rule);
+            const Router before = router;
+            ScriptRequest request = ProbedRequest(version, BalanceMode::Pcc, {1, 1});
+            request.probes = {};
+            const std::string stopped = router.Run(GenerateScript(request).text);
+            if (c.stops) {
+                EXPECT_NE(stopped.find("sets connection marks"), std::string::npos) << stopped;
+                EXPECT_EQ(router.menus, before.menus);
+            } else {
+                EXPECT_EQ(stopped, "");
+            }
+        }
     }
 }
 

@@ -50,18 +50,22 @@ inline bool IsAddress(const std::string& text) {
 }
 
 // A gateway split at its "@": 7.x's "1.1.1.1@main" names the table its next
-// hop is looked up in; `table` is empty when it names none.
+// hop is looked up in; `table` is empty when it names none. "1.1.1.1%ether4"
+// names the interface the next hop is on, which no table is asked for.
 struct Gateway {
     std::string address;
     std::string table;
+    std::string iface;
 };
 
 inline Gateway SplitGateway(const std::string& text) {
     const std::size_t at = text.find('@');
-    if (at == std::string::npos) {
-        return {text, {}};
+    Gateway gateway{text.substr(0, at), at == std::string::npos ? "" : text.substr(at + 1), {}};
+    if (const std::size_t percent = gateway.address.find('%'); percent != std::string::npos) {
+        gateway.iface = gateway.address.substr(percent + 1);
+        gateway.address.resize(percent);
     }
-    return {text.substr(0, at), text.substr(at + 1)};
+    return gateway;
 }
 
 // --- The mangle evaluator ----------------------------------------------------
@@ -194,13 +198,24 @@ private:
         return true;
     }
 
-    // both-addresses:W/r matches when a hash of the two addresses is r modulo W.
+    // CLASSIFIER:W/r matches when a hash of the fields the classifier names
+    // is r modulo W: both addresses, or the source or destination alone.
     static bool PccMatches(const std::string& value, const Packet& packet) {
         unsigned every = 0, remainder = 0;
-        EXPECT_EQ(std::sscanf(value.c_str(), "both-addresses:%u/%u", &every, &remainder), 2)
+        char name[32] = {};
+        EXPECT_EQ(std::sscanf(value.c_str(), "%31[a-z-]:%u/%u", name, &every, &remainder), 3)
             << value;
         EXPECT_LT(remainder, every) << value;
-        std::uint64_t h = (std::uint64_t{packet.src} << 32 | packet.dst) + 0x9E3779B97F4A7C15u;
+        const std::string classifier = name;
+        std::uint64_t key = std::uint64_t{packet.src} << 32 | packet.dst;
+        if (classifier == "src-address") {
+            key = packet.src;
+        } else if (classifier == "dst-address") {
+            key = packet.dst;
+        } else {
+            EXPECT_EQ(classifier, "both-addresses") << "a classifier the model does not hash";
+        }
+        std::uint64_t h = key + 0x9E3779B97F4A7C15u;
         h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
         h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
         h ^= h >> 31;
@@ -465,6 +480,11 @@ private:
                 return "gateway=" + get("gateway") + ": no such item in /routing table";
             }
         }
+        if (const Gateway gateway = SplitGateway(get("gateway")); !gateway.iface.empty()) {
+            if (!IsAddress(gateway.address) || !Has("/interface", "name", gateway.iface)) {
+                return "gateway=" + get("gateway") + ": no such interface";
+            }
+        }
         for (const char* property : {"in-interface", "out-interface", "gateway"}) {
             if (property == std::string("gateway") &&
                 IsAddress(SplitGateway(get(property)).address)) {
@@ -638,6 +658,7 @@ inline Router DefaultConfiguration(RouterOsVersion version,
     router.menus["/ip firewall mangle"] = {};
     router.menus["/ip firewall address-list"] = {};
     router.menus["/interface pppoe-client"] = {};
+    router.menus["/ip dhcp-client"] = {};
     router.menus["/ip route"] = {{{"dst-address", "10.8.0.0/16"}, {"gateway", "wg0"}}};
     if (version == RouterOsVersion::V7) {
         router.menus["/routing table"] = {};
@@ -707,8 +728,13 @@ private:
         return TableOf(route);
     }
 
-    // The interface the route sends by, or "" when it is not active.
+    // The interface the route sends by, "blackhole" for one that drops, or ""
+    // when it is not active.
     std::string EgressOf(const Router::Item& route, int depth) const {
+        if (Get(route, "blackhole", "no") == "yes" || Get(route, "type", "") == "blackhole") {
+            EXPECT_EQ(route.count("gateway"), 0u) << "a blackhole route has no gateway";
+            return "blackhole";
+        }
         const Gateway gateway = SplitGateway(route.at("gateway"));
         if (!IsAddress(gateway.address)) {
             return router_.Has("/interface", "name", gateway.address) &&
@@ -719,6 +745,17 @@ private:
         if (depth >= 4) {
             return ""; // a loop of recursive routes resolves nothing
         }
+        const std::string check = Get(route, "check-gateway", "");
+        EXPECT_TRUE(check.empty() || check == "ping") << check;
+        if (!gateway.iface.empty()) {
+            // On that port: up while it is, and with check-gateway while the
+            // box there still answers.
+            const bool up = router_.Has("/interface", "name", gateway.iface) &&
+                            state_.down.count(gateway.iface) == 0;
+            const bool unanswered =
+                state_.dead.count(gateway.iface) == 1 || silent_.count(gateway.address) == 1;
+            return up && !(check == "ping" && unanswered) ? gateway.iface : "";
+        }
         const int targetScope = std::stoi(Get(route, "target-scope", "10"));
         const Router::Item* via =
             Best(NextHopTable(route, gateway), ParsePrefix(gateway.address + "/32").network,
@@ -727,8 +764,6 @@ private:
         if (egress.empty()) {
             return "";
         }
-        const std::string check = Get(route, "check-gateway", "");
-        EXPECT_TRUE(check.empty() || check == "ping") << check;
         const bool unanswered =
             state_.dead.count(egress) == 1 || silent_.count(gateway.address) == 1;
         return check == "ping" && unanswered ? "" : egress;

@@ -8,6 +8,8 @@ import ipaddress
 import json
 import math
 import os
+import random
+import re
 import subprocess
 import time
 
@@ -15,7 +17,8 @@ from . import topology as topo
 from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
-ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease"]
+ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease",
+         "steer", "steer-from", "sticky"]
 
 
 class Failed(Exception):
@@ -117,7 +120,10 @@ class Runner:
         self.wait_routes()
 
     def line_gateways(self, line):
-        return self.plan.probes.get(line, [])
+        """What the router pings to know the line works: its probes, or its gateway on its port."""
+        pinged = sorted({r["gw"] for r in self.plan.route_model()
+                         if r["kind"] == "via" and r.get("dev") == line and r.get("check")})
+        return self.plan.probes.get(line, []) + pinged
 
     def wait_routes(self, limit=30):
         """Until no chosen route goes through a down line and every live line's probes answer."""
@@ -350,6 +356,12 @@ class Runner:
         if self.plan.probes:
             ok, fig = self.outage_case(line, "provider")
             self.report("outage", ok, fig, reading)
+        # A static line whose box stops answering while its port stays up.
+        weighted = [l for l in self.plan.line_names
+                    if self.plan.kinds[l] == "static" and self.weights.get(l, 1) > 0]
+        if weighted and not self.plan.probes:
+            ok, fig = self.outage_case(weighted[0], "provider")
+            self.report("outage", ok, fig, reading)
 
     def check_recovery(self, reading=None):
         line = self.plan.line_names[0]
@@ -539,6 +551,9 @@ class Runner:
         self.lab.change_gateway(port, new)
         stale = self.new_connections(32, prefix="stale", offset=620, timeout=3)
         stale_failed = sum(1 for r in stale if not r["ok"])
+        # Without the script the old gateway is gone: what the share sent by it fails, or, when
+        # its routes ping the gateway, leaves by another line; none leaves by the port.
+        stale_by_port = sum(1 for r in stale if r["ok"] and r["via"] == port)
         self.router.lease(port, new)
         routes = self.plan.route_model()
         with open(self.routes_path + ".tmp", "w") as f:
@@ -550,10 +565,130 @@ class Runner:
         res = self.new_connections(64, prefix="lease", offset=660)
         failed = sum(1 for r in res if not r["ok"])
         by_port = sum(1 for r in res if r["via"] == port)
-        ok = stale_failed > 0 and not failed and by_port > 0
+        ok = stale_by_port == 0 and not failed and by_port > 0
         self.report("lease", ok, f"{port}'s gateway {old} -> {new}: before the lease script "
-                    f"{stale_failed}/{len(stale)} new connections failed (its share had no gateway); after it "
+                    f"{stale_failed}/{len(stale)} new connections failed and {stale_by_port} left by {port} "
+                    f"(its share had no gateway); after it "
                     f"{len(res) - failed}/{len(res)} answered, {by_port} by {port}", reading)
+
+    # -- steering ---------------------------------------------------------------------------
+    def steered(self, pairs, prefix, port=TCP, timeout=6.0):
+        """New TCP connections for (src, dst) pairs; each result says which line it arrived by."""
+        flows = [dict(proto="tcp", src=s, dst=d, port=port, tag=self.tag(prefix), timeout=timeout)
+                 for s, d in pairs]
+        t0 = time.time()
+        res = self.batch("host1", flows, timeout=60 + 2 * timeout * len(flows))
+        got = {r["tag"]: r for r in self.arrivals("srv1", since=t0 - 1, dport=port)}
+        for r in res:
+            a = got.get(r["tag"])
+            r["via"] = self.owner(a["src"]) if a else None
+        return res
+
+    @staticmethod
+    def tally(res):
+        out = {}
+        for r in res:
+            key = r["via"] if r["ok"] and r["via"] else "failed"
+            out[key] = out.get(key, 0) + 1
+        return ", ".join(f"{k} {v}" for k, v in sorted(out.items()))
+
+    def check_steer(self, reading=None):
+        """A rule's destinations leave by its line, fail over (or wait, `only`) while it is down, come back."""
+        hosts = self.lab.lan_hosts
+        ok, figs = True, []
+        for rule in self.plan.steering:
+            if rule["kind"] != "destinations":
+                continue
+            line = rule["line"]
+            inside = [(hosts[i % len(hosts)], d) for i, d in enumerate(rule["inside"] * 2)]
+            outside = [(hosts[(i * 5) % len(hosts)], d) for i, d in enumerate(rule["outside"] * 6)]
+            name = f"rule {rule['rule']} ({rule['size']} prefixes{', only' if rule['only'] else ''})"
+            res = self.steered(inside, "steer")
+            retry = self.steered([(hosts[0], d) for d in rule["inside"]], "steer-retry", port=RETRY_PORT)
+            out = self.steered(outside, "steer-out")
+            good = all(r["ok"] and r["via"] == line for r in res + retry)
+            elsewhere = [r for r in out if r["ok"] and r["via"] != line]
+            spread = len(self.live_lines()) < 2 or bool(elsewhere)
+            ok = ok and good and all(r["ok"] for r in out) and spread
+            figs.append(f"{name}: {len(res)} to {len(rule['inside'])} addresses inside by {self.tally(res)}; "
+                        f"retransmitted SYNs {self.tally(retry)}; {len(out)} to {len(rule['outside'])} "
+                        f"just outside by {self.tally(out)}")
+            if len(self.plan.line_names) < 2:
+                continue
+            try:
+                self.set_line(line, False)
+                down = self.steered(inside[:4], "steer-down", timeout=3.0 if rule["only"] else 6.0)
+                if rule["only"]:
+                    waited = all(not r["ok"] and r["via"] is None for r in down)
+                else:
+                    waited = all(r["ok"] and r["via"] in self.live_lines() for r in down)
+                ok = ok and waited
+                figs.append(f"{line} down: {self.tally(down)}" + (" (waits)" if rule["only"] else ""))
+            finally:
+                self.set_line(line, True)
+            back = self.steered(inside[:4], "steer-back")
+            ok = ok and all(r["ok"] and r["via"] == line for r in back)
+            figs.append(f"back up: {self.tally(back)}")
+        self.report("steer", ok, "; ".join(figs), reading)
+
+    def check_steer_from(self, reading=None):
+        """A steered LAN source's new connections all leave by its line, fail over, and come back."""
+        ok, figs = True, []
+        for rule in self.plan.steering:
+            if rule["kind"] != "sources":
+                continue
+            members = [h for h in self.lab.lan_hosts if self.in_list(rule["list"], h)][:4]
+            others = [h for h in self.lab.lan_hosts if not self.in_list(rule["list"], h)][:4]
+            if not members:
+                raise Failed(f"no lab LAN host is in {rule['list']}")
+            pairs = [(h, topo.SHARE_SERVERS[i]) for h in members for i in range(8)]
+            res = self.steered(pairs, "from")
+            rest = self.steered([(h, topo.SHARE_SERVERS[i]) for h in others for i in range(8)], "from-other")
+            good = all(r["ok"] and r["via"] == rule["line"] for r in res)
+            spread = len(self.live_lines()) < 2 or any(r["via"] != rule["line"] for r in rest if r["ok"])
+            ok = ok and good and spread and all(r["ok"] for r in rest)
+            figs.append(f"rule {rule['rule']}: {len(res)} from {len(members)} steered hosts by {self.tally(res)}; "
+                        f"{len(rest)} from other hosts by {self.tally(rest)}")
+            if len(self.plan.line_names) < 2:
+                continue
+            try:
+                self.set_line(rule["line"], False)
+                down = self.steered(pairs[:6], "from-down")
+                ok = ok and all(r["ok"] and r["via"] in self.live_lines() for r in down)
+                figs.append(f"{rule['line']} down: {self.tally(down)}")
+            finally:
+                self.set_line(rule["line"], True)
+            back = self.steered(pairs[:6], "from-back")
+            ok = ok and all(r["ok"] and r["via"] == rule["line"] for r in back)
+            figs.append(f"back up: {self.tally(back)}")
+        self.report("steer-from", ok, "; ".join(figs), reading)
+
+    def in_list(self, name, addr):
+        a = ipaddress.ip_address(addr)
+        return any(a in ipaddress.ip_network(e["address"]) for e in self.router.items["/ip firewall address-list"]
+                   if e["list"] == name)
+
+    def check_sticky(self, reading=None):
+        """src-address keeps each client on one line and spreads clients; other classifiers give a client several."""
+        steered = [r["list"] for r in self.plan.steering if r["kind"] == "sources"]
+        hosts = [h for h in self.lab.lan_hosts if not any(self.in_list(l, h) for l in steered)][:16]
+        pairs = [(h, topo.SHARE_SERVERS[i]) for h in hosts for i in range(12)]
+        res = self.steered(pairs, "sticky")
+        lines = {}
+        for r in res:
+            if r["ok"] and r["via"]:
+                lines.setdefault(r["src"], set()).add(r["via"])
+        several = sum(1 for v in lines.values() if len(v) > 1)
+        used = set().union(*lines.values()) if lines else set()
+        classifier = self.plan.classifier
+        failed = sum(1 for r in res if not r["ok"])
+        if classifier == "src-address":
+            ok = not failed and several == 0 and len(used) >= 2
+        else:
+            ok = not failed and several > 0
+        self.report("sticky", ok, f"{classifier}: {len(hosts)} clients x 12 servers; clients on several lines "
+                    f"{several}/{len(lines)}; lines used {', '.join(sorted(used))}"
+                    + (f"; {failed} failed" if failed else ""), reading)
 
     def applies(self, name):
         if name == "backup":
@@ -562,6 +697,11 @@ class Runner:
             return "dhcp" in self.plan.kinds.values() and self.router is not None
         if name == "probes":
             return bool(self.plan.probes)
+        if name in ("steer", "steer-from"):
+            kind = "destinations" if name == "steer" else "sources"
+            return any(r["kind"] == kind for r in self.plan.steering)
+        if name == "sticky":
+            return self.script.mode == "pcc" and len(self.plan.line_names) >= 2
         if name in ("outage", "recovery", "retransmit", "shares"):
             return len(self.plan.line_names) >= 2
         return True
@@ -619,7 +759,7 @@ class Runner:
 
     def safe(self, name, reading):
         try:
-            getattr(self, "check_" + name)(reading)
+            getattr(self, "check_" + name.replace("-", "_"))(reading)
         except Exception as e:  # one broken check must not hide the others
             self.report(name, False, f"did not complete: {type(e).__name__}: {e}", reading)
             try:
@@ -629,6 +769,45 @@ class Runner:
                     self.set_dead(l, False)
             except Exception as e2:  # the next checks will say what is wrong
                 print(f"note: could not restore the lines: {e2}", file=self.out)
+
+
+STEER_COMMENT = re.compile(r"^tolvane: steer (\d+) by line (\d+)( only)?$")
+
+
+def steering_rules(router, line_names, samples=6):
+    """The script's steering rules in order, each with addresses inside its list and just outside it."""
+    lists = {}
+    for a in router.items["/ip firewall address-list"]:
+        lists.setdefault(a["list"], []).append(ipaddress.ip_network(a["address"]))
+    rules = {}
+    for r in router.items["/ip firewall mangle"]:
+        m = STEER_COMMENT.match(r.get("comment", ""))
+        if not m:
+            continue
+        rule = rules.setdefault(int(m.group(1)), dict(rule=int(m.group(1)), line=line_names[int(m.group(2)) - 1],
+                                                      only=False))
+        if m.group(3):
+            rule["only"] = True
+        elif "src-address-list" in r and r["src-address-list"] != "tolvane-lan":
+            rule.update(kind="sources", list=r["src-address-list"])
+        else:
+            rule.update(kind="destinations", list=r["dst-address-list"])
+    taken = [n for name, nets in lists.items() for n in nets]
+    rng = random.Random(7)
+    for rule in rules.values():
+        nets = sorted(lists[rule["list"]], key=lambda n: int(n.network_address))
+        inside = [nets[0].network_address, nets[-1].broadcast_address]
+        inside += [n[rng.randrange(n.num_addresses)] for n in rng.sample(nets, min(len(nets), samples - 2))]
+        outside = []
+        for n in [nets[0], nets[-1]] + rng.sample(nets, min(len(nets), 3 * samples)):
+            for a in (int(n.network_address) - 1, int(n.broadcast_address) + 1):
+                addr = ipaddress.ip_address(a)
+                if addr.is_global and not any(addr in t for t in taken) and addr not in outside:
+                    outside.append(addr)
+        rule["inside"] = [str(a) for a in dict.fromkeys(inside)]
+        rule["outside"] = [str(a) for a in outside[:samples]]
+        rule["size"] = len(nets)
+    return [rules[k] for k in sorted(rules)]
 
 
 def tie_between(routes):

@@ -32,14 +32,14 @@ ALLOWED = {
     "/ip firewall filter": {"chain", "action", "connection-state", "connection-mark", "place-before",
                             "comment"},
     "/ip route": {"dst-address", "gateway", "distance", "routing-mark", "routing-table", "scope",
-                  "target-scope", "check-gateway", "comment", "disabled"},
+                  "target-scope", "check-gateway", "comment", "disabled", "blackhole", "type"},
     "/ip dhcp-client": {"interface", "add-default-route", "default-route-distance", "use-peer-dns",
                         "use-peer-ntp", "comment", "disabled"},
 }
 # What set may change, and on which items: a DHCP client's lease script, and
 # the gateway and state of the routes a lease script follows.
-SETTABLE = {"/ip dhcp-client": {"script"}, "/ip route": {"gateway", "disabled"}}
-FLAGS = {"/routing table": {"fib"}}
+SETTABLE = {"/ip dhcp-client": {"script"}, "/ip route": {"gateway", "disabled", "check-gateway"}}
+FLAGS = {"/routing table": {"fib"}, "/ip route": {"blackhole"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",
             "/ip firewall filter", "/ip firewall mangle", "/ip firewall nat",
@@ -243,6 +243,14 @@ class Router:
                 raise ScriptError("expected end of command (routing-mark on a 7.x route)")
             if self.version == 6 and "routing-table" in args:
                 raise ScriptError("expected end of command (routing-table on a 6.x route)")
+            if self.version == 7 and "type" in args:
+                raise ScriptError("expected end of command (type on a 7.x route)")
+            if self.version == 6 and "blackhole" in args:
+                raise ScriptError("expected end of command (blackhole on a 6.x route; type=blackhole)")
+            if args.get("type", "blackhole") != "blackhole":
+                raise Refused(f"type={args['type']} is not emulated: {line}")
+            if ("blackhole" in args or "type" in args) and "gateway" in args:
+                raise ScriptError("a blackhole route takes no gateway")
             table = args.get("routing-table")
             if table and not self.find("/routing table", {"name": table}):
                 raise ScriptError(f"input does not match any value of routing-table: {table}")

@@ -131,12 +131,16 @@ def select_routes(routes, connected, down, probe_up, tie):
     for _ in range(6):
         nexthop = {}
         for r in routes:
-            if r["kind"] == "iface":
+            if r["kind"] == "blackhole":
+                nexthop[r["order"]] = ("blackhole", None, None)
+            elif r["kind"] == "iface":
                 if r["line"] in down:
                     continue
                 nexthop[r["order"]] = ("dev", r["dev"], None)
             elif r["kind"] == "via":
                 if r["dev"] in down:  # a DHCP line's port without carrier
+                    continue
+                if r.get("check") and not probe_up.get(r["gw"], True):
                     continue
                 nexthop[r["order"]] = ("via", r["dev"], r["gw"])
             else:
@@ -224,7 +228,10 @@ def main():
             tid = "main" if table == "main" else str(tables[table])
             if key in chosen:
                 r, (how, dev, via) = chosen[key]
-                cmd = ["ip", "route", "replace", dst] + (["via", via, "dev", dev, "onlink"] if via else ["dev", dev])
+                if how == "blackhole":
+                    cmd = ["ip", "route", "replace", "blackhole", dst]
+                else:
+                    cmd = ["ip", "route", "replace", dst] + (["via", via, "dev", dev, "onlink"] if via else ["dev", dev])
                 want = (r["order"], how, dev, via)
             else:
                 if table != "main":

@@ -249,6 +249,9 @@ table ip lab {
         sh("nft", "-f", "-", ns=P, input=f"""
 table ip prov {{
   chain dead {{ }}
+  chain filter_in {{ type filter hook input priority 0;
+    jump dead comment "a dead box answers no ping to its own address either"
+  }}
   chain filter_fwd {{ type filter hook forward priority 0;
     jump dead
     iifname "{dev}" ip saddr {self.lan} ip daddr {IPSEC_REMOTE} counter accept comment "emulated tunnel"

@@ -123,12 +123,14 @@ class Plan:
             parts.append(f"ct mark {'!=' if neg else '=='} {num}")
         if "per-connection-classifier" in r:
             kind, _, frac = r["per-connection-classifier"].partition(":")
-            if kind != "both-addresses":
+            fields = {"both-addresses": "ip saddr . ip daddr", "src-address": "ip saddr",
+                      "dst-address": "ip daddr"}.get(kind)
+            if fields is None:
                 raise Refused(f"per-connection-classifier={kind} is not emulated")
             den, rem = (int(x) for x in frac.split("/"))
             if not 0 <= rem < den:
                 raise BadValue(f"per-connection-classifier remainder {rem} out of 0..{den - 1}")
-            parts.append(f"jhash ip saddr . ip daddr mod {den} seed 0x0 == {rem}")
+            parts.append(f"jhash {fields} mod {den} seed 0x0 == {rem}")
         if "nth" in r:
             every, packet = (int(x) for x in r["nth"].split(","))
             if not 1 <= packet <= every:
@@ -284,11 +286,26 @@ class Plan:
             if r.get("dynamic") or r.get("disabled") == "yes":
                 continue
             table = r.get("routing-table") or r.get("routing-mark") or "main"
+            if r.get("blackhole") is True or r.get("type") == "blackhole":
+                # Always active: what stands behind it drops while it is chosen.
+                routes.append(dict(table=table, dst=r["dst-address"], kind="blackhole", gw=None, dev=None,
+                                   distance=int(r.get("distance", 1)), scope=30, target_scope=10, check=False,
+                                   origin="script", line=None, comment=r.get("comment", "")))
+                continue
             gw = r["gateway"]
             on_main = gw.endswith("@main")
             gw = gw.split("@")[0]
             if gw in self.p2p:
                 kind, dev, line = "iface", gw, gw
+            elif "%" in gw:
+                # ip%interface: the next hop on that port, whatever the tables hold.
+                gw, dev = gw.split("%", 1)
+                ipaddress.ip_address(gw)
+                if on_main:
+                    raise Refused(f"gateway {r['gateway']} names both a port and a table")
+                if not any(i["name"] == dev for i in self.router.items["/interface"]):
+                    raise BadValue(f"gateway {r['gateway']}: no interface {dev}")
+                kind, line = "via", None
             else:
                 try:
                     ipaddress.ip_address(gw)
