@@ -15,10 +15,13 @@ namespace tolvane {
 //   it (unnamed where the file system allows, and named only just before the
 //   rename, so a run killed in between leaves a .tolvane-* file), which is
 //   flushed to disk and renamed over it, keeping its mode and owner;
-// - a regular file that cannot be replaced so without breaking a hard link,
-//   losing its owner or group, because its folder is not writable or because
-//   it is a mount point (a bind-mounted file) is written in place, as a
-//   shell's `>` would;
+// - a regular file with other hard links is replaced too: the path gets the
+//   new file, the other links keep the old one; when it cannot be replaced
+//   (see below) it is refused, as a write in place could cut it under every
+//   name;
+// - a regular file that cannot be replaced so without losing its owner or
+//   group, because its folder is not writable or because it is a mount point
+//   (a bind-mounted file) is written in place, as a shell's `>` would;
 // - a file the user could not write with `>` is refused;
 // - a new file is created with mode 0600: it may hold passwords.
 // Windows: the bytes go to a new file beside the target, which is moved over

@@ -299,15 +299,21 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
         if (faccessat(AT_FDCWD, resolved.path.c_str(), W_OK, AT_EACCESS) != 0) {
             return Failed("replace", resolved.path, errno);
         }
-        if (status.st_nlink > 1) {
-            return WriteInPlace(resolved.path, bytes); // keeps every hard link
-        }
     }
+    // Written in place, a file with other hard links would be cut under all
+    // of its names by a failed write; replaced, this name gets the new file
+    // whole and the other names keep the old one.
+    const bool linked = exists && status.st_nlink > 1;
     std::string message;
     switch (Replace(resolved.path, exists ? &status : nullptr, bytes, message)) {
     case Outcome::Done:
         return {};
     case Outcome::WriteInPlace:
+        if (linked) {
+            return "cannot replace " + text::ForTerminal(resolved.path) +
+                   " whole: it has other hard links, and no new file can take its place in " +
+                   text::ForTerminal(FolderShown(FolderOf(resolved.path)));
+        }
         return WriteInPlace(resolved.path, bytes);
     case Outcome::Failed:
         break;

@@ -146,6 +146,11 @@ void RefuseOutputThatIsAnInput(const ScriptOptions& options) {
             throw UsageError{"-o " + options.output + " is the file " + option +
                              " reads; write the script to another file"};
         }
+        // "-" reads standard input, which a shell may have opened on the file.
+        if (*path && **path == "-" && files::IsStandardInput(options.output)) {
+            throw UsageError{"-o " + options.output + " is the file " + option +
+                             " reads from standard input; write the script to another file"};
+        }
     }
 }
 
@@ -223,13 +228,20 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
     case InputField::KeepUplinks:
         field = router::FillField::KeepUplink;
         break;
+    case InputField::Uplinks:
+        field = router::FillField::Uplink;
+        break;
+    case InputField::Logins:
+        field = router::FillField::PppoeUser;
+        break;
     default:
         break;
     }
     // The line the refused value came from, or else the field's first one.
     const router::ExportSource* source = nullptr;
     for (const router::FillChoice& choice : choices) {
-        if (!field || choice.field != *field || !choice.applied) {
+        if (!field || choice.field != *field || !choice.applied ||
+            (error.line != 0 && choice.line != 0 && choice.line != error.line)) {
             continue;
         }
         for (const router::ExportSource& from : choice.from) {
@@ -381,6 +393,21 @@ std::string FindingLines(const std::vector<router::Finding>& findings,
     return lines;
 }
 
+// Messages as they may reach a terminal, line by line: whatever a value from
+// the export holds, no control byte but the line ends gets out.
+std::string ForTerminalLines(std::string_view lines) {
+    std::string shown;
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size());
+        shown += text::ForTerminal(lines.substr(0, end));
+        if (end < lines.size()) {
+            shown += '\n';
+        }
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+    return shown;
+}
+
 bool WriteAll(std::FILE* out, const std::string& bytes) {
 #ifdef _WIN32
     // Text mode would turn each CR LF into CR CR LF.
@@ -403,11 +430,16 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         options = ParseScriptOptions(args);
         switch (options.action) {
         case ScriptOptions::Action::Help:
-            std::fputs(HelpText().c_str(), out);
+        case ScriptOptions::Action::Version: {
+            const std::string text = options.action == ScriptOptions::Action::Help
+                                         ? HelpText()
+                                         : std::string(TOLVANE_VERSION_STRING) + "\n";
+            if (!WriteAll(out, text)) {
+                std::fputs("tolvane-script: cannot write to standard output\n", err);
+                return kExitWriteFailed;
+            }
             return 0;
-        case ScriptOptions::Action::Version:
-            std::fprintf(out, "%s\n", TOLVANE_VERSION_STRING);
-            return 0;
+        }
         case ScriptOptions::Action::Script:
         case ScriptOptions::Action::Undo:
         case ScriptOptions::Action::Check:
@@ -472,8 +504,8 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
     for (const ScriptWarning& warning : result.warnings) {
         said += "tolvane-script: warning: " + text::ForTerminal(warning.message) + "\n";
     }
-    std::fputs(said.c_str(), err);
-    const std::string found = FindingLines(findings, options);
+    std::fputs(ForTerminalLines(said).c_str(), err);
+    const std::string found = ForTerminalLines(FindingLines(findings, options));
     if (options.action == ScriptOptions::Action::Check) {
         if (!WriteAll(out, found)) {
             std::fputs("tolvane-script: cannot write to standard output\n", err);

@@ -61,5 +61,20 @@ BENCHMARK_TEMPLATE(BM_FillAndCheck, kFindings)
     ->Arg(100000)
     ->Arg(400000)
     ->Unit(benchmark::kMillisecond);
+// Uplinks and routes looked up by name and by address: flat per item from a
+// thousand to the most one menu may hold.
+constexpr char kDhcp[] = "dhcp";
+constexpr char kRoutes[] = "routes";
+constexpr char kTiny[] = "tiny";
+constexpr char kBraces[] = "braces";
+constexpr char kMembers[] = "members";
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kDhcp)->Arg(1000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kRoutes)->Arg(1000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kTiny)->Arg(1000)->Arg(250000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kBraces)->Arg(1000)->Arg(250000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kMembers)
+    ->Arg(1000)
+    ->Arg(250000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,6 +44,11 @@ inline std::string RepeatedExport(std::size_t size) {
 //   bonding:  one bonding line with `count` slaves
 //   items:    address-list entries
 //   findings: mangle rules that each give a finding
+//   dhcp:     DHCP clients adding default routes, each on a VLAN of its own
+//   routes:   default routes, each through an address on a VLAN of its own
+//   tiny:     "add" alone under /ip route, the smallest item there is
+//   braces:   "{" lines under /ip route
+//   members:  interface list members
 inline std::string ShapedExport(std::string_view shape, std::size_t count) {
     std::string text = "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n# model = RB5009\n";
     const auto octets = [](std::size_t i) {
@@ -67,6 +72,39 @@ inline std::string ShapedExport(std::string_view shape, std::size_t count) {
         text += "/ip firewall address-list\n";
         for (std::size_t i = 0; i < count; ++i) {
             text += "add address=10." + octets(i) + " list=L" + std::to_string(i % 7) + "\n";
+        }
+    } else if (shape == "dhcp" || shape == "routes") {
+        text += "/interface vlan\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "add interface=ether1 name=v" + std::to_string(i) +
+                    " vlan-id=" + std::to_string(i % 4000 + 1) + "\n";
+        }
+        if (shape == "dhcp") {
+            text += "/ip dhcp-client\n";
+            for (std::size_t i = 0; i < count; ++i) {
+                text += "add interface=v" + std::to_string(i) + "\n";
+            }
+        } else {
+            text += "/ip address\n";
+            for (std::size_t i = 0; i < count; ++i) {
+                text += "add address=10." + octets(i << 2 | 1) + "/30 interface=v" +
+                        std::to_string(i) + "\n";
+            }
+            text += "/ip route\n";
+            for (std::size_t i = 0; i < count; ++i) {
+                text += "add distance=" + std::to_string(i % 200 + 1) + " gateway=10." +
+                        octets(i << 2 | 2) + "\n";
+            }
+        }
+    } else if (shape == "tiny" || shape == "braces") {
+        text += "/ip route\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += shape == "tiny" ? "add\n" : "{\n";
+        }
+    } else if (shape == "members") {
+        text += "/interface list\nadd name=WAN\n/interface list member\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "add interface=e" + std::to_string(i) + " list=WAN\n";
         }
     } else if (shape == "findings") {
         text += "/interface list\nadd name=WAN\n/ip firewall mangle\n";

@@ -27,8 +27,8 @@ double PeakMiB() {
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr,
-                     "usage: router_peak MIB | router_peak lan|bonding|items|findings COUNT\n");
+        std::fprintf(stderr, "usage: router_peak MIB | router_peak "
+                             "lan|bonding|items|findings|dhcp|routes|tiny|braces|members COUNT\n");
         return 2;
     }
     const double start = PeakMiB();

@@ -31,6 +31,10 @@ InputFile ReadInputFile(const std::string& utf8Path, std::size_t limit);
 // hard link too.
 bool SameFile(const std::string& utf8PathA, const std::string& utf8PathB);
 
+// Whether the path names the file this process has on standard input, as a
+// shell's `< FILE` opens it.
+bool IsStandardInput(const std::string& utf8Path);
+
 // The last part of a path: the file's own name.
 std::string BaseName(const std::string& utf8Path);
 

@@ -66,6 +66,13 @@ bool SameFile(const std::string& utf8PathA, const std::string& utf8PathB) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool IsStandardInput(const std::string& utf8Path) {
+    struct stat input {};
+    struct stat named {};
+    return ::fstat(STDIN_FILENO, &input) == 0 && ::stat(utf8Path.c_str(), &named) == 0 &&
+           input.st_dev == named.st_dev && input.st_ino == named.st_ino;
+}
+
 std::string BaseName(const std::string& utf8Path) {
     return utf8Path.substr(utf8Path.find_last_of('/') + 1);
 }

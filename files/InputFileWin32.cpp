@@ -99,6 +99,18 @@ bool SameFile(const std::string& utf8PathA, const std::string& utf8PathB) {
            infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
+bool IsStandardInput(const std::string& utf8Path) {
+    const Handle named{OpenToRead(utf8Path)};
+    BY_HANDLE_FILE_INFORMATION input{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    // A console or a pipe on standard input has no file information.
+    return named.value != INVALID_HANDLE_VALUE &&
+           GetFileInformationByHandle(GetStdHandle(STD_INPUT_HANDLE), &input) &&
+           GetFileInformationByHandle(named.value, &info) &&
+           input.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           input.nFileIndexHigh == info.nFileIndexHigh && input.nFileIndexLow == info.nFileIndexLow;
+}
+
 std::string BaseName(const std::string& utf8Path) {
     return utf8Path.substr(utf8Path.find_last_of("/\\") + 1);
 }

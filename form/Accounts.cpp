@@ -34,6 +34,20 @@ constexpr std::array kKinds = {
 };
 // clang-format on
 
+// A drop-down item for every kind of uplink, in the kinds' own order.
+constexpr bool EveryKindListed() {
+    if (kKinds.size() != kUplinkKinds.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kKinds.size(); ++i) {
+        if (kKinds[i].kind != kUplinkKinds[i].kind) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryKindListed(), "each kind of uplink needs its item in the drop-down");
+
 constexpr bool EachCellHoldsOneMember() {
     for (const AccountColumn& column : kColumns) {
         const int members =
@@ -81,9 +95,9 @@ bool CellUsed(const AccountColumn& column, UplinkKind kind) {
     case UsedBy::Every:
         return true;
     case UsedBy::NewPppoe:
-        return kind == UplinkKind::Pppoe;
+        return KindRow(kind).newClient;
     case UsedBy::Static:
-        return kind == UplinkKind::Static;
+        return KindRow(kind).fixedGateway;
     }
     return true;
 }

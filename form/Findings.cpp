@@ -38,8 +38,9 @@ std::string FindingText(const Finding& f) {
     const auto q = [&](std::string_view name) { return Quoted(f.Value(name)); };
     switch (f.code) {
     case FindingCode::AlreadyApplied:
-        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" + v("menu") +
-               "，注释" + q("comment") + "，导出文件第" + v("line") + "行），请先运行撤销脚本";
+        return "路由器上已有" + v("count") + "项标记为“tolvane: ”的配置（第一项在" +
+               tolvane::text::ForTerminal(f.Value("menu")) + "，注释" + q("comment") +
+               "，导出文件第" + v("line") + "行），请先运行撤销脚本";
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {
             return "脚本要添加的PPPoE客户端" + q("name") + "与路由器上已有的接口同名（" +

@@ -79,24 +79,7 @@ std::string DefaultWan(const std::string& prefix, std::size_t index) {
 // A row's line as tolvane-script's --uplinks names it: KIND:ARG.
 std::string UplinkOf(const AccountRow& row, const std::string& wanPrefix, std::size_t index) {
     const std::string wan = row.wan.empty() ? DefaultWan(wanPrefix, index) : row.wan;
-    switch (row.kind) {
-    case UplinkKind::Pppoe:
-        return "pppoe:" + wan;
-    case UplinkKind::Existing:
-        return "existing:" + wan;
-    case UplinkKind::Dhcp:
-        return "dhcp:" + wan;
-    case UplinkKind::Static:
-        return "static:" + wan + "@" + row.gateway;
-    }
-    return {};
-}
-
-UplinkKind KindNamed(const std::string& name) {
-    return name == "existing" ? UplinkKind::Existing
-           : name == "dhcp"   ? UplinkKind::Dhcp
-           : name == "static" ? UplinkKind::Static
-                              : UplinkKind::Pppoe;
+    return FormatUplink({row.kind, wan, row.gateway});
 }
 
 const std::string& At(const std::vector<std::string>& values, std::size_t index) {
@@ -367,7 +350,7 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
         bool stands = false;
         switch (choice.field) {
         case router::FillField::Version:
-            stands = choice.value == (request.version == RouterOsVersion::V6 ? "6" : "7");
+            stands = choice.value == std::to_string(MajorNumber(request.version));
             break;
         case router::FillField::Lan:
             stands = request.params.lanip == choice.value;
@@ -907,11 +890,11 @@ void Presenter::ReadExport(const std::string& path) {
             accounts_.wanList = choice.value;
             break;
         case router::FillField::Uplink: {
-            const router::UplinkLine uplink = router::ParseUplinkLine(choice.value);
+            const Uplink uplink = SplitUplink(choice.value).value_or(Uplink{});
             filled_.uplinks.resize(std::max(filled_.uplinks.size(), line + 1));
             filled_.uplinks[line] = choice.value;
-            rows[line].kind = KindNamed(uplink.kind);
-            rows[line].wan = uplink.target;
+            rows[line].kind = uplink.kind;
+            rows[line].wan = uplink.port;
             rows[line].gateway = uplink.gateway;
             break;
         }

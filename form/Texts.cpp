@@ -109,6 +109,9 @@ std::string ExportRefused(const std::string& file, router::Refusal why) {
     case Refusal::TolvaneScript:
         reason = text::kRefusedTolvaneScript;
         break;
+    case Refusal::TooManyItems:
+        reason = text::kRefusedTooManyItems;
+        break;
     case Refusal::Directory:
         reason = text::kRefusedDirectory;
         break;

@@ -141,6 +141,9 @@ inline constexpr Phrase kRefusedTooLarge{"文件超过64 MiB，比任何导出�
 inline constexpr Phrase kRefusedEmpty{"文件是空的{how}", "the file is empty{how}"};
 inline constexpr Phrase kRefusedBackup{"这是二进制的.backup备份文件，不是导出文件{how}",
                                        "this is a binary .backup file, not an export{how}"};
+inline constexpr Phrase kRefusedTooManyItems{
+    "文件的某个菜单中的项比任何路由器的导出文件都多{how}",
+    "one menu of the file holds more items than a router's export has{how}"};
 inline constexpr Phrase kRefusedBinary{"这是二进制文件，不是RouterOS导出文件{how}",
                                        "this is a binary file, not a RouterOS export{how}"};
 inline constexpr Phrase kRefusedNotExport{

@@ -146,9 +146,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     };
 
     const int major = config.MajorVersion();
-    const int chosen = request.version == RouterOsVersion::V3   ? 3
-                       : request.version == RouterOsVersion::V6 ? 6
-                                                                : 7;
+    const int chosen = MajorNumber(request.version);
     if (major != 0 && major != chosen) {
         add(Severity::Warning, FindingCode::Version,
             {{"chosen", std::to_string(chosen)}, {"export", config.version}});
@@ -164,22 +162,23 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     const ScriptFootprint& footprint = described.footprint;
 
     // Each line's uplink; without uplink kinds every line is a new PPPoE client.
-    std::vector<UplinkLine> uplinks;
+    std::vector<tolvane::Uplink> uplinks;
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        const tolvane::Uplink pppoe{UplinkKind::Pppoe, footprint.lines[n].wan, {}};
         uplinks.push_back(request.uplinks.size() == footprint.lines.size()
-                              ? ParseUplinkLine(request.uplinks[n])
-                              : UplinkLine{"pppoe", footprint.lines[n].wan, {}});
+                              ? SplitUplink(request.uplinks[n]).value_or(pppoe)
+                              : pppoe);
     }
     const auto isNewClient = [&](std::size_t n) {
-        return uplinks[n].kind == "pppoe" && !footprint.lines[n].pppoe.empty();
+        return KindRow(uplinks[n].kind).newClient && !footprint.lines[n].pppoe.empty();
     };
     std::vector<std::string> scriptClients;
     std::vector<std::string> usedAsIs; // the interfaces existing: lines name
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
         if (isNewClient(n)) {
             scriptClients.push_back(footprint.lines[n].pppoe);
-        } else if (uplinks[n].kind == "existing") {
-            usedAsIs.push_back(uplinks[n].target);
+        } else if (KindRow(uplinks[n].kind).usedAsIs) {
+            usedAsIs.push_back(uplinks[n].port);
         }
     }
     const auto isLine = [](const std::vector<std::string>& names, std::string_view name) {
@@ -253,9 +252,9 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     }
 
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        const std::string& wan = uplinks[n].target;
+        const std::string& wan = uplinks[n].port;
         const std::string line = std::to_string(n + 1);
-        if (uplinks[n].kind == "existing") {
+        if (KindRow(uplinks[n].kind).usedAsIs) {
             // The script routes through it and stops on the router when it is missing.
             if (config.FindInterface(wan) == nullptr && !interfacesHidden) {
                 add(Severity::Error, FindingCode::UnknownUplink,
@@ -263,7 +262,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             }
             continue;
         }
-        if (uplinks[n].kind == "pppoe") {
+        if (KindRow(uplinks[n].kind).newClient) {
             // Only a new client beside one the router has clashes: that one
             // can be the line instead.
             for (const PppoeClient& client : config.pppoeClients) {
@@ -273,7 +272,7 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
                         {{"line", line},
                          {"interface", wan},
                          {"client", client.name},
-                         {"use", "existing:" + client.name}});
+                         {"use", FormatUplink({UplinkKind::Existing, client.name, {}})}});
                 }
             }
             // The script's own check stops it on the router; better to know now.
@@ -324,13 +323,14 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     // A line's own uplink is balanced, not competing: its default route is no finding.
     std::vector<std::string> linePorts;
     std::vector<std::string> lineGateways;
-    for (const UplinkLine& uplink : uplinks) {
-        if (uplink.kind == "dhcp") {
-            linePorts.push_back(uplink.target);
-        } else if (uplink.kind == "static") {
+    for (const tolvane::Uplink& uplink : uplinks) {
+        const UplinkKindRow& kind = KindRow(uplink.kind);
+        if (kind.leasedGateway) {
+            linePorts.push_back(uplink.port);
+        } else if (kind.fixedGateway) {
             lineGateways.push_back(uplink.gateway);
-        } else if (uplink.kind == "existing") {
-            lineGateways.push_back(uplink.target); // a route via the interface itself
+        } else if (kind.usedAsIs) {
+            lineGateways.push_back(uplink.port); // a route via the interface itself
         }
     }
     for (const DhcpClient& client : config.dhcpClients) {
@@ -540,8 +540,9 @@ std::string FormatFinding(const Finding& f) {
     switch (f.code) {
     case FindingCode::AlreadyApplied:
         text = "the router already has " + Plural(n("count"), "item", "items") +
-               " tagged \"tolvane: \" (the first in " + n("menu") + ", comment " + v("comment") +
-               ", export line " + n("line") + "); run the undo script first";
+               " tagged \"tolvane: \" (the first in " + text::ForTerminal(f.Value("menu")) +
+               ", comment " + v("comment") + ", export line " + n("line") +
+               "); run the undo script first";
         break;
     case FindingCode::NameTaken:
         if (f.Value("what") == "interface") {

@@ -67,3 +67,12 @@ MenuLine SplitMenu(std::string_view text);
 std::string ErrorSection(std::string_view text);
 
 } // namespace tolvane::router::syntax
+
+namespace tolvane::router {
+
+// The value of one RouterOS string literal's body, escapes resolved: \" \\ \n
+// \r \t \a \b \f \v \$ \? \_ and \XX bytes. Unknown escapes keep the
+// character after the backslash.
+std::string DecodeRouterOsEscapes(std::string_view body);
+
+} // namespace tolvane::router

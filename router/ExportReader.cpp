@@ -6,9 +6,11 @@
 #include "router/MenuReader.h"
 #include "text/Shown.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tolvane::router {
 namespace {
@@ -72,6 +74,7 @@ ExportResult ReadExport(std::string_view bytes) {
     std::string_view command;
     std::uint32_t startLine = 0;
     bool lastComplete = true;
+    std::vector<std::size_t> itemsPerMenu;
     while (lines.Next(line)) {
         const std::uint32_t lineNumber = lines.Number();
         if (!continuation.Open()) {
@@ -101,7 +104,19 @@ ExportResult ReadExport(std::string_view bytes) {
             }
         }
         if (continuation.Add(line, command) && !Trim(command).empty()) {
+            const std::size_t before = config.items.size();
             lastComplete = reader.Line(command, startLine);
+            if (config.items.size() != before) {
+                const std::uint32_t menu = config.items.back().menu;
+                itemsPerMenu.resize(std::max<std::size_t>(itemsPerMenu.size(), menu + 1));
+                if (++itemsPerMenu[menu] > MaxItemsIn(config.menus[menu])) {
+                    return refuse(Refusal::TooManyItems,
+                                  text::ForTerminal(config.menus[menu]) + " holds more than " +
+                                      std::to_string(MaxItemsIn(config.menus[menu])) +
+                                      " items (line " + std::to_string(startLine) +
+                                      " is one too many), more than a router's export has");
+                }
+            }
         }
     }
     if (continuation.Open() || !lastComplete) {
@@ -153,6 +168,10 @@ ExportResult ReadExportFile(const std::string& utf8Path) {
     return refuse(Refusal::CannotRead, "the file cannot be read");
 }
 
+std::size_t MaxItemsIn(std::string_view menu) {
+    return menu == "/ip firewall address-list" ? kMaxAddressListEntries : kMaxItemsPerMenu;
+}
+
 std::string_view RefusalName(Refusal reason) {
     switch (reason) {
     case Refusal::None:
@@ -169,6 +188,8 @@ std::string_view RefusalName(Refusal reason) {
         return "not-export";
     case Refusal::TolvaneScript:
         return "tolvane-script";
+    case Refusal::TooManyItems:
+        return "too-many-items";
     case Refusal::Directory:
         return "directory";
     case Refusal::Device:

@@ -16,6 +16,16 @@ namespace tolvane::router {
 // smaller, and the reader's memory grows with the file.
 inline constexpr std::size_t kMaxExportBytes = std::size_t{64} << 20;
 
+// More items than this in one menu are refused where the next one starts:
+// each item read costs memory whatever it holds, so a file of tiny items
+// ("add" alone, "{" lines) would take many times its size. Real exports hold
+// far fewer, but for address lists, whose entries are only counted.
+inline constexpr std::size_t kMaxItemsPerMenu = 250'000;
+inline constexpr std::size_t kMaxAddressListEntries = 4'000'000;
+
+// kMaxAddressListEntries for /ip firewall address-list, else kMaxItemsPerMenu.
+std::size_t MaxItemsIn(std::string_view menu);
+
 // Why a file is no export, for a window to say in its own language.
 enum class Refusal {
     None,
@@ -25,6 +35,7 @@ enum class Refusal {
     Binary,        // other binary data: a NUL byte
     NotExport,     // text, but not what /export prints: no menu line, or text before it
     TolvaneScript, // a script Tolvane wrote, not the router's export
+    TooManyItems,  // over kMaxItemsPerMenu items in one menu
     Directory,     // the path names a folder
     Device,        // the path names a device
     CannotOpen,    // the system refused to open it
@@ -52,10 +63,5 @@ ExportResult ReadExportFile(const std::string& utf8Path);
 
 // "not-export", "tolvane-script", …: stable, for scripts and tests.
 std::string_view RefusalName(Refusal reason);
-
-// The value of one RouterOS string literal's body, escapes resolved: \" \\ \n
-// \r \t \a \b \f \v \$ \? \_ and \XX bytes. Unknown escapes keep the
-// character after the backslash.
-std::string DecodeRouterOsEscapes(std::string_view body);
 
 } // namespace tolvane::router

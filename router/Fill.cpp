@@ -251,7 +251,7 @@ namespace {
 
 // The interface a route's gateway leaves by: a name, "address%interface", or
 // an address on one of the router's networks; empty when none is known.
-std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
+std::string GatewayInterface(const ConfigIndex& index, std::string gateway) {
     gateway = gateway.substr(0, gateway.find('@'));
     const std::size_t percent = gateway.find('%');
     if (percent != std::string::npos) {
@@ -261,13 +261,8 @@ std::string GatewayInterface(const RouterConfig& config, std::string gateway) {
     if (!host) {
         return gateway;
     }
-    for (const Address& address : config.addresses) {
-        const ipv4::Prefix network{address.networkAddress, address.networkLength};
-        if (!address.disabled && address.ipv4 && network.Contains(*host)) {
-            return std::string(address.interface);
-        }
-    }
-    return {};
+    const Address* address = index.AddressHolding(host->address);
+    return address != nullptr ? std::string(address->interface) : std::string();
 }
 
 bool IsOwnDefaultRoute(const Route& route) {
@@ -278,6 +273,7 @@ bool IsOwnDefaultRoute(const Route& route) {
 
 std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
     std::vector<Uplink> uplinks;
+    const ConfigIndex index(config);
     NameSet seen;
     for (const DhcpClient& client : config.dhcpClients) {
         if (!client.disabled && client.addDefaultRoute && !client.interface.empty() &&
@@ -287,28 +283,13 @@ std::vector<Uplink> OwnUplinks(const RouterConfig& config) {
     }
     for (const Route& route : config.routes) {
         if (IsOwnDefaultRoute(route)) {
-            const std::string name = GatewayInterface(config, route.gateway);
+            const std::string name = GatewayInterface(index, route.gateway);
             if (!name.empty() && seen.insert(name).second) {
                 uplinks.push_back({name, false, route.gateway});
             }
         }
     }
     return uplinks;
-}
-
-UplinkLine ParseUplinkLine(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) {
-        return {};
-    }
-    UplinkLine line{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)), {}};
-    if (line.kind == "static") {
-        if (const std::size_t at = line.target.rfind('@'); at != std::string::npos) {
-            line.gateway = line.target.substr(at + 1);
-            line.target.resize(at);
-        }
-    }
-    return line;
 }
 
 std::string_view UplinkSourceName(UplinkSource source) {
@@ -329,11 +310,11 @@ std::string RouterUplink::AsLine() const {
     switch (source) {
     case UplinkSource::PppoeClient:
     case UplinkSource::Interface:
-        return "existing:" + name;
+        return FormatUplink({UplinkKind::Existing, name, {}});
     case UplinkSource::DhcpClient:
-        return port.empty() ? std::string() : "dhcp:" + port;
+        return port.empty() ? std::string() : FormatUplink({UplinkKind::Dhcp, port, {}});
     case UplinkSource::StaticRoute:
-        return port.empty() ? std::string() : "static:" + port + "@" + gateway;
+        return port.empty() ? std::string() : FormatUplink({UplinkKind::Static, port, gateway});
     }
     return {};
 }
@@ -357,8 +338,9 @@ bool IsUplinkInterface(const Interface& port) {
 std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
     std::vector<RouterUplink> uplinks;
     std::unordered_map<std::string, std::size_t> byName;
+    const ConfigIndex index(config);
     const auto portDisabled = [&](const std::string& name) {
-        const Interface* port = name.empty() ? nullptr : config.FindInterface(name);
+        const Interface* port = name.empty() ? nullptr : index.FindInterface(name);
         return port != nullptr && port->disabled;
     };
     // One entry a name: an enabled item wins over a disabled one of that name.
@@ -428,11 +410,11 @@ std::vector<RouterUplink> RouterUplinks(const RouterConfig& config) {
             port = gateway.substr(percent + 1);
             gateway.resize(percent);
         } else {
-            port = GatewayInterface(config, gateway);
+            port = GatewayInterface(index, gateway);
         }
         if (!ipv4::ParsePrefix(gateway + "/32")) {
             // A gateway that names an interface: that interface is the uplink.
-            const Interface* named = config.FindInterface(gateway);
+            const Interface* named = index.FindInterface(gateway);
             const bool client = named != nullptr && named->kind == "pppoe-client";
             add({client ? UplinkSource::PppoeClient : UplinkSource::Interface,
                  gateway,
@@ -531,7 +513,8 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
             found += (found.empty() ? "" : ",") + line;
         }
         for (const WanCandidate* candidate : free) {
-            found += (found.empty() ? "pppoe:" : ",pppoe:") + candidate->name;
+            found +=
+                (found.empty() ? "" : ",") + FormatUplink({UplinkKind::Pppoe, candidate->name, {}});
         }
         choices.push_back({FillField::Uplink, 0, found, FillReason::TooFewWanCandidates,
                            std::to_string(count), false});
@@ -585,7 +568,9 @@ void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
                       std::vector<FillChoice>& choices) {
     NameSet used;
     for (const std::string& text : request.uplinks) {
-        used.insert(ParseUplinkLine(text).target);
+        if (const std::optional<tolvane::Uplink> uplink = SplitUplink(text)) {
+            used.insert(uplink->port);
+        }
     }
     for (const RouterUplink& uplink : RouterUplinks(config)) {
         if (uplink.disabled || !uplink.defaultRoute || used.count(uplink.name) != 0 ||
@@ -615,8 +600,8 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
     if (!given.version && !config.version.empty()) {
         const int major = config.MajorVersion();
         if (major == 6 || major == 7) {
-            request.version = major == 6 ? RouterOsVersion::V6 : RouterOsVersion::V7;
-            choices.push_back({FillField::Version, 0, major == 6 ? "6" : "7",
+            request.version = *VersionOfMajor(major);
+            choices.push_back({FillField::Version, 0, std::to_string(major),
                                FillReason::ExportHeader, config.version});
         } else {
             choices.push_back({FillField::Version, 0, config.version, FillReason::UnknownVersion,
@@ -731,9 +716,13 @@ FillResult FillRequest(const RouterConfig& config, ScriptRequest request,
                                                                    : FillReason::FreePort;
         };
         const auto newLine = [&](const WanCandidate& candidate) {
-            return FillChoice{
-                FillField::Uplink, 0,    "pppoe:" + candidate.name, reasonOf(candidate),
-                candidate.via,     true, {sourceOf(candidate)}};
+            return FillChoice{FillField::Uplink,
+                              0,
+                              FormatUplink({UplinkKind::Pppoe, candidate.name, {}}),
+                              reasonOf(candidate),
+                              candidate.via,
+                              true,
+                              {sourceOf(candidate)}};
         };
         if (fromRouter && FillUplinks(config, uplinks, static_cast<std::size_t>(*lines), candidates,
                                       request, choices, newLine)) {
@@ -866,8 +855,8 @@ std::string PassedOverText(const FillChoice& choice) {
                 detail + ", which a line's traffic would share";
     }
     if (!choice.from.empty() && choice.from[0].line != 0) {
-        text += " (" + choice.from[0].section + ", line " + std::to_string(choice.from[0].line) +
-                (one ? ")" : ", the first)");
+        text += " (" + text::ForTerminal(choice.from[0].section) + ", line " +
+                std::to_string(choice.from[0].line) + (one ? ")" : ", the first)");
     }
     return text;
 }

@@ -120,14 +120,6 @@ std::string_view UplinkSourceName(UplinkSource source);
 // Every uplink the export shows, enabled or not, each once, in export order.
 std::vector<RouterUplink> RouterUplinks(const RouterConfig& config);
 
-// One line's uplink as written, KIND:ARG; kind empty when the text is none.
-struct UplinkLine {
-    std::string kind;    // "pppoe", "existing", "dhcp", "static"
-    std::string target;  // the port (pppoe, dhcp, static) or the interface (existing)
-    std::string gateway; // static: the gateway
-};
-UplinkLine ParseUplinkLine(std::string_view text);
-
 // The highest distance of the router's own default routes in main (DHCP
 // clients' and static ones), or 0 when it has none.
 int HighestDefaultDistance(const RouterConfig& config);

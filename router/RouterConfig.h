@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -175,6 +176,27 @@ struct RouterConfig {
     int MajorVersion() const;
     const Interface* FindInterface(std::string_view name) const;
     const InterfaceList* FindList(std::string_view name) const;
+};
+
+// Lookups by name and by address in constant time, so that reading what an
+// export holds costs the same per item at a thousand items and at a million.
+// It views `config`, which must outlive it unchanged.
+class ConfigIndex {
+public:
+    explicit ConfigIndex(const RouterConfig& config);
+
+    // As RouterConfig::FindInterface: the first interface of that name.
+    const Interface* FindInterface(std::string_view name) const;
+    // The first enabled IPv4 address, in export order, whose network holds
+    // `host`; nullptr for none.
+    const Address* AddressHolding(std::uint32_t host) const;
+
+private:
+    std::unordered_map<std::string_view, const Interface*> interfaces_;
+    // (length << 32 | network) → the first enabled address on that network.
+    std::unordered_map<std::uint64_t, std::size_t> networks_;
+    std::vector<int> lengths_; // the network lengths there are, each once
+    const RouterConfig& config_;
 };
 
 } // namespace tolvane::router

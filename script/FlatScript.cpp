@@ -232,20 +232,6 @@ std::size_t SizeGuess(const Config& config) {
            lines * lines * perRoute + prefixes * (kInternalPrefix.TextLength() + 24);
 }
 
-std::string_view KindName(UplinkKind kind) {
-    switch (kind) {
-    case UplinkKind::Pppoe:
-        return "pppoe:";
-    case UplinkKind::Existing:
-        return "existing:";
-    case UplinkKind::Dhcp:
-        return "dhcp:";
-    case UplinkKind::Static:
-        return "static:";
-    }
-    return "";
-}
-
 // Text of a # line, shown as the program's messages show it: controls, stray
 // bytes and format characters escaped, quotes and backslashes as they are. A
 // comment is no string, so escaping it as one would only double them.
@@ -259,8 +245,8 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
     if (config.uplinks) {
         std::string uplinks;
         for (const Line& line : config.lines) {
-            uplinks += (uplinks.empty() ? "" : ", ") + std::string(KindName(line.kind)) + line.wan;
-            uplinks += line.kind == UplinkKind::Static ? "@" + line.gateway : "";
+            uplinks +=
+                (uplinks.empty() ? "" : ", ") + FormatUplink({line.kind, line.wan, line.gateway});
         }
         Put<kUplinksHeader>(out, "version"_slot = version, "count"_slot = config.lines.size(),
                             "uplinks"_slot = CommentText(uplinks), "mode"_slot = mode,

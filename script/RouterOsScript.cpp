@@ -374,12 +374,6 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
 
 // --- Uplinks ----------------------------------------------------------------
 
-struct Uplink {
-    UplinkKind kind = UplinkKind::Pppoe;
-    std::string port;    // the port, or an existing line's interface
-    std::string gateway; // a static line's, as a.b.c.d
-};
-
 constexpr std::string_view kKindsHint =
     "give pppoe:PORT, existing:INTERFACE, dhcp:PORT or static:PORT@GATEWAY";
 
@@ -390,12 +384,6 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
     if (given.size() != static_cast<std::size_t>(lines)) {
         return CountProblem(InputField::Uplinks, given.size(), lines);
     }
-    constexpr std::pair<std::string_view, UplinkKind> kKinds[] = {
-        {"pppoe", UplinkKind::Pppoe},
-        {"existing", UplinkKind::Existing},
-        {"dhcp", UplinkKind::Dhcp},
-        {"static", UplinkKind::Static},
-    };
     for (std::size_t n = 0; n < given.size(); ++n) {
         const std::string& item = given[n];
         const std::string line = "line " + std::to_string(n + 1) + ": ";
@@ -404,29 +392,23 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
                                   line + Quoted(item) + " holds a control character"),
                           n);
         }
-        const std::size_t colon = item.find(':');
-        const std::string_view kindText =
-            std::string_view(item).substr(0, colon == std::string::npos ? item.size() : colon);
-        const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                        [&](const auto& k) { return k.first == kindText; });
-        if (colon == std::string::npos || kind == std::end(kKinds)) {
+        std::optional<Uplink> split = SplitUplink(item);
+        if (!split) {
             return InLine(
                 Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
                         line + Quoted(item) + " is no kind of uplink; " + std::string(kKindsHint)),
                 n);
         }
-        Uplink uplink{kind->second, item.substr(colon + 1), {}};
-        if (uplink.kind == UplinkKind::Static) {
-            const std::size_t at = uplink.port.rfind('@');
-            if (at == std::string::npos || at == 0 || at + 1 == uplink.port.size()) {
+        Uplink uplink = std::move(*split);
+        if (KindRow(uplink.kind).fixedGateway) {
+            if (uplink.port.empty() || uplink.gateway.empty()) {
                 return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
                                       line + Quoted(item) +
                                           " names no port and gateway; give them as "
                                           "static:ether5@198.51.100.1"),
                               n);
             }
-            const std::string gateway = uplink.port.substr(at + 1);
-            uplink.port.resize(at);
+            const std::string gateway = uplink.gateway;
             const std::optional<Prefix> host = gateway.find('/') == std::string::npos
                                                    ? ParsePrefix(gateway + "/32")
                                                    : std::nullopt;
@@ -440,8 +422,8 @@ std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int
         } else if (uplink.port.empty()) {
             return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
                                   line + Quoted(item) + " names no " +
-                                      (uplink.kind == UplinkKind::Existing ? "interface" : "port") +
-                                      "; " + std::string(kKindsHint)),
+                                      std::string(KindRow(uplink.kind).argument) + "; " +
+                                      std::string(kKindsHint)),
                           n);
         }
         uplinks.push_back(std::move(uplink));
@@ -460,8 +442,7 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
     };
     std::vector<Use> uses;
     for (std::size_t n = 0; n < uplinks.size(); ++n) {
-        constexpr std::string_view kRoles[] = {"WAN port", "interface", "DHCP port", "port"};
-        uses.push_back({n, uplinks[n].port, kRoles[static_cast<int>(uplinks[n].kind)]});
+        uses.push_back({n, uplinks[n].port, KindRow(uplinks[n].kind).role});
         if (!pppoes[n].empty()) {
             if (pppoes[n] == uplinks[n].port) {
                 return Problem(InputField::PppoeNames, InputProblem::NameIsInterface, pppoes[n],
@@ -662,6 +643,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return error;
     }
     // Kept uplinks are named as the router names them; none may be a line.
+    std::unordered_set<std::string_view> kept;
     for (const std::string& uplink : request.keepUplinks) {
         if (uplink.empty() || HasControlCharacter(uplink)) {
             return Problem(
@@ -679,8 +661,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                                    "; an uplink kept outside the balancing is none of the lines'");
             }
         }
-        if (std::find(config.keepUplinks.begin(), config.keepUplinks.end(), uplink) ==
-            config.keepUplinks.end()) {
+        if (kept.insert(uplink).second) {
             config.keepUplinks.push_back(uplink);
         }
     }
@@ -797,10 +778,17 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     for (const ScriptWarning& warning : resolvers) {
         config.notes.push_back(warning.message);
     }
-    ScriptResult result{request.version == RouterOsVersion::V6 ? model::RenderV6(config)
-                                                               : model::RenderV7(config),
-                        std::nullopt,
-                        {}};
+    ScriptResult result;
+    switch (request.version) {
+    case RouterOsVersion::V3:
+        break; // written above
+    case RouterOsVersion::V6:
+        result.text = model::RenderV6(config);
+        break;
+    case RouterOsVersion::V7:
+        result.text = model::RenderV7(config);
+        break;
+    }
     for (const int n : config.needPassword) {
         const model::Line& line = config.lines[static_cast<std::size_t>(n - 1)];
         const bool placeholder = line.user == kPlaceholderPppoeLogin;
@@ -818,6 +806,19 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     return result;
 }
 
+// The routing table a line adds: 7.x names one after the line's mark; 6.x
+// routes by the mark alone.
+std::string TableOf(RouterOsVersion version, const model::Line& line) {
+    switch (version) {
+    case RouterOsVersion::V3:
+    case RouterOsVersion::V6:
+        return {};
+    case RouterOsVersion::V7:
+        return line.mark;
+    }
+    return {};
+}
+
 FootprintResult DescribeScript(const ScriptRequest& request) {
     if (request.version == RouterOsVersion::V3) {
         return {{},
@@ -831,9 +832,8 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     ScriptFootprint footprint;
     for (const model::Line& line : config.lines) {
         footprint.lines.push_back({line.kind == UplinkKind::Pppoe ? line.pppoe : std::string(),
-                                   line.wan,
-                                   request.version == RouterOsVersion::V7 ? line.mark : "",
-                                   line.probes, line.kind, line.iface, line.gateway, line.weight});
+                                   line.wan, TableOf(request.version, line), line.probes, line.kind,
+                                   line.iface, line.gateway, line.weight});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     footprint.wanList = config.wanList;
@@ -851,9 +851,18 @@ ScriptResult GenerateUndoScript(const ScriptRequest& request) {
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
-    return {request.version == RouterOsVersion::V6 ? model::RenderUndoV6() : model::RenderUndoV7(),
-            std::nullopt,
-            {}};
+    ScriptResult result;
+    switch (request.version) {
+    case RouterOsVersion::V3:
+        break; // refused above
+    case RouterOsVersion::V6:
+        result.text = model::RenderUndoV6();
+        break;
+    case RouterOsVersion::V7:
+        result.text = model::RenderUndoV7();
+        break;
+    }
+    return result;
 }
 
 } // namespace tolvane

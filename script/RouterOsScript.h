@@ -5,6 +5,7 @@
 // any bytes; GenerateScript is what a program offers its user.
 
 #include "script/BuildScript.h"
+#include "script/Uplink.h"
 #include "text/Ipv4.h"
 
 #include <optional>
@@ -15,6 +16,30 @@
 namespace tolvane {
 
 enum class RouterOsVersion { V3, V6, V7 };
+
+// The major number of a version: 3, 6 or 7.
+constexpr int MajorNumber(RouterOsVersion version) {
+    switch (version) {
+    case RouterOsVersion::V3:
+        return 3;
+    case RouterOsVersion::V6:
+        return 6;
+    case RouterOsVersion::V7:
+        return 7;
+    }
+    return 0; // not reached: every version has its case
+}
+
+// The version of a major number; nothing for a number with no script.
+constexpr std::optional<RouterOsVersion> VersionOfMajor(int major) {
+    for (const RouterOsVersion version :
+         {RouterOsVersion::V3, RouterOsVersion::V6, RouterOsVersion::V7}) {
+        if (MajorNumber(version) == major) {
+            return version;
+        }
+    }
+    return std::nullopt;
+}
 
 inline constexpr int kMinLines = 1;
 inline constexpr int kMaxLines = 64;
@@ -156,13 +181,6 @@ ScriptResult GenerateScript(const ScriptRequest& request);
 
 // What a 6.x/7.x script adds, by name, so that a router's own configuration
 // can be checked against it before the script is pasted.
-enum class UplinkKind {
-    Pppoe,    // a new PPPoE client the script adds
-    Existing, // an interface used as it is: never added, set, disabled or removed
-    Dhcp,     // a port whose address and gateway come from a DHCP client's lease
-    Static,   // a port with an address and a fixed gateway
-};
-
 struct ScriptFootprint {
     struct Line {
         std::string pppoe; // the PPPoE client it adds; empty for the other kinds

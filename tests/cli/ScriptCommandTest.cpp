@@ -171,6 +171,21 @@ TEST_F(ScriptCommandTest, HelpAndVersionGoToOutput) {
     EXPECT_EQ(version.out, "1.0.0.0\n");
 }
 
+// Help and version that cannot be written whole are a failed run, as a script is.
+TEST_F(ScriptCommandTest, HelpAndVersionOnAFullOutputFail) {
+    for (const char* option : {"--help", "--version"}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        if (full == nullptr) {
+            GTEST_SKIP() << "no /dev/full";
+        }
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(RunScriptCommand({option}, full, err), kExitWriteFailed) << option;
+        std::fclose(full);
+        EXPECT_EQ(ReadAll(err), "tolvane-script: cannot write to standard output\n") << option;
+        std::fclose(err);
+    }
+}
+
 TEST_F(ScriptCommandTest, OutputOptionWritesTheFileAndNothingElse) {
     const std::string target = (folder_ / "script.rsc").string();
     const Outcome toFile = RunCommand({"--ros", "6", "--mode", "nth", "-o" + target});
@@ -474,6 +489,12 @@ TEST_F(ScriptCommandTest, RefusedExportsAndValuesNameTheirSource) {
         "control.rsc", "# by RouterOS 7.16\n/interface list\nadd name=WAN\n"
                        "/interface ethernet\nset [ find default-name=ether1 ] name=\"e\\01x\"\n"
                        "/interface list member\nadd interface=\"e\\01x\" list=WAN\n");
+    const std::string pppoe = Logins(
+        "pppoe.rsc", "# by RouterOS 7.16\n/interface pppoe-client\n"
+                     "add add-default-route=yes disabled=no interface=ether2 name=\"pp\\1Bx\" "
+                     "user=u\n"
+                     "add add-default-route=yes disabled=no interface=ether3 name=pp2 "
+                     "user=u2\n");
     const std::string tolvaneScript = Logins("balance.rsc", [&] {
         const Outcome run = RunCommand({"--ros", "7", "--mode", "pcc", "--adslnum", "2"});
         return run.out;
@@ -500,10 +521,76 @@ TEST_F(ScriptCommandTest, RefusedExportsAndValuesNameTheirSource) {
          "--router-export " + control +
              ": /interface list member, line 3: the value filled in from here is refused: "
              "\"e\\x01x\" holds a control character; give --wan-interfaces"},
+        {{"--router-export", pppoe, "--check", "--adslnum", "2"},
+         "--router-export " + pppoe +
+             ": /interface pppoe-client, line 3: the value filled in from here is refused: "
+             "\"existing:pp\\x1Bx\" holds a control character; give --uplinks"},
     };
     for (const auto& c : cases) {
         ExpectRefused(c.args, "tolvane-script: " + c.message);
         EXPECT_EQ(RunCommand(c.args).err.find("--help"), std::string::npos);
+    }
+}
+
+// Whatever a menu path or section name in the export holds, no control byte
+// reaches a terminal: each shows escaped in the findings, the "from the
+// export" lines and the summary.
+TEST_F(ScriptCommandTest, HostileMenuAndSectionNamesReachTheTerminalEscaped) {
+    const std::string title = "\x1B]0;owned\x07";
+    const struct {
+        const char* name;
+        std::string exported;
+        std::string shown; // what the terminal sees of it
+    } exports[] = {
+        // A tagged item in a menu whose path holds a terminal title sequence.
+        {"menu", "/ip fire" + title + "wall mangle\nadd chain=prerouting comment=\"tolvane: x\"\n",
+         "/ip fire\\x1B]0;owned\\x07wall mangle"},
+        // A disabled WAN member declared in a section of that name.
+        {"section",
+         "/interface vl" + title +
+             "an\nadd disabled=yes interface=ether1 name=v2 vlan-id=2\n"
+             "/interface list\nadd name=WAN\n/interface list member\nadd interface=v2 list=WAN\n",
+         "/interface vl\\x1B]0;owned\\x07an"},
+        // Backspaces and a reverse line feed that would write over the line above.
+        {"reverse-line-feed",
+         "/interface vl\b\b\x1B"
+         "Man\nadd disabled=yes interface=ether1 name=v2 vlan-id=2\n"
+         "/interface list\nadd name=WAN\n/interface list member\nadd interface=v2 list=WAN\n",
+         "/interface vl\\x08\\x08\\x1BMan"},
+    };
+    const auto rawControl = [](const std::string& text, bool crlf) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const bool lineEnd =
+                c == '\n' || (crlf && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& e : exports) {
+        const std::string path =
+            Logins(std::string(e.name) + ".rsc",
+                   "# by RouterOS 7.16\n" + e.exported + "/ip dhcp-client\nadd interface=ether1\n");
+        const struct {
+            std::vector<std::string> args;
+            bool script; // stdout is a script, whose lines end in CR LF
+        } runs[] = {
+            {{"--router-export", path, "--check", "--mode", "nth", "--adslnum", "2"}, false},
+            {{"--router-export", path, "--summary"}, false},
+            {{"--router-export", path, "--mode", "nth", "--adslnum", "2"}, true},
+        };
+        for (const auto& r : runs) {
+            const Outcome run = RunCommand(r.args);
+            const std::string label = std::string(e.name) + " " + r.args[2];
+            EXPECT_FALSE(rawControl(run.out, r.script)) << label << ": " << run.out;
+            EXPECT_FALSE(rawControl(run.err, false)) << label << ": " << run.err;
+            if (r.args[2] != "--summary") {
+                EXPECT_NE((run.out + run.err).find(e.shown), std::string::npos)
+                    << label << ": " << run.out << run.err;
+            }
+        }
     }
 }
 

@@ -420,9 +420,14 @@ expect_rc 1 "--output onto a folder"
 [ -z "$(ls -A "$work/adir")" ] && [ "$(ls -A "$work" | grep -c tmp)" -eq 0 ] && pass ||
     fail "--output onto a folder left files: $(ls -A "$work" "$work/adir")"
 if [ -w /dev/full ]; then
-    "$bin" --mode nth >/dev/full 2>"$work/err"
-    rc=$?
-    expect_rc 1 "standard output full"
+    for args in "--mode nth" --help --version; do
+        # shellcheck disable=SC2086 # the words are the options
+        "$bin" $args >/dev/full 2>"$work/err"
+        rc=$?
+        expect_rc 1 "standard output full: $args"
+        grep -q 'cannot write to standard output' "$work/err" && pass ||
+            fail "standard output full: $args: $(cat "$work/err")"
+    done
 fi
 
 # A line of every kind, the last a backup: the first three share 2:1:1, the
@@ -445,6 +450,17 @@ grep -q $'^:if (\[:len \[/interface find name=pppoe-out1\]\] = 0) do={:error "to
 # The router's export: the default configuration gives its LAN, keeps the DHCP
 # client's ether1 as an uplink and reports FastTrack and the DHCP client's
 # default route on stderr, with the placeholder logins.
+# The export on standard input, redirected from the file -o names: refused,
+# and the export left as it was.
+cp "$exports/v7_defconf_rb2011.rsc" "$work/router.rsc"
+"$bin" --router-export - --mode pcc --adslnum 2 -o "$work/router.rsc" <"$work/router.rsc" \
+    >"$work/out" 2>"$work/err"
+rc=$?
+expect_rc 2 "-o onto the export on standard input"
+grep -q 'is the file --router-export reads from standard input' "$work/err" && pass ||
+    fail "-o onto the export on standard input: $(cat "$work/err")"
+expect_same "$work/router.rsc" "$exports/v7_defconf_rb2011.rsc" "-o onto the export on standard input"
+
 run --router-export "$exports/v7_defconf_rb2011.rsc" --mode pcc --adslnum 2 \
     --wan-interfaces sfp1,sfp2
 expect_rc 0 "--router-export defconf"

@@ -163,14 +163,30 @@ for user in "${users[@]}"; do
     mode_is "$d/made.rsc" 600
     listing_is "$d" "link.rsc made.rsc"
 
+    # Replaced whole like any file: the other link keeps the old bytes, and a
+    # write cut short could not cut both.
     fresh hard-link
     put a.rsc
     ln "$d/a.rsc" "$d/b.rsc"
     run -o a.rsc
     succeeds
-    holds "$d/b.rsc" nth.rsc
-    [ "$(stat -c %i "$d/a.rsc")" = "$(stat -c %i "$d/b.rsc")" ] && pass || fail "$label: link broken"
+    holds "$d/a.rsc" nth.rsc
+    holds "$d/b.rsc" old.rsc
     listing_is "$d" "a.rsc b.rsc"
+
+    if [ "$user" = nobody ]; then
+        # No new file can go beside it: refused rather than written in place.
+        fresh hard-link-read-only-folder
+        put a.rsc
+        ln "$d/a.rsc" "$d/b.rsc"
+        chmod 555 "$d"
+        run -o a.rsc
+        expect_rc 1 "$label"
+        err_is "cannot replace a.rsc whole: it has other hard links, and no new file can take its place in ./"
+        holds "$d/a.rsc" old.rsc
+        holds "$d/b.rsc" old.rsc
+        chmod 755 "$d"
+    fi
 
     fresh fifo
     mkfifo "$d/pipe"

@@ -5,6 +5,7 @@
 
 #include "RouterOsString.h"
 #include "router/Checks.h"
+#include "router/CommandSyntax.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 #include "router/Summary.h"

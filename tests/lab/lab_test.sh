@@ -2,7 +2,8 @@
 # One lab test: writes a script with tolvane-script, then runs the lab on it.
 #   lab_test.sh TOOL RUN-LAB [generator options...] -- [run-lab options...]
 # Exits 77 (skipped) when the generator lacks an option the case needs, or when
-# run-lab cannot run here outside CI.
+# run-lab cannot run here outside CI. Under CI a missing option fails: there it
+# is a typo in the case list, not a feature still to come.
 set -euo pipefail
 tool=$1 runlab=$2
 shift 2
@@ -16,8 +17,14 @@ for opt in "${gen[@]}"; do
     case $opt in
     --*)
         if ! grep -q -- "$opt\b" <<<"$help"; then
-            echo "skip: tolvane-script has no $opt yet"
-            exit 77
+            case ${CI:-} in
+            "" | 0 | false)
+                echo "skip: tolvane-script has no $opt yet"
+                exit 77
+                ;;
+            esac
+            echo "FAIL lab: tolvane-script has no $opt" >&2
+            exit 1
         fi
         ;;
     esac

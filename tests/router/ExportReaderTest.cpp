@@ -3,6 +3,7 @@
 
 #include "router/ExportReader.h"
 #include "router/Checks.h"
+#include "router/CommandSyntax.h"
 #include "router/Fill.h"
 #include "router/Summary.h"
 
@@ -300,6 +301,39 @@ TEST(ReadExport, RefusesFilesOverTheLimitBeforeReading) {
     EXPECT_NE(result.refusal.find("64 MiB"), std::string::npos) << result.refusal;
     big.resize(kMaxExportBytes);
     EXPECT_TRUE(ReadExport(big).config);
+}
+
+// Tiny items cost memory whatever they hold: one menu holds at most
+// kMaxItemsPerMenu, and the one past it is refused by menu and line.
+TEST(ReadExport, RefusesAMenuWithMoreItemsThanTheCap) {
+    const auto make = [](const std::string& menu, const std::string& item, std::size_t count) {
+        std::string text = "# by RouterOS 7.16\n/interface list\nadd name=WAN\n" + menu + "\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += item;
+        }
+        return text;
+    };
+    const struct {
+        std::string menu;
+        std::string item;
+        std::string shown;
+    } cases[] = {
+        {"/ip route", "add\n", "/ip route"},
+        {"/interface list member", "add interface=e1 list=WAN\n", "/interface list member"},
+        {"/ip fire\x1B]0;x\x07wall", "add\n", "/ip fire\\x1B]0;x\\x07wall"},
+    };
+    for (const auto& c : cases) {
+        const ExportResult full = ReadExport(make(c.menu, c.item, kMaxItemsPerMenu));
+        EXPECT_TRUE(full.config) << c.menu << ": " << full.refusal;
+        const ExportResult over = ReadExport(make(c.menu, c.item, kMaxItemsPerMenu + 1));
+        EXPECT_FALSE(over.config) << c.menu;
+        EXPECT_EQ(over.reason, Refusal::TooManyItems) << c.menu;
+        EXPECT_EQ(over.refusal.rfind(c.shown + " holds more than 250000 items (line " +
+                                         std::to_string(kMaxItemsPerMenu + 5) + " is one too many)",
+                                     0),
+                  0u)
+            << over.refusal;
+    }
 }
 
 TEST(ReadExport, ACutFileKeepsWhatIsWholeAndSaysSo) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -400,6 +401,36 @@ TEST(GenerateScript, LoginsAndWeightsMustFitTheLines) {
     edges.weights.front() = kMinWeight;
     edges.logins.resize(64);
     EXPECT_FALSE(GenerateScript(edges).error);
+}
+
+// KIND:ARG read and written in one place: what SplitUplink reads,
+// FormatUplink writes back as it was.
+TEST(Uplink, SplitsEachKindAndFormatsItBack) {
+    const struct {
+        const char* text;
+        std::optional<Uplink> uplink;
+    } cases[] = {
+        {"pppoe:ether2", Uplink{UplinkKind::Pppoe, "ether2", {}}},
+        {"existing:pppoe-out1", Uplink{UplinkKind::Existing, "pppoe-out1", {}}},
+        {"dhcp:ether1", Uplink{UplinkKind::Dhcp, "ether1", {}}},
+        {"static:ether5@198.51.100.1", Uplink{UplinkKind::Static, "ether5", "198.51.100.1"}},
+        // The last "@" parts port and gateway; only a static line has one.
+        {"static:a@b@198.51.100.1", Uplink{UplinkKind::Static, "a@b", "198.51.100.1"}},
+        {"dhcp:vlan@2", Uplink{UplinkKind::Dhcp, "vlan@2", {}}},
+        {"pppoe:", Uplink{UplinkKind::Pppoe, "", {}}},
+        {"PPPoE:ether2", std::nullopt},
+        {"lte:lte1", std::nullopt},
+        {"ether2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitUplink(c.text), c.uplink) << c.text;
+        if (c.uplink) {
+            EXPECT_EQ(FormatUplink(*c.uplink), c.text);
+        }
+    }
+    for (const UplinkKindRow& row : kUplinkKinds) {
+        EXPECT_EQ(UplinkKindNamed(row.name), row.kind) << row.name;
+    }
 }
 
 // Each uplink is KIND:ARG; a refusal names the line and the value.
