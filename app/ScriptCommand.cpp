@@ -482,7 +482,9 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             const std::string text = options.action == ScriptOptions::Action::Help
                                          ? HelpText()
                                          : std::string(TOLVANE_VERSION_STRING) + "\n";
-            if (!WriteAll(out, text)) {
+            // Text mode, as every message: CR LF on Windows.
+            const bool written = std::fputs(text.c_str(), out) >= 0;
+            if (std::fflush(out) != 0 || !written) {
                 std::fputs("tolvane-script: cannot write to standard output\n", err);
                 return kExitWriteFailed;
             }
