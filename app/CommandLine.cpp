@@ -38,7 +38,11 @@ enum class Option {
     SteerOnly,
     SteerFrom,
     Classifier,
+    Notify,
+    NotifyBody,
+    NotifyHold,
     Undo,
+    Status,
     RouterExport,
     Check,
     Summary,
@@ -63,8 +67,9 @@ constexpr Uses kScript = 1U << 0;
 constexpr Uses kUndo = 1U << 1;
 constexpr Uses kCheck = 1U << 2;
 constexpr Uses kSummary = 1U << 3;
-// What a script is written from: the undo and the check take the same.
-constexpr Uses kLines = kScript | kUndo | kCheck;
+constexpr Uses kStatus = 1U << 4;
+// What a script is written from: the undo, the check and the status take the same.
+constexpr Uses kLines = kScript | kUndo | kCheck | kStatus;
 
 enum class Versions { Any, Only3, Only6And7 };
 
@@ -278,11 +283,44 @@ constexpr std::array kOptions{
               .help = "What PCC keeps on one line: a client and a server (both-addresses), a "
                       "client (src-address), a server (dst-address), or nothing "
                       "(both-addresses-and-ports)"},
+    OptionRow{.id = Option::Notify,
+              .name = "--notify",
+              .kind = Kind::Text,
+              .value = "KIND,...",
+              .uses = kScript | kCheck,
+              .versions = Versions::Only6And7,
+              .help = "Tell each line's going down and coming back: always in the router's log, "
+                      "and by KIND email:ADDRESS (the router's /tool e-mail settings) or "
+                      "webhook:URL (https:// or http://); log alone: the log only",
+              .whenEmpty = " needs log, email:ADDRESS or webhook:URL"},
+    OptionRow{.id = Option::NotifyBody,
+              .name = "--notify-body",
+              .kind = Kind::Text,
+              .value = "TEXT",
+              .uses = kScript | kCheck,
+              .versions = Versions::Only6And7,
+              .fallback = R"({"text":"{message}"})",
+              .help = "The web hook's body, with {message} once where the message goes"},
+    OptionRow{.id = Option::NotifyHold,
+              .name = "--notify-hold",
+              .kind = Kind::Number,
+              .value = "SECONDS",
+              .uses = kScript | kCheck,
+              .versions = Versions::Only6And7,
+              .fallback = "300",
+              .help = "After a notice, a line's changes are counted for this long (0 to 86400) "
+                      "and told with its next notice, so a flapping line sends no storm"},
     OptionRow{.id = Option::Undo,
               .name = "--undo",
               .uses = kUndo,
               .versions = Versions::Only6And7,
               .help = "Write the script that removes what the script adds"},
+    OptionRow{.id = Option::Status,
+              .name = "--status",
+              .uses = kStatus,
+              .versions = Versions::Only6And7,
+              .help = "Write a script that changes nothing and prints each line's state, probe, "
+                      "connections and bytes, and the main table's routes in use"},
     OptionRow{.id = Option::RouterExport,
               .name = "--router-export",
               .kind = Kind::File,
@@ -308,7 +346,7 @@ constexpr std::array kOptions{
               .shortName = 'o',
               .kind = Kind::File,
               .value = "FILE",
-              .uses = kScript | kUndo | kSummary,
+              .uses = kScript | kUndo | kSummary | kStatus,
               .help = "Write to FILE instead of standard output (- for it)",
               .whenEmpty = " needs a file name; - is standard output"},
 };
@@ -344,6 +382,8 @@ constexpr ActionRow kActions[] = {
      "--check prints what would clash on standard output and takes no {}"},
     {Action::Summary, Option::Summary, kSummary, "--summary",
      "--summary prints what the export holds and takes no {}"},
+    {Action::Status, Option::Status, kStatus, "--status",
+     "--status takes no {}: the status script only reads"},
 };
 
 // Two options that say the same thing two ways, or opposite things.
@@ -538,6 +578,47 @@ std::vector<std::string> ParseList(const OptionRow& row, const std::string& text
     }
 }
 
+// --notify's kinds. A URL may hold commas of its own: an item ends only
+// where the next one starts with a kind.
+std::vector<std::string> ParseNotify(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = text.find(',', start);
+        while (comma != std::string::npos) {
+            const std::string_view next = std::string_view(text).substr(comma + 1);
+            const std::size_t blank = next.find_first_not_of(" \t");
+            const std::string_view head = blank == std::string_view::npos ? "" : next.substr(blank);
+            if (head.starts_with("log") || head.starts_with("email:") ||
+                head.starts_with("webhook:") || head.empty()) {
+                break;
+            }
+            comma = text.find(',', comma + 1);
+        }
+        std::string item = text.substr(start, comma - start);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (item.empty()) {
+            throw UsageError{"--notify: item " + std::to_string(items.size() + 1) +
+                             " is empty; give them as log,webhook:https://hooks.example.net/x"};
+        }
+        items.push_back(std::move(item));
+        if (comma == std::string::npos) {
+            return items;
+        }
+        start = comma + 1;
+    }
+}
+
+int ParseHold(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError{"--notify-hold: " + Quoted(text) + " is not a number of seconds from " +
+                         std::to_string(kMinNotifyHold) + " to " + std::to_string(kMaxNotifyHold)};
+    }
+    return std::stoi(text);
+}
+
 std::string Named(std::string_view refusal, std::string_view name) {
     std::string text(refusal);
     const std::size_t at = text.find("{}");
@@ -727,8 +808,20 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
         }
         request.classifier = *ClassifierNamed(*given(Option::Classifier));
     }
+    if (given(Option::Notify)) {
+        request.notify = ParseNotify(*given(Option::Notify));
+    }
+    take(Option::NotifyBody, request.notifyBody);
+    if (given(Option::NotifyHold)) {
+        request.notifyHold = ParseHold(*given(Option::NotifyHold));
+    }
+    if ((given(Option::NotifyBody) || given(Option::NotifyHold)) && !given(Option::Notify)) {
+        throw UsageError{
+            std::string(given(Option::NotifyBody) ? "--notify-body" : "--notify-hold") +
+            " is for --notify: give how the lines' changes are told"};
+    }
     // The undo removes every steered item by its tag: it reads no list.
-    if (options.action == Action::Undo) {
+    if (options.action == Action::Undo || options.action == Action::Status) {
         return options;
     }
     for (const auto& [id, value] : repeated) {

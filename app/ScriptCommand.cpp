@@ -494,6 +494,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
         case ScriptOptions::Action::Undo:
         case ScriptOptions::Action::Check:
         case ScriptOptions::Action::Summary:
+        case ScriptOptions::Action::Status:
             break;
         }
         RefuseOutputThatIsAnInput(options);
@@ -534,6 +535,9 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             } else {
                 result = GenerateScript(options.request);
             }
+            break;
+        case ScriptOptions::Action::Status:
+            result = GenerateStatusScript(options.request);
             break;
         case ScriptOptions::Action::Undo:
             result = GenerateUndoScript(read ? UndoFromExport(*read->config, options, said)

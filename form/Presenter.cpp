@@ -219,7 +219,12 @@ std::string DescribeInputError(const InputError& error, const AccountColumn* cel
     case InputProblem::SourceOutsideLan:
     case InputProblem::ListTooLarge:
     case InputProblem::NotForThisMode:
-        // Steering rules and the classifier come from tolvane-script alone,
+    case InputProblem::UnknownNotice:
+    case InputProblem::NotAMailAddress:
+    case InputProblem::NotAWebHook:
+    case InputProblem::NoPlaceholder:
+    case InputProblem::HoldPastRange:
+        // Steering rules, the classifier and notices come from tolvane-script alone,
         // which shows the generator's own message.
         return error.message;
     }

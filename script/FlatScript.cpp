@@ -202,8 +202,43 @@ constexpr Template kOnlyWaitV7{"/ip route add dst-address=0.0.0.0/0 blackhole di
 // of what the default "accept established,related,untracked" rule accepts.
 constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find action=fasttrack-connection]] > 0) do={/ip firewall filter add chain=forward action=accept connection-state=established,related connection-mark=!no-mark place-before=[:pick [/ip firewall filter find action=fasttrack-connection] 0] comment=\"tolvane: marked connections skip FastTrack\"}"};
 
+// Watchers (6.x and 7.x: https://help.mikrotik.com/docs/display/ROS/Scheduler,
+// 6.x https://wiki.mikrotik.com/wiki/Manual:System/Scheduler): each line's
+// scheduler looks at the line's own route in its table, which is what
+// failover follows: a PPPoE session's interface, a gateway's or a probe's
+// check-gateway, a DHCP lease. A change is told once its hold-down from the
+// last notice is over, in the log (:log, "Scripting" page) and where asked by
+// mail (/tool e-mail send, https://help.mikrotik.com/docs/display/ROS/E-mail)
+// or a web hook (/tool fetch http-method=post http-data,
+// https://help.mikrotik.com/docs/display/ROS/Fetch). Its state is kept in
+// global variables, which the undo removes with the schedulers. `active=yes`
+// on a route in find is read, not documented.
+constexpr Template kWatchNote{"# notices: each line's scheduler tolvane-watch-N looks at the line's own route every <interval> s and logs (topics script, warning) when the line goes down and comes back<mail><hooks>; hold-down <hold> s, changes within it are counted and told with the next notice"};
+constexpr Template kWatchLook{":global tolvaneSaid<i>; :global tolvaneSeen<i>; :global tolvaneWait<i>; :global tolvaneHeld<i>; :local now \"down\"; :if ([:len [/ip route find <by>=<mark> comment=\"<own>\" active=yes]] > 0) do={:set now \"up\"}; "};
+constexpr Template kWatchCount{":if ([:typeof $tolvaneSaid<i>] = \"nothing\") do={:set tolvaneSaid<i> $now; :set tolvaneSeen<i> $now; :set tolvaneWait<i> 0; :set tolvaneHeld<i> 0}; :if ($now != $tolvaneSeen<i>) do={:set tolvaneSeen<i> $now; :set tolvaneHeld<i> ($tolvaneHeld<i> + 1)}; "};
+constexpr Template kWatchTell{":if ($tolvaneWait<i> > 0) do={:set tolvaneWait<i> ($tolvaneWait<i> - 1)} else={:if ($now != $tolvaneSaid<i>) do={:local msg (\"line <i> (<iface>) is \" . $now . \" at \" . [/system clock get date] . \" \" . [/system clock get time] . \"; changes held back: \" . ($tolvaneHeld<i> - 1)); :log warning (\"tolvane: \" . $msg); <actions>:set tolvaneSaid<i> $now; :set tolvaneHeld<i> 0; :set tolvaneWait<i> <ticks>}}"};
+// The mail server and its password are the router's own settings
+// (/tool e-mail); nothing here names them.
+constexpr Template kMailAction{":do {/tool e-mail send to=\"<to>\" subject=(\"tolvane: \" . $msg) body=$msg} on-error={:log warning \"tolvane: line <i>: the mail was not sent\"}; "};
+constexpr Template kHookAction{":do {/tool fetch url=\"<url>\" http-method=post http-data=(\"<before>\" . $msg . \"<after>\") output=none} on-error={:log warning \"tolvane: line <i>: the web hook did not take the notice\"}; "};
+constexpr Template kHookActionJson{":do {/tool fetch url=\"<url>\" http-method=post http-header-field=\"Content-Type: application/json\" http-data=(\"<before>\" . $msg . \"<after>\") output=none} on-error={:log warning \"tolvane: line <i>: the web hook did not take the notice\"}; "};
+constexpr Template kWatcher{"/system scheduler add name=tolvane-watch-<i> interval=<interval>s policy=read,write,test on-event=<source> comment=\"tolvane: line <i> watch\""};
+
+// The status script reads and prints: find, get, :len, /ping and :put, no
+// add, set or remove. The pings come first, so the table is printed whole.
+constexpr Template kStatusHeader{"# tolvane status for RouterOS <version>: changes nothing; prints each line's interface, state, probe, connections and bytes marked by its rules since the script was pasted, then the default routes the main table uses now"};
+constexpr Template kStatusLook{":local up<i> \"down\"; :if ([:len [/ip route find <by>=<mark> comment=\"<own>\" active=yes]] > 0) do={:set up<i> \"up\"}; :local conns<i> [:len [/ip firewall connection find connection-mark=<mark>]]; :local bytes<i> 0; :foreach r in=[/ip firewall mangle find comment=\"tolvane: line <i>\"] do={:set bytes<i> ($bytes<i> + [/ip firewall mangle get $r bytes])}"};
+constexpr Template kStatusNoProbe{":local probe<i> \"-\""};
+constexpr Template kStatusProbe{":local probe<i> \"<probe> silent\"; :if ([/ping <probe> count=1] > 0) do={:set probe<i> \"<probe> answers\"}"};
+constexpr Template kStatusTitle{":put \"line | interface | state | probe | connections | bytes marked\""};
+constexpr Template kStatusPut{":put (\"<i> | <iface> | \" . $up<i> . \" | \" . $probe<i> . \" | \" . $conns<i> . \" | \" . $bytes<i>)"};
+constexpr Template kStatusMainV6{":foreach r in=[/ip route find where dst-address=0.0.0.0/0 and active and !routing-mark] do={:put (\"main table uses \" . [/ip route get $r gateway] . \" distance \" . [/ip route get $r distance] . \" (\" . [/ip route get $r comment] . \")\")}"};
+constexpr Template kStatusMainV7{":foreach r in=[/ip route find dst-address=0.0.0.0/0 routing-table=main active=yes] do={:put (\"main table uses \" . [/ip route get $r gateway] . \" distance \" . [/ip route get $r distance] . \" (\" . [/ip route get $r comment] . \")\")}"};
+
 constexpr Template kUndoHeader{"# tolvane undo for RouterOS <version>: removes every item whose comment starts with \"tolvane: \", those that name others first"};
 constexpr Template kRemoveTagged{"<menu> remove [find comment~\"^tolvane: \"]"};
+// The watchers first, then the state they kept.
+constexpr Template kRemoveWatchState{"/system script environment remove [find name~\"^tolvane\"]"};
 // The router's own DHCP clients had no script before ours (the checks said so).
 constexpr Template kUndoLeaseScripts{"/ip dhcp-client set [find script~\"tolvane: \"] script=\"\""};
 // clang-format on
@@ -330,6 +365,19 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
         Put<kNote>(out, "note"_slot = CommentText(note));
     }
     PutSteeringNotes(out, config);
+    if (config.watch.on) {
+        // Counts only: an address or a hook's URL may be a secret.
+        const std::size_t mail = config.watch.mail.size();
+        const std::size_t hooks = config.watch.webhooks.size();
+        const std::string mailText = mail == 0 ? ""
+                                               : ", mailed to " + std::to_string(mail) +
+                                                     (mail == 1 ? " address" : " addresses");
+        const std::string hookText = hooks == 0 ? ""
+                                                : ", posted to " + std::to_string(hooks) +
+                                                      (hooks == 1 ? " web hook" : " web hooks");
+        Put<kWatchNote>(out, "interval"_slot = kWatchInterval, "mail"_slot = mailText,
+                        "hooks"_slot = hookText, "hold"_slot = config.watch.hold);
+    }
     Put<kBlockNote>(out);
     Put<kFastTrackNote>(out);
 }
@@ -420,6 +468,9 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     }
     for (const std::string_view menu : TaggedMenus(config, tables)) {
         Put<kCheckUntagged>(out, "menu"_slot = menu);
+    }
+    if (config.watch.on) {
+        Put<kCheckUntagged>(out, "menu"_slot = "/system scheduler");
     }
     Put<kCheckConnectionMarks>(out);
 }
@@ -766,6 +817,73 @@ void PutLeaseScripts(emit::Writer& out, const Config& config) {
     }
 }
 
+// What a route of the line's own table is found by: the table (7.x) or the
+// routing mark (6.x), and the comment of the line's own routes there.
+std::string_view TableProperty(bool tables) {
+    return tables ? "routing-table" : "routing-mark";
+}
+
+std::string OwnRouteComment(const Config& config, const Line& line) {
+    const std::string i = std::to_string(line.index);
+    if (line.kind == UplinkKind::Dhcp && !config.probes) {
+        return "tolvane: line " + i + ", line " + i + "'s DHCP gateway";
+    }
+    return "tolvane: line " + i;
+}
+
+// Each watcher's script is a value of the scheduler's command: the values
+// in it are escaped for its own strings, then the whole once more.
+void PutWatchers(emit::Writer& out, const Config& config, bool tables) {
+    const Config::Watch& watch = config.watch;
+    for (const Line& line : config.lines) {
+        const auto i = "i"_slot = line.index;
+        std::string actions;
+        for (const std::string& to : watch.mail) {
+            actions += AsValue<kMailAction>("to"_slot = Escaped(to), i);
+        }
+        for (const std::string& url : watch.webhooks) {
+            const auto before = "before"_slot = Escaped(watch.bodyBefore);
+            const auto after = "after"_slot = Escaped(watch.bodyAfter);
+            actions += watch.bodyBefore.starts_with('{')
+                           ? AsValue<kHookActionJson>("url"_slot = Escaped(url), before, after, i)
+                           : AsValue<kHookAction>("url"_slot = Escaped(url), before, after, i);
+        }
+        const std::string source =
+            AsValue<kWatchLook>(i, "by"_slot = TableProperty(tables), "mark"_slot = line.mark,
+                                "own"_slot = Escaped(OwnRouteComment(config, line))) +
+            AsValue<kWatchCount>(i) +
+            AsValue<kWatchTell>(i, "iface"_slot = Escaped(line.iface), "actions"_slot = actions,
+                                "ticks"_slot = watch.holdTicks);
+        Put<kWatcher>(out, i, "interval"_slot = kWatchInterval,
+                      "source"_slot = emit::Quoted(source));
+    }
+}
+
+void PutStatus(emit::Writer& out, const Config& config, std::string_view version, bool tables) {
+    Put<kStatusHeader>(out, "version"_slot = version);
+    Put<kBlockOpen>(out);
+    for (const Line& line : config.lines) {
+        const auto i = "i"_slot = line.index;
+        Put<kStatusLook>(out, i, "by"_slot = TableProperty(tables), "mark"_slot = line.mark,
+                         "own"_slot = Escaped(OwnRouteComment(config, line)));
+        if (line.probes.empty()) {
+            Put<kStatusNoProbe>(out, i);
+        } else {
+            Put<kStatusProbe>(out, i, "probe"_slot = line.probes.front());
+        }
+    }
+    Put<kStatusTitle>(out);
+    for (const Line& line : config.lines) {
+        Put<kStatusPut>(out, "i"_slot = line.index, "iface"_slot = Escaped(line.iface));
+    }
+    if (tables) {
+        Put<kStatusMainV7>(out);
+    } else {
+        Put<kStatusMainV6>(out);
+    }
+    Put<kBlockClose>(out);
+}
+
 template <const Template& route, const Template& backup, const Template& checkedRoute,
           const Template& checkedBackup, const Template& dhcpRoute, const Template& dhcpBackup,
           const Template& probedRoute, const Template& probedBackup>
@@ -789,6 +907,9 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     PutOnlyRoutes<route, checkedRoute, dhcpRoute, probedRoute>(out, config, tables);
     PutLeaseScripts(out, config);
     Put<kKeepOffFastTrack>(out);
+    if (config.watch.on) {
+        PutWatchers(out, config, tables);
+    }
     Put<kBlockClose>(out);
 }
 
@@ -802,6 +923,8 @@ void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
     every.dhcp = true;
     Put<kUndoHeader>(out, "version"_slot = version);
     Put<kBlockOpen>(out);
+    Put<kRemoveTagged>(out, "menu"_slot = "/system scheduler");
+    Put<kRemoveWatchState>(out);
     for (const std::string_view menu : TaggedMenus(every, tables)) {
         if (menu == "/ip dhcp-client") {
             Put<kUndoLeaseScripts>(out);
@@ -843,6 +966,15 @@ std::string RenderV7(const Config& config) {
         PutScript<kRouteV7, kBackupV7, kRouteV7Checked, kBackupV7Checked, kRouteV7Dhcp,
                   kBackupV7Dhcp, kRouteV7Probed, kBackupV7Probed>(out, config, "7.x", true);
     });
+}
+
+std::string RenderStatusV6(const Config& config) {
+    return emit::WriteScript(4096,
+                             [&](emit::Writer& out) { PutStatus(out, config, "6.x", false); });
+}
+
+std::string RenderStatusV7(const Config& config) {
+    return emit::WriteScript(4096, [&](emit::Writer& out) { PutStatus(out, config, "7.x", true); });
 }
 
 std::string RenderUndoV6() {

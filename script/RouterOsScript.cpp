@@ -50,6 +50,8 @@ std::string_view FieldName(InputField field) {
         return "steering";
     case InputField::Classifier:
         return "classifier";
+    case InputField::Notify:
+        return "notices (notify)";
     }
     return "input";
 }
@@ -539,6 +541,95 @@ std::optional<InputError> CheckDistances(const model::Config& config) {
                        "fewer lines");
 }
 
+// Printable ASCII with no blank: what a mail address or a URL is made of, so
+// nothing in one can end a value or read as more of a command.
+bool IsPlainAscii(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// A URL the router's fetch can post to. Only the scheme is ever shown: the
+// rest may hold the hook's token.
+bool IsWebHook(std::string_view url) {
+    for (const std::string_view scheme : {"https://", "http://"}) {
+        if (url.starts_with(scheme)) {
+            const std::string_view rest = url.substr(scheme.size());
+            const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+            return IsPlainAscii(url) && !host.empty() && host.find('@') == std::string_view::npos &&
+                   url.size() <= 2000;
+        }
+    }
+    return false;
+}
+
+bool IsMailAddress(std::string_view address) {
+    const std::size_t at = address.find('@');
+    return IsPlainAscii(address) && at != 0 && at != std::string_view::npos &&
+           at + 1 < address.size() && address.find('@', at + 1) == std::string_view::npos &&
+           address.find_first_of(",;\"<>()[]") == std::string_view::npos && address.size() <= 254;
+}
+
+std::optional<InputError> ReadNotify(const ScriptRequest& request, model::Config::Watch& watch) {
+    const auto problem = [](InputProblem what, std::string value, std::string_view text) {
+        return Problem(InputField::Notify, what, std::move(value), text);
+    };
+    if (request.notifyHold < kMinNotifyHold || request.notifyHold > kMaxNotifyHold) {
+        const std::string hold = std::to_string(request.notifyHold);
+        return problem(InputProblem::HoldPastRange, hold,
+                       hold + " is not a hold-down from " + std::to_string(kMinNotifyHold) +
+                           " to " + std::to_string(kMaxNotifyHold) + " seconds");
+    }
+    const std::string body =
+        request.notifyBody.empty() ? std::string(kDefaultNotifyBody) : request.notifyBody;
+    const std::size_t at = body.find(kMessagePlaceholder);
+    if (at == std::string::npos || body.find(kMessagePlaceholder, at + 1) != std::string::npos) {
+        return problem(InputProblem::NoPlaceholder, {},
+                       "the web hook's body holds " + std::string(kMessagePlaceholder) +
+                           (at == std::string::npos ? " nowhere" : " more than once") +
+                           "; it stands once where the message goes");
+    }
+    if (HasControlCharacter(body) || body.size() > 1000) {
+        return problem(InputProblem::NoPlaceholder, {},
+                       "the web hook's body holds a control character or is longer than 1000 "
+                       "bytes");
+    }
+    for (const std::string& kind : request.notify) {
+        if (kind == "log") {
+            continue;
+        }
+        if (kind.starts_with("email:")) {
+            const std::string address = kind.substr(6);
+            if (!IsMailAddress(address)) {
+                return problem(InputProblem::NotAMailAddress, address,
+                               Quoted(address) + " is not one mail address such as "
+                                                 "admin@example.net");
+            }
+            watch.mail.push_back(address);
+            continue;
+        }
+        if (kind.starts_with("webhook:")) {
+            const std::string url = kind.substr(8);
+            if (!IsWebHook(url)) {
+                // The URL itself is never shown: it may carry the hook's token.
+                return problem(InputProblem::NotAWebHook, {},
+                               "the web hook is not an https:// or http:// URL with a host "
+                               "and no blank or control character");
+            }
+            watch.webhooks.push_back(url);
+            continue;
+        }
+        return problem(InputProblem::UnknownNotice, kind.substr(0, kind.find(':')),
+                       Quoted(kind.substr(0, kind.find(':'))) +
+                           " is not log, email:ADDRESS or webhook:URL");
+    }
+    watch.on = !request.notify.empty();
+    watch.bodyBefore = body.substr(0, at);
+    watch.bodyAfter = body.substr(at + kMessagePlaceholder.size());
+    watch.hold = request.notifyHold;
+    watch.holdTicks = (request.notifyHold + kWatchInterval - 1) / kWatchInterval;
+    return std::nullopt;
+}
+
 // Checks a 6.x/7.x request and builds its configuration; the first problem
 // found, in the order of the window's fields, stops it.
 std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
@@ -715,6 +806,9 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     }
     config.classifier = request.classifier;
     if (auto error = ReadSteering(request, config)) {
+        return error;
+    }
+    if (auto error = ReadNotify(request, config.watch)) {
         return error;
     }
     return CheckDistances(config);
@@ -1032,6 +1126,29 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     footprint.lan = std::move(config.lan);
     footprint.keepUplinks = config.keepUplinks;
     return {std::move(footprint), std::nullopt};
+}
+
+ScriptResult GenerateStatusScript(const ScriptRequest& request) {
+    if (request.version == RouterOsVersion::V3) {
+        return Failed(Problem(InputField::Adslnum, InputProblem::NotForThisVersion, {},
+                              "RouterOS 3.x scripts have no status script"));
+    }
+    model::Config config;
+    if (auto error = BuildConfig(request, config)) {
+        return Failed(std::move(*error));
+    }
+    ScriptResult result;
+    switch (request.version) {
+    case RouterOsVersion::V3:
+        break; // refused above
+    case RouterOsVersion::V6:
+        result.text = model::RenderStatusV6(config);
+        break;
+    case RouterOsVersion::V7:
+        result.text = model::RenderStatusV7(config);
+        break;
+    }
+    return result;
 }
 
 ScriptResult GenerateUndoScript(const ScriptRequest& request) {

@@ -72,6 +72,7 @@ enum class InputField {
     Uplinks,       // the per-line uplinks, KIND:ARG
     Steering,      // the rules that send chosen traffic by a chosen line
     Classifier,    // PCC's classifier
+    Notify,        // how the lines' changes are told, the web hook's body, the hold-down
 };
 
 enum class InputProblem {
@@ -105,7 +106,22 @@ enum class InputProblem {
     SourceOutsideLan,  // Steering: the source `value` is not inside the LAN
     ListTooLarge,      // Steering: more than kMaxSteerPrefixes prefixes after merging
     NotForThisMode,    // Classifier: nth counts connections and has no classifier
+    UnknownNotice,     // Notify: `value` is not log, email:ADDRESS or webhook:URL
+    NotAMailAddress,   // Notify: `value` is not one address user@host
+    NotAWebHook,       // Notify: the web hook is not an https:// or http:// URL with a host
+    NoPlaceholder,     // Notify: the body holds the message's placeholder not exactly once
+    HoldPastRange,     // Notify: the hold-down is not kMinNotifyHold to kMaxNotifyHold seconds
 };
+
+// How often a watcher looks at its line, and how long after a notice it
+// keeps the next one back.
+inline constexpr int kWatchInterval = 10;
+inline constexpr int kMinNotifyHold = 0;
+inline constexpr int kMaxNotifyHold = 86400;
+inline constexpr int kDefaultNotifyHold = 300;
+// Where a web hook's body takes the message.
+inline constexpr std::string_view kMessagePlaceholder = "{message}";
+inline constexpr std::string_view kDefaultNotifyBody = "{\"text\":\"{message}\"}";
 
 struct InputError {
     InputField field;
@@ -165,6 +181,15 @@ struct ScriptRequest {
     std::vector<SteerRule> steering;
     // 6.x/7.x PCC: what a connection's line is chosen by.
     Classifier classifier = Classifier::BothAddresses;
+    // 6.x/7.x: empty (no watchers), or how each line's going down and coming
+    // back is told besides the log: "log" (the log alone), "email:ADDRESS",
+    // "webhook:URL".
+    std::vector<std::string> notify;
+    // The web hook's body, with kMessagePlaceholder once; empty: the default.
+    std::string notifyBody;
+    // Seconds after a notice in which the line's next changes are counted,
+    // not told.
+    int notifyHold = kDefaultNotifyHold;
     // 6.x/7.x: lines for the header comment, such as where a value came from;
     // each written as a "# " line, escaped as a string's body is.
     std::vector<std::string> notes;
@@ -222,6 +247,11 @@ struct FootprintResult {
 
 // 6.x/7.x: the footprint of GenerateScript(request). 3.x: NotForThisVersion.
 FootprintResult DescribeScript(const ScriptRequest& request);
+
+// 6.x/7.x: a script that changes nothing and prints one table: each line's
+// interface, state, probe's answer, connections and bytes by its mark, then
+// the main table's default routes in use. 3.x: NotForThisVersion.
+ScriptResult GenerateStatusScript(const ScriptRequest& request);
 
 // 6.x/7.x: removes exactly what GenerateScript added, found by its tag, for
 // any request of the version; the request's values are still checked. 3.x

@@ -73,6 +73,19 @@ struct Config {
     // alone, where its traffic waits while the line is down.
     std::vector<std::size_t> onlyLines;
 
+    // Watchers: a scheduler per line that looks at the line's own route and
+    // tells its changes, each notice at least `holdTicks` looks after the last.
+    struct Watch {
+        bool on = false;
+        std::vector<std::string> mail;     // addresses
+        std::vector<std::string> webhooks; // URLs
+        std::string bodyBefore;            // the web hook's body around the message
+        std::string bodyAfter;
+        int holdTicks = 0;
+        int hold = 0; // seconds, for the header
+    };
+    Watch watch;
+
     // The line that owns share k (0..W-1): line 1 the first weight-1 shares,
     // line 2 the next weight-2, and so on.
     const Line& OwnerOfShare(int k) const;
@@ -91,5 +104,7 @@ std::string RenderV7(const Config& config);
 // The undo finds what to remove by the tag alone: the same for every request.
 std::string RenderUndoV6();
 std::string RenderUndoV7();
+std::string RenderStatusV6(const Config& config);
+std::string RenderStatusV7(const Config& config);
 
 } // namespace tolvane::model

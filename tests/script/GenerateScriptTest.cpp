@@ -226,12 +226,15 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
             // Every menu, the lease scripts of DHCP clients too, whatever the
             // request's lines: the undo finds them by the tag.
-            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 10u : 9u);
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 12u : 11u);
             for (const Command& command : undo.commands) {
                 EXPECT_EQ(command.depth, 1) << command.menu;
                 const bool leaseScripts = command.verb == "set";
+                // The watchers' state is found by its names, which carry no comment.
+                const bool watchState = command.menu == "/system script environment";
                 EXPECT_EQ(command.verb, leaseScripts ? "set" : "remove") << command.menu;
                 EXPECT_EQ(command.selector, leaseScripts ? "[find script~\"tolvane: \"]"
+                                            : watchState ? "[find name~\"^tolvane\"]"
                                                          : "[find comment~\"^tolvane: \"]")
                     << command.menu;
             }

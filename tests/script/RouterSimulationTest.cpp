@@ -324,6 +324,14 @@ void AddCommon(PropertyList& list) {
     list["/ip firewall filter"] = {
         {"add", "remove", "find"},
         {"action", "chain", "comment", "connection-mark", "connection-state", "place-before"}};
+    // The lines' watchers and the state they keep: 6.x
+    // https://wiki.mikrotik.com/wiki/Manual:System/Scheduler and
+    // https://wiki.mikrotik.com/wiki/Manual:Scripting (environment); 7.x
+    // https://help.mikrotik.com/docs/display/ROS/Scheduler and
+    // https://help.mikrotik.com/docs/display/ROS/Scripting.
+    list["/system scheduler"] = {{"add", "remove", "find"},
+                                 {"comment", "interval", "name", "on-event", "policy"}};
+    list["/system script environment"] = {{"remove", "find"}, {"name"}};
     // The bridge-port check: a port's `interface` (6.x
     // https://wiki.mikrotik.com/wiki/Manual:Interface/Bridge, Port Settings; 7.x
     // https://help.mikrotik.com/docs/display/ROS/Bridging+and+Switching, Port Settings).

@@ -558,6 +558,10 @@ private:
     }
 
     std::string Remove(const Command& command) {
+        // A menu the router holds no items in: nothing is selected, nothing changes.
+        if (menus.find(command.menu) == menus.end()) {
+            return {};
+        }
         std::vector<Item>& items = menus[command.menu];
         for (const Item& item : items) {
             if (Selects(command.selector, item) && command.menu == "/interface pppoe-client") {

@@ -18,7 +18,9 @@ from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
 ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease",
-         "steer", "steer-from", "sticky"]
+         "steer", "steer-from", "sticky", "notify"]
+# Real seconds per scheduler interval: the watchers count looks, not seconds.
+WATCH_TICK = 0.5
 
 
 class Failed(Exception):
@@ -154,6 +156,119 @@ class Runner:
         self.lab.provider_dead(line, dead)
         self.dead = tuple(l for l in self.dead if l != line) + ((line,) if dead else ())
         self.wait_routes()
+
+    # -- the watchers --------------------------------------------------------------------------
+    def start_watchers(self):
+        routes = []
+        for r in self.router.items["/ip route"]:
+            if r.get("dynamic"):
+                continue
+            table = r.get("routing-table") or r.get("routing-mark") or "main"
+            routes.append({"table": table, "dst": r["dst-address"], "comment": r.get("comment", ""),
+                           "routing-table": table, "routing-mark": table})
+        self.watch_cfg = {
+            "schedulers": [{"name": s["name"], "on-event": s["on-event"]}
+                           for s in self.router.items["/system scheduler"]],
+            "routes": routes, "status": os.path.join(self.rundir, "status.json"),
+            "log": os.path.join(self.rundir, "router-log.jsonl"), "state": os.path.join(self.rundir, "watch.json"),
+            "stop": os.path.join(self.rundir, "watch.stop"), "tick": WATCH_TICK}
+        path = os.path.join(self.rundir, "watch-config.json")
+        json.dump(self.watch_cfg, open(path, "w"))
+        self.lab.spawn("router", ["tlab.watch", path], log=os.path.join(self.rundir, "watch.out"))
+        # Every line's watcher has looked once and found its line up.
+        wait_for("the watchers' first look", lambda: self.watch_state()["looks"] >= 2, limit=30)
+
+    def watch_state(self):
+        try:
+            return json.load(open(self.watch_cfg["state"]))
+        except (OSError, ValueError):
+            return {"looks": 0, "globals": {}}
+
+    def wait_looks(self, n, limit=60):
+        """Until the watchers have looked n more times."""
+        start = self.watch_state()["looks"]
+        wait_for(f"{n} looks of the watchers", lambda: self.watch_state()["looks"] >= start + n, limit=limit,
+                 step=0.05)
+
+    def notices(self, kind, index):
+        """The lab log's and the receiver's notices for line `index`, in order: (state, held back)."""
+        pat = re.compile(rf"line {index} \(.*\) is (up|down) at .*; changes held back: (\d+)")
+        out = []
+        path = self.watch_cfg["log"] if kind == "log" else os.path.join(self.rundir, "hook.log")
+        if os.path.exists(path):
+            for line in open(path):
+                rec = json.loads(line)
+                text = rec["message"] if kind == "log" else rec["body"]
+                m = pat.search(text)
+                if m:
+                    out.append((m[1], int(m[2])))
+        return out
+
+    def hold_looks(self):
+        m = re.search(r":set tolvaneWait1 (\d+)\}\}$", self.watch_cfg["schedulers"][0]["on-event"])
+        return int(m[1])
+
+    def check_notify(self, reading=None):
+        lines = self.plan.line_names
+        hold = self.hold_looks()
+        errors = [l for l in open(self.watch_cfg["log"])] if os.path.exists(self.watch_cfg["log"]) else []
+        errors = [e for e in errors if '"script,error"' in e]
+        if errors:
+            self.report("notify", False, f"the lab could not run a watcher: {errors[0].strip()}", reading)
+            return
+        # A line's provider dies and comes back.
+        first, how = lines[0], "provider" if self.plan.probes else "session"
+        if how == "provider":
+            self.set_dead(first, True)
+        else:
+            self.set_line(first, False)
+        wait_for(f"a down notice for {first}", lambda: self.notices("hook", 1), limit=60)
+        if how == "provider":
+            self.set_dead(first, False)
+        else:
+            self.set_line(first, True)
+        wait_for(f"an up notice for {first}", lambda: len(self.notices("hook", 1)) >= 2, limit=60)
+        self.wait_looks(2 * hold + 4)
+        hook, log = self.notices("hook", 1), self.notices("log", 1)
+        others = {l: self.notices("hook", k) for k, l in enumerate(lines[1:], 2)}
+        ok = hook == [("down", 0), ("up", 0)] and log == hook and not any(others.values())
+        bodies = [json.loads(x)["body"] for x in open(os.path.join(self.rundir, "hook.log"))]
+        self.report("notify", ok, f"{first}'s provider died and came back ({how}): the web hook took "
+                    f"{', '.join(s for s, _ in hook) or 'nothing'} for line 1, the log "
+                    f"{', '.join(s for s, _ in log) or 'nothing'}; other lines "
+                    f"{sum(len(v) for v in others.values())}; hook bodies: {' | '.join(bodies)}", reading)
+        # A flapping line: its session drops and returns at every look for a while.
+        if len(lines) < 2:
+            return
+        line, index = lines[1], 2
+        before = len(self.notices("hook", index))
+        start = self.watch_state()["looks"]
+        changes = 0
+        for k in range(4 * (hold + 1)):
+            if k % 2 == 0:
+                self.lab.line_down(line)
+                self.ctl["down"] = self.ctl["down"] + [line]
+            else:
+                self.lab.line_up(line)
+                self.ctl["down"] = [l for l in self.ctl["down"] if l != line]
+            self.write_ctl()
+            changes += 1
+            self.wait_looks(1)
+        if line in self.ctl["down"]:
+            self.set_line(line, True)
+            changes += 1
+        else:
+            self.wait_routes()
+        self.wait_looks(2 * hold + 4)
+        looks = self.watch_state()["looks"] - start
+        told = self.notices("hook", index)[before:]
+        bound = looks // (hold + 1) + 1
+        held = sum(h for _, h in told)
+        ok = (1 <= len(told) <= bound and told[-1][0] == "up" and held > 0
+              and self.notices("log", index)[before:] == told)
+        self.report("notify", ok, f"{line} flapped {changes} times over {looks} looks (hold-down {hold} looks): "
+                    f"{len(told)} notices ({', '.join(f'{s} held {h}' for s, h in told)}), at most {bound} "
+                    f"allowed; the last says {told[-1][0] if told else 'nothing'}", reading)
 
     # -- the flows ---------------------------------------------------------------------------
     def pairs(self, n, offset=0):
@@ -700,6 +815,8 @@ class Runner:
         if name in ("steer", "steer-from"):
             kind = "destinations" if name == "steer" else "sources"
             return any(r["kind"] == kind for r in self.plan.steering)
+        if name == "notify":
+            return bool(self.router and self.router.items["/system scheduler"])
         if name == "sticky":
             return self.script.mode == "pcc" and len(self.plan.line_names) >= 2
         if name in ("outage", "recovery", "retransmit", "shares"):
@@ -772,6 +889,19 @@ class Runner:
 
 
 STEER_COMMENT = re.compile(r"^tolvane: steer (\d+) by line (\d+)( only)?$")
+
+
+def web_hooks(router):
+    """(url, host, port) of every web hook the watchers post to."""
+    out = []
+    for s in router.items["/system scheduler"]:
+        for url in re.findall(r'url="(http://[^"]+)"', s["on-event"]):
+            m = re.match(r"http://([0-9.]+):(\d+)/", url)
+            if not m:
+                raise Failed(f"the lab's receiver takes only http://ADDRESS:PORT/ hooks, not {url}")
+            if (url, m[1], int(m[2])) not in out:
+                out.append((url, m[1], int(m[2])))
+    return out
 
 
 def steering_rules(router, line_names, samples=6):

@@ -35,6 +35,7 @@ ALLOWED = {
                   "target-scope", "check-gateway", "comment", "disabled", "blackhole", "type"},
     "/ip dhcp-client": {"interface", "add-default-route", "default-route-distance", "use-peer-dns",
                         "use-peer-ntp", "comment", "disabled"},
+    "/system scheduler": {"name", "interval", "policy", "on-event", "comment"},
 }
 # What set may change, and on which items: a DHCP client's lease script, and
 # the gateway and state of the routes a lease script follows.
@@ -43,7 +44,7 @@ FLAGS = {"/routing table": {"fib"}, "/ip route": {"blackhole"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",
             "/ip firewall filter", "/ip firewall mangle", "/ip firewall nat",
-            "/interface pppoe-client", "/ip dhcp-client"}
+            "/interface pppoe-client", "/ip dhcp-client", "/system scheduler"}
 
 
 class Refused(Exception):

@@ -1,0 +1,301 @@
+// The lines' watchers and the status script: what the generator refuses, how
+// values reach the watchers' scripts, and what the model router does with both.
+
+#include "RouterModel.h"
+#include "RouterOsCommand.h"
+#include "RouterOsString.h"
+#include "script/RouterOsScript.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using testing::Command;
+using testing::DefaultConfiguration;
+using testing::ParseFlatScript;
+using testing::ReadRouterOsString;
+using testing::Router;
+
+ScriptRequest Watched(RouterOsVersion version, std::vector<std::string> notify) {
+    ScriptRequest request;
+    request.version = version;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = "3";
+    request.wanInterfaces = {"ether1", "ether2", "ether3"};
+    request.logins = {{"a", "x"}, {"b", "y"}, {"c", "z"}};
+    request.notify = std::move(notify);
+    return request;
+}
+
+std::vector<Command> Schedulers(const std::string& script) {
+    std::vector<Command> found;
+    for (const Command& command : ParseFlatScript(script).commands) {
+        if (command.menu == "/system scheduler" && command.verb == "add") {
+            found.push_back(command);
+        }
+    }
+    return found;
+}
+
+// The string literal that follows `key` in a watcher's script, read as the
+// router reads it there: the second reading of what the generator escaped twice.
+std::string InnerString(const std::string& source, const std::string& key) {
+    const std::size_t start = source.find(key + "\"");
+    EXPECT_NE(start, std::string::npos) << key << " in " << source;
+    if (start == std::string::npos) {
+        return {};
+    }
+    std::size_t end = start + key.size() + 1;
+    while (end < source.size() && source[end] != '"') {
+        end += source[end] == '\\' ? 2 : 1;
+    }
+    const auto value = ReadRouterOsString(
+        std::string_view(source).substr(start + key.size(), end - start - key.size() + 1), "\"");
+    EXPECT_TRUE(value) << source.substr(start, end - start + 1);
+    return value.value_or("");
+}
+
+TEST(Notify, RefusesWhatCannotBeSentAndNeverShowsTheHooksUrl) {
+    struct Case {
+        std::vector<std::string> notify;
+        std::string body;
+        int hold;
+        InputProblem problem;
+    };
+    const std::string token = "https://hooks.example.net/T000/secret-token";
+    const Case cases[] = {
+        {{"webhook:ftp://hooks.example.net/secret-token"}, "", 300, InputProblem::NotAWebHook},
+        {{"webhook:https:///secret-token"}, "", 300, InputProblem::NotAWebHook},
+        {{"webhook:https://user:secret-token@example.net/"}, "", 300, InputProblem::NotAWebHook},
+        {{"webhook:https://example.net/secret-token x"}, "", 300, InputProblem::NotAWebHook},
+        {{"webhook:https://example.net/secret-token\n/system reset"},
+         "",
+         300,
+         InputProblem::NotAWebHook},
+        {{"email:nobody"}, "", 300, InputProblem::NotAMailAddress},
+        {{"email:a@b@c"}, "", 300, InputProblem::NotAMailAddress},
+        {{"email:a\"@example.net"}, "", 300, InputProblem::NotAMailAddress},
+        {{"sms:+4912345"}, "", 300, InputProblem::UnknownNotice},
+        {{"webhook:" + token}, "{\"text\":\"down\"}", 300, InputProblem::NoPlaceholder},
+        {{"webhook:" + token}, "{message} {message}", 300, InputProblem::NoPlaceholder},
+        {{"webhook:" + token}, "{message}\x1B]0;x\x07", 300, InputProblem::NoPlaceholder},
+        {{"webhook:" + token}, "", -1, InputProblem::HoldPastRange},
+        {{"webhook:" + token}, "", kMaxNotifyHold + 1, InputProblem::HoldPastRange},
+    };
+    for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            ScriptRequest request = Watched(version, c.notify);
+            request.notifyBody = c.body;
+            request.notifyHold = c.hold;
+            const ScriptResult result = GenerateScript(request);
+            SCOPED_TRACE(c.notify.front() + " | " + c.body + " | " + std::to_string(c.hold));
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->field, InputField::Notify);
+            EXPECT_EQ(result.error->problem, c.problem);
+            EXPECT_EQ(result.error->message.find("secret-token"), std::string::npos)
+                << result.error->message;
+        }
+    }
+    // The edges of the range are taken, and the hook's URL stays out of the header.
+    for (const int hold : {kMinNotifyHold, kMaxNotifyHold}) {
+        ScriptRequest request = Watched(RouterOsVersion::V7, {"log", "webhook:" + token});
+        request.notifyHold = hold;
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error) << result.error->message;
+        const std::string header = result.text.substr(0, result.text.find("\r\n{\r\n"));
+        EXPECT_EQ(header.find("secret-token"), std::string::npos) << header;
+        EXPECT_NE(header.find("hold-down " + std::to_string(hold) + " s"), std::string::npos);
+    }
+}
+
+// The watchers' scripts are strings inside the script: what the admin gives
+// is read back whole after both readings, and nothing in it becomes a command.
+TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
+    struct Case {
+        std::string url;
+        std::string body;
+        std::string iface;
+    };
+    const Case cases[] = {
+        {"https://hooks.example.net/x?a=$(/system/reset)&b=[:error];{:put}", "{message}", "wg0"},
+        {"http://10.9.9.9:8080/h\\\"};/system/reset;{", "payload={\"t\":\"{message}\",\"$x\":1}",
+         "wg0"},
+        {"https://example.net/\\\\$\\?\"", "\";/file remove [find];:put \"{message}\\",
+         "we\"ird $iface;[x]"},
+        {"https://example.net/%22%5C?q=%E4%B8%AD", "\xE4\xB8\xAD\xE6\x96\x87 {message} \\$", "wg0"},
+    };
+    for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.url + " | " + c.body + " | " + c.iface);
+            ScriptRequest request = Watched(version, {"webhook:" + c.url, "email:ops@example.net"});
+            request.notifyBody = c.body;
+            request.uplinks = {"existing:" + c.iface, "pppoe:ether2", "pppoe:ether3"};
+            request.wanInterfaces.clear();
+            const ScriptResult result = GenerateScript(request);
+            ASSERT_FALSE(result.error) << result.error->message;
+            const std::vector<Command> watchers = Schedulers(result.text);
+            ASSERT_EQ(watchers.size(), 3u);
+            const std::string source = watchers[0].Get("on-event");
+            EXPECT_EQ(InnerString(source, "url="), c.url);
+            const std::size_t at = c.body.find(kMessagePlaceholder);
+            EXPECT_EQ(InnerString(source, "http-data=("), c.body.substr(0, at));
+            EXPECT_EQ(InnerString(source, "$msg . "),
+                      c.body.substr(at + kMessagePlaceholder.size()));
+            EXPECT_EQ(InnerString(source, "to="), "ops@example.net");
+            // The interface's name stands inside the message's first string.
+            const std::string message = source.substr(source.find(":local msg (") + 12);
+            const auto first =
+                ReadRouterOsString(message.substr(0, message.find("\" . $now") + 1), "\"");
+            ASSERT_TRUE(first) << message;
+            EXPECT_EQ(*first, "line 1 (" + c.iface + ") is ");
+            // Outside the watchers' own strings no `$` substitutes and no
+            // command starts but the watchers' own.
+            std::string outside;
+            bool quoted = false;
+            for (std::size_t i = 0; i < source.size(); ++i) {
+                if (quoted && source[i] == '\\') {
+                    ++i;
+                } else if (source[i] == '"') {
+                    quoted = !quoted;
+                } else if (!quoted) {
+                    outside += source[i];
+                }
+            }
+            const std::regex commands(R"([\[{;] ?(/[a-z][a-z -]*[a-z]) )");
+            for (auto it = std::sregex_iterator(outside.begin(), outside.end(), commands);
+                 it != std::sregex_iterator(); ++it) {
+                const std::string path = (*it)[1];
+                EXPECT_TRUE(path == "/ip route find" || path == "/system clock get" ||
+                            path == "/tool fetch" || path == "/tool e-mail send")
+                    << path;
+            }
+        }
+    }
+}
+
+// The watchers run on the model router and name what the script added; the
+// undo removes them by their tag whether or not the notices are asked for again.
+TEST(Notify, TheUndoRemovesTheWatchersByTheirTag) {
+    for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        Router router = DefaultConfiguration(version);
+        ScriptRequest request = Watched(version, {"log", "webhook:https://h.example.net/x"});
+        request.probes = {"1.1.1.1", "8.8.8.8", "9.9.9.9"};
+        const ScriptResult script = GenerateScript(request);
+        ASSERT_FALSE(script.error) << script.error->message;
+        ASSERT_EQ(router.Run(script.text), "");
+        const auto& watchers = router.menus["/system scheduler"];
+        ASSERT_EQ(watchers.size(), 3u);
+        for (std::size_t n = 0; n < watchers.size(); ++n) {
+            const std::string i = std::to_string(n + 1);
+            // Each looks at routes its line has in its own table.
+            static const std::regex own(
+                R"(/ip route find (routing-table|routing-mark)=(\S+) comment=\"([^\"]+)\" active=yes)");
+            std::smatch m;
+            const std::string source = watchers[n].at("on-event");
+            ASSERT_TRUE(std::regex_search(source, m, own)) << source;
+            EXPECT_EQ(m[2], "tolvane-line-" + i);
+            EXPECT_EQ(router.Count("/ip route", "[find " + m[1].str() + "=" + m[2].str() +
+                                                    " comment=\"" + m[3].str() + "\"]"),
+                      1u);
+        }
+        // A run stops on watchers an earlier one left, before it changes anything.
+        Router left = DefaultConfiguration(version);
+        left.menus["/system scheduler"] = {
+            {{"name", "tolvane-watch-1"}, {"comment", "tolvane: line 1 watch"}}};
+        const auto before = left.menus;
+        EXPECT_NE(left.Run(script.text).find("/system scheduler holds items"), std::string::npos);
+        EXPECT_EQ(left.menus, before);
+        ScriptRequest plain = request;
+        plain.notify.clear();
+        const ScriptResult undo = GenerateUndoScript(plain);
+        ASSERT_FALSE(undo.error);
+        ASSERT_EQ(router.Run(undo.text), "");
+        EXPECT_TRUE(router.menus["/system scheduler"].empty());
+        EXPECT_EQ(router.Count("/ip route", "[find comment~\"^tolvane: \"]"), 0u);
+    }
+}
+
+// The status script reads and prints only: no command in it adds, sets or
+// removes, no variable it sets outlives it, and every item it asks for is one
+// the script added on the model router.
+TEST(Status, ReadsOnlyAndFindsTheLinesItems) {
+    for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(MajorNumber(version));
+        Router router = DefaultConfiguration(version, {"ether6"});
+        ScriptRequest request = Watched(version, {});
+        request.uplinks = {"pppoe:ether2", "dhcp:ether6", "static:ether3@192.168.4.1"};
+        request.wanInterfaces.clear();
+        router.menus["/ip dhcp-client"].push_back({{"interface", "ether6"}, {"disabled", "no"}});
+        router.menus["/ip route"].push_back(
+            {{"dst-address", "192.168.4.0/24"}, {"gateway", "ether3"}, {"dynamic", "ether3"}});
+        const ScriptResult script = GenerateScript(request);
+        ASSERT_FALSE(script.error) << script.error->message;
+        ASSERT_EQ(router.Run(script.text), "");
+
+        const ScriptResult status = GenerateStatusScript(request);
+        ASSERT_FALSE(status.error) << status.error->message;
+        const std::string& text = status.text;
+        // Every command it runs, at the start of a line, after ; or inside [ ]:
+        // each menu command is a find or a get, or the ping, and each : command
+        // one of those that only read or print.
+        static const std::regex starts(R"((?:^|[\[{;]) ?([:/]))", std::regex::multiline);
+        static const std::regex menu(
+            R"((?:^|[\[{;]) ?(/(?:[a-z-]+ )+?)(find|get|print|add|set|unset|remove|enable|disable|move|reset-counters|reset-counters-all|run|send|fetch|export|import)\b)",
+            std::regex::multiline);
+        static const std::regex ping(R"((?:^|[\[{;]) ?/ping [0-9.]+ count=1\])",
+                                     std::regex::multiline);
+        static const std::regex colon(R"((?:^|[\[{;]) ?(:[a-z]+) )", std::regex::multiline);
+        const auto count = [&](const std::regex& re) {
+            return static_cast<std::size_t>(std::distance(
+                std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+        };
+        std::size_t finds = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), menu);
+             it != std::sregex_iterator(); ++it) {
+            const std::string verb = (*it)[2];
+            EXPECT_TRUE(verb == "find" || verb == "get") << (*it)[0];
+            finds += verb == "find";
+        }
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), colon);
+             it != std::sregex_iterator(); ++it) {
+            const std::string head = (*it)[1];
+            EXPECT_TRUE(head == ":local" || head == ":set" || head == ":if" || head == ":foreach" ||
+                        head == ":put" || head == ":len")
+                << head;
+        }
+        EXPECT_EQ(count(starts), count(menu) + count(ping) + count(colon));
+        EXPECT_EQ(count(ping), 0u); // no line here has a probe
+        EXPECT_GE(finds, 10u);
+        // Each :set names a variable the script declared with :local, never a global.
+        static const std::regex set(R"(:set ([a-z]+[0-9]*) )");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), set);
+             it != std::sregex_iterator(); ++it) {
+            EXPECT_NE(text.find(":local " + (*it)[1].str() + " "), std::string::npos) << (*it)[1];
+        }
+        // What it asks for is there: each line's own route in its table and its
+        // rules, the selectors read without `active`, which the model keeps no state for.
+        static const std::regex own(R"(\[/ip route find (\S+) comment=(\"[^\"]+\") active=yes\])");
+        std::size_t lines = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), own);
+             it != std::sregex_iterator(); ++it, ++lines) {
+            EXPECT_GE(router.Count("/ip route",
+                                   "[find " + (*it)[1].str() + " comment=" + (*it)[2].str() + "]"),
+                      1u)
+                << (*it)[0];
+        }
+        EXPECT_EQ(lines, 3u);
+        for (const std::string i : {"1", "2", "3"}) {
+            EXPECT_GE(
+                router.Count("/ip firewall mangle", "[find comment=\"tolvane: line " + i + "\"]"),
+                3u);
+        }
+    }
+}
+
+} // namespace
+} // namespace tolvane
