@@ -590,7 +590,7 @@ std::vector<std::string> ParseNotify(const std::string& text) {
             const std::size_t blank = next.find_first_not_of(" \t");
             const std::string_view head = blank == std::string_view::npos ? "" : next.substr(blank);
             if (head.starts_with("log") || head.starts_with("email:") ||
-                head.starts_with("webhook:") || head.empty()) {
+                head.starts_with("webhook:") || head.empty() || head.starts_with(',')) {
                 break;
             }
             comma = text.find(',', comma + 1);

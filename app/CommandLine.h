@@ -21,7 +21,7 @@ struct UsageError {
 struct ScriptOptions {
     // What the run does. Check and Summary read `exportPath`; Script reads it
     // when it is set; Undo never does.
-    enum class Action { Script, Undo, Check, Summary, Status, Help, Version };
+    enum class Action { Script, Undo, Check, Summary, Help, Version, Status };
     Action action = Action::Script;
     // Everything but the logins, which come from `loginsPath`. With an export
     // and no --ros, 7.x until the export's header says otherwise.

@@ -266,6 +266,19 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--ros", "7", "--undo", "--check", "--router-export", "r.rsc"},
          "--undo and --check: give one of them"},
         {{"--ros", "7", "--summary", "--undo"}, "--undo and --summary: give one of them"},
+        {{"--ros", "7", "--status", "--undo"}, "--undo and --status: give one of them"},
+        {{"--ros", "7", "--status", "--notify", "log"},
+         "--status takes no --notify: the status script only reads"},
+        {{"--ros", "7", "--undo", "--notify-hold", "60"},
+         "--undo takes no --notify-hold: the undo script removes only what the script tagged"},
+        {{"--status"}, "--status needs --ros 6 or 7"},
+        // Notices: the hold-down is seconds, and the body and hold go with --notify.
+        {{"--ros", "7", "--mode", "nth", "--notify", "log", "--notify-hold", "1e3"},
+         "--notify-hold: \"1e3\" is not a number of seconds from 0 to 86400"},
+        {{"--ros", "7", "--mode", "nth", "--notify-body", "{message}"},
+         "--notify-body is for --notify: give how the lines' changes are told"},
+        {{"--ros", "7", "--mode", "nth", "--notify", "log,,webhook:https://h.example.net/x"},
+         "--notify: item 2 is empty; give them as log,webhook:https://hooks.example.net/x"},
         // A value in a message is quoted and shown escaped.
         {{"--ros", "6", "--mode", "nth", "--weights", "1,\x1B[2J"},
          "--weights: \"\\x1B[2J\" is not a weight from " + std::to_string(kMinWeight) + " to " +
@@ -332,6 +345,21 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
 
 // Steering rules keep their order and kind across the three options; the
 // undo reads none of them; the classifier is PCC's.
+// A hook's URL may hold commas of its own: an item ends where the next kind starts.
+TEST(ParseScriptOptions, NoticesKeepAUrlWithCommasWhole) {
+    const ScriptOptions options =
+        ParseScriptOptions({"--ros", "7", "--mode", "pcc", "--notify",
+                            "log, webhook:https://h.example.net/x?a=1,2&b=3,email:ops@example.net",
+                            "--notify-hold", "0", "--notify-body", "text={message}"});
+    EXPECT_EQ(options.request.notify,
+              (std::vector<std::string>{"log", "webhook:https://h.example.net/x?a=1,2&b=3",
+                                        "email:ops@example.net"}));
+    EXPECT_EQ(options.request.notifyHold, 0);
+    EXPECT_EQ(options.request.notifyBody, "text={message}");
+    EXPECT_EQ(ParseScriptOptions({"--ros", "6", "--status", "--adslnum", "2"}).action,
+              ScriptOptions::Action::Status);
+}
+
 TEST(ParseScriptOptions, SteeringRulesAndTheClassifier) {
     const ScriptOptions options =
         ParseScriptOptions({"--ros", "7", "--mode", "pcc", "--steer", "1:@a.txt", "--steer-from",
@@ -439,7 +467,8 @@ TEST(HelpText, NamesEachOptionAndWhatEachActionNeeds) {
         }
     }
     EXPECT_NE(flowed.find("--mode nth|pcc Balancing: nth (connection counting) or pcc "
-                          "(classifier); needed for a script, optional for --undo and --check"),
+                          "(classifier); needed for a script, optional for --undo, --check and "
+                          "--status"),
               std::string::npos)
         << flowed;
     // Each option's version shows before its text, which reads on from it.
