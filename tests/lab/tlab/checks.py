@@ -204,6 +204,13 @@ class Runner:
                     out.append((m[1], int(m[2])))
         return out
 
+    def print_receiver_log(self, since=0):
+        """The receiver's log as it stands, a line per POST it took."""
+        lines = open(os.path.join(self.rundir, "hook.log")).read().splitlines()
+        for line in lines[since:]:
+            print(f"receiver: {line}", file=self.out, flush=True)
+        return len(lines)
+
     def hold_looks(self):
         m = re.search(r":set tolvaneWait1 (\d+)\}\}$", self.watch_cfg["schedulers"][0]["on-event"])
         return int(m[1])
@@ -237,6 +244,7 @@ class Runner:
                     f"{', '.join(s for s, _ in hook) or 'nothing'} for line 1, the log "
                     f"{', '.join(s for s, _ in log) or 'nothing'}; other lines "
                     f"{sum(len(v) for v in others.values())}; hook bodies: {' | '.join(bodies)}", reading)
+        self.print_receiver_log()
         # A flapping line: its session drops and returns at every look for a while.
         if len(lines) < 2:
             return
@@ -266,6 +274,7 @@ class Runner:
         held = sum(h for _, h in told)
         ok = (1 <= len(told) <= bound and told[-1][0] == "up" and held > 0
               and self.notices("log", index)[before:] == told)
+        self.print_receiver_log(since=len(self.notices("hook", 1)) + before)
         self.report("notify", ok, f"{line} flapped {changes} times over {looks} looks (hold-down {hold} looks): "
                     f"{len(told)} notices ({', '.join(f'{s} held {h}' for s, h in told)}), at most {bound} "
                     f"allowed; the last says {told[-1][0] if told else 'nothing'}", reading)
