@@ -287,7 +287,6 @@ constexpr std::array kOptions{
               .name = "--notify",
               .kind = Kind::Text,
               .value = "KIND,...",
-              .uses = kScript | kCheck,
               .versions = Versions::Only6And7,
               .help = "Tell each line's going down and coming back: always in the router's log, "
                       "and by KIND email:ADDRESS (the router's /tool e-mail settings) or "
@@ -297,7 +296,6 @@ constexpr std::array kOptions{
               .name = "--notify-body",
               .kind = Kind::Text,
               .value = "TEXT",
-              .uses = kScript | kCheck,
               .versions = Versions::Only6And7,
               .fallback = R"({"text":"{message}"})",
               .help = "The web hook's body, with {message} once where the message goes"},
@@ -305,7 +303,6 @@ constexpr std::array kOptions{
               .name = "--notify-hold",
               .kind = Kind::Number,
               .value = "SECONDS",
-              .uses = kScript | kCheck,
               .versions = Versions::Only6And7,
               .fallback = "300",
               .help = "After a notice, a line's changes are counted for this long (0 to 86400) "

@@ -267,10 +267,8 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--undo and --check: give one of them"},
         {{"--ros", "7", "--summary", "--undo"}, "--undo and --summary: give one of them"},
         {{"--ros", "7", "--status", "--undo"}, "--undo and --status: give one of them"},
-        {{"--ros", "7", "--status", "--notify", "log"},
-         "--status takes no --notify: the status script only reads"},
-        {{"--ros", "7", "--undo", "--notify-hold", "60"},
-         "--undo takes no --notify-hold: the undo script removes only what the script tagged"},
+        {{"--ros", "7", "--status", "--router-export", "r.rsc"},
+         "--status takes no --router-export: the status script only reads"},
         {{"--status"}, "--status needs --ros 6 or 7"},
         // Notices: the hold-down is seconds, and the body and hold go with --notify.
         {{"--ros", "7", "--mode", "nth", "--notify", "log", "--notify-hold", "1e3"},
@@ -356,8 +354,15 @@ TEST(ParseScriptOptions, NoticesKeepAUrlWithCommasWhole) {
                                         "email:ops@example.net"}));
     EXPECT_EQ(options.request.notifyHold, 0);
     EXPECT_EQ(options.request.notifyBody, "text={message}");
-    EXPECT_EQ(ParseScriptOptions({"--ros", "6", "--status", "--adslnum", "2"}).action,
-              ScriptOptions::Action::Status);
+    // The script's command line with --status: the same lines, its notices read and checked.
+    const ScriptOptions status = ParseScriptOptions(
+        {"--ros", "6", "--status", "--adslnum", "2", "--notify", "log", "--notify-hold", "60"});
+    EXPECT_EQ(status.action, ScriptOptions::Action::Status);
+    EXPECT_EQ(status.request.notifyHold, 60);
+    EXPECT_EQ(
+        ParseScriptOptions({"--ros", "7", "--undo", "--notify", "webhook:https://h.example.net/x"})
+            .action,
+        ScriptOptions::Action::Undo);
 }
 
 TEST(ParseScriptOptions, SteeringRulesAndTheClassifier) {
