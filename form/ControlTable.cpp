@@ -75,6 +75,8 @@ constexpr std::array kControls = {
     ControlRow{C::Findings,          "List1",   K::ListBox,     240, 6585, 8655, 420, Same(""),                                                     {},                      A::Left,   true, 16},
     // Puts back what the export filled in; greyed until one is read.
     ControlRow{C::ForgetExport,      "Command8",K::Button,     5040,  150, 1680, 345, {"忘记配置", "Forget export"},                                {kSong, 10.5, false},    A::Centre, true, 15, false},
+    // Beside the undo: the script that prints each line's state and changes nothing.
+    ControlRow{C::LineStatus,        "Command9",K::Button,     5640, 1605, 1200, 315, {"线路状态", "Line status"},                                  {kSong, 10.5, false},    A::Centre, true, 17, false},
 };
 // clang-format on
 

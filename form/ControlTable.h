@@ -48,6 +48,7 @@ enum class Control {
     ReadExport,
     Findings,
     ForgetExport,
+    LineStatus,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };

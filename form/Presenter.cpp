@@ -253,6 +253,7 @@ std::span<const Presenter::CommandRow> Presenter::Commands() {
         {C::Version,    E::Click, &P::VersionChosen},
         {C::Accounts,   E::Click, &P::EditAccounts},
         {C::Undo,       E::Click, &P::Undo},
+        {C::LineStatus, E::Click, &P::ShowStatus},
         {C::ReadExport, E::Click, &P::ChooseExport},
         {C::ForgetExport, E::Click, &P::Forget},
         {C::Findings,   E::Open,  &P::ShowFindings},
@@ -818,6 +819,23 @@ void Presenter::Undo() {
     Refresh();
 }
 
+void Presenter::ShowStatus() {
+    const std::optional<ScriptRequest> request = ReadCheckedRequest();
+    if (!request) {
+        return;
+    }
+    const ScriptResult result = GenerateStatusScript(*request);
+    if (result.error) {
+        Refuse(*result.error);
+        return;
+    }
+    view_.SetText(Control::Output, result.text);
+    shown_ = ShownScript{result.text, false, true};
+    outputShowsFindings_ = false;
+    warnings_.clear();
+    Refresh();
+}
+
 void Presenter::VersionChosen() {
     const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
     const bool v3 = version == RouterOsVersion::V3;
@@ -827,8 +845,8 @@ void Presenter::VersionChosen() {
          {Control::GatewayRange, Control::GatewayRangeLabel, Control::GatewaySuffix}) {
         view_.SetEnabled(control, v3);
     }
-    // 3.x has one login for every line and no undo script.
-    for (const Control control : {Control::Accounts, Control::Undo}) {
+    // 3.x has one login for every line and no undo or status script.
+    for (const Control control : {Control::Accounts, Control::Undo, Control::LineStatus}) {
         view_.SetEnabled(control, !v3);
     }
     Refresh();
@@ -871,6 +889,10 @@ bool Presenter::ScriptIsStale() const {
     if (shown_->undo) {
         const ScriptResult undo = GenerateUndoScript(request);
         return undo.error || undo.text != shown_->text;
+    }
+    if (shown_->status) {
+        const ScriptResult status = GenerateStatusScript(request);
+        return status.error || status.text != shown_->text;
     }
     // Generate writes the Pcc script last.
     if (view_.Checked(Control::Pcc)) {

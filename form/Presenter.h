@@ -153,6 +153,7 @@ private:
     void About();
     void EditAccounts();
     void Undo();
+    void ShowStatus();
     void VersionChosen();
     void ChooseExport();
     void ValuesChanged();
@@ -236,6 +237,7 @@ private:
     struct ShownScript {
         std::string text;
         bool undo = false;
+        bool status = false;
     };
     std::optional<ShownScript> shown_;
     // The lines of the shown script its provider will refuse.

@@ -291,6 +291,7 @@ TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
     };
     EXPECT_FALSE(view.enabled[Control::Accounts]); // as the window starts
     EXPECT_FALSE(view.enabled[Control::Undo]);
+    EXPECT_FALSE(view.enabled[Control::LineStatus]);
     for (const Case& c : cases) {
         view.selections[Control::Version] = c.item;
         presenter.Handle(Control::Version, Event::Click);
@@ -300,7 +301,7 @@ TEST_F(PresenterTest, TheVersionSetsTheNoteAndWhichControlsMeanSomething) {
             EXPECT_EQ(view.enabled[control], c.gateway)
                 << FindControl(control)->name << " " << c.item;
         }
-        for (const Control control : {Control::Accounts, Control::Undo}) {
+        for (const Control control : {Control::Accounts, Control::Undo, Control::LineStatus}) {
             EXPECT_EQ(view.enabled[control], c.perLine)
                 << FindControl(control)->name << " " << c.item;
         }
@@ -525,6 +526,8 @@ TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
 
     presenter.Handle(Control::Undo, Event::Click);
     EXPECT_EQ(view.texts[Control::Output], GenerateUndoScript(request).text);
+    presenter.Handle(Control::LineStatus, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], GenerateStatusScript(request).text);
     EXPECT_TRUE(view.log.empty());
 }
 
