@@ -289,12 +289,52 @@ TEST(Status, ReadsOnlyAndFindsTheLinesItems) {
                 << (*it)[0];
         }
         EXPECT_EQ(lines, 3u);
+        // Run on the router as it stands, which the runner cannot change: the
+        // table, a row per line, then what main uses.
+        const std::string body =
+            text.substr(text.find("{\r\n") + 3, text.rfind("}\r\n") - text.find("{\r\n") - 3);
+        const Router& after = router;
+        const Router::ReadOnlyRun run = after.RunReadOnly(body);
+        ASSERT_EQ(run.error, "");
+        ASSERT_GE(run.printed.size(), 5u);
+        EXPECT_EQ(run.printed[0], "line | interface | state | probe | connections | bytes marked");
+        EXPECT_EQ(run.printed[1], "1 | ADSL-1 | up | - | 0 | 0");
+        EXPECT_EQ(run.printed[2], "2 | ether6 | down | - | 0 | 0"); // no lease yet
+        EXPECT_EQ(run.printed[3], "3 | ether3 | up | - | 0 | 0");
+        EXPECT_EQ(run.printed[4],
+                  "main table uses 192.168.4.1%ether3 distance 4 (tolvane: line 3 main)");
+        EXPECT_EQ(run.printed.size(), 5u);
         for (const std::string i : {"1", "2", "3"}) {
             EXPECT_GE(
                 router.Count("/ip firewall mangle", "[find comment=\"tolvane: line " + i + "\"]"),
                 3u);
         }
     }
+}
+
+// Three lines with probes and notices to a web hook, the script's own command
+// line with --status: the model router runs it and prints every line up, its
+// probe answering.
+TEST(Status, ThreeProbedLinesWithNoticesReadUpOnTheModel) {
+    Router router = DefaultConfiguration(RouterOsVersion::V7);
+    ScriptRequest request =
+        Watched(RouterOsVersion::V7, {"log", "webhook:http://198.51.100.80:8088/hook"});
+    request.probes = {"1.1.1.1", "8.8.8.8", "9.9.9.9"};
+    request.notifyHold = 60;
+    ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+    const std::string text = GenerateStatusScript(request).text;
+    const std::string body =
+        text.substr(text.find("{\r\n") + 3, text.rfind("}\r\n") - text.find("{\r\n") - 3);
+    const Router& after = router;
+    const Router::ReadOnlyRun run = after.RunReadOnly(body);
+    ASSERT_EQ(run.error, "");
+    ASSERT_EQ(run.printed.size(), 7u);
+    EXPECT_EQ(run.printed[1], "1 | ADSL-1 | up | 1.1.1.1 answers | 0 | 0");
+    EXPECT_EQ(run.printed[2], "2 | ADSL-2 | up | 8.8.8.8 answers | 0 | 0");
+    EXPECT_EQ(run.printed[3], "3 | ADSL-3 | up | 9.9.9.9 answers | 0 | 0");
+    EXPECT_EQ(run.printed[4], "main table uses 1.1.1.1 distance 2 (tolvane: line 1 main)");
+    // A command that writes is refused, not run.
+    EXPECT_NE(after.RunReadOnly(":put \"x\"\r\n/ip route remove [find]").error, "");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // place-before, looks routes up and runs the forward and srcnat chains.
 
 #include "RouterOsCommand.h"
+#include "RouterOsString.h"
 #include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,27 @@ public:
 
     std::string Run(const std::string& text) { return Run(ParseFlatScript(text)); }
 
+    // A script that only reads, as the status script is, run on a const
+    // router, so that it cannot change an item: find, get, :len, /ping,
+    // :local, :set, :if, :foreach and :put. Anything else is refused. A
+    // route's `active` is read as "not disabled"; a ping is answered where a
+    // route of the router's leads to the host. The lines :put printed, or the
+    // error that stopped it.
+    struct ReadOnlyRun {
+        std::vector<std::string> printed;
+        std::string error;
+    };
+    ReadOnlyRun RunReadOnly(const std::string& text) const {
+        ReadOnlyRun run;
+        std::map<std::string, std::string> vars;
+        try {
+            RunStatements(text, vars, run.printed);
+        } catch (const std::string& error) {
+            run.error = error;
+        }
+        return run;
+    }
+
     std::size_t Count(const std::string& menu, const std::string& selector) const {
         const auto found = menus.find(menu);
         if (found == menus.end()) {
@@ -336,6 +358,233 @@ public:
     }
 
 private:
+    // --- The read-only runner ----------------------------------------------
+
+    // Splits at ; and line ends outside quotes and brackets.
+    static std::vector<std::string> Statements(const std::string& text) {
+        std::vector<std::string> out;
+        std::string current;
+        int depth = 0;
+        bool quoted = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quoted && c == '\\' && i + 1 < text.size()) {
+                current += c;
+                current += text[++i];
+                continue;
+            }
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == '(' || c == '[' || c == '{')) {
+                ++depth;
+            } else if (!quoted && (c == ')' || c == ']' || c == '}')) {
+                --depth;
+            } else if (!quoted && depth == 0 && (c == ';' || c == '\n' || c == '\r')) {
+                if (current.find_first_not_of(' ') != std::string::npos) {
+                    out.push_back(current.substr(current.find_first_not_of(' ')));
+                }
+                current.clear();
+                continue;
+            }
+            current += c;
+        }
+        if (current.find_first_not_of(' ') != std::string::npos) {
+            out.push_back(current.substr(current.find_first_not_of(' ')));
+        }
+        return out;
+    }
+
+    // The end of the group or string that starts at `at`.
+    static std::size_t GroupEnd(const std::string& text, std::size_t at) {
+        if (text[at] == '"') {
+            std::size_t i = at + 1;
+            while (i < text.size() && text[i] != '"') {
+                i += text[i] == '\\' ? 2 : 1;
+            }
+            return i + 1;
+        }
+        int depth = 0;
+        bool quoted = false;
+        for (std::size_t i = at; i < text.size(); ++i) {
+            if (quoted && text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (text[i] == '(' || text[i] == '[' || text[i] == '{')) {
+                ++depth;
+            } else if (!quoted && (text[i] == ')' || text[i] == ']' || text[i] == '}') &&
+                       --depth == 0) {
+                return i + 1;
+            }
+        }
+        throw std::string("unbalanced: " + text.substr(at));
+    }
+
+    void RunStatements(const std::string& text, std::map<std::string, std::string>& vars,
+                       std::vector<std::string>& printed) const {
+        for (const std::string& statement : Statements(text)) {
+            RunStatement(statement, vars, printed);
+        }
+    }
+
+    void RunStatement(const std::string& statement, std::map<std::string, std::string>& vars,
+                      std::vector<std::string>& printed) const {
+        static const std::regex local(R"(^:(local|set) ([a-z0-9]+) (.*)$)");
+        static const std::regex ifDo(R"(^:if (\(.*\)) do=\{(.*)\}$)");
+        static const std::regex each(R"(^:foreach ([a-z]+) in=(\[.*\]) do=\{(.*)\}$)");
+        std::smatch m;
+        if (std::regex_match(statement, m, local)) {
+            if (m[1] == "set" && vars.count(m[2]) == 0) {
+                throw std::string(":set of a variable not declared here: " + m[2].str());
+            }
+            vars[m[2]] = Value(m[3], vars);
+        } else if (std::regex_match(statement, m, ifDo)) {
+            if (Value(m[1], vars) == "true") {
+                RunStatements(m[2], vars, printed);
+            }
+        } else if (std::regex_match(statement, m, each)) {
+            for (const std::string& id : Split(Value(m[2], vars))) {
+                vars[m[1]] = id;
+                RunStatements(m[3], vars, printed);
+            }
+        } else if (statement.starts_with(":put ")) {
+            printed.push_back(Value(statement.substr(5), vars));
+        } else {
+            throw std::string("not a reading command: " + statement);
+        }
+    }
+
+    static std::vector<std::string> Split(const std::string& ids) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (start < ids.size()) {
+            const std::size_t end = std::min(ids.find(';', start), ids.size());
+            out.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
+
+    // A value: a string, a number, $var, ( a . b + c > d ), or [command].
+    std::string Value(const std::string& text, std::map<std::string, std::string>& vars) const {
+        if (text.empty()) {
+            throw std::string("no value");
+        }
+        if (text[0] == '"') {
+            const auto value = ReadRouterOsString(text, "\"");
+            if (!value) {
+                throw std::string("not a string: " + text);
+            }
+            return *value;
+        }
+        if (text[0] == '$') {
+            const auto found = vars.find(text.substr(1));
+            if (found == vars.end()) {
+                throw std::string("no variable " + text);
+            }
+            return found->second;
+        }
+        if (text[0] == '[') {
+            return ReadCommand(text.substr(1, text.size() - 2), vars);
+        }
+        if (text[0] == '(') {
+            return Expression(text.substr(1, text.size() - 2), vars);
+        }
+        return text; // a number or a word
+    }
+
+    std::string Expression(const std::string& text,
+                           std::map<std::string, std::string>& vars) const {
+        std::vector<std::string> operands;
+        std::vector<std::string> operators;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] == ' ') {
+                ++i;
+            } else if (operands.size() == operators.size()) {
+                const std::size_t end = std::string("\"[(").find(text[i]) != std::string::npos
+                                            ? GroupEnd(text, i)
+                                            : std::min(text.find(' ', i), text.size());
+                operands.push_back(Value(text.substr(i, end - i), vars));
+                i = end;
+            } else {
+                const std::size_t end = std::min(text.find(' ', i), text.size());
+                operators.push_back(text.substr(i, end - i));
+                i = end;
+            }
+        }
+        std::string value = operands.at(0);
+        for (std::size_t k = 0; k < operators.size(); ++k) {
+            const std::string& op = operators[k];
+            const std::string& next = operands.at(k + 1);
+            if (op == ".") {
+                value += next;
+            } else if (op == "+") {
+                value = std::to_string(std::stoll(value.empty() ? "0" : value) +
+                                       std::stoll(next.empty() ? "0" : next));
+            } else if (op == ">") {
+                value = std::stoll(value) > std::stoll(next) ? "true" : "false";
+            } else {
+                throw std::string("operator " + op);
+            }
+        }
+        return value;
+    }
+
+    std::string ReadCommand(const std::string& text,
+                            std::map<std::string, std::string>& vars) const {
+        static const std::regex len(R"(^:len (\[.*\])$)");
+        static const std::regex find(R"(^(/[a-z -]+?) find (.*)$)");
+        static const std::regex get(R"(^(/[a-z -]+?) get \$([a-z]+) ([a-z-]+)$)");
+        static const std::regex ping(R"(^/ping ([0-9.]+) count=1$)");
+        std::smatch m;
+        if (std::regex_match(text, m, len)) {
+            const std::string ids = Value(m[1], vars);
+            return std::to_string(ids.empty() ? 0 : Split(ids).size());
+        }
+        if (std::regex_match(text, m, find)) {
+            std::string selector = m[2];
+            const bool active =
+                std::regex_search(selector, std::regex(R"(\bactive=yes| and active\b)"));
+            const bool noMark = selector.find(" and !routing-mark") != std::string::npos;
+            // Routes in main carry no routing-table here; a router shows main.
+            const bool main = selector.find(" routing-table=main") != std::string::npos;
+            if (main) {
+                selector.erase(selector.find(" routing-table=main"), 19);
+            }
+            selector = std::regex_replace(
+                selector, std::regex(R"( active=yes| and active\b| and !routing-mark)"), "");
+            const auto items = menus.find(m[1]);
+            std::string ids;
+            for (std::size_t n = 0; items != menus.end() && n < items->second.size(); ++n) {
+                const Item& item = items->second[n];
+                const auto property = [&](const char* name) {
+                    const auto p = item.find(name);
+                    return p == item.end() ? std::string() : p->second;
+                };
+                if (Selects("[find " + selector + "]", item) &&
+                    (!active || property("disabled") != "yes") &&
+                    (!noMark || property("routing-mark").empty()) &&
+                    (!main || property("routing-table").empty() ||
+                     property("routing-table") == "main")) {
+                    ids += (ids.empty() ? "" : ";") + m[1].str() + "#" + std::to_string(n);
+                }
+            }
+            return ids;
+        }
+        if (std::regex_match(text, m, get)) {
+            const std::string id = vars.at(m[2]);
+            const std::size_t hash = id.find('#');
+            const Item& item = menus.at(id.substr(0, hash)).at(std::stoul(id.substr(hash + 1)));
+            const auto found = item.find(m[3]);
+            return found == item.end() ? std::string() : found->second;
+        }
+        if (std::regex_match(text, m, ping)) {
+            return Count("/ip route", "[find dst-address=" + m[1].str() + "/32]") > 0 ? "1" : "0";
+        }
+        throw std::string("not a reading command: [" + text + "]");
+    }
+
     // A value as the router reads it: a word or string as it is, a [get] of a
     // property, or ( a . b ) joined.
     std::string Evaluate(const std::string& value) const {
