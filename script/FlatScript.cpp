@@ -229,10 +229,14 @@ constexpr Template kUndoLeaseScripts{"/ip dhcp-client set [find script~\"tolvane
 
 // The menus the script adds to, in the order the undo empties them.
 constexpr std::string_view kTaggedMenus[] = {
-    "/ip firewall filter",       "/ip route",
-    "/ip firewall mangle",       "/ip firewall nat",
-    "/ip firewall address-list", "/interface list member",
-    "/interface pppoe-client",   "/routing table",
+    "/ip firewall filter",
+    "/ip route",
+    "/ip firewall mangle",
+    "/ip firewall nat",
+    "/ip firewall address-list",
+    "/interface list member",
+    "/interface pppoe-client",
+    "/routing table",
     "/system script",
 };
 
