@@ -76,6 +76,12 @@ constexpr Template kCheckConnectionMarks{":if ([:len [/ip firewall mangle find w
 // The script cannot tell what it is for, so it stops and says how to choose.
 constexpr Template kCheckOtherDhcp{":if ([:len [/ip dhcp-client find where add-default-route!=no and disabled=no<others>]] > 0) do={:error \"tolvane: a DHCP client of yours on a port that is none of the lines' adds a default route, which would stand ahead of the lines' and carry the router's own traffic and DNS queries; keep it outside the balancing (--keep-uplinks PORT), make it a line (--uplinks dhcp:PORT), or remove it; nothing was changed\"}"};
 constexpr Template kCheckOtherPppoe{":if ([:len [/interface pppoe-client find where add-default-route=yes and disabled=no<others>]] > 0) do={:error \"tolvane: a PPPoE client of yours that is none of the lines' adds a default route, which would stand ahead of the lines' and carry the router's own traffic and DNS queries; keep it outside the balancing (--keep-uplinks NAME), make it a line (--uplinks existing:NAME), or remove it; nothing was changed\"}"};
+// A kept uplink stays ahead of the lines in main, as the option promises; a
+// client of its own whose default route stands behind the lines' first
+// distance would give the router's own traffic to the lines, and replies to
+// what arrives on the uplink would leave by a line.
+constexpr Template kCheckKeptDhcpAhead{":if ([:len [/ip dhcp-client find where interface=<uplink> and add-default-route!=no and disabled=no and default-route-distance><base>]] > 0) do={:error \"tolvane: the DHCP client of the kept uplink <uplinkText> adds its default route at a distance above <base>, behind the lines' in the main table; lower its default-route-distance to <base> or less, or read the router's export (--router-export), which puts the lines behind it; nothing was changed\"}"};
+constexpr Template kCheckKeptPppoeAhead{":if ([:len [/interface pppoe-client find where name=<uplink> and add-default-route=yes and disabled=no and default-route-distance><base>]] > 0) do={:error \"tolvane: the kept uplink <uplinkText> adds its default route at a distance above <base>, behind the lines' in the main table; lower its default-route-distance to <base> or less, or read the router's export (--router-export), which puts the lines behind it; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
@@ -437,6 +443,13 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     }
     for (const std::string& uplink : config.keepUplinks) {
         Put<kCheckUplink>(out, "uplink"_slot = Word(uplink), "uplinkText"_slot = Escaped(uplink));
+    }
+    for (const std::string& uplink : config.keepUplinks) {
+        const auto base = "base"_slot = config.distanceBase;
+        Put<kCheckKeptDhcpAhead>(out, "uplink"_slot = Word(uplink),
+                                 "uplinkText"_slot = Escaped(uplink), base);
+        Put<kCheckKeptPppoeAhead>(out, "uplink"_slot = Word(uplink),
+                                  "uplinkText"_slot = Escaped(uplink), base);
     }
     for (const Line& line : config.lines) {
         if (line.kind == UplinkKind::Pppoe) {

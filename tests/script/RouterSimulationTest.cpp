@@ -1875,5 +1875,51 @@ TEST(RouterModel, AnAdminsConnectionMarksStopTheScript) {
     }
 }
 
+// A DHCP client of the router's own that is no line's, on a script written
+// without an export: its default route ahead of the lines' stops the script
+// with the fix, and so does a kept one whose route stands behind the lines';
+// kept ahead of them, or adding no default route, it lets the script run.
+TEST(RouterModel, OtherUplinksDefaultRoutesStopTheScriptUnlessKeptAhead) {
+    struct Case {
+        const char* what;
+        bool keep;
+        const char* distance;
+        const char* addDefaultRoute;
+        const char* stop; // in the error; empty: the script runs
+    };
+    const Case cases[] = {
+        {"ether1 neither a line nor kept", false, "1", "yes", "(--keep-uplinks PORT)"},
+        {"ether1 kept", true, "1", "yes", ""},
+        {"ether1 kept behind the lines", true, "5", "yes", "lower its default-route-distance"},
+        {"ether1 adds no default route", false, "1", "no", ""},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(VersionName(version) + ": " + c.what);
+            ScriptRequest request;
+            request.version = version;
+            request.mode = BalanceMode::Nth;
+            request.params.adslnum = "1";
+            request.uplinks = {"pppoe:ether2"};
+            request.keepUplinks = {"pppoe-out1"}; // the admin's own PPPoE client, ahead at 1
+            if (c.keep) {
+                request.keepUplinks.emplace_back("ether1");
+            }
+            Router router = UplinkRouter(version);
+            Router::Item& client = router.menus["/ip dhcp-client"].front();
+            client["default-route-distance"] = c.distance;
+            client["add-default-route"] = c.addDefaultRoute;
+            const Router before = router;
+            const std::string error = router.Run(GenerateScript(request).text);
+            if (std::string(c.stop).empty()) {
+                EXPECT_EQ(error, "");
+            } else {
+                EXPECT_NE(error.find(c.stop), std::string::npos) << error;
+                EXPECT_EQ(router.menus, before.menus) << "a check changes nothing";
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tolvane

@@ -378,7 +378,7 @@ private:
             return found == item.end() ? std::string() : found->second;
         };
         std::string terms = selector.substr(12, selector.size() - 13);
-        static const std::regex term(R"((\S+) in (\S+)|([a-z-]+)(!=|=)(\S+))");
+        static const std::regex term(R"((\S+) in (\S+)|([a-z-]+)(!=|=|>)(\S+))");
         std::size_t matched = 0;
         for (auto it = std::sregex_iterator(terms.begin(), terms.end(), term);
              it != std::sregex_iterator(); ++it) {
@@ -387,6 +387,11 @@ private:
             if (t[1].matched) {
                 if (get(t[2]).empty() ||
                     !ParsePrefix(get(t[2])).Contains(ParsePrefix(t[1].str() + "/32").network)) {
+                    return false;
+                }
+            } else if (t[4] == ">") {
+                // A number above; a property not shown has its default, none above.
+                if (get(t[3]).empty() || std::stol(get(t[3])) <= std::stol(t[5].str())) {
                     return false;
                 }
             } else if ((get(t[3]) == t[5].str()) != (t[4] == "=")) {

@@ -140,6 +140,9 @@ def item_matches(item, crit):
                 if op == "in":
                     if not have or ipaddress.ip_address(value) not in ipaddress.ip_network(have, strict=False):
                         return False
+                elif op == ">":
+                    if not have or int(have) <= int(value):
+                        return False
                 elif (have == value) != (op == "="):
                     return False
         elif k.endswith("~"):
@@ -335,7 +338,7 @@ def parse_crit(text):
     if text.startswith("where "):
         terms = []
         for term in text[6:].split(" and "):
-            m = re.fullmatch(r"(\S+) in ([a-z-]+)|([a-z-]+)(!=|=)(\S+)", term.strip())
+            m = re.fullmatch(r"(\S+) in ([a-z-]+)|([a-z-]+)(!=|=|>)(\S+)", term.strip())
             if not m:
                 raise Refused(f"find where {term} is not emulated")
             terms.append(("in", m[2], m[1]) if m[1] else (m[4], m[3], m[5]))
