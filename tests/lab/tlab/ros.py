@@ -192,10 +192,11 @@ class Router:
                 self.items["/ip dhcp-client"].append(own_client(port["name"], port["gateway"]))
         # Ports with a DHCP client of the router's own that is no line's and not kept, as
         # the default configuration's on ether1.
-        for k, name in enumerate(own_uplinks, 1):
+        for k, given in enumerate(own_uplinks, 1):
+            name, _, distance = given.partition(":")
             if not self.find("/interface", {"name": name}):
                 self.items["/interface"].append({"name": name})
-            self.items["/ip dhcp-client"].append(own_client(name, f"100.65.{k}.1"))
+            self.items["/ip dhcp-client"].append(own_client(name, f"100.65.{k}.1", distance or "1"))
 
     def remove(self, menu, selector, line):
         if menu not in FINDABLE or not selector:
@@ -303,9 +304,9 @@ class Router:
         self.items.setdefault(menu, []).append(item)
 
 
-def own_client(port, gateway):
+def own_client(port, gateway, distance="1"):
     """A DHCP client as the default configuration has it, its defaults shown, its lease bound."""
-    return {"interface": port, "disabled": "no", "add-default-route": "yes", "default-route-distance": "1",
+    return {"interface": port, "disabled": "no", "add-default-route": "yes", "default-route-distance": distance,
             "use-peer-dns": "yes", "status": "bound", "gateway": gateway, "comment": "defconf"}
 
 
