@@ -70,6 +70,18 @@ constexpr Template kCheckStaticNetwork{":if ([:len [/ip route find where gateway
 // A rule with no connection-mark matcher is selected by != (read, not
 // documented, for a property an item does not have).
 constexpr Template kCheckConnectionMarks{":if ([:len [/ip firewall mangle find where action=mark-connection and connection-mark!=no-mark and chain!=output and chain!=input and disabled!=yes]] > 0) do={:error \"tolvane: a mangle rule of yours sets connection marks, which would overwrite the lines'; mark packets for your queues instead (action=mark-packet), or add connection-mark=no-mark to that rule; nothing was changed\"}"};
+// A client of the router's own that adds a default route on a port that is
+// none of the lines' and is not kept: its route would lead the main table, so
+// the router's own traffic and its resolvers' queries would pass the lines by.
+// The script cannot tell what it is for, so it stops and says how to choose.
+constexpr Template kCheckOtherDhcp{":if ([:len [/ip dhcp-client find where add-default-route!=no and disabled=no<others>]] > 0) do={:error \"tolvane: a DHCP client of yours on a port that is none of the lines' adds a default route, which would stand ahead of the lines' and carry the router's own traffic and DNS queries; keep it outside the balancing (--keep-uplinks PORT), make it a line (--uplinks dhcp:PORT), or remove it; nothing was changed\"}"};
+constexpr Template kCheckOtherPppoe{":if ([:len [/interface pppoe-client find where add-default-route=yes and disabled=no<others>]] > 0) do={:error \"tolvane: a PPPoE client of yours that is none of the lines' adds a default route, which would stand ahead of the lines' and carry the router's own traffic and DNS queries; keep it outside the balancing (--keep-uplinks NAME), make it a line (--uplinks existing:NAME), or remove it; nothing was changed\"}"};
+// A kept uplink stays ahead of the lines in main, as the option promises; a
+// client of its own whose default route stands behind the lines' first
+// distance would give the router's own traffic to the lines, and replies to
+// what arrives on the uplink would leave by a line.
+constexpr Template kCheckKeptDhcpAhead{":if ([:len [/ip dhcp-client find where interface=<uplink> and add-default-route!=no and disabled=no and default-route-distance><base>]] > 0) do={:error \"tolvane: the DHCP client of the kept uplink <uplinkText> adds its default route at a distance above <base>, behind the lines' in the main table; lower its default-route-distance to <base> or less, or read the router's export (--router-export), which puts the lines behind it; nothing was changed\"}"};
+constexpr Template kCheckKeptPppoeAhead{":if ([:len [/interface pppoe-client find where name=<uplink> and add-default-route=yes and disabled=no and default-route-distance><base>]] > 0) do={:error \"tolvane: the kept uplink <uplinkText> adds its default route at a distance above <base>, behind the lines' in the main table; lower its default-route-distance to <base> or less, or read the router's export (--router-export), which puts the lines behind it; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
@@ -80,6 +92,17 @@ constexpr Template kOnlyTable{"/routing table add name=<table> fib comment=\"tol
 constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 // With probes the main table's default routes are ours, through the probes.
 constexpr Template kClientProbed{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=no use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
+
+// The router's own clients on a line's port or interface: a default route of
+// theirs would stand ahead of the lines' in main, and their resolvers would be
+// asked through another line. What the script changes on them it records
+// first, each former value as a tagged script that the undo runs.
+constexpr Template kRecordDhcp{":if ([:len [/ip dhcp-client find interface=<wan> <property>=<value>]] > 0) do={/system script add name=<name> source=<source> comment=\"tolvane: line <i> gives back\"}"};
+constexpr Template kGiveBackDhcp{"/ip dhcp-client set [find interface=<wan>] <property>=<value>"};
+constexpr Template kAdaptDhcp{"/ip dhcp-client set [find interface=<wan>] add-default-route=no use-peer-dns=<dns>"};
+constexpr Template kRecordPppoe{":if ([:len [/interface pppoe-client find name=<iface> <property>=<value>]] > 0) do={/system script add name=<name> source=<source> comment=\"tolvane: line <i> gives back\"}"};
+constexpr Template kGiveBackPppoe{"/interface pppoe-client set [find name=<iface>] <property>=<value>"};
+constexpr Template kAdaptPppoe{"/interface pppoe-client set [find name=<iface>] add-default-route=no use-peer-dns=<dns>"};
 
 constexpr Template kMember{"/interface list member add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
 // An uplink the router had may be in the list already; the router refuses a
@@ -240,15 +263,22 @@ constexpr Template kRemoveTagged{"<menu> remove [find comment~\"^tolvane: \"]"};
 // The watchers first, then the state they kept.
 constexpr Template kRemoveWatchState{"/system script environment remove [find name~\"^tolvane\"]"};
 // The router's own DHCP clients had no script before ours (the checks said so).
+// What the script changed on the router's own items, given back first.
+constexpr Template kUndoGiveBack{":foreach s in=[/system script find comment~\"^tolvane: \"] do={/system script run $s}"};
 constexpr Template kUndoLeaseScripts{"/ip dhcp-client set [find script~\"tolvane: \"] script=\"\""};
 // clang-format on
 
 // The menus the script adds to, in the order the undo empties them.
 constexpr std::string_view kTaggedMenus[] = {
-    "/ip firewall filter",       "/ip route",
-    "/ip firewall mangle",       "/ip firewall nat",
-    "/ip firewall address-list", "/interface list member",
-    "/interface pppoe-client",   "/routing table",
+    "/ip firewall filter",
+    "/ip route",
+    "/ip firewall mangle",
+    "/ip firewall nat",
+    "/ip firewall address-list",
+    "/interface list member",
+    "/interface pppoe-client",
+    "/routing table",
+    "/system script",
 };
 
 template <const Template& line, emit::SlotName... names>
@@ -425,12 +455,49 @@ void PutLineChecks(emit::Writer& out, const Line& line) {
     }
 }
 
+// " and KEY!=NAME" for each name, as a where clause's tail.
+std::string Excluding(std::string_view key, const std::vector<std::string>& names) {
+    std::string tail;
+    for (const std::string& name : names) {
+        tail += " and ";
+        tail += key;
+        tail += "!=";
+        tail += emit::AsWord(name);
+    }
+    return tail;
+}
+
+// Clients of the router's own that add a default route and are neither a
+// line's nor kept: an export shows them and makes them kept; without one the
+// router is looked at when the script is pasted.
+void PutOtherUplinkChecks(emit::Writer& out, const Config& config) {
+    std::vector<std::string> ports = config.keepUplinks;
+    std::vector<std::string> clients = config.keepUplinks;
+    for (const Line& line : config.lines) {
+        ports.push_back(line.wan);
+        if (line.kind == UplinkKind::Existing) {
+            clients.push_back(line.iface);
+        }
+    }
+    const std::string dhcpOthers = Excluding("interface", ports);
+    const std::string pppoeOthers = Excluding("name", clients);
+    Put<kCheckOtherDhcp>(out, "others"_slot = dhcpOthers);
+    Put<kCheckOtherPppoe>(out, "others"_slot = pppoeOthers);
+}
+
 void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     for (const Line& line : config.lines) {
         PutLineChecks(out, line);
     }
     for (const std::string& uplink : config.keepUplinks) {
         Put<kCheckUplink>(out, "uplink"_slot = Word(uplink), "uplinkText"_slot = Escaped(uplink));
+    }
+    for (const std::string& uplink : config.keepUplinks) {
+        const auto base = "base"_slot = config.distanceBase;
+        Put<kCheckKeptDhcpAhead>(out, "uplink"_slot = Word(uplink),
+                                 "uplinkText"_slot = Escaped(uplink), base);
+        Put<kCheckKeptPppoeAhead>(out, "uplink"_slot = Word(uplink),
+                                  "uplinkText"_slot = Escaped(uplink), base);
     }
     for (const Line& line : config.lines) {
         if (line.kind == UplinkKind::Pppoe) {
@@ -473,6 +540,7 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
         Put<kCheckUntagged>(out, "menu"_slot = "/system scheduler");
     }
     Put<kCheckConnectionMarks>(out);
+    PutOtherUplinkChecks(out, config);
 }
 
 void PutTables(emit::Writer& out, const Config& config) {
@@ -491,6 +559,52 @@ void PutTables(emit::Writer& out, const Config& config) {
 // router's resolvers.
 std::string_view PeerDns(const Config& config, const Line& line) {
     return line.rank == 1 && config.keepUplinks.empty() ? "yes" : "no";
+}
+
+// The router's own DHCP client on each line's port, and the PPPoE client an
+// existing line is, add no default route (the line's own in main stands where
+// its weight says) and ask their provider's resolvers only where the line's
+// own client would. Each value changed is recorded first, so the undo gives
+// it back.
+void PutOwnClients(emit::Writer& out, const Config& config) {
+    for (const Line& line : config.lines) {
+        const std::string i = std::to_string(line.index);
+        const bool dns = line.kind == UplinkKind::Dhcp || line.kind == UplinkKind::Existing
+                             ? PeerDns(config, line) == "yes"
+                             : false;
+        const std::string_view dnsNow = dns ? "yes" : "no";
+        const std::string_view dnsBefore = dns ? "no" : "yes";
+        const auto wan = "wan"_slot = Word(line.wan);
+        const auto index = "i"_slot = line.index;
+        for (const std::string_view route : {"yes", "special-classless"}) {
+            const std::string source = AsValue<kGiveBackDhcp>(
+                wan, "property"_slot = "add-default-route", "value"_slot = route);
+            Put<kRecordDhcp>(out, wan, "property"_slot = "add-default-route", "value"_slot = route,
+                             "name"_slot = "tolvane-line-" + i + "-dhcp-route",
+                             "source"_slot = emit::Quoted(source), index);
+        }
+        Put<kRecordDhcp>(out, wan, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore,
+                         "name"_slot = "tolvane-line-" + i + "-dhcp-dns",
+                         "source"_slot = emit::Quoted(AsValue<kGiveBackDhcp>(
+                             wan, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore)),
+                         index);
+        Put<kAdaptDhcp>(out, wan, "dns"_slot = dnsNow);
+        if (line.kind != UplinkKind::Existing) {
+            continue;
+        }
+        const auto iface = "iface"_slot = Word(line.iface);
+        Put<kRecordPppoe>(out, iface, "property"_slot = "add-default-route", "value"_slot = "yes",
+                          "name"_slot = "tolvane-line-" + i + "-pppoe-route",
+                          "source"_slot = emit::Quoted(AsValue<kGiveBackPppoe>(
+                              iface, "property"_slot = "add-default-route", "value"_slot = "yes")),
+                          index);
+        Put<kRecordPppoe>(out, iface, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore,
+                          "name"_slot = "tolvane-line-" + i + "-pppoe-dns",
+                          "source"_slot = emit::Quoted(AsValue<kGiveBackPppoe>(
+                              iface, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore)),
+                          index);
+        Put<kAdaptPppoe>(out, iface, "dns"_slot = dnsNow);
+    }
 }
 
 void PutClients(emit::Writer& out, const Config& config) {
@@ -894,6 +1008,7 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     if (tables) {
         PutTables(out, config); // before anything names them
     }
+    PutOwnClients(out, config);
     PutClients(out, config);
     PutMembers(out, config);
     PutLists(out, config);
@@ -923,6 +1038,7 @@ void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
     every.dhcp = true;
     Put<kUndoHeader>(out, "version"_slot = version);
     Put<kBlockOpen>(out);
+    Put<kUndoGiveBack>(out);
     Put<kRemoveTagged>(out, "menu"_slot = "/system scheduler");
     Put<kRemoveWatchState>(out);
     for (const std::string_view menu : TaggedMenus(every, tables)) {

@@ -251,7 +251,7 @@ TEST_F(ScriptCommandTest, ExportFillsInChecksAndWritesTheScriptUnlessAnErrorIsFo
           "default route, which stays ahead of the lines'\n",
           "\ntolvane-script: warning: line 1: the PPPoE login is still the placeholder 480917",
           "\ntolvane-script: warning: line 2: the PPPoE login is still the placeholder 480917"},
-         {"192.168.2.0/24", "use-peer-dns=yes"},
+         {"192.168.2.0/24", "use-peer-dns=yes max-mtu", "use-peer-dns=yes\r\n"},
          {"error["}},
         // What an option sets stays: no choice said, none noted, and the
         // checks see the request as given.
@@ -392,10 +392,20 @@ TEST_F(ScriptCommandTest, ARouterDialingTwoLinesIsBalancedWithItsOwnClients) {
     const Outcome script =
         RunCommand({"--router-export", twoLines, "--adslnum", "2", "--mode", "pcc"});
     EXPECT_EQ(script.rc, 0) << script.err;
-    // Neither added, changed, disabled nor removed: the sessions stay up.
-    for (const char* verb : {"add", "set", "disable", "remove"}) {
+    // Neither added, disabled nor removed; of their settings only the
+    // default route and peer DNS change, their former values recorded first,
+    // so main's order is the lines' and the undo gives them back.
+    for (const char* verb : {"add", "disable", "remove"}) {
         const std::string command = std::string("/interface pppoe-client ") + verb;
         EXPECT_EQ(script.out.find(command), std::string::npos) << command;
+    }
+    for (const char* change :
+         {"/interface pppoe-client set [find name=pppoe-out1] add-default-route=no "
+          "use-peer-dns=yes\r\n",
+          "/interface pppoe-client set [find name=pppoe-out2] add-default-route=no "
+          "use-peer-dns=no\r\n",
+          "source=\"/interface pppoe-client set [find name=pppoe-out2] add-default-route=yes\""}) {
+        EXPECT_NE(script.out.find(change), std::string::npos) << change;
     }
 }
 

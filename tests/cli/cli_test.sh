@@ -431,7 +431,8 @@ if [ -w /dev/full ]; then
 fi
 
 # A line of every kind, the last a backup: the first three share 2:1:1, the
-# admin's pppoe-out1 is only looked for and routed through, never added.
+# admin's pppoe-out1 is routed through and loses only its own default route
+# (recorded for the undo), never added, disabled or removed.
 run --ros 7 --mode pcc --adslnum 4 --uplinks pppoe:ether2,existing:pppoe-out1,dhcp:ether1,static:ether5@198.51.100.1 \
     --weights 2,1,1,0
 expect_rc 0 "--uplinks every kind"
@@ -442,8 +443,11 @@ head -n 2 "$work/out" | tr -d '\r' | diff - <(printf '%s\n' \
     pass || fail "--uplinks every kind: header: $(head -n 2 "$work/out")"
 [ "$(grep -c 'per-connection-classifier=both-addresses:4/' "$work/out")" = 4 ] && pass ||
     fail "--uplinks every kind: not four shares"
-grep -q 'pppoe-client add name=pppoe-out1\|pppoe-client set\|pppoe-client disable\|pppoe-client remove' "$work/out" &&
+grep -q 'pppoe-client add name=pppoe-out1\|pppoe-client disable\|pppoe-client remove' "$work/out" &&
     fail "--uplinks every kind: pppoe-out1 is changed" || pass
+[ "$(grep -c '^/interface pppoe-client set ' "$work/out")" = 1 ] &&
+    grep -q '^/interface pppoe-client set \[find name=pppoe-out1\] add-default-route=no use-peer-dns=no' "$work/out" &&
+    pass || fail "--uplinks every kind: pppoe-out1 keeps a default route of its own"
 grep -q $'^:if (\[:len \[/interface find name=pppoe-out1\]\] = 0) do={:error "tolvane: line 2: there is no interface pppoe-out1 to balance; nothing was changed"}\r$' "$work/out" &&
     pass || fail "--uplinks every kind: no check that pppoe-out1 exists"
 

@@ -33,4 +33,14 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$tool" "${gen[@]}" -o "$dir/lab.rsc"
 head -n 1 "$dir/lab.rsc"
-"$runlab" "$dir/lab.rsc" "$@"
+# A bare --undo among run-lab's options stands for the same request's undo script.
+lab=()
+for opt in "$@"; do
+    if [ "$opt" = "--undo" ]; then
+        "$tool" "${gen[@]}" --undo -o "$dir/undo.rsc"
+        lab+=(--undo "$dir/undo.rsc")
+    else
+        lab+=("$opt")
+    fi
+done
+"$runlab" "$dir/lab.rsc" "${lab[@]}"

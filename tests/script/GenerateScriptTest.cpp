@@ -181,10 +181,15 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             ASSERT_FALSE(result.error);
             const auto script = ParseFlatScript(result.text);
             ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-            std::vector<std::string> menus = {"/interface pppoe-client",   "/interface list member",
-                                              "/ip firewall address-list", "/ip firewall mangle",
-                                              "/ip firewall nat",          "/ip route",
-                                              "/ip firewall filter"};
+            // Per line: the record of what the router's own DHCP client on
+            // its port had, then that client without a default route.
+            std::vector<std::string> menus;
+            for (int line = 0; line < 3; ++line) {
+                menus.insert(menus.end(), {"/system script", "/ip dhcp-client"});
+            }
+            menus.insert(menus.end(), {"/interface pppoe-client", "/interface list member",
+                                       "/ip firewall address-list", "/ip firewall mangle",
+                                       "/ip firewall nat", "/ip route", "/ip firewall filter"});
             if (version == RouterOsVersion::V7) {
                 menus.insert(menus.begin(), "/routing table");
             }
@@ -202,6 +207,13 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
                     continue;
                 }
                 changed = true;
+                if (command.verb == "set") {
+                    // Only a client of the router's own loses its default
+                    // route and peer DNS, after its values were recorded.
+                    EXPECT_EQ(command.menu, "/ip dhcp-client");
+                    EXPECT_EQ(command.Get("add-default-route"), "no");
+                    continue;
+                }
                 EXPECT_EQ(command.verb, "add") << command.menu;
                 EXPECT_TRUE(command.Get("comment").starts_with("tolvane: ")) << command.menu;
             }
@@ -226,9 +238,16 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
             // Every menu, the lease scripts of DHCP clients too, whatever the
             // request's lines: the undo finds them by the tag.
-            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 12u : 11u);
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 14u : 13u);
+            ASSERT_FALSE(undo.commands.empty());
+            // First what was changed on the router's own items is given back.
+            EXPECT_EQ(undo.commands.front().verb, "run");
+            EXPECT_EQ(undo.commands.front().selector, "[find comment~\"^tolvane: \"]");
             for (const Command& command : undo.commands) {
                 EXPECT_EQ(command.depth, 1) << command.menu;
+                if (command.verb == "run") {
+                    continue;
+                }
                 const bool leaseScripts = command.verb == "set";
                 // The watchers' state is found by its names, which carry no comment.
                 const bool watchState = command.menu == "/system script environment";

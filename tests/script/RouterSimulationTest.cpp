@@ -344,6 +344,11 @@ void AddCommon(PropertyList& list) {
                                {"add-default-route", "comment", "default-route-distance",
                                 "disabled", "gateway", "interface", "script", "status",
                                 "use-peer-dns", "use-peer-ntp"}};
+    // The scripts that give back what was changed on the router's own
+    // clients: name, source, comment, and run. 6.x
+    // https://wiki.mikrotik.com/wiki/Manual:Scripting; 7.x
+    // https://help.mikrotik.com/docs/display/ROS/Scripting (Script repository).
+    list["/system script"] = {{"add", "remove", "find", "run"}, {"comment", "name", "source"}};
 }
 
 // RouterOS 6.x, from the wiki's manual pages:
@@ -352,7 +357,7 @@ const PropertyList& V6Properties() {
         PropertyList list = {
             // https://wiki.mikrotik.com/wiki/Manual:Interface/PPPoE (PPPoE Client, Properties)
             {"/interface pppoe-client",
-             {{"add", "remove", "find"},
+             {{"add", "remove", "find", "set"},
               {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
                "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
                "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
@@ -401,7 +406,7 @@ const PropertyList& V7Properties() {
             {"/routing table", {{"add", "remove", "find"}, {"comment", "disabled", "fib", "name"}}},
             // https://help.mikrotik.com/docs/display/ROS/PPPoE (PPPoE Client, Properties)
             {"/interface pppoe-client",
-             {{"add", "remove", "find"},
+             {{"add", "remove", "find", "set"},
               {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
                "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
                "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
@@ -569,10 +574,13 @@ TEST(RouterModel, OnTheDefaultConfigurationTheScriptPassesItsChecksAndAddsWhatIt
         ASSERT_EQ(router.Run(script), "");
         std::size_t adds = 0;
         for (const Command& command : script.commands) {
-            adds += command.verb == "add" ? 1 : 0;
+            adds += command.verb == "add" && command.menu != "/system script" ? 1 : 0;
         }
-        // Every add ran (the PPPoE clients also appear as interfaces).
+        // Every add ran (the PPPoE clients also appear as interfaces) but the
+        // records of the router's own clients on the lines' ports: there are
+        // none, ether1's is kept.
         EXPECT_EQ(ItemCount(router), before + adds + 2);
+        EXPECT_EQ(router.Count("/system script", "[find comment~\"^tolvane: \"]"), 0u);
         const FootprintResult described = DescribeScript(request);
         for (const auto& line : described.footprint.lines) {
             EXPECT_TRUE(router.Has("/interface pppoe-client", "name", line.pppoe));
@@ -1401,6 +1409,7 @@ Router UplinkRouter(RouterOsVersion version, bool dhcpClient = true) {
                                                        {"interface", "ether3"},
                                                        {"user", "office@isp"},
                                                        {"add-default-route", "yes"},
+                                                       {"use-peer-dns", "no"},
                                                        {"disabled", "no"}});
     router.menus["/ip route"].push_back({{"dst-address", "198.51.100.0/24"},
                                          {"gateway", "ether5"},
@@ -1408,8 +1417,11 @@ Router UplinkRouter(RouterOsVersion version, bool dhcpClient = true) {
                                          {"connect", "ether5"}});
     router.menus["/ip dhcp-client"] = {};
     if (dhcpClient) {
-        router.menus["/ip dhcp-client"].push_back(
-            {{"interface", "ether1"}, {"comment", "defconf"}, {"disabled", "no"}});
+        router.menus["/ip dhcp-client"].push_back({{"interface", "ether1"},
+                                                   {"comment", "defconf"},
+                                                   {"add-default-route", "yes"},
+                                                   {"use-peer-dns", "yes"},
+                                                   {"disabled", "no"}});
         EXPECT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
     }
     return router;
@@ -1463,8 +1475,9 @@ void ExpectShares(BalanceMode mode, const std::map<std::string, int>& shares,
 
 // Each kind beside a new PPPoE line, and all four: the checks pass, every
 // add runs, new connections leave by each line's own interface by weight,
-// and nothing of the router's own uplinks changes but an adopted DHCP
-// client's lease script.
+// and of the router's own uplinks a line's loses its default route (its
+// former values recorded for the undo) and an adopted DHCP client gets its
+// lease script; those that are no line are kept.
 TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
     struct Case {
         std::vector<std::string> uplinks;
@@ -1496,6 +1509,17 @@ TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
                 request.params.adslnum = std::to_string(c.uplinks.size());
                 request.uplinks = c.uplinks;
                 request.weights = c.weights;
+                const auto isLine = [&](const char* uplink) {
+                    return std::find(c.uplinks.begin(), c.uplinks.end(), uplink) != c.uplinks.end();
+                };
+                const bool dhcp = isLine("dhcp:ether1");
+                const bool existing = isLine("existing:pppoe-out1");
+                if (!dhcp) {
+                    request.keepUplinks.emplace_back("ether1");
+                }
+                if (!existing) {
+                    request.keepUplinks.emplace_back("pppoe-out1");
+                }
                 const ScriptResult result = GenerateScript(request);
                 ASSERT_FALSE(result.error) << result.error->message;
                 Router router = UplinkRouter(version);
@@ -1503,14 +1527,24 @@ TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
                 const Router before = router;
                 ASSERT_EQ(router.Run(result.text), "");
                 ExpectShares(mode, Shares(router, request, {}, 1200), c.expected, 1200);
-                // The admin's own uplinks: untouched, but for the lease script.
-                EXPECT_EQ(router.menus["/interface pppoe-client"].front(),
-                          before.menus.at("/interface pppoe-client").front());
+                // The admin's own uplinks: a line's without its default route,
+                // its former value recorded; a kept one untouched.
+                Router::Item pppoe = router.menus["/interface pppoe-client"].front();
+                Router::Item pppoeBefore = before.menus.at("/interface pppoe-client").front();
+                EXPECT_EQ(pppoe.at("add-default-route"), existing ? "no" : "yes");
+                EXPECT_EQ(
+                    router.Count("/system script", "[find name=\"tolvane-line-2-pppoe-route\"]"),
+                    existing ? 1u : 0u);
                 Router::Item client = router.menus["/ip dhcp-client"].front();
-                const bool dhcp =
-                    std::find(c.uplinks.begin(), c.uplinks.end(), "dhcp:ether1") != c.uplinks.end();
+                Router::Item clientBefore = before.menus.at("/ip dhcp-client").front();
+                EXPECT_EQ(client.at("add-default-route"), dhcp ? "no" : "yes");
                 EXPECT_EQ(client.erase("script"), dhcp ? 1u : 0u);
-                EXPECT_EQ(client, before.menus.at("/ip dhcp-client").front());
+                for (Router::Item* item : {&pppoe, &pppoeBefore, &client, &clientBefore}) {
+                    item->erase("add-default-route");
+                    item->erase("use-peer-dns");
+                }
+                EXPECT_EQ(pppoe, pppoeBefore);
+                EXPECT_EQ(client, clientBefore);
                 EXPECT_EQ(router.menus["/ip dhcp-client"].size(), 1u) << "no second client";
                 // Every line in the WAN list once: ether1 was there already.
                 for (const char* iface : {"ether1", "pppoe-out1", "ether5"}) {
@@ -1767,6 +1801,7 @@ TEST(RouterModel, StaticLinesAtOneAddressKeepTheirPortsAndAreLeftWhenTheirModemI
         request.params.adslnum = "2";
         request.uplinks = {"static:ether4@192.168.1.1", "static:ether5@192.168.1.1"};
         request.weights = {};
+        request.keepUplinks = {"pppoe-out1"}; // the admin's own, no line
         Router router = UplinkRouter(version, false);
         std::erase(router.menus["/interface bridge port"],
                    Router::Item{{"bridge", "bridge"}, {"interface", "ether4"}});
@@ -1843,6 +1878,52 @@ TEST(RouterModel, AnAdminsConnectionMarksStopTheScript) {
                 EXPECT_EQ(router.menus, before.menus);
             } else {
                 EXPECT_EQ(stopped, "");
+            }
+        }
+    }
+}
+
+// A DHCP client of the router's own that is no line's, on a script written
+// without an export: its default route ahead of the lines' stops the script
+// with the fix, and so does a kept one whose route stands behind the lines';
+// kept ahead of them, or adding no default route, it lets the script run.
+TEST(RouterModel, OtherUplinksDefaultRoutesStopTheScriptUnlessKeptAhead) {
+    struct Case {
+        const char* what;
+        bool keep;
+        const char* distance;
+        const char* addDefaultRoute;
+        const char* stop; // in the error; empty: the script runs
+    };
+    const Case cases[] = {
+        {"ether1 neither a line nor kept", false, "1", "yes", "(--keep-uplinks PORT)"},
+        {"ether1 kept", true, "1", "yes", ""},
+        {"ether1 kept behind the lines", true, "5", "yes", "lower its default-route-distance"},
+        {"ether1 adds no default route", false, "1", "no", ""},
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(VersionName(version) + ": " + c.what);
+            ScriptRequest request;
+            request.version = version;
+            request.mode = BalanceMode::Nth;
+            request.params.adslnum = "1";
+            request.uplinks = {"pppoe:ether2"};
+            request.keepUplinks = {"pppoe-out1"}; // the admin's own PPPoE client, ahead at 1
+            if (c.keep) {
+                request.keepUplinks.emplace_back("ether1");
+            }
+            Router router = UplinkRouter(version);
+            Router::Item& client = router.menus["/ip dhcp-client"].front();
+            client["default-route-distance"] = c.distance;
+            client["add-default-route"] = c.addDefaultRoute;
+            const Router before = router;
+            const std::string error = router.Run(GenerateScript(request).text);
+            if (std::string(c.stop).empty()) {
+                EXPECT_EQ(error, "");
+            } else {
+                EXPECT_NE(error.find(c.stop), std::string::npos) << error;
+                EXPECT_EQ(router.menus, before.menus) << "a check changes nothing";
             }
         }
     }

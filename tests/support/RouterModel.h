@@ -254,6 +254,7 @@ public:
             std::string error = command.verb == "add"      ? Add(command)
                                 : command.verb == "remove" ? Remove(command)
                                 : command.verb == "set"    ? Set(command)
+                                : command.verb == "run"    ? RunScripts(command)
                                                            : "unknown command " + command.verb;
             if (!error.empty()) {
                 return error;
@@ -626,7 +627,7 @@ private:
             return found == item.end() ? std::string() : found->second;
         };
         std::string terms = selector.substr(12, selector.size() - 13);
-        static const std::regex term(R"((\S+) in (\S+)|([a-z-]+)(!=|=)(\S+))");
+        static const std::regex term(R"((\S+) in (\S+)|([a-z-]+)(!=|=|>)(\S+))");
         std::size_t matched = 0;
         for (auto it = std::sregex_iterator(terms.begin(), terms.end(), term);
              it != std::sregex_iterator(); ++it) {
@@ -635,6 +636,11 @@ private:
             if (t[1].matched) {
                 if (get(t[2]).empty() ||
                     !ParsePrefix(get(t[2])).Contains(ParsePrefix(t[1].str() + "/32").network)) {
+                    return false;
+                }
+            } else if (t[4] == ">") {
+                // A number above; a property not shown has its default, none above.
+                if (get(t[3]).empty() || std::stol(get(t[3])) <= std::stol(t[5].str())) {
                     return false;
                 }
             } else if ((get(t[3]) == t[5].str()) != (t[4] == "=")) {
@@ -696,6 +702,9 @@ private:
                 }
             }
             return needs("interface", "/interface", "name");
+        }
+        if (menu == "/system script" && Has(menu, "name", get("name"))) {
+            return "a script named " + get("name") + " exists";
         }
         if (menu == "/routing table" && Has(menu, "name", get("name"))) {
             return "a table named " + get("name") + " exists";
@@ -802,6 +811,51 @@ private:
                     item[argument.name] = value;
                 }
             }
+            if (command.menu == "/ip dhcp-client") {
+                FollowDefaultRoute(item);
+            }
+        }
+        return {};
+    }
+
+    // A bound DHCP client's default route comes and goes with its
+    // add-default-route, as the lease's gateway and distance say.
+    void FollowDefaultRoute(const Item& client) {
+        const auto get = [&](const char* p, const char* otherwise) {
+            const auto found = client.find(p);
+            return found == client.end() ? std::string(otherwise) : found->second;
+        };
+        const std::string port = get("interface", "");
+        auto& routes = menus["/ip route"];
+        const auto isDefault = [&](const Item& route) {
+            return route.count("dynamic") == 1 && route.at("dynamic") == port &&
+                   route.at("dst-address") == "0.0.0.0/0";
+        };
+        const bool wanted =
+            get("status", "") == "bound" && get("add-default-route", "yes") == "yes";
+        if (!wanted) {
+            std::erase_if(routes, isDefault);
+        } else if (std::none_of(routes.begin(), routes.end(), isDefault)) {
+            routes.push_back({{"dst-address", "0.0.0.0/0"},
+                              {"gateway", get("gateway", "")},
+                              {"distance", get("default-route-distance", "1")},
+                              {"dynamic", port}});
+        }
+    }
+
+    // Each selected /system script's source, run as a script of its own.
+    std::string RunScripts(const Command& command) {
+        std::vector<std::string> sources;
+        const auto scripts = menus.find(command.menu);
+        for (const Item& item : scripts == menus.end() ? std::vector<Item>{} : scripts->second) {
+            if (Selects(command.selector, item)) {
+                sources.push_back(item.count("source") == 1 ? item.at("source") : "");
+            }
+        }
+        for (const std::string& source : sources) {
+            if (std::string error = Run(source + "\r\n"); !error.empty()) {
+                return error;
+            }
         }
         return {};
     }
@@ -874,6 +928,7 @@ inline Router DefaultConfiguration(RouterOsVersion version,
     for (const std::string& port : extraPorts) {
         interfaces.push_back({{"name", port}});
     }
+    router.menus["/system script"] = {};
     router.menus["/interface list"] = {{{"name", "WAN"}, {"comment", "defconf"}},
                                        {{"name", "LAN"}, {"comment", "defconf"}}};
     router.menus["/interface list member"] = {

@@ -30,8 +30,10 @@ struct Condition {
 };
 
 struct Command {
-    std::string menu;     // the path it names: "/ip firewall mangle"
-    std::string verb;     // "add", "set", "unset", "remove", or ":error"
+    std::string menu; // the path it names: "/ip firewall mangle"
+    // "add", "set", "unset", "remove", ":error", or "run" (each selected
+    // /system script, from :foreach)
+    std::string verb;
     std::string selector; // "[find ...]" after set, unset or remove, as written
     std::vector<Argument> arguments;
     std::optional<Condition> condition;
@@ -216,6 +218,21 @@ inline ParsedScript ParseFlatScript(std::string_view text) {
         Command command;
         command.depth = depth;
         std::string_view rest = line;
+        // The one loop the scripts write: the undo runs the scripts that give
+        // back what was changed.
+        static const std::regex runScripts(
+            R"(^:foreach s in=\[/system script (find[^\]]*)\] do=\{/system script run \$s\}$)");
+        std::match_results<std::string_view::const_iterator> loop;
+        if (std::regex_match(line.begin(), line.end(), loop, runScripts)) {
+            command.menu = "/system script";
+            command.verb = "run";
+            command.selector = "[" + loop[1].str() + "]";
+            if (script.menus.empty() || script.menus.back() != command.menu) {
+                script.menus.push_back(command.menu);
+            }
+            script.commands.push_back(std::move(command));
+            continue;
+        }
         if (line.starts_with(":if ")) {
             // The one conditional form the scripts write.
             static const std::regex form(

@@ -18,7 +18,7 @@ from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
 ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease",
-         "steer", "steer-from", "sticky", "notify"]
+         "steer", "steer-from", "sticky", "notify", "own"]
 # Real seconds per scheduler interval: the watchers count looks, not seconds.
 WATCH_TICK = 0.5
 
@@ -694,6 +694,43 @@ class Runner:
                     f"{stale_failed}/{len(stale)} new connections failed and {stale_by_port} left by {port} "
                     f"(its share had no gateway); after it "
                     f"{len(res) - failed}/{len(res)} answered, {by_port} by {port}", reading)
+
+    def own_order(self):
+        """Where the router's own traffic should leave: kept uplinks, the lines with a weight, the backups."""
+        kept = [u["name"] for u in self.lab.uplinks]
+        weighted = [l for l in self.plan.line_names if self.weights[l] > 0]
+        return kept + weighted + [l for l in self.plan.line_names if self.weights[l] == 0]
+
+    def own_via(self, prefix):
+        """The router's own TCP and UDP to four servers: how many got through, and by which lines."""
+        t0 = time.time()
+        flows = [dict(proto=p, dst=topo.SHARE_SERVERS[4 + i], port=TCP if p == "tcp" else UDP,
+                      tag=self.tag(prefix), timeout=5) for i, p in enumerate(("tcp", "udp", "tcp", "udp"))]
+        res = self.batch("router", flows)
+        got = {a["tag"]: a for a in self.arrivals("srv1", since=t0 - 1, proto=lambda p: p in ("tcp", "udp"))}
+        via = sorted({self.owner(got[r["tag"]]["src"]) for r in res if r["ok"] and r["tag"] in got})
+        answered = sum(1 for r in res if r["ok"] and r["tag"] in got)
+        return answered, len(flows), via
+
+    def check_own(self, reading=None):
+        """The router's own traffic follows the lines' order: kept uplinks ahead, then weights, then backups."""
+        order = self.own_order()
+        n, total, via = self.own_via("own")
+        ok = n == total and via == [order[0]]
+        figs = [f"steady: {n}/{total} by {', '.join(via) or 'none'} (expected {order[0]})"]
+        lines = [l for l in order if l in self.plan.line_names]
+        if len(lines) >= 2 and order[0] == lines[0]:
+            try:
+                self.set_line(lines[0], False)
+                n, total, via = self.own_via("own-down")
+                ok = ok and n == total and via == [lines[1]]
+                figs.append(f"{lines[0]} down: {n}/{total} by {', '.join(via) or 'none'} (expected {lines[1]})")
+            finally:
+                self.set_line(lines[0], True)
+            n, total, via = self.own_via("own-back")
+            ok = ok and n == total and via == [lines[0]]
+            figs.append(f"back up: {n}/{total} by {', '.join(via) or 'none'}")
+        self.report("own", ok, "the router's own TCP/UDP: " + "; ".join(figs), reading)
 
     # -- steering ---------------------------------------------------------------------------
     def steered(self, pairs, prefix, port=TCP, timeout=6.0):

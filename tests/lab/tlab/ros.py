@@ -36,15 +36,20 @@ ALLOWED = {
     "/ip dhcp-client": {"interface", "add-default-route", "default-route-distance", "use-peer-dns",
                         "use-peer-ntp", "comment", "disabled"},
     "/system scheduler": {"name", "interval", "policy", "on-event", "comment"},
+    "/system script": {"name", "source", "comment"},
 }
 # What set may change, and on which items: a DHCP client's lease script, and
 # the gateway and state of the routes a lease script follows.
-SETTABLE = {"/ip dhcp-client": {"script"}, "/ip route": {"gateway", "disabled", "check-gateway"}}
+# The router's own clients on a line's port lose their default route and maybe
+# their peer DNS, which the undo gives back.
+SETTABLE = {"/ip dhcp-client": {"script", "add-default-route", "use-peer-dns"},
+            "/interface pppoe-client": {"add-default-route", "use-peer-dns"},
+            "/ip route": {"gateway", "disabled", "check-gateway"}}
 FLAGS = {"/routing table": {"fib"}, "/ip route": {"blackhole"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",
             "/ip firewall filter", "/ip firewall mangle", "/ip firewall nat",
-            "/interface pppoe-client", "/ip dhcp-client", "/system scheduler"}
+            "/interface pppoe-client", "/ip dhcp-client", "/system scheduler", "/system script"}
 
 
 class Refused(Exception):
@@ -136,6 +141,9 @@ def item_matches(item, crit):
                 if op == "in":
                     if not have or ipaddress.ip_address(value) not in ipaddress.ip_network(have, strict=False):
                         return False
+                elif op == ">":
+                    if not have or int(have) <= int(value):
+                        return False
                 elif (have == value) != (op == "="):
                     return False
         elif k.endswith("~"):
@@ -149,7 +157,7 @@ def item_matches(item, crit):
 class Router:
     """The router's items per menu, as the script sees them."""
 
-    def __init__(self, version, interfaces, wan_members, uplinks, ports=()):
+    def __init__(self, version, interfaces, wan_members, uplinks, ports=(), own_uplinks=()):
         self.version = version
         self.items = {m: [] for m in FINDABLE}
         for name in interfaces:
@@ -182,9 +190,23 @@ class Router:
             self.items["/ip route"].append({"dst-address": port["network"], "gateway": port["name"],
                                             "dynamic": True, "connect": True, "comment": ""})
             if port["kind"] == "dhcp":
-                self.items["/ip dhcp-client"].append({"interface": port["name"], "disabled": "no",
-                                                      "status": "bound", "gateway": port["gateway"],
-                                                      "comment": "defconf"})
+                self.items["/ip dhcp-client"].append(own_client(port["name"], port["gateway"]))
+        # Ports with a DHCP client of the router's own that is no line's and not kept, as
+        # the default configuration's on ether1.
+        for k, given in enumerate(own_uplinks, 1):
+            name, _, distance = given.partition(":")
+            if not self.find("/interface", {"name": name}):
+                self.items["/interface"].append({"name": name})
+            self.items["/ip dhcp-client"].append(own_client(name, f"100.65.{k}.1", distance or "1"))
+
+    def remove(self, menu, selector, line):
+        if menu not in FINDABLE or not selector:
+            raise Refused(f"{menu} remove is not emulated: {line}")
+        gone = self.find(menu, selector)
+        self.items[menu] = [i for i in self.items[menu] if not any(i is g for g in gone)]
+        if menu == "/interface pppoe-client":
+            names = {g["name"] for g in gone}
+            self.items["/interface"] = [i for i in self.items["/interface"] if i["name"] not in names]
 
     def set(self, menu, selector, args, line):
         settable = SETTABLE.get(menu)
@@ -283,6 +305,15 @@ class Router:
         self.items.setdefault(menu, []).append(item)
 
 
+def own_client(port, gateway, distance="1"):
+    """A DHCP client as the default configuration has it, its defaults shown, its lease bound."""
+    return {"interface": port, "disabled": "no", "add-default-route": "yes", "default-route-distance": distance,
+            "use-peer-dns": "yes", "status": "bound", "gateway": gateway, "comment": "defconf"}
+
+
+FOREACH_RUN = re.compile(r'^:foreach s in=\[/system script find (?P<crit>[^\]]*)\] do=\{/system script run \$s\}$')
+
+
 IF_LEN = re.compile(r"^:if \(\[:len \[(?P<menu>/[a-z\- ]+?) find(?P<crit>(?: [^\]]*)?)\]\] "
                     r"(?P<op>=|>) 0\) do=\{(?P<body>.*)\}$")
 PICK_FASTTRACK = "[:pick [/ip firewall filter find action=fasttrack-connection] 0]"
@@ -309,7 +340,7 @@ def parse_crit(text):
     if text.startswith("where "):
         terms = []
         for term in text[6:].split(" and "):
-            m = re.fullmatch(r"(\S+) in ([a-z-]+)|([a-z-]+)(!=|=)(\S+)", term.strip())
+            m = re.fullmatch(r"(\S+) in ([a-z-]+)|([a-z-]+)(!=|=|>)(\S+)", term.strip())
             if not m:
                 raise Refused(f"find where {term} is not emulated")
             terms.append(("in", m[2], m[1]) if m[1] else (m[4], m[3], m[5]))
@@ -354,9 +385,20 @@ def run_statement(router, line, log):
                 run_statement(router, body, log)
             return
         raise Refused(f"this :if form is not emulated: {line}")
+    m = FOREACH_RUN.match(line)
+    if m:
+        for item in router.find("/system script", parse_crit(m["crit"])):
+            for statement in logical_lines(item.get("source", "")):
+                run_statement(router, statement, log)
+        return
     if line.startswith(":"):
         raise Refused(f"this command is not emulated: {line}")
-    if " set [find" in line:
+    if re.match(r"^/[a-z\- ]+? remove \[find", line) and line.endswith("]"):
+        menu, _, rest = line.partition(" remove ")
+        router.remove(menu, parse_crit(rest[len("[find"):-1]), line)
+        log.append(("remove", menu, rest))
+        return
+    if re.match(r"^/[a-z\- ]+? set \[find", line):
         menu, _, rest = line.partition(" set ")
         sel_end = rest.index("]") + 1
         selector = parse_crit(rest[len("[find"):sel_end - 1])
@@ -443,3 +485,26 @@ class Script:
         for line in self.statements:
             run_statement(router, line, log)
         return log
+
+
+def undo_statements(text):
+    """The statements of an undo script: its one { ... } block."""
+    first = text.splitlines()[0] if text else ""
+    if not re.match(r"^# tolvane undo for RouterOS [67]\.x", first):
+        raise Refused("the first line is not a tolvane undo header: " + first[:100])
+    body = logical_lines(text)
+    if not body or body[0] != "{" or body[-1] != "}":
+        raise Refused("the undo's commands are not one { ... } block")
+    return body[1:-1]
+
+
+def differences(before, after):
+    """What differs between two routers' items, menu by menu, as short lines."""
+    out = []
+    for menu in sorted(set(before) | set(after)):
+        b, a = before.get(menu, []), after.get(menu, [])
+        gone = [i for i in b if i not in a]
+        new = [i for i in a if i not in b]
+        out += [f"{menu}: lost {i}" for i in gone] + [f"{menu}: left {i}" for i in new]
+    return out
+
