@@ -51,7 +51,7 @@ class ReadingScripts(unittest.TestCase):
             "/ip firewall mangle add chain=prerouting action=accept src-address=1.2.3.4\n",
             "/ip route set [find] distance=3\n",
             ':for i from=1 to=2 do={:put $i}\n',
-            ":if ([:len [/system scheduler find name=x]] = 0) do={:error \"x\"}\n",
+            ":if ([:len [/tool netwatch find name=x]] = 0) do={:error \"x\"}\n",
             ":if ([:len [/interface find name=ether2]] = 0) do={:put \"x\"}\n",
             "/ip firewall nat add chain=srcnat action=masquerade out-interface=ADSL-1 ipsec-policy=in,ipsec\n",
         ]

@@ -49,7 +49,9 @@ FLAGS = {"/routing table": {"fib"}, "/ip route": {"blackhole"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",
             "/ip firewall filter", "/ip firewall mangle", "/ip firewall nat",
-            "/interface pppoe-client", "/ip dhcp-client", "/system scheduler", "/system script"}
+            "/interface pppoe-client", "/ip dhcp-client", "/system scheduler", "/system script",
+            # the watchers' state; the lab keeps it outside the router's items
+            "/system script environment"}
 
 
 class Refused(Exception):
