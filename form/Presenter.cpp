@@ -219,6 +219,8 @@ std::string DescribeInputError(const InputError& error, const AccountColumn* cel
     case InputProblem::SourceOutsideLan:
     case InputProblem::ListTooLarge:
     case InputProblem::NotForThisMode:
+    case InputProblem::TooManySessions:
+    case InputProblem::NotASharedPort:
         // Steering rules and the classifier come from tolvane-script alone,
         // which shows the generator's own message.
         return error.message;
