@@ -254,7 +254,7 @@ public:
                                 : command.verb == "remove" ? Remove(command)
                                 : command.verb == "set"    ? Set(command)
                                                            : "unknown command " + command.verb;
-            if (!error.empty()) {
+            if (!error.empty() && !command.onErrorGoOn) {
                 return error;
             }
         }
@@ -433,7 +433,10 @@ private:
                        ? std::string()
                        : std::string(property) + "=" + value + ": no such item in " + in;
         };
-        if (menu == "/interface pppoe-client") {
+        if (menu == "/interface macvlan" && version != RouterOsVersion::V7) {
+            return "bad command name macvlan";
+        }
+        if (menu == "/interface pppoe-client" || menu == "/interface macvlan") {
             if (Has("/interface", "name", get("name"))) {
                 return "an interface named " + get("name") + " exists";
             }
@@ -535,6 +538,9 @@ private:
         if (command.menu == "/interface pppoe-client") {
             menus["/interface"].push_back({{"name", item["name"]}, {"type", "pppoe-out"}});
         }
+        if (command.menu == "/interface macvlan") {
+            menus["/interface"].push_back({{"name", item["name"]}, {"type", "macvlan"}});
+        }
         return {};
     }
 
@@ -558,9 +564,16 @@ private:
     }
 
     std::string Remove(const Command& command) {
+        if (command.menu == "/interface macvlan" && version != RouterOsVersion::V7) {
+            return "bad command name macvlan";
+        }
+        if (menus.count(command.menu) == 0) {
+            return {}; // nothing of it to select
+        }
         std::vector<Item>& items = menus[command.menu];
         for (const Item& item : items) {
-            if (Selects(command.selector, item) && command.menu == "/interface pppoe-client") {
+            if (Selects(command.selector, item) && (command.menu == "/interface pppoe-client" ||
+                                                    command.menu == "/interface macvlan")) {
                 std::erase_if(menus["/interface"],
                               [&](const Item& i) { return i.at("name") == item.at("name"); });
             }
