@@ -53,7 +53,7 @@ def sh(*cmd, ns=None, check=True, input=None):
 
 
 class Lab:
-    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=(), sessions=None):
+    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=(), sessions=None, one_mac=()):
         self.pid = os.getpid()
         self.tag = f"tl{self.pid}"
         self.rundir = rundir
@@ -81,6 +81,11 @@ class Lab:
         # its own (the first's stands for the port's own MAC), and one provider
         # serves the segment, one session per MAC.
         self.sessions = dict(sessions or {})
+        # Ports whose sessions the script dials with the port's one MAC: the
+        # macvlans still differ (the kernel gives each its own), so their
+        # provider stands for one that takes several sessions from one MAC
+        # and checks addresses alone.
+        self.one_mac = set(one_mac)
         self.shared = {}  # port -> the provider's role
         self.macs = {line: f"02:31:00:00:{list(self.lines).index(line) + 1:02x}:{k:02x}"
                      for line, (_, k) in self.sessions.items()}
@@ -260,6 +265,10 @@ table ip lab {
                 j = self.lines.index(other) + 1
                 sh("ip", "route", "add", f"100.64.{j}.0/24", "via", f"100.127.{k}.1", ns=self.ns["inet"])
             pairs = ", ".join(f"{self.macs[l]} . {self.public[l]}" for l, _ in mine)
+            given = ", ".join(self.public[l] for l, _ in mine)
+            check = (f'iifname "wan0" ip saddr != {{ {given} }} counter drop comment "several sessions from one MAC, each with the address given to it"'
+                     if port in self.one_mac else
+                     f'iifname "wan0" ether saddr . ip saddr != {{ {pairs} }} counter drop comment "one session per MAC, each with the address given to it"')
             sh("nft", "-f", "-", ns=P, input=f"""
 table ip prov {{
   chain dead {{ }}
@@ -269,7 +278,7 @@ table ip prov {{
   chain filter_fwd {{ type filter hook forward priority 0;
     jump dead
     iifname "wan0" ip saddr {self.lan} ip daddr {IPSEC_REMOTE} counter accept comment "emulated tunnel"
-    iifname "wan0" ether saddr . ip saddr != {{ {pairs} }} counter drop comment "one session per MAC, each with the address given to it"
+    {check}
   }}
 }}
 """)
