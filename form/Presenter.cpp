@@ -425,10 +425,12 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
         const Phrase phrase =
             warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
             : warning.kind == ScriptWarning::Kind::EmptyPassword  ? text::kEmptyPassword
+            : warning.kind == ScriptWarning::Kind::SharedMac      ? text::kSharedMac
                                                                   : text::kProbeIsResolver;
         warnings.push_back(Fill(Say(phrase), {{"line", std::to_string(warning.line)},
                                               {"login", std::string(kPlaceholderPppoeLogin)},
-                                              {"probe", warning.value}}));
+                                              {"probe", warning.value},
+                                              {"port", warning.value}}));
     }
     return true;
 }

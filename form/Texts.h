@@ -207,6 +207,11 @@ inline constexpr Phrase kMissingArgument{
 inline constexpr Phrase kNotAGateway{"{field}中的{value}不是网关的主机地址（如198.51.100.1）。",
                                      "{value} in {field} is not a gateway's host address such "
                                      "as 198.51.100.1."};
+// A session after a port's first that dials with the port's one MAC.
+inline constexpr Phrase kSharedMac{
+    "警告：线路{line}与{port}上的其它会话共用该端口的MAC地址拨号，运营商须允许同一MAC拨多个会话",
+    "warning: line {line} dials on {port} with the MAC of the port's other sessions; the provider "
+    "must accept several sessions from one MAC"};
 inline constexpr Phrase kTooManySessions{
     "{field}中有超过{max}条线路在{value}上拨号；一个端口最多{max}个会话，请分到更多端口上。",
     "More than {max} lines in {field} dial on {value}; a port takes at most {max} sessions, so "

@@ -586,6 +586,12 @@ TEST_F(PresenterTest, TheAccountsDialogDialsSessionsOnASharedPort) {
     EXPECT_NE(expected.text.find("name=ether2-session2 interface=ether2"), std::string::npos);
     EXPECT_EQ(expected.text.find("name=ether1-session2"), std::string::npos);
 
+    // The sessions sharing ether1's MAC are said under the script.
+    EXPECT_NE(view.texts[Control::Findings].find(
+                  "警告：线路2与ether1上的其它会话共用该端口的MAC地址拨号"),
+              std::string::npos)
+        << view.texts[Control::Findings];
+
     // 6.x has no MAC of a session's own: every session shows the port's.
     Accounts six = view.dialogs[1];
     six.version = RouterOsVersion::V6;
