@@ -120,6 +120,11 @@ UplinkKind KindShown(const Dialog& dialog, std::size_t row, std::size_t column) 
                : UplinkKind::Pppoe;
 }
 
+// The column of the row cell a WM_COMMAND comes from.
+std::size_t CellColumn(WPARAM wParam) {
+    return static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) % IdsPerRow());
+}
+
 // The MAC column as the ports and kinds now stand.
 void ShowMacs(const Dialog& dialog);
 // The first cell of a row that takes the focus.
@@ -260,16 +265,18 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
         }
         // A weight typed as 0 shows as backup at once, selected so the next
         // digit replaces it.
-        if ((HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_EDITCHANGE ||
-             HIWORD(wParam) == CBN_SELCHANGE) &&
-            LOWORD(wParam) >= kFirstRowId) {
-            const auto column =
-                static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) % IdsPerRow());
+        // Who dials with which MAC follows the ports as they are typed or chosen.
+        if ((HIWORD(wParam) == CBN_EDITCHANGE || HIWORD(wParam) == CBN_SELCHANGE ||
+             HIWORD(wParam) == EN_CHANGE) &&
+            LOWORD(wParam) >= kFirstRowId && CellColumn(wParam) < form::AccountColumns().size() &&
+            form::AccountColumns()[CellColumn(wParam)].kind == form::ColumnKind::Port) {
+            // A choice from the list is the field's text only after this message.
+            PostMessageW(GetParent(pane), WM_APP, 0, 0);
+            return 0;
+        }
+        if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) >= kFirstRowId) {
+            const auto column = CellColumn(wParam);
             const auto columns = form::AccountColumns();
-            if (column < columns.size() && columns[column].kind == form::ColumnKind::Port) {
-                ShowMacs(*dialog);
-                return 0;
-            }
             HWND field = reinterpret_cast<HWND>(lParam);
             if (column < columns.size() && columns[column].kind == form::ColumnKind::Weight &&
                 ReadWeight(field, -1) == kBackupWeight &&
@@ -725,6 +732,9 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         default:
             return FALSE;
         }
+    case WM_APP: // a port changed
+        ShowMacs(*dialog);
+        return TRUE;
     case WM_CLOSE:
         EndDialog(window, IDCANCEL);
         return TRUE;
