@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/ScriptCommand.h"
+#include "script/Uplink.h"
+#include "text/Ipv4.h"
 #include "text/Shown.h"
 
 #include <algorithm>
@@ -34,6 +36,7 @@ enum class Option {
     Direct,
     Probes,
     KeepUplinks,
+    OneMac,
     Steer,
     SteerOnly,
     SteerFrom,
@@ -189,7 +192,7 @@ constexpr std::array kOptions{
               .fallback = "a new PPPoE client on each WAN interface",
               .help = "Each line's uplink, one per line: pppoe:PORT (a new PPPoE client), "
                       "existing:IFACE (an interface used as it is), dhcp:PORT, "
-                      "static:PORT@GATEWAY",
+                      "static:PORT@GATEWAY; pppoe:PORT*N for N sessions on one port",
               .example = "pppoe:ether2,existing:pppoe-out1"},
     OptionRow{.id = Option::WanInterfaces,
               .name = "--wan-interfaces",
@@ -247,6 +250,15 @@ constexpr std::array kOptions{
                       "balancing: their default routes stay ahead of the lines', and no line "
                       "adds its DNS servers",
               .example = "ether1,lte1"},
+    OptionRow{.id = Option::OneMac,
+              .name = "--one-mac",
+              .kind = Kind::List,
+              .value = "PORT1,PORT2,...",
+              .versions = Versions::Only6And7,
+              .fallback = "7.x: a MAC of its own for each session after a port's first",
+              .help = "Ports with several PPPoE sessions whose sessions all dial with the port's "
+                      "one MAC (6.x always does): the provider must accept that",
+              .example = "ether1"},
     OptionRow{.id = Option::Steer,
               .name = "--steer",
               .kind = Kind::Text,
@@ -616,6 +628,30 @@ int ParseHold(const std::string& text) {
     return std::stoi(text);
 }
 
+// pppoe:PORT*N is N lines of pppoe:PORT, sessions on one port.
+std::vector<std::string> ExpandSessions(const std::vector<std::string>& uplinks) {
+    std::vector<std::string> lines;
+    for (const std::string& item : uplinks) {
+        const std::size_t star = item.rfind('*');
+        const std::optional<Uplink> split =
+            star == std::string::npos ? std::nullopt : SplitUplink(item.substr(0, star));
+        if (!split || split->kind != UplinkKind::Pppoe) {
+            lines.push_back(item);
+            continue;
+        }
+        const auto count = ipv4::ParseDecimal(std::string_view(item).substr(star + 1),
+                                              static_cast<std::uint32_t>(kMaxSessionsPerPort));
+        if (!count || *count < 1) {
+            throw UsageError{"--uplinks: " + text::Quoted(item) +
+                             " asks for a count of sessions "
+                             "from 1 to " +
+                             std::to_string(kMaxSessionsPerPort) + ", such as pppoe:ether1*3"};
+        }
+        lines.insert(lines.end(), *count, item.substr(0, star));
+    }
+    return lines;
+}
+
 std::string Named(std::string_view refusal, std::string_view name) {
     std::string text(refusal);
     const std::size_t at = text.find("{}");
@@ -797,6 +833,8 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
     list(Option::PppoeNames, request.pppoeNames);
     list(Option::Probes, request.probes);
     list(Option::KeepUplinks, request.keepUplinks);
+    list(Option::OneMac, request.oneMacPorts);
+    request.uplinks = ExpandSessions(request.uplinks);
     take(Option::Direct, request.direct);
     if (given(Option::Classifier)) {
         if (request.mode != BalanceMode::Pcc) {

@@ -1,5 +1,7 @@
 #include "form/Accounts.h"
 
+#include "script/ScriptModel.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -16,7 +18,8 @@ constexpr std::array kColumns = {
 //                name        heading: Chinese, English       width kind         request's          holds
     AccountColumn{"line",     {"线路", "Line"},                100, K::Shown,    F::PppoeNames,     &R::line},
     AccountColumn{"kind",     {"类型", "Kind"},                100, K::Kind,     F::Uplinks,        nullptr, nullptr, &R::kind},
-    AccountColumn{"wan",      {"外网接口", "WAN interface"},   100, K::Text,     F::WanInterfaces,  &R::wan},
+    AccountColumn{"wan",      {"外网接口", "WAN interface"},   100, K::Port,     F::WanInterfaces,  &R::wan},
+    AccountColumn{"mac",      {"MAC", "MAC"},                  110, K::Shown,    F::Uplinks,        &R::mac},
     AccountColumn{"gateway",  {"网关", "Gateway"},             110, K::Text,     F::Uplinks,        &R::gateway, nullptr, nullptr, UsedBy::Static},
     AccountColumn{"user",     {"用户名", "User"},              120, K::Text,     F::Logins,         &R::user, nullptr, nullptr, UsedBy::NewPppoe},
     AccountColumn{"password", {"密码", "Password"},            120, K::Password, F::Logins,         &R::password, nullptr, nullptr, UsedBy::NewPppoe},
@@ -104,6 +107,54 @@ bool CellUsed(const AccountColumn& column, UplinkKind kind) {
 
 Phrase BackupWeightText() {
     return {"备用", "backup"};
+}
+
+std::vector<std::string> PortList(const std::string& text) {
+    std::vector<std::string> ports;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(", \t", start)) != std::string::npos) {
+        const std::size_t end = std::min(text.find_first_of(", \t", start), text.size());
+        ports.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return ports;
+}
+
+void AddSessions(Accounts& accounts, const std::string& port, int count) {
+    if (port.empty() || count < 1 || count > kMaxSessionsPerPort) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        AccountRow row;
+        row.wan = port;
+        accounts.rows.push_back(row);
+    }
+    SessionMacs(accounts);
+}
+
+void SessionMacs(Accounts& accounts) {
+    const std::vector<std::string> oneMac = PortList(accounts.oneMac);
+    for (AccountRow& row : accounts.rows) {
+        row.mac.clear();
+        if (row.kind != UplinkKind::Pppoe || row.wan.empty()) {
+            continue;
+        }
+        int session = 0;
+        int count = 0;
+        for (const AccountRow& other : accounts.rows) {
+            if (other.kind == UplinkKind::Pppoe && other.wan == row.wan) {
+                ++count;
+                session += &other <= &row ? 1 : 0;
+            }
+        }
+        if (count < 2) {
+            continue;
+        }
+        const bool shared = accounts.version != RouterOsVersion::V7 ||
+                            std::find(oneMac.begin(), oneMac.end(), row.wan) != oneMac.end();
+        row.mac = session == 1 || shared ? Say({"端口的", "the port's"})
+                                         : model::MacvlanName(row.wan, session);
+    }
 }
 
 const AccountColumn* ColumnOf(InputField input) {

@@ -28,6 +28,9 @@ struct AccountRow {
     std::string password{kPlaceholderPppoeLogin};
     int weight = 1;    // 0: a backup line
     std::string probe; // an IPv4 host for failover; empty: none
+    // Shown: whose MAC the line's session dials with, when its port carries
+    // several (SessionMacs); empty otherwise.
+    std::string mac;
 
     bool operator==(const AccountRow&) const = default;
 };
@@ -39,6 +42,12 @@ struct Accounts {
     bool joinWanList = true; // the lines join the interface list `wanList`
     std::string wanList{"WAN"};
     std::string direct; // destinations never balanced, as typed
+    // Ports whose sessions all dial with the port's one MAC, as typed.
+    std::string oneMac;
+    // Shown: the router's ports from its export, offered in the port cells;
+    // empty: the cells are free text.
+    std::vector<std::string> ports;
+    RouterOsVersion version = RouterOsVersion::V7; // what the MAC column says
 
     bool operator==(const Accounts&) const = default;
 };
@@ -49,6 +58,7 @@ enum class ColumnKind {
     Password, // a field, masked unless the passwords are shown
     Weight,   // a whole number from kMinWeight to kMaxWeight, or kBackupWeight shown as backup
     Kind,     // a drop-down list of LineKinds()
+    Port,     // a field offering Accounts::ports, free text when there are none
 };
 
 // For which kinds of line a column's cell is used; greyed for the others.
@@ -84,6 +94,17 @@ bool CellUsed(const AccountColumn& column, UplinkKind kind);
 // How a weight of kBackupWeight is shown: 备用 / backup.
 Phrase BackupWeightText();
 
+// Sets each row's `mac`: for new PPPoE clients on a port that several rows
+// share, the first "port's", each further one its own virtual interface's
+// name (7.x) or "port's" too (6.x, or a port in `oneMac`).
+void SessionMacs(Accounts& accounts);
+// Appends `count` lines of new PPPoE clients on `port`, sessions on it, each
+// with the placeholder login; nothing for an empty port or a count outside
+// 1 to kMaxSessionsPerPort.
+void AddSessions(Accounts& accounts, const std::string& port, int count);
+// The ports of a list typed as "ether1, ether2" or "ether1 ether2".
+std::vector<std::string> PortList(const std::string& text);
+
 // What is wrong with the dialog's values, found when OK is pressed: where it
 // is, so that the dialog can stay open with the focus there, and what is
 // wrong, in the window's language.
@@ -92,6 +113,7 @@ struct AccountsFault {
         Cell,    // the cell of row `row` (from 0) in column `column` of AccountColumns()
         WanList, // the name of the interface list the lines join
         Direct,  // the destinations never balanced
+        OneMac,  // the ports whose sessions share one MAC
     };
     Where where = Where::Cell;
     std::size_t row = 0;

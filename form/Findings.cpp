@@ -46,6 +46,10 @@ std::string FindingText(const Finding& f) {
             return "脚本要添加的PPPoE客户端" + q("name") + "与路由器上已有的接口同名（" +
                    q("existing") + "）";
         }
+        if (f.Value("what") == "virtual-interface") {
+            return "脚本要为会话自己的MAC添加的虚拟接口" + q("name") +
+                   "与路由器上已有的接口同名（" + q("existing") + "）";
+        }
         if (f.Value("what") == "routing-table") {
             return "脚本要添加的路由表" + q("name") + "已经存在";
         }
@@ -139,6 +143,12 @@ std::string FindingText(const Finding& f) {
                 : f.Value("side") == "src" ? "（来源为地址列表" + q("list") + "）"
                                            : std::string()) +
                "：这部分流量由路由器自己的策略路由决定，排在脚本之前，线路断开时不会切换";
+    case FindingCode::NoMacvlan:
+        return "线路" + v("line") + "在" + q("port") +
+               "上的虚拟接口（/interface macvlan，各有自己的MAC地址）上拨号，RouterOS从7.12起才有；"
+               "导出文件来自" +
+               q("export") + "，它会拒绝整个脚本：请升级路由器，或用--one-mac " + v("port") +
+               "让这些会话共用端口的MAC";
     case FindingCode::SteerClash:
         return "mangle规则" + v("position") + "（action=" + q("action") +
                (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
@@ -291,6 +301,9 @@ std::string Subject(const Finding& f, bool placeholder) {
     case FindingCode::OwnPolicyRouting:
         return say(
             {"mangle规则{position}自行按{mark}路由", "mangle rule {position} routes by {mark}"});
+    case FindingCode::NoMacvlan:
+        return say(
+            {"线路{line}需要RouterOS 7.12的macvlan", "line {line} needs RouterOS 7.12's macvlan"});
     case FindingCode::SteerClash:
         return say({"mangle规则{position}先于指定线路规则标记连接",
                     "mangle rule {position} marks connections before the steering rules"});
@@ -333,6 +346,12 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
             return say({"改动{pppoePrefix}，使各线路的PPPoE客户端另有名称。",
                         "change {pppoePrefix} so that the lines' PPPoE clients get other "
                         "names."});
+        }
+        if (what == "virtual-interface") {
+            return say({"在路由器上改名或删除它，或让该端口的会话共用一个MAC：{command}",
+                        "rename or remove it on the router, or let that port's sessions share "
+                        "one MAC: {command}"},
+                       "/interface print where name=" + a("name"));
         }
         if (what == "routing-table") {
             return say({"若它是以前的脚本留下的，先运行那个脚本的撤销脚本；否则改动{pppoePrefix}"
@@ -439,6 +458,7 @@ std::string Fix(const Finding& f, const FindingContext& context, bool placeholde
     case FindingCode::InvalidRequest:
     case FindingCode::ExportError:
     case FindingCode::NotChecked:
+    case FindingCode::NoMacvlan:
         break;
     case FindingCode::OwnPolicyRouting:
         return say({"若要让脚本按线路转发并在断线时切换，把这些地址交给指定线路规则（--steer "

@@ -206,6 +206,10 @@ std::string DescribeInputError(const InputError& error, const AccountColumn* cel
         return say(text::kNotAGateway);
     case InputProblem::UplinksAndWans:
         return say(text::kUplinksAndWans);
+    case InputProblem::TooManySessions:
+        return sayRange(text::kTooManySessions, 1, kMaxSessionsPerPort);
+    case InputProblem::NotASharedPort:
+        return say(text::kNotASharedPort);
     case InputProblem::ProbeIsGateway:
         return say(text::kProbeIsGateway);
     case InputProblem::DistancePastRange:
@@ -350,6 +354,7 @@ void Presenter::Recall(Memory& memory) {
     accounts_.joinWanList = read("joinWanList").value_or("1") == "1";
     accounts_.wanList = read("wanList").value_or(accounts_.wanList);
     accounts_.direct = read("direct").value_or("");
+    accounts_.oneMac = read("oneMac").value_or("");
     if (const auto version = read("version")) {
         const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
         view_.SetSelection(Control::Version, index);
@@ -386,6 +391,7 @@ void Presenter::Remember() {
     memory.Write("joinWanList", accounts_.joinWanList ? "1" : "0");
     memory.Write("wanList", accounts_.wanList);
     memory.Write("direct", accounts_.direct);
+    memory.Write("oneMac", accounts_.oneMac);
 }
 
 void Presenter::NthTicked() {
@@ -425,10 +431,12 @@ bool Presenter::ShowScript(const ScriptRequest& request, std::vector<std::string
         const Phrase phrase =
             warning.kind == ScriptWarning::Kind::PlaceholderLogin ? text::kPlaceholderLogin
             : warning.kind == ScriptWarning::Kind::EmptyPassword  ? text::kEmptyPassword
+            : warning.kind == ScriptWarning::Kind::SharedMac      ? text::kSharedMac
                                                                   : text::kProbeIsResolver;
         warnings.push_back(Fill(Say(phrase), {{"line", std::to_string(warning.line)},
                                               {"login", std::string(kPlaceholderPppoeLogin)},
-                                              {"probe", warning.value}}));
+                                              {"probe", warning.value},
+                                              {"port", warning.value}}));
     }
     return true;
 }
@@ -437,7 +445,7 @@ ScriptRequest Presenter::ReadRequest() const {
     return RequestWith(accounts_);
 }
 
-ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
+ScriptRequest Presenter::RequestWith(const Accounts& accounts, std::size_t count) const {
     // The fields are read once; every script of one click uses the same values.
     ScriptRequest request;
     for (const FieldRow& field : MainWindowFields()) {
@@ -445,6 +453,9 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts) const {
     }
     // A count reads as the number it shows, blanks around it or not.
     request.params.adslnum = Trimmed(request.params.adslnum);
+    if (count != 0) {
+        request.params.adslnum = std::to_string(count);
+    }
     request.quoteChar = view_.Text(Control::QuoteChar);
     request.listSep = view_.Text(Control::ListSeparator);
     request.version = VersionAt(view_.Selection(Control::Version));
@@ -560,6 +571,7 @@ void Presenter::AddAccounts(ScriptRequest& request, const Accounts& accounts) co
     }
     request.wanList = accounts.joinWanList ? accounts.wanList : std::string();
     request.direct = accounts.direct;
+    request.oneMacPorts = PortList(accounts.oneMac);
 }
 
 std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
@@ -683,15 +695,33 @@ void Presenter::EditAccounts() {
             edited.rows[i].wan = DefaultWan(wanPrefix, i);
         }
     }
+    edited.version = VersionAt(view_.Selection(Control::Version));
+    edited.ports.clear();
+    if (router_) {
+        // The ports a line can dial or lease on: Ethernet-like interfaces.
+        for (const router::Interface& port : router_->interfaces) {
+            if (port.kind == "ethernet" || port.kind == "vlan" || port.kind == "bonding" ||
+                port.kind == "macvlan" || !port.defaultName.empty()) {
+                edited.ports.push_back(port.name);
+            }
+        }
+    }
+    SessionMacs(edited);
     const AccountsCheck check = [this](const Accounts& values) { return CheckAccounts(values); };
     if (!view_.EditAccounts(edited, check)) {
         return;
     }
     edited = AsKept(std::move(edited));
+    // Sessions added in the dialog are lines more.
+    if (edited.rows.size() > shown) {
+        accounts_.rows.resize(std::max(accounts_.rows.size(), edited.rows.size()));
+        view_.SetText(Control::LineCount, std::to_string(edited.rows.size()));
+    }
     std::copy(edited.rows.begin(), edited.rows.end(), accounts_.rows.begin());
     accounts_.joinWanList = edited.joinWanList;
     accounts_.wanList = edited.wanList;
     accounts_.direct = edited.direct;
+    accounts_.oneMac = edited.oneMac;
     Refresh();
 }
 
@@ -721,11 +751,16 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
     // The dialog's values in the request the main window's make now.
     Accounts accounts = accounts_;
     const Accounts kept = AsKept(edited);
+    // Sessions added in the dialog are lines more.
+    const std::optional<int> count = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    const bool added = count && kept.rows.size() > static_cast<std::size_t>(*count);
+    accounts.rows.resize(std::max(accounts.rows.size(), kept.rows.size()));
     std::copy(kept.rows.begin(), kept.rows.end(), accounts.rows.begin());
     accounts.joinWanList = kept.joinWanList;
     accounts.wanList = kept.wanList;
     accounts.direct = kept.direct;
-    ScriptRequest request = RequestWith(accounts);
+    accounts.oneMac = kept.oneMac;
+    ScriptRequest request = RequestWith(accounts, added ? kept.rows.size() : 0);
     if (request.version == RouterOsVersion::V3) {
         return std::nullopt;
     }
@@ -766,6 +801,9 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
             return AccountsFault{AccountsFault::Where::Direct, 0, 0, DescribeInputError(*error)};
         default:
             break;
+        }
+        if (error->problem == InputProblem::NotASharedPort) {
+            return AccountsFault{AccountsFault::Where::OneMac, 0, 0, DescribeInputError(*error)};
         }
         std::size_t column = columnOf(error->field);
         if (error->field == InputField::Uplinks && error->line >= 1 &&

@@ -189,7 +189,8 @@ private:
     // Whether every counted line has its own port or kind.
     bool LinesGiven() const;
     // ReadRequest with `accounts` for the dialog's values.
-    ScriptRequest RequestWith(const Accounts& accounts) const;
+    // `count`, when not 0, stands for the line count the window shows.
+    ScriptRequest RequestWith(const Accounts& accounts, std::size_t count = 0) const;
     // The line accounts' part of a 6.x/7.x request: logins, weights, WAN
     // interfaces, probes, the WAN list and the direct destinations.
     void AddAccounts(ScriptRequest& request, const Accounts& accounts) const;

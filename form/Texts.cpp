@@ -81,6 +81,18 @@ std::string DirectText() {
     return Say(text::kDirect);
 }
 
+std::string OneMacText() {
+    return Say(text::kOneMac);
+}
+
+std::string AddSessionsText() {
+    return Say(text::kAddSessions);
+}
+
+std::string AddSessionsButtonText() {
+    return Say(text::kAddSessionsButton);
+}
+
 std::string OkText() {
     return Say(text::kOk);
 }

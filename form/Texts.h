@@ -38,6 +38,11 @@ inline constexpr Phrase kAboutWritten{"程序编写日期：2010/09/08", "Writte
 inline constexpr Phrase kAccountsTitle{"线路账号", "Line accounts"};
 inline constexpr Phrase kWanList{"加入接口列表", "Join interface list"};
 inline constexpr Phrase kDirect{"不参与负载的目的网段", "Unbalanced destinations"};
+// Ports whose PPPoE sessions all dial with the port's MAC, and the quick way
+// to add sessions on one port: the port, how many, the button.
+inline constexpr Phrase kOneMac{"会话共用端口MAC的端口", "Ports whose sessions share one MAC"};
+inline constexpr Phrase kAddSessions{"在端口上添加会话", "Add sessions on port"};
+inline constexpr Phrase kAddSessionsButton{"添加", "Add"};
 // A field of the line accounts dialog, named with the dialog.
 inline constexpr Phrase kInAccounts{"{dialog}：{field}", "{dialog}: {field}"};
 // A cell of the dialog: its line and its column.
@@ -202,6 +207,18 @@ inline constexpr Phrase kMissingArgument{
 inline constexpr Phrase kNotAGateway{"{field}中的{value}不是网关的主机地址（如198.51.100.1）。",
                                      "{value} in {field} is not a gateway's host address such "
                                      "as 198.51.100.1."};
+// A session after a port's first that dials with the port's one MAC.
+inline constexpr Phrase kSharedMac{
+    "警告：线路{line}与{port}上的其它会话共用该端口的MAC地址拨号，运营商须允许同一MAC拨多个会话",
+    "warning: line {line} dials on {port} with the MAC of the port's other sessions; the provider "
+    "must accept several sessions from one MAC"};
+inline constexpr Phrase kTooManySessions{
+    "{field}中有超过{max}条线路在{value}上拨号；一个端口最多{max}个会话，请分到更多端口上。",
+    "More than {max} lines in {field} dial on {value}; a port takes at most {max} sessions, so "
+    "spread them over more ports."};
+inline constexpr Phrase kNotASharedPort{
+    "{value}上没有两条线路新建PPPoE客户端，无需共用一个MAC。",
+    "No two lines dial new PPPoE clients on {value}, so it has no sessions to share one MAC."};
 inline constexpr Phrase kUplinksAndWans{
     "{field}与各线路的外网接口不能同时给出。",
     "{field} cannot be given together with the lines' WAN interfaces."};
@@ -243,6 +260,9 @@ std::string AccountsTitle();
 std::string ShowPasswordsText();
 std::string WanListText();
 std::string DirectText();
+std::string OneMacText();
+std::string AddSessionsText();
+std::string AddSessionsButtonText();
 // The buttons that close a dialog keeping or dropping what was typed.
 std::string OkText();
 std::string CancelText();

@@ -223,12 +223,26 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
              {"line", std::to_string(first.line)}});
     }
 
+    // MACVLAN came with 7.12 (https://help.mikrotik.com/docs/display/ROS/MACVLAN).
+    const bool noMacvlan =
+        config.MajorVersion() == 7 && config.MinorVersion() >= 0 && config.MinorVersion() < 12;
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
         const ScriptFootprint::Line& line = footprint.lines[n];
         if (const Interface* existing =
                 isNewClient(n) ? config.FindInterface(line.pppoe) : nullptr) {
             add(Severity::Error, FindingCode::NameTaken,
                 {{"what", "interface"}, {"name", line.pppoe}, {"existing", existing->kind}});
+        }
+        if (const Interface* existing =
+                line.macvlan.empty() ? nullptr : config.FindInterface(line.macvlan)) {
+            add(Severity::Error, FindingCode::NameTaken,
+                {{"what", "virtual-interface"},
+                 {"name", line.macvlan},
+                 {"existing", existing->kind}});
+        }
+        if (!line.macvlan.empty() && noMacvlan) {
+            add(Severity::Error, FindingCode::NoMacvlan,
+                {{"line", std::to_string(n + 1)}, {"port", line.wan}, {"export", config.version}});
         }
         if (!line.table.empty() &&
             std::find(config.routingTables.begin(), config.routingTables.end(), line.table) !=
@@ -567,6 +581,8 @@ std::string_view CodeName(FindingCode code) {
         return "own-policy-routing";
     case FindingCode::SteerClash:
         return "steer-clash";
+    case FindingCode::NoMacvlan:
+        return "no-macvlan";
     }
     return "unknown";
 }
@@ -600,6 +616,11 @@ std::string FormatFinding(const Finding& f) {
         if (f.Value("what") == "interface") {
             text = "the script adds the PPPoE client " + v("name") +
                    ", but the router already has an interface of that name (" + v("existing") + ")";
+        } else if (f.Value("what") == "virtual-interface") {
+            text = "the script adds the virtual interface " + v("name") +
+                   " for a session's own MAC, but the router already has an interface of that "
+                   "name (" +
+                   v("existing") + "); rename or remove it, or give --one-mac for its port";
         } else if (f.Value("what") == "routing-table") {
             text = "the script adds the routing table " + v("name") + ", which already exists";
         } else if (f.Value("what") == "address-list") {
@@ -735,6 +756,16 @@ std::string FormatFinding(const Finding& f) {
                " in its table): the router steers it itself, ahead of the script, and it does not "
                "fail over with the lines; to have the script steer it with failover, give the "
                "addresses as --steer LINE:@FILE and disable the rule";
+        break;
+    case FindingCode::NoMacvlan:
+        text = "line " + n("line") + " dials on a virtual interface with a MAC of its own on " +
+               v("port") +
+               " (/interface macvlan), which RouterOS has from 7.12; the export is "
+               "from " +
+               v("export") +
+               ", which refuses the whole script: upgrade the router, "
+               "or give --one-mac " +
+               n("port") + " so the sessions share the port's MAC";
         break;
     case FindingCode::SteerClash:
         text = "mangle rule " + n("position") + " (action=" + v("action") +

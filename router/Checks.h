@@ -42,6 +42,7 @@ enum class FindingCode {
                       // own rule that routes LAN traffic by a mark of its own
     SteerClash,       // position, action, mark: a rule of the router's marks new LAN
                       // connections before the script's steering rules see them
+    NoMacvlan,        // line, port, export: a session's virtual interface needs RouterOS 7.12
 };
 
 struct Finding {

@@ -513,6 +513,9 @@ private:
                 parent && interfaceKind_ != "pppoe-client" && !parent->empty()) {
                 Mention(parent);
                 carried_.emplace_back(*parent, *name);
+                if (interfaceKind_ == "macvlan") {
+                    config_.macvlans.push_back({std::string(*name), std::string(*parent), line_});
+                }
             }
             if (interfaceKind_ == "bonding") {
                 // Kept as written: a bonding of millions of slaves costs its

@@ -19,6 +19,20 @@ int RouterConfig::MajorVersion() const {
     return major;
 }
 
+int RouterConfig::MinorVersion() const {
+    const std::size_t dot = version.find('.');
+    if (dot == std::string::npos || dot + 1 >= version.size() || version[dot + 1] < '0' ||
+        version[dot + 1] > '9') {
+        return -1;
+    }
+    int minor = 0;
+    for (std::size_t i = dot + 1;
+         i < version.size() && version[i] >= '0' && version[i] <= '9' && minor <= 999; ++i) {
+        minor = minor * 10 + (version[i] - '0');
+    }
+    return minor;
+}
+
 const Interface* RouterConfig::FindInterface(std::string_view name) const {
     for (const Interface& port : interfaces) {
         if (port.name == name) {

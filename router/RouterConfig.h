@@ -155,6 +155,14 @@ struct RouterConfig {
     // copy of the config views the same text.
     std::shared_ptr<const std::unordered_set<std::string>> addressInterfaces;
     std::vector<PppoeClient> pppoeClients;
+    // Virtual interfaces with a MAC of their own on a port (/interface
+    // macvlan), as an admin makes them for a second session on that port.
+    struct Macvlan {
+        std::string name;
+        std::string port;
+        std::uint32_t line = 0;
+    };
+    std::vector<Macvlan> macvlans;
     std::vector<DhcpClient> dhcpClients;
     std::vector<Route> routes;
     std::vector<std::string> routingTables;
@@ -176,6 +184,8 @@ struct RouterConfig {
 
     // 6 or 7, or 0 when the header names no version.
     int MajorVersion() const;
+    // The number after the major's dot (16 of 7.16.1); -1 when there is none.
+    int MinorVersion() const;
     const Interface* FindInterface(std::string_view name) const;
     const InterfaceList* FindList(std::string_view name) const;
 };

@@ -240,6 +240,29 @@ std::string SummaryJson(const RouterConfig& config, bool truncated, std::string_
                      .Done());
     }
     w.Close(']');
+    // Sessions an admin dials on a port by hand, each on a MAC of its own:
+    // the uplink on each is offered as a line.
+    if (!config.macvlans.empty()) {
+        const std::vector<RouterUplink> uplinks = RouterUplinks(config);
+        w.Key("virtual_interfaces");
+        w.Open('[');
+        for (const RouterConfig::Macvlan& macvlan : config.macvlans) {
+            std::string offered;
+            for (const RouterUplink& uplink : uplinks) {
+                if (uplink.port == macvlan.name && uplink.Offered()) {
+                    offered = uplink.AsLine();
+                    break;
+                }
+            }
+            w.Inline(Fields()
+                         .Str("name", macvlan.name)
+                         .Str("port", macvlan.port)
+                         .Add("line", std::to_string(macvlan.line))
+                         .Str("uplink", offered)
+                         .Done());
+        }
+        w.Close(']');
+    }
     w.Close('}');
     return w.Take();
 }

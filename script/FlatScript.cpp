@@ -104,6 +104,13 @@ constexpr Template kRecordPppoe{":if ([:len [/interface pppoe-client find name=<
 constexpr Template kGiveBackPppoe{"/interface pppoe-client set [find name=<iface>] <property>=<value>"};
 constexpr Template kAdaptPppoe{"/interface pppoe-client set [find name=<iface>] add-default-route=no use-peer-dns=<dns>"};
 
+// A session after the first on a port dials on a virtual interface of its
+// own MAC on it (https://help.mikrotik.com/docs/display/ROS/MACVLAN, 7.12
+// and later: "distinct PPPoE client connections from a single physical
+// Ethernet interface while using different MAC addresses"); the router
+// gives it a MAC.
+constexpr Template kMacvlan{"/interface macvlan add name=<name> interface=<wan> comment=\"tolvane: line <i>\""};
+
 constexpr Template kMember{"/interface list member add list=<list> interface=<pppoe> comment=\"tolvane: line <i>\""};
 // An uplink the router had may be in the list already; the router refuses a
 // second member, and the undo leaves the first one alone.
@@ -262,6 +269,10 @@ constexpr Template kUndoHeader{"# tolvane undo for RouterOS <version>: removes e
 constexpr Template kRemoveTagged{"<menu> remove [find comment~\"^tolvane: \"]"};
 // The watchers first, then the state they kept.
 constexpr Template kRemoveWatchState{"/system script environment remove [find name~\"^tolvane\"]"};
+// A RouterOS before 7.12 has no such menu and would refuse the whole block at
+// its name, before removing anything: parsed on its own, where the refusal is
+// an error the undo goes on past.
+constexpr Template kRemoveTaggedIfMenu{":do {:local removeTagged [:parse \"<menu> remove [find comment~\\\"^tolvane: \\\"]\"]; $removeTagged} on-error={}"};
 // The router's own DHCP clients had no script before ours (the checks said so).
 // What the script changed on the router's own items, given back first.
 constexpr Template kUndoGiveBack{":foreach s in=[/system script find comment~\"^tolvane: \"] do={/system script run $s}"};
@@ -277,6 +288,7 @@ constexpr std::string_view kTaggedMenus[] = {
     "/ip firewall address-list",
     "/interface list member",
     "/interface pppoe-client",
+    "/interface macvlan",
     "/routing table",
     "/system script",
 };
@@ -417,7 +429,8 @@ void PutHeader(emit::Writer& out, const Config& config, std::string_view version
 std::vector<std::string_view> TaggedMenus(const Config& config, bool tables) {
     std::vector<std::string_view> menus;
     for (const std::string_view menu : kTaggedMenus) {
-        if (menu == "/routing table" && !tables) {
+        if ((menu == "/routing table" && !tables) ||
+            (menu == "/interface macvlan" && !config.macvlans)) {
             continue;
         }
         menus.push_back(menu);
@@ -436,6 +449,10 @@ void PutLineChecks(emit::Writer& out, const Line& line) {
     case UplinkKind::Pppoe:
         Put<kCheckWan>(out, wan, i, wanText);
         Put<kCheckBridgePort>(out, wan, i, wanText, "wanRemove"_slot = Escaped(line.wan));
+        if (!line.macvlan.empty()) {
+            Put<kCheckNameFree>(out, "pppoe"_slot = Word(line.macvlan), i,
+                                "pppoeText"_slot = Escaped(line.macvlan));
+        }
         break;
     case UplinkKind::Existing:
         Put<kCheckExisting>(out, "iface"_slot = Word(line.iface), i,
@@ -609,6 +626,12 @@ void PutOwnClients(emit::Writer& out, const Config& config) {
 
 void PutClients(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
+        if (!line.macvlan.empty()) {
+            Put<kMacvlan>(out, "name"_slot = Word(line.macvlan), "wan"_slot = Word(line.wan),
+                          "i"_slot = line.index);
+        }
+    }
+    for (const Line& line : config.lines) {
         const int distance = config.distanceBase + line.rank;
         if (line.kind == UplinkKind::Dhcp) {
             Put<kDhcpClient>(out, "wan"_slot = Word(line.wan), "dns"_slot = PeerDns(config, line),
@@ -618,11 +641,12 @@ void PutClients(emit::Writer& out, const Config& config) {
             continue;
         }
         if (config.probes) {
-            Put<kClientProbed>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
-                               "user"_slot = Word(line.user), "password"_slot = Word(line.password),
+            Put<kClientProbed>(out, "pppoe"_slot = Word(line.pppoe),
+                               "wan"_slot = Word(line.DialsOn()), "user"_slot = Word(line.user),
+                               "password"_slot = Word(line.password),
                                "dns"_slot = PeerDns(config, line), "i"_slot = line.index);
         } else {
-            Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.wan),
+            Put<kClient>(out, "pppoe"_slot = Word(line.pppoe), "wan"_slot = Word(line.DialsOn()),
                          "user"_slot = Word(line.user), "password"_slot = Word(line.password),
                          "distance"_slot = distance, "dns"_slot = PeerDns(config, line),
                          "i"_slot = line.index);
@@ -1036,6 +1060,7 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
 void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
     Config every;
     every.dhcp = true;
+    every.macvlans = tables; // 7.x alone has the menu
     Put<kUndoHeader>(out, "version"_slot = version);
     Put<kBlockOpen>(out);
     Put<kUndoGiveBack>(out);
@@ -1044,6 +1069,10 @@ void PutUndo(emit::Writer& out, std::string_view version, bool tables) {
     for (const std::string_view menu : TaggedMenus(every, tables)) {
         if (menu == "/ip dhcp-client") {
             Put<kUndoLeaseScripts>(out);
+        }
+        if (menu == "/interface macvlan") {
+            Put<kRemoveTaggedIfMenu>(out, "menu"_slot = menu);
+            continue;
         }
         Put<kRemoveTagged>(out, "menu"_slot = menu);
     }
@@ -1058,6 +1087,10 @@ std::string SteerListName(int rule) {
 
 std::string OnlyTableName(const std::string& mark) {
     return mark + "-only";
+}
+
+std::string MacvlanName(const std::string& port, int session) {
+    return port + "-session" + std::to_string(session);
 }
 
 const Line& Config::OwnerOfShare(int k) const {

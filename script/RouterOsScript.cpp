@@ -344,17 +344,7 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
                                            const std::vector<std::string>& wans,
                                            const std::vector<std::string>& pppoes) {
     const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
-    for (std::size_t b = 0; b < wans.size(); ++b) {
-        for (std::size_t a = 0; a < b; ++a) {
-            if (wans[a] == wans[b]) {
-                return InLine(Problem(SourceOf(InputField::WanInterfaces, request.wanInterfaces, b),
-                                      InputProblem::SameInterface, wans[b],
-                                      line(b) + " dials on " + Quoted(wans[b]) + " as " + line(a) +
-                                          " does; give each line its own WAN interface"),
-                              b);
-            }
-        }
-    }
+    // Two lines on one WAN interface are two sessions on that port.
     for (std::size_t b = 0; b < pppoes.size(); ++b) {
         for (std::size_t a = 0; a < b; ++a) {
             if (pppoes[a] == pppoes[b]) {
@@ -460,9 +450,14 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
             uses.push_back({n, pppoes[n], "PPPoE client"});
         }
     }
+    // New PPPoE clients on one port are sessions on it; nothing else shares.
+    const auto sessions = [&](const Use& a, const Use& b) {
+        return a.role == b.role && a.role == KindRow(UplinkKind::Pppoe).role;
+    };
     for (std::size_t b = 0; b < uses.size(); ++b) {
         for (std::size_t a = 0; a < b; ++a) {
-            if (uses[a].name == uses[b].name && uses[a].line != uses[b].line) {
+            if (uses[a].name == uses[b].name && uses[a].line != uses[b].line &&
+                !sessions(uses[a], uses[b])) {
                 const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
                 return InLine(Problem(InputField::Uplinks, InputProblem::SameInterface,
                                       uses[b].name,
@@ -478,6 +473,87 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
 }
 
 std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Config& config);
+
+// New PPPoE clients on one port: each a session, numbered on its port. 7.x
+// gives each session after the first a virtual interface with a MAC of its
+// own (/interface macvlan, https://help.mikrotik.com/docs/display/ROS/MACVLAN,
+// from RouterOS 7.12), unless the admin keeps the port's one MAC. 6.x
+// documents no virtual Ethernet interface with a MAC of its own that a
+// PPPoE client dials on, so there the sessions share the port's MAC.
+std::optional<InputError> AssignSessions(const ScriptRequest& request, InputField field,
+                                         const std::vector<std::string>& names,
+                                         model::Config& config) {
+    std::vector<std::string> shared;
+    for (std::size_t n = 0; n < config.lines.size(); ++n) {
+        model::Line& line = config.lines[n];
+        if (line.kind != UplinkKind::Pppoe) {
+            continue;
+        }
+        int session = 0;
+        int count = 0;
+        for (const model::Line& other : config.lines) {
+            if (other.kind == UplinkKind::Pppoe && other.wan == line.wan) {
+                ++count;
+                if (other.index <= line.index) {
+                    ++session;
+                }
+            }
+        }
+        if (count > kMaxSessionsPerPort) {
+            return InLine(Problem(field, InputProblem::TooManySessions, line.wan,
+                                  std::to_string(count) + " lines dial on " + Quoted(line.wan) +
+                                      "; a port takes at most " +
+                                      std::to_string(kMaxSessionsPerPort) +
+                                      " sessions, so spread them over more ports"),
+                          n);
+        }
+        if (count < 2) {
+            continue;
+        }
+        line.session = session;
+        if (session == 1) {
+            shared.push_back(line.wan);
+        }
+        const bool oneMac = request.version != RouterOsVersion::V7 ||
+                            std::find(request.oneMacPorts.begin(), request.oneMacPorts.end(),
+                                      line.wan) != request.oneMacPorts.end();
+        if (session > 1 && !oneMac) {
+            line.macvlan = model::MacvlanName(line.wan, session);
+            config.macvlans = true;
+        }
+    }
+    for (const std::string& port : request.oneMacPorts) {
+        if (std::find(shared.begin(), shared.end(), port) == shared.end()) {
+            return Problem(InputField::Uplinks, InputProblem::NotASharedPort, port,
+                           Quoted(port) +
+                               " is given as a port whose sessions share its MAC, but no two "
+                               "lines dial new PPPoE clients on it");
+        }
+    }
+    // The virtual interfaces' names are the router's to give only once.
+    for (const model::Line& line : config.lines) {
+        if (line.macvlan.empty()) {
+            continue;
+        }
+        for (std::size_t n = 0; n < config.lines.size(); ++n) {
+            const model::Line& other = config.lines[n];
+            const bool clash = other.wan == line.macvlan || other.iface == line.macvlan ||
+                               names[n] == line.macvlan;
+            const bool kept = std::find(request.keepUplinks.begin(), request.keepUplinks.end(),
+                                        line.macvlan) != request.keepUplinks.end();
+            if (clash || kept) {
+                return InLine(Problem(field, InputProblem::SameInterface, line.macvlan,
+                                      "line " + std::to_string(line.index) + " dials on " +
+                                          Quoted(line.macvlan) + ", a virtual interface on " +
+                                          Quoted(line.wan) +
+                                          ", but that name is taken by another line or a kept "
+                                          "uplink; rename it"),
+                              static_cast<std::size_t>(line.index - 1));
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 // A probe is pinged past its line's gateway, through that gateway: a probe
 // that is its own line's gateway watches the modem, not the provider behind
@@ -776,11 +852,20 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         const int weight = (request.weights.empty() ? 1 : request.weights[n]) / divisor;
         const Uplink uplink = uplinks.empty() ? Uplink{UplinkKind::Pppoe, wans[n], {}} : uplinks[n];
         const bool pppoe = uplink.kind == UplinkKind::Pppoe;
-        config.lines.push_back({static_cast<int>(n + 1), pppoes[n], wans[n],
+        config.lines.push_back({static_cast<int>(n + 1),
+                                pppoes[n],
+                                wans[n],
                                 pppoe ? login.user : std::string(),
-                                pppoe ? login.password : std::string(), weight, "tolvane-line-" + i,
-                                config.probes ? probes[n] : std::vector<std::string>(), uplink.kind,
-                                pppoe ? pppoes[n] : wans[n], uplink.gateway, 0});
+                                pppoe ? login.password : std::string(),
+                                weight,
+                                "tolvane-line-" + i,
+                                config.probes ? probes[n] : std::vector<std::string>(),
+                                uplink.kind,
+                                pppoe ? pppoes[n] : wans[n],
+                                uplink.gateway,
+                                0,
+                                0,
+                                {}});
         config.totalWeight += weight;
         config.dhcp = config.dhcp || uplink.kind == UplinkKind::Dhcp;
         config.backups = config.backups || weight == 0;
@@ -789,6 +874,11 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         }
     }
     config.uplinks = !uplinks.empty();
+    if (auto error = AssignSessions(
+            request, uplinks.empty() ? InputField::WanInterfaces : InputField::Uplinks, pppoes,
+            config)) {
+        return error;
+    }
     // Main's order and every table's after its own route: the lines with a
     // weight, then the backups.
     int rank = 0;
@@ -1017,6 +1107,46 @@ void WarnOfResolverProbes(const model::Config& config, std::vector<ScriptWarning
     }
 }
 
+// Sessions on one port: which dial with a MAC of their own, and which with
+// the port's, which not every provider accepts.
+void DescribeSessions(const model::Config& config, std::vector<std::string>& notes,
+                      std::vector<ScriptWarning>& warnings) {
+    for (const model::Line& first : config.lines) {
+        if (first.session != 1) {
+            continue;
+        }
+        std::string lines;
+        std::string own;
+        int second = 0;
+        for (const model::Line& line : config.lines) {
+            if (line.session == 0 || line.wan != first.wan) {
+                continue;
+            }
+            lines += (lines.empty() ? "" : ", ") + std::to_string(line.index);
+            if (!line.macvlan.empty()) {
+                own += (own.empty() ? "" : ", ") + std::to_string(line.index);
+            }
+            if (line.session == 2) {
+                second = line.index;
+            }
+        }
+        const std::string port = text::ForTerminal(first.wan);
+        if (!own.empty()) {
+            notes.push_back("sessions on one port: lines " + lines + " dial on " + port +
+                            "; lines " + own +
+                            " on virtual interfaces with a MAC of their own (/interface macvlan, "
+                            "RouterOS 7.12 or later: an older one refuses the whole block, so "
+                            "nothing is changed)");
+            continue;
+        }
+        const std::string message = "lines " + lines + " dial on " + port +
+                                    " with its one MAC address; the provider must accept several "
+                                    "sessions from one MAC";
+        notes.push_back("sessions on one port: " + message);
+        warnings.push_back({ScriptWarning::Kind::SharedMac, second, message, first.wan});
+    }
+}
+
 ScriptResult Failed(InputError error) {
     return {{}, std::move(error), {}};
 }
@@ -1061,6 +1191,8 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
     for (const ScriptWarning& warning : resolvers) {
         config.notes.push_back(warning.message);
     }
+    std::vector<ScriptWarning> sessions;
+    DescribeSessions(config, config.notes, sessions);
     ScriptResult result;
     switch (request.version) {
     case RouterOsVersion::V3:
@@ -1086,6 +1218,7 @@ ScriptResult GenerateScript(const ScriptRequest& request) {
                                    {}});
     }
     result.warnings.insert(result.warnings.end(), resolvers.begin(), resolvers.end());
+    result.warnings.insert(result.warnings.end(), sessions.begin(), sessions.end());
     return result;
 }
 
@@ -1116,7 +1249,7 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     for (const model::Line& line : config.lines) {
         footprint.lines.push_back({line.kind == UplinkKind::Pppoe ? line.pppoe : std::string(),
                                    line.wan, TableOf(request.version, line), line.probes, line.kind,
-                                   line.iface, line.gateway, line.weight});
+                                   line.iface, line.gateway, line.weight, line.macvlan});
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     for (const model::Config::Steer& steer : config.steering) {

@@ -49,6 +49,9 @@ inline constexpr int kMaxWeight = 16;
 // A line of weight 0 is a backup: it takes no new connections while any line
 // with a weight is up, and everything when none is.
 inline constexpr int kBackupWeight = 0;
+// New PPPoE clients on one port: sessions the provider lets one line hold at
+// once. Providers that allow it at all allow a few.
+inline constexpr int kMaxSessionsPerPort = 8;
 
 // A line count as the window and tolvane-script accept it in every version:
 // an integer from kMinLines to kMaxLines, digits only.
@@ -111,6 +114,8 @@ enum class InputProblem {
     NotAWebHook,       // Notify: the web hook is not an https:// or http:// URL with a host
     NoPlaceholder,     // Notify: the body holds the message's placeholder not exactly once
     HoldPastRange,     // Notify: the hold-down is not kMinNotifyHold to kMaxNotifyHold seconds
+    TooManySessions,   // Uplinks, WanInterfaces: more than kMaxSessionsPerPort on the port `value`
+    NotASharedPort,    // Uplinks: `value` is given as one MAC's port but carries no two sessions
 };
 
 // How often a watcher looks at its line, and how long after a notice it
@@ -154,6 +159,10 @@ struct ScriptRequest {
     // client's lease) or "static:PORT@GATEWAY" (a fixed gateway). Given, it
     // replaces wanInterfaces; pppoeNames and logins apply to pppoe: lines.
     std::vector<std::string> uplinks;
+    // 7.x: ports with several new PPPoE clients whose sessions all dial on
+    // the port with its one MAC, as on 6.x; on the others each session after
+    // the first dials on a virtual interface with a MAC of its own.
+    std::vector<std::string> oneMacPorts;
     // 6.x/7.x: empty (adslname + the line's number), or one PPPoE client name
     // per line.
     std::vector<std::string> pppoeNames;
@@ -198,8 +207,10 @@ struct ScriptRequest {
 // Something the script is written with but the router will not like yet.
 struct ScriptWarning {
     // ProbeIsResolver: a probe is a public DNS resolver, whose queries its
-    // host route pins to the line (`value`: the probe).
-    enum class Kind { PlaceholderLogin, EmptyPassword, ProbeIsResolver };
+    // host route pins to the line (`value`: the probe). SharedMac: the line
+    // dials on a port another line's session uses, with the same MAC
+    // (`value`: the port).
+    enum class Kind { PlaceholderLogin, EmptyPassword, ProbeIsResolver, SharedMac };
     Kind kind = Kind::PlaceholderLogin;
     int line = 0;        // 1-based: the line it is about
     std::string message; // one English line: "line 1: ..."
@@ -232,6 +243,9 @@ struct ScriptFootprint {
         std::string iface;   // the interface its traffic leaves by and arrives on
         std::string gateway; // a static line's gateway; empty for the other kinds
         int weight = 1;      // 0: a backup line
+        // 7.x: the virtual interface with a MAC of its own the client dials
+        // on, on the port `wan`; empty: it dials on the port.
+        std::string macvlan;
     };
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills

@@ -29,6 +29,15 @@ struct Line {
     // Its place in every table after its own route and in main: the lines
     // with a weight first, in line order, then the backups.
     int rank = 0;
+    // A new PPPoE client on a port other lines' clients dial on too: its
+    // session on the port from 1; 0 alone on its port.
+    int session = 0;
+    // The virtual interface with a MAC of its own it dials on, on `wan`;
+    // empty: it dials on `wan` itself.
+    std::string macvlan;
+
+    // The interface the PPPoE client dials on.
+    const std::string& DialsOn() const { return macvlan.empty() ? wan : macvlan; }
 };
 
 struct Config {
@@ -56,6 +65,8 @@ struct Config {
     // The lines were given as uplinks of their kinds, which the header names.
     bool uplinks = false;
     Classifier classifier = Classifier::BothAddresses;
+    // Some line dials on a virtual interface the script adds.
+    bool macvlans = false;
 
     // A rule that sends chosen traffic by one line, with the address list it
     // matches.
@@ -98,6 +109,8 @@ inline constexpr std::string_view kInternalList = "tolvane-internal";
 // line `mark` whose traffic never leaves by another.
 std::string SteerListName(int rule);
 std::string OnlyTableName(const std::string& mark);
+// The virtual interface session `session` (2 and up) on `port` dials on.
+std::string MacvlanName(const std::string& port, int session);
 
 std::string RenderV6(const Config& config);
 std::string RenderV7(const Config& config);

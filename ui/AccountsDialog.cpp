@@ -73,7 +73,7 @@ private:
 
 // The widget of `column` on line `line`, showing `row`.
 QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row, std::size_t line,
-                 bool passwordsShown) {
+                 bool passwordsShown, const std::vector<std::string>& ports) {
     QWidget* cell = nullptr;
     switch (column.kind) {
     case form::ColumnKind::Shown: {
@@ -95,6 +95,22 @@ QWidget* NewCell(const form::AccountColumn& column, const form::AccountRow& row,
         auto* number = new WeightBox;
         number->setValue(row.*column.number);
         cell = number;
+        break;
+    }
+    case form::ColumnKind::Port: {
+        if (ports.empty()) {
+            cell = new QLineEdit(ToQt(row.*column.text));
+            break;
+        }
+        // The router's ports, and any other name typed.
+        auto* choices = new QComboBox;
+        choices->setEditable(true);
+        choices->setInsertPolicy(QComboBox::NoInsert);
+        for (const std::string& port : ports) {
+            choices->addItem(ToQt(port));
+        }
+        choices->setCurrentText(ToQt(row.*column.text));
+        cell = choices;
         break;
     }
     case form::ColumnKind::Kind: {
@@ -125,6 +141,13 @@ void ReadCell(const form::AccountColumn& column, const QWidget& rows, std::size_
     case form::ColumnKind::Weight:
         row.*column.number = rows.findChild<QSpinBox*>(name)->value();
         break;
+    case form::ColumnKind::Port:
+        if (const auto* choices = rows.findChild<QComboBox*>(name)) {
+            row.*column.text = choices->currentText().toStdString();
+        } else {
+            row.*column.text = rows.findChild<QLineEdit*>(name)->text().toStdString();
+        }
+        break;
     case form::ColumnKind::Kind: {
         const int index = rows.findChild<QComboBox*>(name)->currentIndex();
         const auto kinds = form::LineKinds();
@@ -140,7 +163,8 @@ void ReadCell(const form::AccountColumn& column, const QWidget& rows, std::size_
 
 AccountsDialog::AccountsDialog(QWidget* parent)
     : QDialog(parent), joinWanList_(new QCheckBox(ToQt(form::WanListText()))),
-      wanList_(new QLineEdit), direct_(new QLineEdit),
+      wanList_(new QLineEdit), direct_(new QLineEdit), oneMac_(new QLineEdit),
+      sessionPort_(new QComboBox), sessionCount_(new QSpinBox),
       showPasswords_(new QCheckBox(ToQt(form::ShowPasswordsText()))), fault_(new QLabel) {
     setObjectName(QStringLiteral("AccountsDialog"));
     setWindowTitle(ToQt(form::AccountsTitle()));
@@ -159,6 +183,24 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     auto* settings = new QFormLayout;
     settings->addRow(joinWanList_, wanList_);
     settings->addRow(new QLabel(ToQt(form::DirectText())), direct_);
+    oneMac_->setObjectName(QStringLiteral("oneMac"));
+    connect(oneMac_, &QLineEdit::textChanged, this, &AccountsDialog::ShowMacs);
+    settings->addRow(new QLabel(ToQt(form::OneMacText())), oneMac_);
+    // A quick way to several sessions on one port: lines added at the end.
+    sessionPort_->setObjectName(QStringLiteral("sessionPort"));
+    sessionPort_->setEditable(true);
+    sessionCount_->setObjectName(QStringLiteral("sessionCount"));
+    sessionCount_->setRange(1, kMaxSessionsPerPort);
+    sessionCount_->setValue(2);
+    auto* addSessions = new QPushButton(ToQt(form::AddSessionsButtonText()));
+    addSessions->setObjectName(QStringLiteral("addSessions"));
+    connect(addSessions, &QPushButton::clicked, this, &AccountsDialog::AddSessions);
+    auto* sessions = new QHBoxLayout;
+    sessions->addWidget(sessionPort_, 1);
+    sessions->addWidget(new QLabel(QStringLiteral("×")));
+    sessions->addWidget(sessionCount_);
+    sessions->addWidget(addSessions);
+    settings->addRow(new QLabel(ToQt(form::AddSessionsText())), sessions);
 
     showPasswords_->setObjectName(QStringLiteral("showPasswords"));
     connect(showPasswords_, &QCheckBox::toggled, this, &AccountsDialog::ShowPasswords);
@@ -186,7 +228,34 @@ AccountsDialog::AccountsDialog(QWidget* parent)
 }
 
 bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& check) {
-    std::vector<form::AccountRow>& rows = accounts.rows;
+    Lay(accounts);
+    joinWanList_->setChecked(accounts.joinWanList);
+    wanList_->setText(ToQt(accounts.wanList));
+    wanList_->setEnabled(accounts.joinWanList);
+    direct_->setText(ToQt(accounts.direct));
+    oneMac_->setText(ToQt(accounts.oneMac));
+    sessionPort_->clear();
+    for (const std::string& port : accounts.ports) {
+        sessionPort_->addItem(ToQt(port));
+    }
+
+    fault_->clear();
+    fault_->hide();
+    editing_ = &accounts;
+    check_ = check;
+    const bool accepted = exec() == QDialog::Accepted;
+    editing_ = nullptr;
+    check_ = nullptr;
+    if (accepted) {
+        accounts.rows.resize(rows_);
+        Read(accounts);
+    }
+    return accepted;
+}
+
+void AccountsDialog::Lay(const form::Accounts& accounts) {
+    const std::vector<form::AccountRow>& rows = accounts.rows;
+    rows_ = rows.size();
     // The grid is made anew for the rows of this call.
     while (QLayoutItem* item = grid_->takeAt(0)) {
         delete item->widget();
@@ -201,8 +270,16 @@ bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& c
     const bool shown = showPasswords_->isChecked();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t column = 0; column < columns.size(); ++column) {
-            grid_->addWidget(NewCell(columns[column], rows[i], i, shown), static_cast<int>(i) + 1,
-                             static_cast<int>(column));
+            QWidget* cell = NewCell(columns[column], rows[i], i, shown, accounts.ports);
+            grid_->addWidget(cell, static_cast<int>(i) + 1, static_cast<int>(column));
+            // Who dials with which MAC follows the ports as they are typed.
+            if (auto* field = qobject_cast<QLineEdit*>(cell)) {
+                if (columns[column].kind == form::ColumnKind::Port) {
+                    connect(field, &QLineEdit::textChanged, this, &AccountsDialog::ShowMacs);
+                }
+            } else if (auto* choices = qobject_cast<QComboBox*>(cell)) {
+                connect(choices, &QComboBox::currentTextChanged, this, &AccountsDialog::ShowMacs);
+            }
         }
         // The cells a line of its kind does not use are greyed, as the kind changes.
         for (const form::AccountColumn& column : columns) {
@@ -235,27 +312,47 @@ bool AccountsDialog::Edit(form::Accounts& accounts, const form::AccountsCheck& c
         std::max(kLeastRowsWidth, rowsWidget_->sizeHint().width() + 2 * scroll->frameWidth() +
                                       scroll->verticalScrollBar()->sizeHint().width()));
     resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
-    joinWanList_->setChecked(accounts.joinWanList);
-    wanList_->setText(ToQt(accounts.wanList));
-    wanList_->setEnabled(accounts.joinWanList);
-    direct_->setText(ToQt(accounts.direct));
+}
 
-    fault_->clear();
-    fault_->hide();
-    editing_ = &accounts;
-    check_ = check;
-    const bool accepted = exec() == QDialog::Accepted;
-    editing_ = nullptr;
-    check_ = nullptr;
-    if (accepted) {
-        Read(accounts);
+void AccountsDialog::ShowMacs() {
+    if (editing_ == nullptr) {
+        return;
     }
-    return accepted;
+    form::Accounts values = *editing_;
+    values.rows.resize(rows_);
+    Read(values);
+    form::SessionMacs(values);
+    for (const form::AccountColumn& column : form::AccountColumns()) {
+        if (column.text != &form::AccountRow::mac) {
+            continue;
+        }
+        for (std::size_t i = 0; i < values.rows.size(); ++i) {
+            if (auto* label = rowsWidget_->findChild<QLabel*>(Name(column.name, i))) {
+                label->setText(ToQt(values.rows[i].mac));
+            }
+        }
+    }
+}
+
+void AccountsDialog::AddSessions() {
+    if (editing_ == nullptr) {
+        return;
+    }
+    form::Accounts values = *editing_;
+    values.rows.resize(rows_);
+    Read(values);
+    const std::size_t before = values.rows.size();
+    form::AddSessions(values, sessionPort_->currentText().trimmed().toStdString(),
+                      sessionCount_->value());
+    if (values.rows.size() == before) {
+        return;
+    }
+    Lay(values);
 }
 
 void AccountsDialog::Read(form::Accounts& accounts) const {
     const std::span<const form::AccountColumn> columns = form::AccountColumns();
-    for (std::size_t i = 0; i < accounts.rows.size(); ++i) {
+    for (std::size_t i = 0; i < accounts.rows.size() && i < rows_; ++i) {
         for (const form::AccountColumn& column : columns) {
             ReadCell(column, *rowsWidget_, i, accounts.rows[i]);
         }
@@ -263,6 +360,7 @@ void AccountsDialog::Read(form::Accounts& accounts) const {
     accounts.joinWanList = joinWanList_->isChecked();
     accounts.wanList = wanList_->text().toStdString();
     accounts.direct = direct_->text().toStdString();
+    accounts.oneMac = oneMac_->text().toStdString();
 }
 
 void AccountsDialog::Check() {
@@ -271,6 +369,7 @@ void AccountsDialog::Check() {
         return;
     }
     form::Accounts values = *editing_;
+    values.rows.resize(rows_);
     Read(values);
     const std::optional<form::AccountsFault> fault = check_(values);
     if (!fault) {
@@ -287,6 +386,8 @@ void AccountsDialog::Check() {
     QWidget* at = direct_;
     if (fault->where == form::AccountsFault::Where::WanList) {
         at = wanList_;
+    } else if (fault->where == form::AccountsFault::Where::OneMac) {
+        at = oneMac_;
     } else if (fault->where == form::AccountsFault::Where::Cell) {
         at = rowsWidget_->findChild<QWidget*>(
             Name(form::AccountColumns()[fault->column].name, fault->row));

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
+class QSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -30,12 +32,22 @@ private:
     void Read(form::Accounts& accounts) const;
     // OK: closes the dialog unless the check finds a fault.
     void Check();
+    // The rows' cells, made anew for `accounts`.
+    void Lay(const form::Accounts& accounts);
+    // The MAC column as the ports now stand.
+    void ShowMacs();
+    // The sessions the port and count below the rows ask for, as lines more.
+    void AddSessions();
 
     QWidget* rowsWidget_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QCheckBox* joinWanList_;
     QLineEdit* wanList_;
     QLineEdit* direct_;
+    QLineEdit* oneMac_;
+    QComboBox* sessionPort_;
+    QSpinBox* sessionCount_;
+    std::size_t rows_ = 0; // the rows the grid shows
     QCheckBox* showPasswords_;
     QLabel* fault_;
     form::Accounts* editing_ = nullptr; // while the dialog is open

@@ -100,6 +100,10 @@ TEST(ParseScriptOptions, FillsTheRequest) {
           "wan= "}},
         {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--uplinks", "bogus,:"},
          {"uplinks=bogus|: "}},
+        // N sessions on one port; a star elsewhere is the generator's to refuse.
+        {{"--ros", "7", "--mode", "pcc", "--adslnum", "5", "--uplinks",
+          "pppoe:ether1*3,dhcp:ether5*2,pppoe:ether2*1"},
+         {"uplinks=pppoe:ether1|pppoe:ether1|pppoe:ether1|dhcp:ether5*2|pppoe:ether2 "}},
         {{"--router-export", "r.rsc", "--mode", "nth", "--uplinks", "a,b,c"},
          {"uplinks=a|b|c ", "given=i "}},
         {{"--ros", "7", "--undo", "--uplinks", "dhcp:ether1,dhcp:ether2,dhcp:ether3"},
@@ -330,6 +334,17 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
         {{"--router-export", "r.rsc", "--summary", "--wan-list", "a", "--no-wan-list"},
          "--wan-list and --no-wan-list: give one of them"},
         {{"--router-export", "r.rsc", "--check=1"}, "--check takes no value"},
+        // Sessions on one port: a count from 1 to the bound, digits only.
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "pppoe:ether1*0"},
+         "--uplinks: \"pppoe:ether1*0\" asks for a count of sessions from 1 to 8, such as "
+         "pppoe:ether1*3"},
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "pppoe:ether1*9"},
+         "--uplinks: \"pppoe:ether1*9\" asks for a count of sessions from 1 to 8, such as "
+         "pppoe:ether1*3"},
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "pppoe:ether1*+2"},
+         "--uplinks: \"pppoe:ether1*+2\" asks for a count of sessions from 1 to 8, such as "
+         "pppoe:ether1*3"},
+        {{"--ros", "3", "--mode", "nth", "--one-mac", "ether1"}, "--one-mac needs --ros 6 or 7"},
     };
     for (const Refused& c : cases) {
         try {

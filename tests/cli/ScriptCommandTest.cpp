@@ -431,9 +431,12 @@ TEST_F(ScriptCommandTest, ExportRefusalsExit2WithOneLine) {
          "the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"},
         {{"--router-export", kDefconf, "--check", "--adslnum", "0"},
          "line count (adslnum): \"0\" is not a whole number"},
-        {{"--router-export", kDefconf, "--mode", "nth", "--wan-interfaces", "ether1,ether1",
+        {{"--router-export", kDefconf, "--mode", "nth", "--uplinks", "pppoe:ether1,dhcp:ether1",
           "--adslnum", "2"},
-         "WAN interfaces: line 2 dials on \"ether1\" as line 1 does"},
+         "uplinks: line 2's DHCP port \"ether1\" is line 1's WAN port too"},
+        {{"--router-export", kDefconf, "--mode", "nth", "--uplinks", "pppoe:ether1*9", "--adslnum",
+          "9"},
+         "--uplinks: \"pppoe:ether1*9\" asks for a count of sessions from 1 to 8"},
     };
     for (const auto& c : cases) {
         ExpectRefused(c.args, "tolvane-script: " + c.message);

@@ -365,7 +365,10 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
               (Accounts{{Row("ADSL-1", "WAN-1"), Row("ADSL-2", "WAN-2"), Row("ADSL-3", "WAN-3")},
                         true,
                         "WAN",
-                        ""}));
+                        "",
+                        "",
+                        {},
+                        RouterOsVersion::V7}));
     expectUntouched(presenter.ReadRequest());
 
     view.edit = [](Accounts& accounts) {
@@ -531,6 +534,77 @@ TEST_F(PresenterTest, GeneratePassesTheAccountsAndWeightsOfTheCountedLines) {
     EXPECT_TRUE(view.log.empty());
 }
 
+// Rows that share a port are sessions on it: the MAC column says which dial
+// with a MAC of their own, the dialog can add sessions as lines more, and a
+// port can keep one MAC for all of them.
+TEST_F(PresenterTest, TheAccountsDialogDialsSessionsOnASharedPort) {
+    view.selections[Control::Version] = 2;
+    view.boxes[Control::Pcc] = true;
+    view.texts[Control::LineCount] = "2";
+    int round = 0;
+    view.edit = [&](Accounts& accounts) {
+        switch (round++) {
+        case 0: // two rows on ether1, then two sessions more on ether2
+            accounts.rows[0].wan = "ether1";
+            accounts.rows[1].wan = "ether1";
+            AddSessions(accounts, "ether2", 2);
+            AddSessions(accounts, "ether2", kMaxSessionsPerPort + 1); // refused: nothing added
+            return true;
+        case 1: // a one-MAC port with no sessions is refused, then ether1 is taken
+            accounts.oneMac = "ether3";
+            return true;
+        case 2:
+            accounts.oneMac = "ether1";
+            return true;
+        default:
+            return false;
+        }
+    };
+    presenter.Handle(Control::Accounts, Event::Click);
+    EXPECT_EQ(view.texts[Control::LineCount], "4");
+    presenter.Handle(Control::Accounts, Event::Click);
+    ASSERT_EQ(view.dialogs.size(), 2u);
+    std::vector<std::string> macs;
+    for (const AccountRow& row : view.dialogs[1].rows) {
+        macs.push_back(row.mac);
+    }
+    EXPECT_EQ(macs,
+              (std::vector<std::string>{"端口的", "ether1-session2", "端口的", "ether2-session2"}));
+    ASSERT_EQ(view.faults.size(), 1u);
+    EXPECT_EQ(view.faults[0].where, AccountsFault::Where::OneMac);
+    EXPECT_NE(view.faults[0].message.find("ether3"), std::string::npos) << view.faults[0].message;
+
+    presenter.Handle(Control::Generate, Event::Click);
+    ScriptRequest request;
+    request.version = RouterOsVersion::V7;
+    request.mode = BalanceMode::Pcc;
+    request.params.adslnum = "4";
+    request.logins = {{}, {}, {}, {}};
+    request.weights = {1, 1, 1, 1};
+    request.wanInterfaces = {"ether1", "ether1", "ether2", "ether2"};
+    request.oneMacPorts = {"ether1"};
+    const ScriptResult expected = GenerateScript(request);
+    ASSERT_FALSE(expected.error) << expected.error->message;
+    EXPECT_EQ(view.texts[Control::Output], expected.text);
+    EXPECT_NE(expected.text.find("name=ether2-session2 interface=ether2"), std::string::npos);
+    EXPECT_EQ(expected.text.find("name=ether1-session2"), std::string::npos);
+
+    // The sessions sharing ether1's MAC are said under the script.
+    EXPECT_NE(view.texts[Control::Findings].find(
+                  "警告：线路2与ether1上的其它会话共用该端口的MAC地址拨号"),
+              std::string::npos)
+        << view.texts[Control::Findings];
+
+    // 6.x has no MAC of a session's own: every session shows the port's.
+    Accounts six = view.dialogs[1];
+    six.version = RouterOsVersion::V6;
+    six.oneMac.clear();
+    SessionMacs(six);
+    for (const AccountRow& row : six.rows) {
+        EXPECT_EQ(row.mac, "端口的");
+    }
+}
+
 TEST_F(PresenterTest, InputTheVersionRefusesIsNamedAndFocusedAndTheOutputKept) {
     struct Case {
         int item;
@@ -605,13 +679,13 @@ TEST_F(PresenterTest, TheDialogChecksItsValuesOnOkAndStaysOpenOnTheFault) {
         {probes("1.1.1.1", "8.8.8.8", "1.1.1.1"), Where::Cell, 2, kProbe,
          "线路账号：线路3的探测地址中的\"1.1.1.1\"重复",
          "\"1.1.1.1\" in Line accounts, line 3, Probe host is given twice"},
-        {[](Accounts& a) { a.rows[2].wan = "WAN-1"; }, Where::Cell, 2, kWan,
-         "线路账号：线路3的外网接口中有两条线路使用同一个接口\"WAN-1\"",
+        // New PPPoE clients on one port are sessions; a DHCP line's port is its own.
+        {[](Accounts& a) {
+             a.rows[0].kind = UplinkKind::Dhcp;
+             a.rows[2].wan = "WAN-1";
+         },
+         Where::Cell, 2, kWan, "线路账号：线路3的外网接口中有两条线路使用同一个接口\"WAN-1\"",
          "Two lines in Line accounts, line 3, WAN interface use the interface \"WAN-1\""},
-        // The name typed in line 1 is line 2's default one.
-        {[](Accounts& a) { a.rows[0].wan = "WAN-2"; }, Where::Cell, 0, kWan,
-         "线路账号：线路1的外网接口中有两条线路使用同一个接口\"WAN-2\"",
-         "Two lines in Line accounts, line 1, WAN interface use the interface \"WAN-2\""},
         {[](Accounts& a) { a.rows[1].wan = "ether\x01"; }, Where::Cell, 1, kWan,
          "线路账号：线路2的外网接口不能含有控制字符",
          "Line accounts, line 2, WAN interface must not contain control characters"},

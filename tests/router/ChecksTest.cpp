@@ -688,5 +688,37 @@ TEST(CheckRequest, DefaultConfigurationWithProbesAndAnIpsecPolicy) {
                   "does"}));
 }
 
+// Sessions on one port: the virtual interfaces need 7.12, their names must
+// be free, and the port must be out of a bridge; with one MAC, none is added.
+TEST(CheckRequest, SessionsOnOnePortNeedAVersionWithMacvlanAndFreeNames) {
+    ScriptRequest request = TwoLines();
+    request.params.adslnum = "3";
+    request.wanInterfaces = {"ether2", "ether2", "ether3"};
+    const auto codes = [&](std::string_view text, const ScriptRequest& r) {
+        std::vector<std::string> found;
+        for (const Finding& finding : Check(text, r)) {
+            found.push_back(std::string(CodeName(finding.code)) + " " +
+                            std::string(finding.Value("line")) +
+                            std::string(finding.Value("name")));
+        }
+        return found;
+    };
+    std::string old(kClean);
+    old.replace(old.find("7.16.1"), 6, "7.11.2");
+    EXPECT_EQ(codes(kClean, request), std::vector<std::string>{});
+    EXPECT_EQ(codes(old, request), std::vector<std::string>{"no-macvlan 2"});
+    ScriptRequest oneMac = request;
+    oneMac.oneMacPorts = {"ether2"};
+    EXPECT_EQ(codes(old, oneMac), std::vector<std::string>{});
+    EXPECT_EQ(codes(std::string(kClean) + "/interface macvlan\nadd interface=ether5 "
+                                          "name=ether2-session2\n",
+                    request),
+              std::vector<std::string>{"name-taken ether2-session2"});
+    EXPECT_EQ(codes(std::string(kClean) + "/interface bridge port\nadd bridge=bridge "
+                                          "interface=ether2\n",
+                    request),
+              (std::vector<std::string>{"bridge-port 1", "bridge-port 2"}));
+}
+
 } // namespace
 } // namespace tolvane::router

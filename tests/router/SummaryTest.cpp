@@ -103,6 +103,33 @@ TEST(SummaryJson, UplinksDisabledOrNotOfferableAreListed) {
     }
 }
 
+// Sessions an admin dials by hand on a port's virtual interfaces: each
+// listed with its port, and the uplink on it offered as a line; an export
+// without them has no such key.
+TEST(SummaryJson, HandMadeVirtualInterfacesAreListedWithTheLineEachOffers) {
+    const auto result =
+        ReadExport("# by RouterOS 7.16\n"
+                   "/interface macvlan\n"
+                   "add interface=ether1 mac-address=02:00:00:00:01:02 name=macvlan1\n"
+                   "add interface=ether1 name=macvlan2\nadd interface=ether1 name=spare\n"
+                   "/interface pppoe-client\n"
+                   "add add-default-route=yes disabled=no interface=ether1 name=pppoe-out1\n"
+                   "add add-default-route=yes disabled=no interface=macvlan1 name=pppoe-out2\n"
+                   "/ip dhcp-client\nadd interface=macvlan2\n");
+    ASSERT_TRUE(result.config);
+    const std::string json = SummaryJson(*result.config, false);
+    EXPECT_NE(json.find(R"(  "virtual_interfaces": [
+    {"name": "macvlan1", "port": "ether1", "line": 3, "uplink": "existing:pppoe-out2"},
+    {"name": "macvlan2", "port": "ether1", "line": 4, "uplink": "dhcp:macvlan2"},
+    {"name": "spare", "port": "ether1", "line": 5, "uplink": ""}
+  ])"),
+              std::string::npos)
+        << json;
+    const auto plain = ReadExport("# by RouterOS 7.16\n/ip dhcp-client\nadd interface=ether1\n");
+    ASSERT_TRUE(plain.config);
+    EXPECT_EQ(SummaryJson(*plain.config, false).find("virtual_interfaces"), std::string::npos);
+}
+
 TEST(SummaryJson, BytesThatAreNoUtf8AndControlsStayValidJson) {
     const auto result = ReadExport("# by RouterOS 6.49\n/interface bridge\n"
                                    "add name=\"\\BE\\D6\\D3\\F2-\\01\\7F\"\n");

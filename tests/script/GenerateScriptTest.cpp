@@ -238,7 +238,7 @@ TEST(GenerateScript, V6AndV7CheckFirstThenAddTaggedItemsInOneBlock) {
             EXPECT_TRUE(undoText.ends_with("\r\n}\r\n"));
             // Every menu, the lease scripts of DHCP clients too, whatever the
             // request's lines: the undo finds them by the tag.
-            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 14u : 13u);
+            EXPECT_EQ(undo.commands.size(), version == RouterOsVersion::V7 ? 15u : 13u);
             ASSERT_FALSE(undo.commands.empty());
             // First what was changed on the router's own items is given back.
             EXPECT_EQ(undo.commands.front().verb, "run");
@@ -701,22 +701,6 @@ TEST(GenerateScript, InterfaceNameClashesAreRefusedNamingTheLine) {
     const std::vector<Case> cases = {
         {"ADSL-",
          "WAN-",
-         {"ether2", "ether5", "ether2"},
-         {},
-         InputField::WanInterfaces,
-         InputProblem::SameInterface,
-         "ether2",
-         "line 3 dials on \"ether2\" as line 1 does"},
-        {"ADSL-",
-         "ether",
-         {"", "ether1", ""},
-         {},
-         InputField::WanInterfaces,
-         InputProblem::SameInterface,
-         "ether1",
-         "line 2 dials on \"ether1\" as line 1 does"},
-        {"ADSL-",
-         "WAN-",
          {},
          {"isp-a", "isp-b", "isp-a"},
          InputField::PppoeNames,
@@ -776,6 +760,87 @@ TEST(GenerateScript, InterfaceNameClashesAreRefusedNamingTheLine) {
             EXPECT_TRUE(DescribeScript(request).error);
         }
     }
+}
+
+// Sessions on one port: a bound on them, a virtual interface's name that is
+// taken, and a one-MAC port that carries no two sessions.
+TEST(GenerateScript, SessionsOnOnePortAreRefusedPastWhatTheRouterCanGive) {
+    struct Case {
+        RouterOsVersion version;
+        std::vector<std::string> uplinks, pppoes, keep, oneMac;
+        InputProblem problem;
+        std::string value, inMessage;
+    };
+    std::vector<std::string> nine(9, "pppoe:ether1");
+    const std::vector<Case> cases = {
+        {RouterOsVersion::V6,
+         nine,
+         {},
+         {},
+         {},
+         InputProblem::TooManySessions,
+         "ether1",
+         "9 lines dial on \"ether1\"; a port takes at most 8 sessions"},
+        {RouterOsVersion::V7,
+         nine,
+         {},
+         {},
+         {},
+         InputProblem::TooManySessions,
+         "ether1",
+         "at most 8"},
+        {RouterOsVersion::V7,
+         {"pppoe:ether2", "pppoe:ether2", "pppoe:ether3"},
+         {"ether2-session2", "b", "c"},
+         {},
+         {},
+         InputProblem::SameInterface,
+         "ether2-session2",
+         "line 2 dials on \"ether2-session2\", a virtual interface on \"ether2\""},
+        {RouterOsVersion::V7,
+         {"pppoe:ether2", "pppoe:ether2", "pppoe:ether3"},
+         {},
+         {"ether2-session2"},
+         {},
+         InputProblem::SameInterface,
+         "ether2-session2",
+         "kept uplink"},
+        {RouterOsVersion::V7,
+         {"pppoe:ether2", "pppoe:ether2", "pppoe:ether3"},
+         {},
+         {},
+         {"ether3"},
+         InputProblem::NotASharedPort,
+         "ether3",
+         "no two lines"},
+        {RouterOsVersion::V7,
+         {"pppoe:ether2", "dhcp:ether2", "pppoe:ether3"},
+         {},
+         {},
+         {},
+         InputProblem::SameInterface,
+         "ether2",
+         "line 2's DHCP port \"ether2\" is line 1's"},
+    };
+    for (const Case& c : cases) {
+        ScriptRequest request =
+            Request(c.version, BalanceMode::Pcc, std::to_string(c.uplinks.size()));
+        request.uplinks = c.uplinks;
+        request.pppoeNames = c.pppoes;
+        request.keepUplinks = c.keep;
+        request.oneMacPorts = c.oneMac;
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_TRUE(result.error) << c.value;
+        EXPECT_EQ(result.error->problem, c.problem) << result.error->message;
+        EXPECT_EQ(result.error->value, c.value);
+        EXPECT_NE(result.error->message.find(c.inMessage), std::string::npos)
+            << result.error->message;
+    }
+    // What 7.x refuses as a name clash, 6.x dials on the port, where no name is added.
+    ScriptRequest six = Request(RouterOsVersion::V6, BalanceMode::Pcc, "3");
+    six.uplinks = {"pppoe:ether2", "pppoe:ether2", "pppoe:ether3"};
+    six.pppoeNames = {"ether2-session2", "b", "c"};
+    EXPECT_FALSE(GenerateScript(six).error);
 }
 
 // What the 6.x/7.x fields refuse besides the names: LAN and direct prefixes

@@ -410,6 +410,11 @@ const PropertyList& V7Properties() {
               {"ac-name", "add-default-route", "allow", "comment", "default-route-distance",
                "dial-on-demand", "disabled", "interface", "keepalive-timeout", "max-mru", "max-mtu",
                "mrru", "name", "password", "profile", "service-name", "use-peer-dns", "user"}}},
+            // https://help.mikrotik.com/docs/display/ROS/MACVLAN (Property Reference)
+            {"/interface macvlan",
+             {{"add", "remove", "find"},
+              {"arp", "arp-timeout", "comment", "disabled", "interface", "loop-protect",
+               "mac-address", "mode", "mtu", "name"}}},
             // https://help.mikrotik.com/docs/display/ROS/Address-lists
             {"/ip firewall address-list",
              {{"add", "remove", "find"}, {"address", "comment", "disabled", "list", "timeout"}}},
@@ -1927,6 +1932,104 @@ TEST(RouterModel, OtherUplinksDefaultRoutesStopTheScriptUnlessKeptAhead) {
             }
         }
     }
+}
+
+// Three sessions on ether1 of a default configuration and a line on ether2:
+// each session is a line of its own, the 7.x ones after the first on a
+// virtual interface with a MAC of its own, the 6.x ones on the port.
+ScriptRequest SessionsRequest(RouterOsVersion version, BalanceMode mode) {
+    ScriptRequest request;
+    request.version = version;
+    request.mode = mode;
+    request.params.adslnum = "4";
+    request.uplinks = {"pppoe:ether1", "pppoe:ether1", "pppoe:ether1", "pppoe:ether2"};
+    request.weights = {1, 1, 2, 1};
+    return request;
+}
+
+// Ether1 as a line's port: out of WAN, its DHCP client and lease gone.
+Router SessionsRouter(RouterOsVersion version) {
+    Router router = DefaultConfiguration(version);
+    router.menus["/ip dhcp-client"] = {};
+    std::erase_if(router.menus["/ip route"], [](const Router::Item& route) {
+        return route.count("gateway") == 1 &&
+               route.at("gateway").find("ether1") != std::string::npos;
+    });
+    if (version == RouterOsVersion::V7) {
+        router.menus["/interface macvlan"] = {}; // the menu is there, empty
+    }
+    return router;
+}
+
+TEST(RouterModel, SessionsOnOnePortBalanceByWeightFailOverAloneAndUndoTakesTheirInterfaces) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const auto mode : {BalanceMode::Nth, BalanceMode::Pcc}) {
+            SCOPED_TRACE(VersionName(version) + (mode == BalanceMode::Nth ? " nth" : " pcc"));
+            const ScriptRequest request = SessionsRequest(version, mode);
+            const ScriptResult script = GenerateScript(request);
+            ASSERT_FALSE(script.error) << script.error->message;
+            Router router = SessionsRouter(version);
+            const Router before = router;
+            ASSERT_EQ(router.Run(script.text), "");
+
+            std::map<std::string, std::string> dialsOn;
+            for (const Router::Item& client : router.menus["/interface pppoe-client"]) {
+                dialsOn[client.at("name")] = client.at("interface");
+            }
+            const bool own = version == RouterOsVersion::V7;
+            EXPECT_EQ(dialsOn["ADSL-1"], "ether1");
+            EXPECT_EQ(dialsOn["ADSL-2"], own ? "ether1-session2" : "ether1");
+            EXPECT_EQ(dialsOn["ADSL-3"], own ? "ether1-session3" : "ether1");
+            EXPECT_EQ(dialsOn["ADSL-4"], "ether2");
+            EXPECT_EQ(router.Count("/interface macvlan", "[find interface=ether1]"), own ? 2u : 0u);
+            const bool warned = std::any_of(
+                script.warnings.begin(), script.warnings.end(), [](const ScriptWarning& warning) {
+                    return warning.kind == ScriptWarning::Kind::SharedMac;
+                });
+            EXPECT_EQ(warned, !own) << "6.x says the sessions share the port's MAC";
+
+            ExpectShares(mode, Shares(router, request, {}, 1000),
+                         {{"ADSL-1", 0.2}, {"ADSL-2", 0.2}, {"ADSL-3", 0.4}, {"ADSL-4", 0.2}},
+                         1000);
+            // One session drops; the others on its port keep their shares.
+            LineState state;
+            state.down.insert("ADSL-3");
+            const auto during = Shares(router, request, state, 1000);
+            EXPECT_EQ(during.count("ADSL-3"), 0u);
+            for (const char* live : {"ADSL-1", "ADSL-2", "ADSL-4"}) {
+                EXPECT_GT(during.count(live) == 1 ? during.at(live) : 0, 150) << live;
+            }
+            ExpectShares(mode, Shares(router, request, {}, 1000),
+                         {{"ADSL-1", 0.2}, {"ADSL-2", 0.2}, {"ADSL-3", 0.4}, {"ADSL-4", 0.2}},
+                         1000);
+
+            ASSERT_EQ(router.Run(GenerateUndoScript(request).text), "");
+            EXPECT_EQ(router.menus, before.menus) << "the virtual interfaces go with the rest";
+        }
+    }
+}
+
+// The 7.x undo removes tagged virtual interfaces whatever request it is
+// written for, and goes on past a RouterOS without the menu.
+TEST(RouterModel, TheUndoRemovesTaggedVirtualInterfacesForAnyRequest) {
+    ScriptRequest plain;
+    plain.version = RouterOsVersion::V7;
+    plain.params.adslnum = "2";
+    plain.wanInterfaces = {"ether2", "ether3"};
+    Router router = SessionsRouter(RouterOsVersion::V7);
+    const Router before = router;
+    ASSERT_EQ(
+        router.Run(GenerateScript(SessionsRequest(RouterOsVersion::V7, BalanceMode::Nth)).text),
+        "");
+    ASSERT_EQ(router.Run(GenerateUndoScript(plain).text), "");
+    EXPECT_EQ(router.menus, before.menus);
+
+    const ParsedScript undo = ParseFlatScript(GenerateUndoScript(plain).text);
+    const auto macvlan =
+        std::find_if(undo.commands.begin(), undo.commands.end(),
+                     [](const Command& c) { return c.menu == "/interface macvlan"; });
+    ASSERT_NE(macvlan, undo.commands.end());
+    EXPECT_TRUE(macvlan->onErrorGoOn) << "a RouterOS before 7.12 must not stop the undo there";
 }
 
 } // namespace

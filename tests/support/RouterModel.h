@@ -256,7 +256,7 @@ public:
                                 : command.verb == "set"    ? Set(command)
                                 : command.verb == "run"    ? RunScripts(command)
                                                            : "unknown command " + command.verb;
-            if (!error.empty()) {
+            if (!error.empty() && !command.onErrorGoOn) {
                 return error;
             }
         }
@@ -688,7 +688,10 @@ private:
                        ? std::string()
                        : std::string(property) + "=" + value + ": no such item in " + in;
         };
-        if (menu == "/interface pppoe-client") {
+        if (menu == "/interface macvlan" && version != RouterOsVersion::V7) {
+            return "bad command name macvlan";
+        }
+        if (menu == "/interface pppoe-client" || menu == "/interface macvlan") {
             if (Has("/interface", "name", get("name"))) {
                 return "an interface named " + get("name") + " exists";
             }
@@ -793,6 +796,9 @@ private:
         if (command.menu == "/interface pppoe-client") {
             menus["/interface"].push_back({{"name", item["name"]}, {"type", "pppoe-out"}});
         }
+        if (command.menu == "/interface macvlan") {
+            menus["/interface"].push_back({{"name", item["name"]}, {"type", "macvlan"}});
+        }
         return {};
     }
 
@@ -861,13 +867,17 @@ private:
     }
 
     std::string Remove(const Command& command) {
+        if (command.menu == "/interface macvlan" && version != RouterOsVersion::V7) {
+            return "bad command name macvlan";
+        }
         // A menu the router holds no items in: nothing is selected, nothing changes.
         if (menus.find(command.menu) == menus.end()) {
             return {};
         }
         std::vector<Item>& items = menus[command.menu];
         for (const Item& item : items) {
-            if (Selects(command.selector, item) && command.menu == "/interface pppoe-client") {
+            if (Selects(command.selector, item) && (command.menu == "/interface pppoe-client" ||
+                                                    command.menu == "/interface macvlan")) {
                 std::erase_if(menus["/interface"],
                               [&](const Item& i) { return i.at("name") == item.at("name"); });
             }

@@ -39,6 +39,9 @@ struct Command {
     std::optional<Condition> condition;
     std::string error; // the message of :error, read back
     int depth = 0;     // how many { } blocks it is in
+    // Parsed on its own inside :do { } on-error={}: a menu this version lacks,
+    // or any other error, leaves the rest of the script running.
+    bool onErrorGoOn = false;
 
     const std::string* Find(std::string_view name) const {
         for (const Argument& argument : arguments) {
@@ -232,6 +235,23 @@ inline ParsedScript ParseFlatScript(std::string_view text) {
             }
             script.commands.push_back(std::move(command));
             continue;
+        }
+        std::string parsed; // the command a :parse holds, read back from its string
+        if (line.starts_with(":do ")) {
+            // The one form: a command parsed at run time, its error ignored.
+            static const std::regex form(
+                R"(^:do \{:local ([A-Za-z]+) \[:parse ("(?:[^"\\]|\\.)*")\]; \$([A-Za-z]+)\} on-error=\{\}$)");
+            std::match_results<std::string_view::const_iterator> m;
+            const auto inner = std::regex_match(line.begin(), line.end(), m, form) && m[1] == m[3]
+                                   ? ReadRouterOsString(m[2].str(), "\"")
+                                   : std::nullopt;
+            if (!inner) {
+                script.errors.push_back("not a parsed command: " + std::string(line));
+                continue;
+            }
+            parsed = *inner;
+            rest = parsed;
+            command.onErrorGoOn = true;
         }
         if (line.starts_with(":if ")) {
             // The one conditional form the scripts write.

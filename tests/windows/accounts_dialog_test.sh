@@ -111,7 +111,8 @@ rows() {
 
 # Each row holds five Tab stops: WAN interface, user, password, weight, probe.
 # The settings follow the last row: the WAN list's box and name, the direct
-# destinations, then 显示密码, 确定 and 取消.
+# destinations, the one-MAC ports, the sessions' port, count and 添加, then
+# 显示密码, 确定 and 取消.
 
 # Edit four rows and press Enter: typed text comes back as UTF-8; a typed
 # weight comes back as typed (99, for the window's OK check to refuse naming
@@ -172,8 +173,8 @@ done
 cancels=(
     "Escape"
     "alt+F4"
-    # From the first user to 取消.
-    "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space"
+    # From the first user to 取消, past the one-MAC ports and the sessions' port, count and 添加.
+    "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space"
 )
 for way in "${cancels[@]}"; do
     open_dialog 2 || continue
@@ -195,7 +196,7 @@ for password in abc xyz; do
     open_dialog 1 || continue
     keys Tab Tab Tab
     typed "$password"
-    keys Tab Tab Tab Tab Tab Tab
+    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
     shot "masked-$password"
     keys space
     shot "shown-$password"

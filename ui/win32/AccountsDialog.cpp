@@ -44,6 +44,10 @@ constexpr int kJoinWanListId = 102;
 constexpr int kWanListId = 103;
 constexpr int kDirectId = 104;
 constexpr int kFaultId = 105;
+constexpr int kOneMacId = 106;
+constexpr int kSessionPortId = 107;
+constexpr int kSessionCountId = 108;
+constexpr int kAddSessionsId = 109;
 constexpr int kFaultLines = 2; // what OK found wrong, above the buttons
 
 int ColumnCount() {
@@ -115,6 +119,16 @@ UplinkKind KindShown(const Dialog& dialog, std::size_t row, std::size_t column) 
                ? kinds[static_cast<std::size_t>(index)].kind
                : UplinkKind::Pppoe;
 }
+
+// The column of the row cell a WM_COMMAND comes from.
+std::size_t CellColumn(WPARAM wParam) {
+    return static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) % IdsPerRow());
+}
+
+// The MAC column as the ports and kinds now stand.
+void ShowMacs(const Dialog& dialog);
+// The first cell of a row that takes the focus.
+std::size_t FirstField();
 
 // Greys the cells line `row`'s kind does not use.
 void GreyRow(const Dialog& dialog, std::size_t row) {
@@ -251,9 +265,17 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
         }
         // A weight typed as 0 shows as backup at once, selected so the next
         // digit replaces it.
+        // Who dials with which MAC follows the ports as they are typed or chosen.
+        if ((HIWORD(wParam) == CBN_EDITCHANGE || HIWORD(wParam) == CBN_SELCHANGE ||
+             HIWORD(wParam) == EN_CHANGE) &&
+            LOWORD(wParam) >= kFirstRowId && CellColumn(wParam) < form::AccountColumns().size() &&
+            form::AccountColumns()[CellColumn(wParam)].kind == form::ColumnKind::Port) {
+            // A choice from the list is the field's text only after this message.
+            PostMessageW(GetParent(pane), WM_APP, 0, 0);
+            return 0;
+        }
         if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) >= kFirstRowId) {
-            const auto column =
-                static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) % IdsPerRow());
+            const auto column = CellColumn(wParam);
             const auto columns = form::AccountColumns();
             HWND field = reinterpret_cast<HWND>(lParam);
             if (column < columns.size() && columns[column].kind == form::ColumnKind::Weight &&
@@ -267,6 +289,7 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) == CBN_SELCHANGE && LOWORD(wParam) >= kFirstRowId) {
             GreyRow(*dialog,
                     static_cast<std::size_t>((LOWORD(wParam) - kFirstRowId) / IdsPerRow()));
+            ShowMacs(*dialog);
             return 0;
         }
         break;
@@ -361,6 +384,25 @@ void AddRow(Dialog& dialog, std::size_t row, const std::vector<int>& columnLeft)
                               dialog.font);
             dialog.mask = SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0);
             break;
+        case form::ColumnKind::Port: {
+            if (dialog.accounts.ports.empty()) {
+                edit = AddControl(dialog.pane, L"EDIT", Widen(account.*column.text),
+                                  WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, cell, id,
+                                  dialog.font);
+                break;
+            }
+            // The router's ports, and any other name typed.
+            RECT list = cell;
+            list.bottom += dialog.Scale(kFieldHeight) * 8;
+            HWND ports = AddControl(dialog.pane, L"COMBOBOX", L"",
+                                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
+                                    list, id, dialog.font);
+            for (const std::string& port : dialog.accounts.ports) {
+                SendMessageW(ports, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(port).c_str()));
+            }
+            SetWindowTextW(ports, Widen(account.*column.text).c_str());
+            break;
+        }
         case form::ColumnKind::Kind: {
             // A drop-down list's height is its list's when open.
             RECT list = cell;
@@ -465,6 +507,31 @@ void Populate(HWND window, Dialog& dialog) {
                WS_EX_CLIENTEDGE, At(fieldLeft, top, right - fieldLeft, fieldHeight), kDirectId,
                dialog.font);
     top += fieldHeight + gap;
+    AddControl(window, L"STATIC", Widen(form::OneMacText()), SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
+               0, At(margin, top, labelWidth, fieldHeight), -1, dialog.font);
+    AddControl(window, L"EDIT", Widen(dialog.accounts.oneMac), WS_TABSTOP | ES_AUTOHSCROLL,
+               WS_EX_CLIENTEDGE, At(fieldLeft, top, right - fieldLeft, fieldHeight), kOneMacId,
+               dialog.font);
+    top += fieldHeight + gap;
+    // A quick way to several sessions on one port: lines added at the end.
+    AddControl(window, L"STATIC", Widen(form::AddSessionsText()),
+               SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, At(margin, top, labelWidth, fieldHeight),
+               -1, dialog.font);
+    RECT portList = At(fieldLeft, top, dialog.Scale(kWanListWidth), fieldHeight);
+    portList.bottom += dialog.Scale(kFieldHeight) * 8;
+    HWND sessionPort = AddControl(window, L"COMBOBOX", L"",
+                                  WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
+                                  portList, kSessionPortId, dialog.font);
+    for (const std::string& port : dialog.accounts.ports) {
+        SendMessageW(sessionPort, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(port).c_str()));
+    }
+    const int countLeft = fieldLeft + dialog.Scale(kWanListWidth) + gap;
+    AddControl(window, L"EDIT", L"2", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+               At(countLeft, top, dialog.Scale(40), fieldHeight), kSessionCountId, dialog.font);
+    AddControl(window, L"BUTTON", Widen(form::AddSessionsButtonText()), WS_TABSTOP | BS_PUSHBUTTON,
+               0, At(countLeft + dialog.Scale(40) + gap, top, buttonWidth, fieldHeight),
+               kAddSessionsId, dialog.font);
+    top += fieldHeight + gap;
     const int faultHeight = kFaultLines * dialog.Scale(kHeadingHeight);
     AddControl(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0,
                At(margin, top, right - margin, faultHeight), kFaultId, dialog.font);
@@ -526,6 +593,7 @@ form::Accounts Read(HWND window, const Dialog& dialog) {
                 break;
             case form::ColumnKind::Text:
             case form::ColumnKind::Password:
+            case form::ColumnKind::Port:
                 edited[row].*column.text = Narrow(WindowText(field));
                 break;
             case form::ColumnKind::Weight:
@@ -541,6 +609,7 @@ form::Accounts Read(HWND window, const Dialog& dialog) {
     read.joinWanList = IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED;
     read.wanList = Narrow(WindowText(GetDlgItem(window, kWanListId)));
     read.direct = Narrow(WindowText(GetDlgItem(window, kDirectId)));
+    read.oneMac = Narrow(WindowText(GetDlgItem(window, kOneMacId)));
     return read;
 }
 
@@ -559,12 +628,49 @@ void Accept(HWND window, Dialog& dialog) {
     HWND at = GetDlgItem(window, kDirectId);
     if (fault->where == form::AccountsFault::Where::WanList) {
         at = GetDlgItem(window, kWanListId);
+    } else if (fault->where == form::AccountsFault::Where::OneMac) {
+        at = GetDlgItem(window, kOneMacId);
     } else if (fault->where == form::AccountsFault::Where::Cell) {
         ShowRow(dialog, static_cast<int>(fault->row));
         at = dialog.Field(fault->row, fault->column);
     }
     SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(at), TRUE);
     SendMessageW(at, EM_SETSEL, 0, -1);
+}
+
+void ShowMacs(const Dialog& dialog) {
+    HWND window = GetParent(dialog.pane);
+    form::Accounts values = Read(window, dialog);
+    form::SessionMacs(values);
+    const auto columns = form::AccountColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].text != &form::AccountRow::mac) {
+            continue;
+        }
+        for (std::size_t row = 0; row < values.rows.size(); ++row) {
+            SetWindowTextW(dialog.Field(row, c), Widen(values.rows[row].mac).c_str());
+        }
+    }
+}
+
+// The sessions the port and count below the rows ask for, as lines more:
+// the dialog is laid out anew with them.
+void AddSessions(HWND window, Dialog& dialog) {
+    form::Accounts values = Read(window, dialog);
+    const std::string port = Narrow(WindowText(GetDlgItem(window, kSessionPortId)));
+    const int count = static_cast<int>(GetDlgItemInt(window, kSessionCountId, nullptr, FALSE));
+    const std::size_t before = values.rows.size();
+    form::AddSessions(values, port, count);
+    if (values.rows.size() == before) {
+        return;
+    }
+    dialog.accounts = std::move(values);
+    while (HWND child = GetWindow(window, GW_CHILD)) {
+        DestroyWindow(child);
+    }
+    dialog.scroll = 0;
+    Populate(window, dialog);
+    SetFocus(dialog.Field(before, FirstField()));
 }
 
 // The first cell of a row that takes the focus.
@@ -608,6 +714,16 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                              IsDlgButtonChecked(window, kJoinWanListId) == BST_CHECKED);
             }
             return TRUE;
+        case kAddSessionsId:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                AddSessions(window, *dialog);
+            }
+            return TRUE;
+        case kOneMacId:
+            if (HIWORD(wParam) == EN_CHANGE) {
+                ShowMacs(*dialog);
+            }
+            return TRUE;
         case kShowPasswordsId:
             if (HIWORD(wParam) == BN_CLICKED) {
                 ShowPasswords(*dialog, IsDlgButtonChecked(window, kShowPasswordsId) == BST_CHECKED);
@@ -616,6 +732,9 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         default:
             return FALSE;
         }
+    case WM_APP: // a port changed
+        ShowMacs(*dialog);
+        return TRUE;
     case WM_CLOSE:
         EndDialog(window, IDCANCEL);
         return TRUE;

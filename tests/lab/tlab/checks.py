@@ -18,7 +18,7 @@ from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
 ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease",
-         "steer", "steer-from", "sticky", "notify", "own"]
+         "steer", "steer-from", "sticky", "notify", "own", "sessions"]
 # Real seconds per scheduler interval: the watchers count looks, not seconds.
 WATCH_TICK = 0.5
 
@@ -851,7 +851,34 @@ class Runner:
                     f"{several}/{len(lines)}; lines used {', '.join(sorted(used))}"
                     + (f"; {failed} failed" if failed else ""), reading)
 
+    def check_sessions(self, reading=None):
+        """A later session on a shared port drops: its siblings on the port carry on, and it comes back."""
+        sessions = self.lab.sessions
+        line = max(sessions, key=lambda l: sessions[l][1])
+        port = sessions[line][0]
+        siblings = [l for l in sessions if sessions[l][0] == port and l != line]
+        figs, ok = [], True
+        self.set_line(line, False)
+        try:
+            res = self.new_connections(96, prefix="sess", offset=300)
+            failed = [r for r in res if not r["ok"]]
+            on = {l: sum(1 for r in res if r["via"] == l) for l in siblings + [line]}
+            ok = not failed and on[line] == 0 and all(on[l] > 0 for l in siblings)
+            figs.append(f"{line} (session {sessions[line][1]} on {port}) down: "
+                        f"{len(res) - len(failed)}/{len(res)} new connections answered, "
+                        + ", ".join(f"{l} {n}" for l, n in on.items()))
+        finally:
+            self.set_line(line, True)
+        res = self.new_connections(96, prefix="sess", offset=400)
+        back = sum(1 for r in res if r["via"] == line)
+        failed = [r for r in res if not r["ok"]]
+        ok = ok and back > 0 and not failed
+        figs.append(f"back: {back}/{len(res)} new connections on {line}")
+        self.report("sessions", ok, "; ".join(figs), reading)
+
     def applies(self, name):
+        if name == "sessions":
+            return bool(self.lab.sessions)
         if name == "backup":
             return 0 in self.weights.values() and any(w > 0 for w in self.weights.values())
         if name == "lease":

@@ -23,6 +23,7 @@ ALLOWED = {
                                 "default-route-distance", "use-peer-dns", "max-mtu", "comment",
                                 "disabled"},
     "/interface list member": {"list", "interface", "comment"},
+    "/interface macvlan": {"name", "interface", "comment"},
     "/ip firewall address-list": {"list", "address", "comment"},
     "/ip firewall mangle": {"chain", "action", "in-interface", "out-interface", "src-address-list",
                             "dst-address-list", "dst-address-type", "connection-state",
@@ -49,7 +50,8 @@ FLAGS = {"/routing table": {"fib"}, "/ip route": {"blackhole"}}
 FINDABLE = {"/interface", "/interface bridge port", "/routing table", "/ip route",
             "/ip firewall address-list", "/interface list", "/interface list member",
             "/ip firewall filter", "/ip firewall mangle", "/ip firewall nat",
-            "/interface pppoe-client", "/ip dhcp-client", "/system scheduler", "/system script",
+            "/interface pppoe-client", "/ip dhcp-client", "/interface macvlan", "/system scheduler",
+            "/system script",
             # the watchers' state; the lab keeps it outside the router's items
             "/system script environment"}
 
@@ -282,7 +284,11 @@ class Router:
         if menu == "/ip firewall mangle" and self.version == 7 and "new-routing-mark" in args:
             if not self.find("/routing table", {"name": args["new-routing-mark"]}):
                 raise ScriptError(f"input does not match any value of routing-mark: {args['new-routing-mark']}")
-        if menu in ("/interface pppoe-client",):
+        if menu == "/interface macvlan" and self.version != 7:
+            raise ScriptError("bad command name macvlan (a 7.x menu)")
+        if menu in ("/interface pppoe-client", "/interface macvlan"):
+            if menu == "/interface macvlan" and self.find("/interface", {"name": args.get("name", "")}):
+                raise ScriptError(f"an interface named {args['name']} exists")
             if not self.find("/interface", {"name": args.get("interface", "")}):
                 raise ScriptError(f"no interface {args.get('interface')}")
             if self.find("/interface bridge port", {"interface": args.get("interface", "")}):
@@ -474,8 +480,11 @@ class Script:
         for s in self.statements:
             if s in ("{", "}"):
                 raise Refused("nested blocks are not emulated")
-        # The ports the lines dial on, read ahead so the lab router has them.
-        self.wan_ports = re.findall(r"^/interface pppoe-client add .*?\binterface=(\S+)", text, re.M)
+        # The ports the lines dial on, read ahead so the lab router has them; a
+        # virtual interface the script adds on a port is the script's to make.
+        self.macvlans = dict(re.findall(r"^/interface macvlan add name=(\S+) interface=(\S+)", text, re.M))
+        dials = re.findall(r"^/interface pppoe-client add .*?\binterface=(\S+)", text, re.M)
+        self.wan_ports = list(dict.fromkeys(self.macvlans.get(d, d) for d in dials))
         # The interfaces the other kinds of line use, which the router has already.
         self.other_ports = [arg.split("@")[0] for kind, arg in self.kinds if kind != "pppoe"]
         if len(self.weights) != self.nlines:

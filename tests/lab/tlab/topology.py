@@ -53,7 +53,7 @@ def sh(*cmd, ns=None, check=True, input=None):
 
 
 class Lab:
-    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=()):
+    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=(), sessions=None, one_mac=()):
         self.pid = os.getpid()
         self.tag = f"tl{self.pid}"
         self.rundir = rundir
@@ -76,6 +76,19 @@ class Lab:
             self.public[name], self.provider_addr[name] = p["address"], p["gateway"]
         self.uplinks = [dict(name=u, address=f"100.65.{k}.2", gateway=f"100.65.{k}.1")
                         for k, u in enumerate(uplinks, 1)]
+        # PPPoE sessions sharing a port: line -> (port, session from 1). Each is
+        # a macvlan on the router's end of the port's one link, with a MAC of
+        # its own (the first's stands for the port's own MAC), and one provider
+        # serves the segment, one session per MAC.
+        self.sessions = dict(sessions or {})
+        # Ports whose sessions the script dials with the port's one MAC: the
+        # macvlans still differ (the kernel gives each its own), so their
+        # provider stands for one that takes several sessions from one MAC
+        # and checks addresses alone.
+        self.one_mac = set(one_mac)
+        self.shared = {}  # port -> the provider's role
+        self.macs = {line: f"02:31:00:00:{list(self.lines).index(line) + 1:02x}:{k:02x}"
+                     for line, (_, k) in self.sessions.items()}
         self.ns = {}
         self.guard = None
 
@@ -152,6 +165,9 @@ class Lab:
         # Lines: a point-to-point style veth per PPPoE client (or existing interface), a
         # provider behind it; a DHCP or static line's port on its provider's network.
         for k, line in enumerate(self.lines, 1):
+            if line in self.sessions:
+                self.build_session(k, line)
+                continue
             P = self.add_ns(f"prov{k}")
             self.sysctl(P, "net.ipv4.ip_forward", 1)
             if line in self.ports:
@@ -220,6 +236,56 @@ table ip lab {
 }
 """)
 
+    def provider_of(self, line):
+        if line in self.sessions:
+            return self.ns[self.shared[self.sessions[line][0]]]
+        return self.name(f"prov{self.lines.index(line) + 1}")
+
+    def build_session(self, k, line):
+        """A session on a shared port: the port's link and provider made with its first session."""
+        R = self.ns["router"]
+        port, _ = self.sessions[line]
+        if port not in self.shared:
+            role = f"prov{k}"
+            P = self.add_ns(role)
+            self.shared[port] = role
+            self.sysctl(P, "net.ipv4.ip_forward", 1)
+            self.veth(R, port, P, "wan0")
+            sh("ip", "link", "set", port, "up", ns=R)
+            sh("ip", "link", "set", "wan0", "up", ns=P)
+            self.sysctl(P, "net.ipv4.conf.wan0.proxy_arp", 1)
+            self.sysctl(P, "net.ipv4.neigh.wan0.proxy_delay", 0)
+            # Each session answers for its own address alone, from its own MAC.
+            for key in ("all", "default"):
+                self.sysctl(R, f"net.ipv4.conf.{key}.arp_ignore", 1)
+                self.sysctl(R, f"net.ipv4.conf.{key}.arp_announce", 2)
+            mine = [(l, s) for l, s in self.sessions.items() if s[0] == port]
+            self.provider_uplink(P, self.ns["inet"], f"100.127.{k}", f"p{k}", f"100.64.{k}.0/24")
+            for other, _ in mine[1:]:
+                j = self.lines.index(other) + 1
+                sh("ip", "route", "add", f"100.64.{j}.0/24", "via", f"100.127.{k}.1", ns=self.ns["inet"])
+            pairs = ", ".join(f"{self.macs[l]} . {self.public[l]}" for l, _ in mine)
+            given = ", ".join(self.public[l] for l, _ in mine)
+            check = (f'iifname "wan0" ip saddr != {{ {given} }} counter drop comment "several sessions from one MAC, each with the address given to it"'
+                     if port in self.one_mac else
+                     f'iifname "wan0" ether saddr . ip saddr != {{ {pairs} }} counter drop comment "one session per MAC, each with the address given to it"')
+            sh("nft", "-f", "-", ns=P, input=f"""
+table ip prov {{
+  chain dead {{ }}
+  chain filter_in {{ type filter hook input priority 0;
+    jump dead
+  }}
+  chain filter_fwd {{ type filter hook forward priority 0;
+    jump dead
+    iifname "wan0" ip saddr {self.lan} ip daddr {IPSEC_REMOTE} counter accept comment "emulated tunnel"
+    {check}
+  }}
+}}
+""")
+        sh("ip", "link", "add", "link", port, "name", line, "address", self.macs[line], "type", "macvlan",
+           "mode", "bridge", ns=R)
+        self.line_up(line)
+
     def add_server_addr(self, addr):
         S1 = self.ns["srv1"]
         if addr not in self.server_addrs[S1]:
@@ -264,6 +330,13 @@ table ip prov {{
     def line_up(self, line):
         k = self.lines.index(line) + 1
         P = self.name(f"prov{k}")
+        if line in self.sessions:  # the provider takes the session back on its segment
+            P = self.provider_of(line)
+            sh("ip", "addr", "replace", self.provider_addr[line], "peer", self.public[line], "dev", "wan0", ns=P)
+            sh("ip", "link", "set", line, "up", ns=self.ns["router"])
+            sh("ip", "addr", "replace", self.public[line], "peer", self.provider_addr[line], "dev", line,
+               ns=self.ns["router"])
+            return
         if line in self.ports:  # the carrier comes back
             sh("ip", "link", "set", "lan0", "up", ns=P)
             return
@@ -280,6 +353,13 @@ table ip prov {{
         route through it; the route daemon puts them back when the line returns.
         """
         k = self.lines.index(line) + 1
+        if line in self.sessions:  # one session ends; the port and the other sessions stay up
+            sh("ip", "addr", "del", self.public[line], "peer", self.provider_addr[line], "dev", line,
+               ns=self.ns["router"])
+            sh("ip", "link", "set", line, "down", ns=self.ns["router"])
+            sh("ip", "addr", "del", self.provider_addr[line], "peer", self.public[line], "dev", "wan0",
+               ns=self.provider_of(line))
+            return
         if line in self.ports:  # the carrier is lost: routes through the port are ignored
             sh("ip", "link", "set", "lan0", "down", ns=self.name(f"prov{k}"))
             return
@@ -301,8 +381,7 @@ table ip prov {{
         port["gateway"] = self.provider_addr[line] = gateway
 
     def provider_dead(self, line, dead):
-        k = self.lines.index(line) + 1
-        P = self.name(f"prov{k}")
+        P = self.provider_of(line)
         if dead:
             sh("nft", "add", "rule", "ip", "prov", "dead", "drop", ns=P)
         else:
