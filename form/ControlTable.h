@@ -48,6 +48,24 @@ enum class Control {
     ReadExport,
     Findings,
     ForgetExport,
+    // Steering: what goes by a chosen line, one rule a row, and PCC's classifier.
+    SteerHeading,
+    SteerLineHeading,
+    SteerValuesHeading,
+    SteerKind1,
+    SteerLine1,
+    SteerValues1,
+    SteerFile1,
+    SteerKind2,
+    SteerLine2,
+    SteerValues2,
+    SteerFile2,
+    SteerKind3,
+    SteerLine3,
+    SteerValues3,
+    SteerFile3,
+    ClassifierLabel,
+    Classifier,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
@@ -90,7 +108,7 @@ constexpr int TwipsToPixels(int twips, int dpi = 96) {
 }
 
 inline constexpr int kClientWidthTwips = 9120;
-inline constexpr int kClientHeightTwips = 7050;
+inline constexpr int kClientHeightTwips = 8730;
 
 // The font of the fields, the boxes and the output area.
 inline constexpr ControlFont kWindowFont{"宋体", 9, false};
@@ -148,6 +166,19 @@ std::span<const FieldRow> MainWindowFields();
 // The row of the field that holds `input`; nullptr for what the line
 // accounts dialog holds.
 const FieldRow* FieldOf(InputField input);
+
+// A steering rule's row: what it matches (an item of the kind list, in the
+// order of SteerKind), the line, the values as --steer takes them after
+// "LINE:", and the button that adds a list file to them.
+struct SteerControls {
+    Control kind;
+    Control line;
+    Control values;
+    Control file;
+};
+
+// The rule rows from top to bottom, which is the order the rules apply in.
+std::span<const SteerControls> SteeringRows();
 
 // An item of the version list and the version it stands for.
 struct VersionItem {

@@ -158,6 +158,29 @@ private:
     void ValuesChanged();
     // Shows every line of the findings list whole, with what to do.
     void ShowFindings();
+    // A list file chosen for steering row 1, 2 or 3 joins that row's values.
+    void ChooseList1();
+    void ChooseList2();
+    void ChooseList3();
+    void ChooseList(std::size_t row);
+    // Steering and the classifier are greyed where no script takes them:
+    // steering for 3.x, the classifier for 3.x and nth.
+    void SteeringEnabled();
+
+    // What is wrong with a steering row, in the window's language, and the
+    // control to put the focus in.
+    struct SteerProblem {
+        Control at;
+        std::string message;
+    };
+    // The steering rows that hold a rule, in order, as tolvane-script's
+    // --steer options give them, their lists read; `rows` gets each rule's
+    // row. The first row's problem goes to `problem` when given; such a row
+    // is left out.
+    std::vector<SteerRule> SteeringRules(std::vector<std::size_t>& rows,
+                                         std::optional<SteerProblem>* problem) const;
+    // The generator's refusal of a steering rule, named by its row.
+    SteerProblem DescribeSteerError(const InputError& error) const;
 
     // One entry of the findings list: its line, and the whole text the
     // details show.
@@ -201,8 +224,9 @@ private:
     // name shown as such is no name of its own.
     Accounts AsKept(Accounts edited) const;
 
-    // The request of ReadRequest, or what is wrong with the dialog's settings.
-    std::optional<ScriptRequest> ReadCheckedRequest();
+    // The request of ReadRequest, or what is wrong with the dialog's settings
+    // or, with `steering`, the steering rows.
+    std::optional<ScriptRequest> ReadCheckedRequest(bool steering);
     // Says what is wrong and focuses the field that holds it.
     void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
