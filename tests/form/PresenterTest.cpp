@@ -2120,7 +2120,7 @@ TEST_F(ExportPresenterTest, SteeringRefusalsNameTheRowAndFocusItsField) {
         {0, 2, "1", "10.9.9.9", "7", "分流规则第1行中的来源\"10.9.9.9/32\"不在内网IP段之内",
          "Text10"},
         {0, 0, "1", "@" + missing, "7", "无法读取分流规则第1行的列表文件", "Text10"},
-        {0, 0, "1", "@" + empty, "7", "empty.txt\"中没有网段", "Text10"},
+        {0, 0, "1", "@" + empty, "7", "…中没有网段。", "Text10"},
     };
     for (const Case& c : cases) {
         FakeView fresh;
