@@ -214,7 +214,10 @@ void PlaceForSize(QWidget& form, QSize size) {
             widget = form.findChild<QWidget*>(name + QStringLiteral("Frame"),
                                               Qt::FindDirectChildrenOnly);
         }
-        if (widget != nullptr) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->move(PixelRect(grown).topLeft()); // sized to its text, not the row
+            FitLabel(*label, row);
+        } else if (widget != nullptr) {
             widget->setGeometry(PixelRect(grown));
         }
     }

@@ -264,7 +264,7 @@ void Form1Test::cleanup() {
 }
 
 void Form1Test::window() {
-    QCOMPARE(form_->size(), QSize(608, 470));
+    QCOMPARE(form_->size(), QSize(608, 582)); // the original 608x470, steering below
     QVERIFY(form_->windowTitle().startsWith(QStringLiteral("Tolvane1.0")));
     QVERIFY(form_->windowTitle().size() > QStringLiteral("Tolvane1.0").size());
     const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
@@ -364,9 +364,12 @@ void Form1Test::controls() {
     case ControlKind::DropDownList: {
         auto* list = qobject_cast<QComboBox*>(widget);
         QVERIFY(list != nullptr);
-        QCOMPARE(QStringList({list->itemText(0), list->itemText(1), list->itemText(2)}).join('\n'),
-                 text);
-        QCOMPARE(list->count(), 3);
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) {
+            items << list->itemText(i);
+        }
+        QCOMPARE(items.join('\n'), text);
+        QCOMPARE(list->count(), static_cast<int>(text.count('\n')) + 1);
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(list->geometry(), place);
         break;
@@ -455,7 +458,7 @@ void Form1Test::formViewContract() {
 
 void Form1Test::labelsAreSizedToTheirText() {
     const auto labels = form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 11); // all but the output area
+    QCOMPARE(labels.size(), 15); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
         const auto row = std::find_if(
@@ -1350,8 +1353,9 @@ void Form1Test::windowGrows() {
     const QRect output = frame->geometry();
     const QRect list = Get<QListWidget>("List1")->geometry();
     const QRect generate = Get<QPushButton>("Command1")->geometry();
-    QVERIFY(form_->minimumSize() == QSize(608, 470));
-    form_->resize(908, 670); // 300 wider, 200 taller
+    const QRect classifier = Get<QComboBox>("Combo5")->geometry();
+    QVERIFY(form_->minimumSize() == QSize(608, 582));
+    form_->resize(908, 782); // 300 wider, 200 taller
     QApplication::processEvents();
     QCOMPARE(Get<QLineEdit>("Text1")->geometry(), text1);
     QCOMPARE(frame->geometry(), output.adjusted(0, 0, 300, 150));
@@ -1359,6 +1363,9 @@ void Form1Test::windowGrows() {
     QCOMPARE(Get<QListWidget>("List1")->geometry(),
              list.translated(0, 150).adjusted(0, 0, 300, 50));
     QVERIFY(Get<QListWidget>("List1")->geometry().bottom() < form_->height());
+    // Steering keeps its size below the list.
+    QCOMPARE(Get<QComboBox>("Combo5")->geometry(), classifier.translated(0, 200));
+    QVERIFY(Get<QComboBox>("Combo5")->geometry().bottom() < form_->height());
 
     ChooseVersion(2); // a script taller than the area
     Get<QCheckBox>("Check1")->setChecked(true);
@@ -1370,7 +1377,7 @@ void Form1Test::windowGrows() {
     Click("Command1");
     QCOMPARE(frame->verticalScrollBar()->value(), 0);
 
-    form_->resize(608, 470);
+    form_->resize(608, 582);
     QApplication::processEvents();
     QCOMPARE(frame->geometry(), output);
     QCOMPARE(Get<QListWidget>("List1")->geometry(), list);
@@ -1481,7 +1488,7 @@ void Form1Test::pictureShowsThrough() {
     QCOMPARE(picture.size(), QSize(650, 487));
     picture = picture.convertToFormat(QImage::Format_RGB32);
     const QImage shot = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shot.size(), QSize(608, 470));
+    QCOMPARE(shot.size(), QSize(608, 582));
 
     // Points with no glyph and no border on them: free window areas, label
     // boxes between their glyphs, and the inside of the empty output area.
