@@ -40,7 +40,7 @@ constexpr std::array<char, kVersionListSize> kVersionList = [] {
 
 // The steering kinds in the order of SteerKind, and PCC's classifiers in the
 // order of kClassifiers, each a drop-down list's items.
-constexpr Phrase kSteerKinds{"去往（线路断开时走备用）\n去往（只走此线路）\n来自（内网地址）",
+constexpr Phrase kSteerKinds{"去往（可走备用线路）\n去往（只走此线路）\n来自（内网地址）",
                              "To (failover)\nTo (this line only)\nFrom (LAN hosts)"};
 constexpr Phrase kClassifierItems{
     "both-addresses（默认）\nsrc-address（每个客户端固定一条线路）\n"

@@ -230,11 +230,13 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             add(Severity::Error, FindingCode::NameTaken,
                 {{"what", "interface"}, {"name", line.pppoe}, {"existing", existing->kind}});
         }
-        if (!line.table.empty() &&
-            std::find(config.routingTables.begin(), config.routingTables.end(), line.table) !=
-                config.routingTables.end()) {
-            add(Severity::Error, FindingCode::NameTaken,
-                {{"what", "routing-table"}, {"name", line.table}});
+        for (const std::string& table : {line.table, line.onlyTable}) {
+            if (!table.empty() &&
+                std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
+                    config.routingTables.end()) {
+                add(Severity::Error, FindingCode::NameTaken,
+                    {{"what", "routing-table"}, {"name", table}});
+            }
         }
         if (const InterfaceList* list =
                 footprint.wanList.empty() ? nullptr : config.FindList(footprint.wanList)) {

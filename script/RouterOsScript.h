@@ -207,6 +207,9 @@ struct ScriptFootprint {
         std::string iface;   // the interface its traffic leaves by and arrives on
         std::string gateway; // a static line's gateway; empty for the other kinds
         int weight = 1;      // 0: a backup line
+        // 7.x: the routing table it adds for destinations that go by it alone;
+        // empty: none.
+        std::string onlyTable;
     };
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills
