@@ -1021,8 +1021,14 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     ScriptFootprint footprint;
     for (const model::Line& line : config.lines) {
         footprint.lines.push_back({line.kind == UplinkKind::Pppoe ? line.pppoe : std::string(),
-                                   line.wan, TableOf(request.version, line), line.probes, line.kind,
-                                   line.iface, line.gateway, line.weight, {}});
+                                   line.wan,
+                                   TableOf(request.version, line),
+                                   line.probes,
+                                   line.kind,
+                                   line.iface,
+                                   line.gateway,
+                                   line.weight,
+                                   {}});
     }
     for (const std::size_t only : config.onlyLines) {
         const std::string table = TableOf(request.version, config.lines[only]);
