@@ -439,6 +439,21 @@ void Presenter::Remember() {
         std::string(ClassifierOf(ClassifierAt(view_.Selection(Control::Classifier))).name));
 }
 
+std::string Presenter::Folder(const char* key) const {
+    return memory_ != nullptr ? memory_->Read(key).value_or("") : std::string();
+}
+
+void Presenter::KeepFolder(const char* key, const std::string& path) {
+    // Both separators: a Windows path may use either.
+    const std::size_t slash = path.find_last_of("/\\");
+    if (memory_ == nullptr || slash == std::string::npos) {
+        return;
+    }
+    // A root ("/", "C:\\") keeps its separator: "C:" alone is a drive's current folder.
+    const bool root = slash == 0 || path[slash - 1] == ':';
+    memory_->Write(key, path.substr(0, root ? slash + 1 : slash));
+}
+
 void Presenter::NthTicked() {
     ModeTicked(Control::Pcc);
 }
@@ -954,10 +969,12 @@ void Presenter::ChooseList(std::size_t row) {
     const SteerControls& controls = SteeringRows()[row];
     const std::vector<FileType> types = {{Say(text::kSteerListFiles), "*.txt *.lst *.rsc"},
                                          {AllFilesText(), "*"}};
-    const std::optional<std::string> path = view_.ChooseFile(Say(text::kSteerListTitle), types);
+    const std::optional<std::string> path =
+        view_.ChooseFile(Say(text::kSteerListTitle), types, Folder("listFolder"));
     if (!path) {
         return;
     }
+    KeepFolder("listFolder", *path);
     if (path->find(',') != std::string::npos) {
         view_.ShowError(InputErrorTitle(), Fill(Say(text::kSteerCommaPath),
                                                 {{"value", tolvane::text::Quoted(*path)}}));
@@ -1170,7 +1187,8 @@ void Presenter::Refresh() {
 
 void Presenter::ChooseExport() {
     const std::vector<FileType> types = {{ExportFilesText(), "*.rsc *.txt"}, {AllFilesText(), "*"}};
-    if (const std::optional<std::string> path = view_.ChooseFile(ExportTitle(), types)) {
+    if (const std::optional<std::string> path =
+            view_.ChooseFile(ExportTitle(), types, Folder("exportFolder"))) {
         ReadExport(*path);
     }
 }
@@ -1249,6 +1267,7 @@ void Presenter::ReadExport(const std::string& path) {
         return;
     }
     router_ = std::move(read.config);
+    KeepFolder("exportFolder", path);
     readLines_ = {
         {ExportRead(name, router_->version.empty() ? std::string()
                                                    : tolvane::text::Quoted(router_->version)),

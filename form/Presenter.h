@@ -76,10 +76,12 @@ public:
     }
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
-    // The modal dialog that opens a file, offering `types` in order; the
-    // chosen file's path (UTF-8), or nothing when the user cancelled.
+    // The modal dialog that opens a file, offering `types` in order, in
+    // `folder` (empty: where the system chooses); the chosen file's path
+    // (UTF-8), or nothing when the user cancelled.
     virtual std::optional<std::string> ChooseFile(const std::string& title,
-                                                  const std::vector<FileType>& types) = 0;
+                                                  const std::vector<FileType>& types,
+                                                  const std::string& folder) = 0;
 };
 
 // The version that item `index` of the version list stands for; 3.x for an
@@ -236,6 +238,10 @@ private:
 
     // Writes the values Recall puts back to memory_, when there is one.
     void Remember();
+    // The folder kept under `key`, where the file dialog opens; empty for none.
+    std::string Folder(const char* key) const;
+    // Keeps the folder of `path` under `key`.
+    void KeepFolder(const char* key, const std::string& path);
 
     FormView& view_;
     Memory* memory_ = nullptr;

@@ -233,13 +233,14 @@ void Form1::OpenWebPage(const std::string& address) {
 }
 
 std::optional<std::string> Form1::ChooseFile(const std::string& title,
-                                             const std::vector<form::FileType>& types) {
+                                             const std::vector<form::FileType>& types,
+                                             const std::string& folder) {
     QStringList filters;
     for (const form::FileType& type : types) {
         filters.append(ToQt(type.name + " (" + type.patterns + ")"));
     }
     const QString path =
-        platform_.ChooseFile(this, ToQt(title), filters.join(QStringLiteral(";;")));
+        platform_.ChooseFile(this, ToQt(title), filters.join(QStringLiteral(";;")), ToQt(folder));
     if (path.isEmpty()) {
         return std::nullopt;
     }

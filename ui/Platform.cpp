@@ -40,8 +40,9 @@ void Platform::OpenWebPage(QWidget* owner, const QString& address) {
 #endif
 }
 
-QString Platform::ChooseFile(QWidget* owner, const QString& title, const QString& filters) {
-    return QFileDialog::getOpenFileName(owner, title, QString(), filters);
+QString Platform::ChooseFile(QWidget* owner, const QString& title, const QString& filters,
+                             const QString& folder) {
+    return QFileDialog::getOpenFileName(owner, title, folder, filters);
 }
 
 } // namespace tolvane::ui

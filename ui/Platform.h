@@ -24,9 +24,11 @@ public:
     // Asks the desktop to open `address`; the outcome is not reported.
     virtual void OpenWebPage(QWidget* owner, const QString& address);
 
-    // The modal dialog that opens a file, with `filters` as QFileDialog takes
-    // them; the chosen path, or an empty one when the user cancelled.
-    virtual QString ChooseFile(QWidget* owner, const QString& title, const QString& filters);
+    // The modal dialog that opens a file in `folder` (empty: Qt's choice),
+    // with `filters` as QFileDialog takes them; the chosen path, or an empty
+    // one when the user cancelled.
+    virtual QString ChooseFile(QWidget* owner, const QString& title, const QString& filters,
+                               const QString& folder);
 };
 
 } // namespace tolvane::ui

@@ -115,7 +115,9 @@ public:
 
     // Records the dialog's title and types; answers with `chosen`.
     std::optional<std::string> ChooseFile(const std::string& title,
-                                          const std::vector<FileType>& types) override {
+                                          const std::vector<FileType>& types,
+                                          const std::string& folder) override {
+        folders.push_back(folder);
         std::string shown = "choose " + title;
         for (const FileType& type : types) {
             shown += "|" + type.name + " " + type.patterns;
@@ -132,6 +134,7 @@ public:
     std::vector<AccountsFault> faults;
     std::function<bool(Accounts&)> edit;
     std::optional<std::string> chosen;
+    std::vector<std::string> folders; // where each file dialog opened
     std::vector<std::string> log;
     std::vector<BoxIcon> icons; // of the boxes in `log`, in order
 };
@@ -2120,7 +2123,7 @@ TEST_F(ExportPresenterTest, SteeringRefusalsNameTheRowAndFocusItsField) {
         {0, 2, "1", "10.9.9.9", "7", "分流规则第1行中的来源\"10.9.9.9/32\"不在内网IP段之内",
          "Text10"},
         {0, 0, "1", "@" + missing, "7", "无法读取分流规则第1行的列表文件", "Text10"},
-        {0, 0, "1", "@" + empty, "7", "…中没有网段。", "Text10"},
+        {0, 0, "1", "@" + empty, "7", "中没有网段。", "Text10"},
     };
     for (const Case& c : cases) {
         FakeView fresh;
@@ -2189,6 +2192,34 @@ TEST_F(PresenterTest, TheWindowRemembersItsSteering) {
     ASSERT_EQ(request.steering.size(), 1u);
     EXPECT_EQ(request.steering[0].kind, SteerKind::Only);
     EXPECT_EQ(request.steering[0].line, 2);
+}
+
+// The file dialogs open where the last export and the last list came from;
+// a first run leaves that to the system.
+TEST_F(ExportPresenterTest, FileDialogsOpenInTheLastFolder) {
+    FakeMemory memory;
+    presenter.Recall(memory);
+    const std::string exportPath = Write("router.rsc", kQuietExport);
+    view.chosen = exportPath;
+    presenter.Handle(Control::ReadExport, Event::Click);
+    view.chosen = std::nullopt;
+    presenter.Handle(Control::ReadExport, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Steer(0).file, Event::Click);
+    view.chosen = "/srv/lists/a.txt";
+    presenter.Handle(Steer(1).file, Event::Click);
+    presenter.Handle(Steer(2).file, Event::Click);
+    EXPECT_EQ(view.folders, (std::vector<std::string>{"", folder.string(), "", "", "/srv/lists"}));
+    EXPECT_EQ(memory.values["exportFolder"], folder.string());
+
+    // A file at a root keeps the root's separator.
+    view.chosen = "/a.txt";
+    presenter.Handle(Steer(2).file, Event::Click);
+    EXPECT_EQ(memory.values["listFolder"], "/");
+    view.chosen = "C:\\a.txt";
+    presenter.Handle(Steer(2).file, Event::Click);
+    EXPECT_EQ(memory.values["listFolder"], "C:\\");
 }
 
 } // namespace

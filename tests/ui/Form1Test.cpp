@@ -62,8 +62,11 @@ public:
     // The file dialog answers with `chosenFile`, as asked in `asked`.
     QString chosenFile;
     QStringList asked;
-    QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters) override {
+    QStringList folders; // where each dialog opened
+    QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters,
+                       const QString& folder) override {
         asked << title + QStringLiteral("|") + filters;
+        folders << folder;
         return chosenFile;
     }
 };

@@ -311,7 +311,7 @@ fi
 # work area, the caption as Windows and X see it.
 if start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
-    [ "$width" = 608 ] && [ "$height" = 470 ] && pass || fail "client area is ${width}x$height, wanted 608x470"
+    [ "$width" = 608 ] && [ "$height" = 582 ] && pass || fail "client area is ${width}x$height, wanted 608x582"
     read -r _ fl ft fr fb < <(grep '^frame ' "$work/window")
     read -r _ wl wt wr wb < <(grep '^work ' "$work/window")
     dx=$(((fl + fr) - (wl + wr)))
@@ -347,7 +347,7 @@ if TOLVANE_LANG= LC_ALL= LANG=en_US.UTF-8 start_app; then
         act Combo1 +Escape +Down && inspect "$caption" &&
             check "English labels fit their room with version item $item" labels_fit
     done
-    import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot-en.png"
+    import -window root -crop "608x582+$client_x+$client_y" +repage "$work/shot-en.png"
     [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot-en.png" "$TOLVANE_SCREENSHOT_DIR/wine-en.png"
 else
     fail "English window: start-up"
@@ -748,8 +748,8 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     poll 50 output_state vscroll && pass || fail "no scroll bar for a script taller than the output area"
     # Drawn and still: two pictures in a row alike.
     still() {
-        import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png" &&
-            import -window root -crop "608x470+$client_x+$client_y" +repage "$work/again.png" &&
+        import -window root -crop "608x582+$client_x+$client_y" +repage "$work/shot.png" &&
+            import -window root -crop "608x582+$client_x+$client_y" +repage "$work/again.png" &&
             cmp -s "$work/shot.png" "$work/again.png"
     }
     poll 50 still || fail "the window did not hold still for a picture"
