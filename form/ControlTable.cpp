@@ -205,6 +205,29 @@ int LabelRoomTwips(const ControlRow& row) {
     return std::max(row.width, right - kGapTwips - row.left);
 }
 
+int LabelDropPixels(const ControlRow& row, int labelHeight, int dpi) {
+    const ControlRow* own = FindControl(row.id); // where it stands, however the window grew
+    if (own == nullptr || !FontOf(*own).system) {
+        return 0;
+    }
+    const ControlRow* beside = nullptr;
+    for (const ControlRow& other : kControls) {
+        const bool field =
+            other.kind == ControlKind::TextField || other.kind == ControlKind::DropDownList;
+        const bool sharesLine =
+            other.top < own->top + own->height && own->top < other.top + other.height;
+        if (field && other.shown && sharesLine && other.left > own->left &&
+            (beside == nullptr || other.left < beside->left)) {
+            beside = &other;
+        }
+    }
+    if (beside == nullptr) {
+        return 0;
+    }
+    const int middle = TwipsToPixels(beside->top, dpi) + TwipsToPixels(beside->height, dpi) / 2;
+    return std::max(0, middle - labelHeight / 2 - TwipsToPixels(own->top, dpi));
+}
+
 const ControlRow* FindControl(Control id) {
     return IndexOf(id) < kControls.size() ? &kControls[IndexOf(id)] : nullptr;
 }

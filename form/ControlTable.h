@@ -148,6 +148,13 @@ ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight);
 // text wraps onto more lines.
 int LabelRoomTwips(const ControlRow& row);
 
+// How far below its row's top a one-line label `labelHeight` pixels tall is
+// set, so that its text stands level with the field or list beside it on its
+// line: the label's middle on the field's middle. Only English labels, set in
+// the smaller system font, need it; Chinese ones fill their row as the
+// original's do. 0 for those, and for a label with no field on its line.
+int LabelDropPixels(const ControlRow& row, int labelHeight, int dpi = 96);
+
 // Item `index` of a drop-down list's text; empty past the last item.
 std::string_view ItemAt(const char* items, int index);
 

@@ -123,6 +123,7 @@ private slots:
     void formViewContract_data();
     void formViewContract();
     void labelsAreSizedToTheirText();
+    void labelsStandLevelWithTheirFields();
     void labelsFitTheirRoom_data();
     void labelsFitTheirRoom();
     void fontsDrawTheirTexts();
@@ -342,7 +343,9 @@ void Form1Test::controls() {
         auto* label = qobject_cast<QLabel*>(widget);
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->pos(), place.topLeft()); // sized to its text
+        // Sized to its text; in English level with the field beside it.
+        QCOMPARE(label->pos(),
+                 place.topLeft() + QPoint(0, tolvane::form::LabelDropPixels(row, label->height())));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(!label->autoFillBackground());
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -423,8 +426,15 @@ void Form1Test::placesInPixels() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     auto* widget = Get<QWidget>(name.toUtf8().constData());
-    if (qobject_cast<QLabel*>(widget) != nullptr) {
-        QCOMPARE(widget->pos(), geometry.topLeft());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const tolvane::form::ControlRow* row = nullptr;
+        for (const tolvane::form::ControlRow& each : tolvane::form::MainWindowControls()) {
+            row = QString::fromUtf8(each.name) == name ? &each : row;
+        }
+        QVERIFY(row != nullptr);
+        // In English, set level with its field (the original has no English).
+        QCOMPARE(widget->pos(), geometry.topLeft() + QPoint(0, tolvane::form::LabelDropPixels(
+                                                                   *row, label->height())));
     } else {
         QCOMPARE(widget->geometry(), geometry);
     }
@@ -456,6 +466,27 @@ void Form1Test::formViewContract() {
         QCOMPARE(focused->objectName(), QString::fromUtf8(row->name));
     } else {
         QCOMPARE(focused->objectName(), QStringLiteral("Text2"));
+    }
+}
+
+// A one-line label's text stands level with the field beside it: in English
+// its middle is the field's; Chinese labels keep the original's places.
+void Form1Test::labelsStandLevelWithTheirFields() {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Label2", "Text1"}, {"Label3", "Text2"},   {"Label6", "Text4"},
+        {"Label7", "Text5"}, {"Label14", "Combo1"}, {"Label18", "Combo5"}};
+    for (const auto& [labelName, fieldName] : pairs) {
+        const auto* label = Get<QLabel>(labelName);
+        const QRect field = Get<QWidget>(fieldName)->geometry();
+        if (!English()) {
+            for (const tolvane::form::ControlRow& row : tolvane::form::MainWindowControls()) {
+                if (std::string_view(row.name) == labelName) {
+                    QCOMPARE(label->y(), tolvane::form::TwipsToPixels(row.top));
+                }
+            }
+        } else if (!label->wordWrap()) { // a label on two lines fills its row
+            QVERIFY2(std::abs(label->geometry().center().y() - field.center().y()) <= 1, labelName);
+        }
     }
 }
 
