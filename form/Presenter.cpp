@@ -943,14 +943,20 @@ void Presenter::ShowFindings() {
     if (ScriptIsStale()) {
         whole.push_back(Say(text::kStaleLine));
     }
+    std::vector<std::string> commands;
     for (const Item& item : Findings(ReadRequest())) {
         whole.push_back(item.details);
+        if (!item.command.empty() &&
+            std::find(commands.begin(), commands.end(), item.command) == commands.end()) {
+            commands.push_back(item.command);
+        }
     }
     if (!ScriptIsStale()) {
         whole.insert(whole.end(), warnings_.begin(), warnings_.end());
     }
-    view_.ShowInformation(Say(text::kFindingsTitle),
-                          whole.empty() ? Say(text::kNoFindings) : Joined(whole, "\r\n\r\n"));
+    view_.ShowDetails(Say(text::kFindingsTitle),
+                      whole.empty() ? Say(text::kNoFindings) : Joined(whole, "\r\n\r\n"),
+                      Joined(commands, "\r\n"));
 }
 
 void Presenter::ChooseList1() {
@@ -1398,14 +1404,14 @@ std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) c
     }
     std::vector<Item> items;
     for (const auto& [line, details] : readLines_) {
-        items.push_back({line, details.empty() ? line : details});
+        items.push_back({line, details.empty() ? line : details, false, {}});
     }
     const bool linesGiven = LinesGiven();
     for (const router::FillChoice& choice : fillChoices_) {
         if (choice.reason == router::FillReason::TooFewWanCandidates && linesGiven) {
             continue; // the lines it asked for are there now
         }
-        items.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
+        items.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice), false, {}});
     }
     FindingContext context;
     context.lan = request.params.lanip;
@@ -1426,7 +1432,8 @@ std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) c
             continue;
         }
         items.push_back({FindingLine(finding, context), FindingDetails(finding, context),
-                         finding.severity == router::Severity::Error});
+                         finding.severity == router::Severity::Error,
+                         FindingCommand(finding, context)});
     }
     return items;
 }

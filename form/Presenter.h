@@ -74,6 +74,14 @@ public:
     void ShowError(const std::string& title, const std::string& text) {
         ShowBox(BoxIcon::Error, title, text);
     }
+    // The findings' details: a box like ShowInformation's that also offers to
+    // copy `commands` (one a line) when there are any, and copies them when
+    // asked. A view with no such button shows the box alone.
+    virtual void ShowDetails(const std::string& title, const std::string& text,
+                             const std::string& commands) {
+        (void)commands;
+        ShowInformation(title, text);
+    }
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
     // The modal dialog that opens a file, offering `types` in order, in
@@ -190,6 +198,7 @@ private:
         std::string line;
         std::string details;
         bool error = false;
+        std::string command; // the router command its details suggest; empty: none
     };
     // What was read and found for `request`: the export's lines, then what
     // CheckRequest finds; nothing when no export is read.

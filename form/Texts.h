@@ -290,6 +290,9 @@ std::string DirectText();
 std::string OkText();
 std::string CancelText();
 
+// The details box's button that copies the commands it suggests.
+std::string CopyCommandText();
+
 // Reading a router's export: the file dialog's title and file types, the box
 // that says why a file was not read, the first line of the findings list,
 // and the box that refuses a script over an error in the findings.

@@ -228,6 +228,18 @@ void Form1::ShowBox(form::BoxIcon icon, const std::string& title, const std::str
     platform_.ShowBox(this, shown, QString::fromStdString(title), QString::fromStdString(text));
 }
 
+void Form1::ShowDetails(const std::string& title, const std::string& text,
+                        const std::string& commands) {
+    if (commands.empty()) {
+        ShowInformation(title, text);
+        return;
+    }
+    if (platform_.ShowBoxWithCopy(this, QString::fromStdString(title), QString::fromStdString(text),
+                                  QString::fromStdString(form::CopyCommandText()))) {
+        platform_.CopyToClipboard(QString::fromStdString(commands));
+    }
+}
+
 void Form1::OpenWebPage(const std::string& address) {
     platform_.OpenWebPage(this, QString::fromStdString(address));
 }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -28,6 +29,17 @@ void Platform::ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& ti
     // A command the box suggests can be selected and copied, not retyped.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
+}
+
+bool Platform::ShowBoxWithCopy(QWidget* owner, const QString& title, const QString& text,
+                               const QString& copy) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QAbstractButton* copyButton = box.addButton(copy, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == copyButton;
 }
 
 void Platform::OpenWebPage(QWidget* owner, const QString& address) {

@@ -21,6 +21,11 @@ public:
     virtual void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                          const QString& text);
 
+    // ShowBox's information box with a second button, `copy`, beside OK (OK
+    // stays the default); true when the user closed it with `copy`.
+    virtual bool ShowBoxWithCopy(QWidget* owner, const QString& title, const QString& text,
+                                 const QString& copy);
+
     // Asks the desktop to open `address`; the outcome is not reported.
     virtual void OpenWebPage(QWidget* owner, const QString& address);
 

@@ -112,6 +112,12 @@ public:
         icons.push_back(icon);
     }
     void OpenWebPage(const std::string& address) override { log.push_back("open " + address); }
+    // The box as ShowInformation's; the commands it offers to copy kept apart.
+    void ShowDetails(const std::string& title, const std::string& text,
+                     const std::string& commands) override {
+        offered.push_back(commands);
+        ShowInformation(title, text);
+    }
 
     // Records the dialog's title and types; answers with `chosen`.
     std::optional<std::string> ChooseFile(const std::string& title,
@@ -136,7 +142,8 @@ public:
     std::optional<std::string> chosen;
     std::vector<std::string> folders; // where each file dialog opened
     std::vector<std::string> log;
-    std::vector<BoxIcon> icons; // of the boxes in `log`, in order
+    std::vector<BoxIcon> icons;       // of the boxes in `log`, in order
+    std::vector<std::string> offered; // what each details box offered to copy
 };
 
 // A dialog row with no probe; the login and weight default as a new row's.
@@ -1954,6 +1961,16 @@ TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
     presenter.Handle(Control::Findings, Event::Open);
     EXPECT_NE(view.log[0].find("/interface print where name=\"sfp1\""), std::string::npos)
         << view.log[0];
+    // The commands the details name, once each, one a line, to be copied
+    // whole; a value to type in a field is no command.
+    EXPECT_EQ(view.offered.back(), "/interface print where name=\"sfp1\"\r\n"
+                                   "/interface pppoe-client set [find name=\"pppoe-out1\"] "
+                                   "add-default-route=no\r\n"
+                                   "/ip firewall mangle print\r\n"
+                                   "/ip firewall mangle disable [find new-routing-mark=\"old\"]");
+    for (const std::string command : {"/ip firewall mangle print", "add-default-route=no"}) {
+        EXPECT_NE(view.log[0].find(command), std::string::npos) << command; // each one shown
+    }
 
     // With nothing read, the details say so.
     FakeView empty;
@@ -1961,6 +1978,7 @@ TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
     idle.Handle(Control::Findings, Event::Open);
     EXPECT_EQ(empty.log,
               std::vector<std::string>{"inform 检查结果|" + std::string(Say(text::kNoFindings))});
+    EXPECT_EQ(empty.offered, std::vector<std::string>{""});
 }
 
 TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {

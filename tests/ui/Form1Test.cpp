@@ -124,6 +124,7 @@ private slots:
     void formViewContract();
     void labelsAreSizedToTheirText();
     void labelsStandLevelWithTheirFields();
+    void detailsOfferToCopyTheirCommands();
     void labelsFitTheirRoom_data();
     void labelsFitTheirRoom();
     void fontsDrawTheirTexts();
@@ -466,6 +467,48 @@ void Form1Test::formViewContract() {
         QCOMPARE(focused->objectName(), QString::fromUtf8(row->name));
     } else {
         QCOMPARE(focused->objectName(), QStringLiteral("Text2"));
+    }
+}
+
+// The findings' details offer to copy the router commands they suggest, one a
+// line; OK stays the default, so Enter still just closes the box.
+void Form1Test::detailsOfferToCopyTheirCommands() {
+    platform_.chosenFile = RouterFixture("v7_multiwan_pcc_blocks.rsc");
+    ClickWithoutBox("Command7");
+    platform_.asked.clear(); // the platform outlives the window: later tests count from none
+    platform_.folders.clear();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("left over"));
+    QString copy;
+    QString text;
+    bool okIsDefault = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        text = box->text();
+        okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                copy = button->text();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        box->close();
+    });
+    auto* list = Get<QListWidget>("List1");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(copy, QString::fromStdString(tolvane::form::CopyCommandText()));
+    QVERIFY(okIsDefault);
+    const QStringList commands = clipboard->text().split(QStringLiteral("\r\n"));
+    QVERIFY2(!commands.isEmpty() && commands.front().startsWith(QLatin1Char('/')),
+             qPrintable(clipboard->text()));
+    for (const QString& command : commands) {
+        QVERIFY2(command.startsWith(QLatin1Char('/')) && text.contains(command),
+                 qPrintable(command));
     }
 }
 
