@@ -95,9 +95,9 @@ constexpr std::array kControls = {
     // Puts back what the export filled in; greyed until one is read.
     ControlRow{C::ForgetExport,      "Command8",K::Button,     5040,  150, 1680, 345, {"忘记配置", "Forget export"},                                {kSong, 10.5, false},    A::Centre, true, 15, false},
     // Steering, below the findings: a rule a row, greyed for 3.x, which has none.
-    ControlRow{C::SteerHeading,      "Label15", K::Label,       240, 7110, 2160, 210, {"分流规则", "Steering"},                                     {kSong, 9, true},        A::Left,   true, -1, false},
-    ControlRow{C::SteerLineHeading,  "Label16", K::Label,      2520, 7110,  495, 210, {"线路", "Line"},                                             {kSong, 9, true},        A::Left,   true, -1, false},
-    ControlRow{C::SteerValuesHeading,"Label17", K::Label,      3135, 7110, 5760, 210, {"目的地址或来源，逗号分隔；@文件名为列表文件", "Addresses, comma-separated; @FILE reads a list"}, {kSong, 9, true}, A::Left,   true, -1, false},
+    ControlRow{C::SteerHeading,      "Label15", K::Label,       240, 7110, 2160, 210, {"分流规则", "Steering"},                                     {kSong, 9, true},        A::Left},
+    ControlRow{C::SteerLineHeading,  "Label16", K::Label,      2520, 7110,  495, 210, {"线路", "Line"},                                             {kSong, 9, true},        A::Left},
+    ControlRow{C::SteerValuesHeading,"Label17", K::Label,      3135, 7110, 5760, 210, {"目的地址或来源，逗号分隔；@文件名为列表文件", "Addresses, comma-separated; @FILE reads a list"}, {kSong, 9, true}, A::Left},
     ControlRow{C::SteerKind1,        "Combo2",  K::DropDownList, 240, 7350, 2160, 300, kSteerKinds,                                                 {},                      A::Left,   true, 17, false},
     ControlRow{C::SteerLine1,        "Text9",   K::TextField,  2520, 7350,  495, 300, Same(""),                                                     {},                      A::Centre, true, 18, false},
     ControlRow{C::SteerValues1,      "Text10",  K::TextField,  3135, 7350, 4500, 300, Same(""),                                                     {},                      A::Left,   true, 19, false},
@@ -110,7 +110,7 @@ constexpr std::array kControls = {
     ControlRow{C::SteerLine3,        "Text13",  K::TextField,  2520, 8010,  495, 300, Same(""),                                                     {},                      A::Centre, true, 26, false},
     ControlRow{C::SteerValues3,      "Text14",  K::TextField,  3135, 8010, 4500, 300, Same(""),                                                     {},                      A::Left,   true, 27, false},
     ControlRow{C::SteerFile3,        "Command11",K::Button,    7755, 8010, 1140, 300, kListFile,                                                    {kSong, 9, false},       A::Centre, true, 28, false},
-    ControlRow{C::ClassifierLabel,   "Label18", K::Label,       240, 8415, 2160, 210, {"PCC分类方式", "PCC classifier"},                             {kSong, 9, true},        A::Left,   true, -1, false},
+    ControlRow{C::ClassifierLabel,   "Label18", K::Label,       240, 8415, 2160, 210, {"PCC分类方式", "PCC classifier"},                             {kSong, 9, true},        A::Left},
     ControlRow{C::Classifier,        "Combo5",  K::DropDownList, 2520, 8370, 5115, 300, kClassifierItems,                                               {},                      A::Left,   true, 29, false},
 };
 // clang-format on

@@ -994,17 +994,12 @@ void Presenter::ChooseList(std::size_t row) {
 
 void Presenter::SteeringEnabled() {
     const bool v3 = VersionAt(view_.Selection(Control::Version)) == RouterOsVersion::V3;
-    for (const Control label :
-         {Control::SteerHeading, Control::SteerLineHeading, Control::SteerValuesHeading}) {
-        view_.SetEnabled(label, !v3);
-    }
     for (const SteerControls& row : SteeringRows()) {
         for (const Control control : {row.kind, row.line, row.values, row.file}) {
             view_.SetEnabled(control, !v3);
         }
     }
     const bool classifier = !v3 && !view_.Checked(Control::Nth);
-    view_.SetEnabled(Control::ClassifierLabel, classifier);
     view_.SetEnabled(Control::Classifier, classifier);
 }
 

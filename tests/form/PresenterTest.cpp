@@ -2052,7 +2052,7 @@ TEST_F(ExportPresenterTest, SteeringRowsGiveTolvaneScriptsSteering) {
                                                       "203.0.113.128/25\n\n198.51.100.7\n");
     const std::string listB = Write("provider-b.txt", "192.0.2.0/24\r\n192.0.2.64/26\r\n");
     for (const ControlRow& row : MainWindowControls()) {
-        if (row.id >= Control::SteerHeading) {
+        if (row.id >= Control::SteerHeading && row.kind != ControlKind::Label) {
             EXPECT_FALSE(view.enabled[row.id]) << row.name << " greyed for 3.x";
         }
     }

@@ -770,13 +770,16 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
             }' <(pixels "$work/shot.png" "$((ow - 24))x$((oh - 4))+$((ox + 2))+$((oy + 2))")
     [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT_DIR/wine-zh.png"
     inspect "$caption"
+    picture_height=$(identify -format %h "$picture")
     found=0
     while read -r _ class x y w h _ text; do
         [[ $text == *[![:ascii:]]* ]] || continue
         case $class in
         Static)
             found=$((found + 1))
-            check "label '$text' shows the picture" see_through "${w}x$h+$x+$y" "$text"
+            # Below the picture (the steering rows) the window's own colour shows.
+            [ "$((y + h))" -gt "$picture_height" ] ||
+                check "label '$text' shows the picture" see_through "${w}x$h+$x+$y" "$text"
             # Latin letters would differ from each other even next to boxes.
             [[ $text == *[[:ascii:]]* ]] ||
                 check "label '$text' is drawn in blue Chinese glyphs" real_glyphs "${w}x$h+$x+$y" "$text" blue
@@ -792,13 +795,13 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     act Command3
     poll 50 output_state - && pass || fail "scroll bar left after Clear"
     # A larger window gives its room to the output area (877x383 from 577x233
-    # for 300x200 more) and the findings list, which ends near the bottom.
+    # for 300x200 more) and the findings list, which ends above the steering rows.
     grown() {
-        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 670$' "$work/window" &&
+        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 782$' "$work/window" &&
             awk '$2 == "TolvaneOutputArea" { ow = $5; oh = $6 } $2 == "ListBox" { lb = $4 + $6 }
                  END { exit !(ow == 877 && oh == 383 && lb >= 650 && lb <= 670) }' "$work/window"
     }
-    probe size "$caption" 908 670
+    probe size "$caption" 908 782
     check "the output area and the findings list take a larger window's room" poll 100 grown
 else
     fail "screenshot: start-up"
@@ -811,7 +814,7 @@ stop_app
 # list's height is the system's, from its font.
 if set_dpi 144 && start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
-    [ "$width" = 912 ] && [ "$height" = 705 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x705"
+    [ "$width" = 912 ] && [ "$height" = 873 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x873"
     check "144 dpi: controls at one and a half times their 96 dpi places" \
         awk 'function off(a, b) { d = 2 * a - 3 * b; return d > 2 || d < -2 }
              FNR == 1 { file++ }
