@@ -234,6 +234,19 @@ else
 fi
 stop_app
 
+# A steering rule typed into its row, 7.x and PCC, gives tolvane-script's
+# script for the same --steer.
+"$cli" --ros 7 --mode pcc --steer 2:203.0.113.0/24,198.51.100.7 >"$work/steer" ||
+    fail "tolvane-script --steer failed"
+if set_sentinel && start_app &&
+    act Combo1 +Escape +Down +Down Text9=2 "Text10=203.0.113.0/24,198.51.100.7" Check2 Command1 Command2 &&
+    poll 100 copied; then
+    cmp -s "$work/clip" "$work/steer" && pass || fail "steering row: the script differs from tolvane-script's"
+else
+    fail "steering row: start-up, typing or nothing copied"
+fi
+stop_app
+
 # The choices of one run are the next one's start.
 config=$(mktemp -d "$work/config.XXXXXX")
 if start_app && act "Text5=$lanip" Check2; then
