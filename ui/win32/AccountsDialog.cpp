@@ -497,11 +497,12 @@ void Populate(HWND window, Dialog& dialog) {
     const RECT& work = monitor.rcWork;
     const int left = Centred(around.left, around.right, width, work.left, work.right);
     const int y = Centred(around.top, around.bottom, height, work.top, work.bottom);
+    // Set first: a frame that can be resized is otherwise kept within the screen.
+    dialog.smallest = {width, height};
     SetWindowPos(window, nullptr, left, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(window, &client);
     dialog.client = {client.right, client.bottom};
-    dialog.smallest = {width, height};
 }
 
 // A larger dialog gives its room to the rows: the pane grows, what lies below
@@ -676,6 +677,9 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (dialog != nullptr && dialog->smallest.cx > 0) {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {dialog->smallest.cx, dialog->smallest.cy};
+            // As large as it was laid out, even where that is wider than the screen.
+            limits->ptMaxTrackSize = {std::max(limits->ptMaxTrackSize.x, dialog->smallest.cx),
+                                      std::max(limits->ptMaxTrackSize.y, dialog->smallest.cy)};
         }
         return TRUE;
     case WM_CTLCOLORSTATIC:
