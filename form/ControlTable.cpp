@@ -38,6 +38,25 @@ constexpr std::array<char, kVersionListSize> kVersionList = [] {
     return list;
 }();
 
+// The steering kinds in the order of SteerKind, and PCC's classifiers in the
+// order of kClassifiers, each a drop-down list's items.
+constexpr Phrase kSteerKinds{"去往（可走备用线路）\n去往（只走此线路）\n来自（内网地址）",
+                             "To (failover)\nTo (this line only)\nFrom (LAN hosts)"};
+constexpr Phrase kClassifierItems{
+    "both-addresses（默认）\nsrc-address（每个客户端固定一条线路）\n"
+    "dst-address（每个服务器固定一条线路）\nboth-addresses-and-ports（每个连接各自选线）",
+    "both-addresses (default)\nsrc-address (one line per client)\n"
+    "dst-address (one line per server)\nboth-addresses-and-ports (each connection)"};
+constexpr std::size_t ItemCount(std::string_view items) {
+    return static_cast<std::size_t>(std::count(items.begin(), items.end(), '\n')) + 1;
+}
+static_assert(ItemCount(kSteerKinds.zh) == 3 && ItemCount(kSteerKinds.en) == 3,
+              "an item for each SteerKind");
+static_assert(ItemCount(kClassifierItems.zh) == kClassifiers.size() &&
+                  ItemCount(kClassifierItems.en) == kClassifiers.size(),
+              "an item for each classifier");
+constexpr Phrase kListFile{"列表文件…", "List file…"};
+
 // clang-format off
 constexpr std::array kControls = {
 //             id                    name       kind          left   top  width height text: Chinese, English                                font                     align     shown tab enabled
@@ -76,7 +95,25 @@ constexpr std::array kControls = {
     // Puts back what the export filled in; greyed until one is read.
     ControlRow{C::ForgetExport,      "Command8",K::Button,     5040,  150, 1680, 345, {"忘记配置", "Forget export"},                                {kSong, 10.5, false},    A::Centre, true, 15, false},
     // Beside the undo: the script that prints each line's state and changes nothing.
-    ControlRow{C::LineStatus,        "Command9",K::Button,     5640, 1605, 1200, 315, {"线路状态", "Line status"},                                  {kSong, 10.5, false},    A::Centre, true, 17, false},
+    ControlRow{C::LineStatus,        "Command12",K::Button,    5640, 1605, 1200, 315, {"线路状态", "Line status"},                                  {kSong, 10.5, false},    A::Centre, true, 30, false},
+    // Steering, below the findings: a rule a row, greyed for 3.x, which has none.
+    ControlRow{C::SteerHeading,      "Label15", K::Label,       240, 7110, 2160, 210, {"分流规则", "Steering"},                                     {kSong, 9, true},        A::Left},
+    ControlRow{C::SteerLineHeading,  "Label16", K::Label,      2520, 7110,  495, 210, {"线路", "Line"},                                             {kSong, 9, true},        A::Left},
+    ControlRow{C::SteerValuesHeading,"Label17", K::Label,      3135, 7110, 5760, 210, {"目的地址或来源，逗号分隔；@文件名为列表文件", "Addresses, comma-separated; @FILE reads a list"}, {kSong, 9, true}, A::Left},
+    ControlRow{C::SteerKind1,        "Combo2",  K::DropDownList, 240, 7350, 2160, 300, kSteerKinds,                                                 {},                      A::Left,   true, 17, false},
+    ControlRow{C::SteerLine1,        "Text9",   K::TextField,  2520, 7350,  495, 300, Same(""),                                                     {},                      A::Centre, true, 18, false},
+    ControlRow{C::SteerValues1,      "Text10",  K::TextField,  3135, 7350, 4500, 300, Same(""),                                                     {},                      A::Left,   true, 19, false},
+    ControlRow{C::SteerFile1,        "Command9",K::Button,     7755, 7350, 1140, 300, kListFile,                                                    {kSong, 9, false},       A::Centre, true, 20, false},
+    ControlRow{C::SteerKind2,        "Combo3",  K::DropDownList, 240, 7680, 2160, 300, kSteerKinds,                                                 {},                      A::Left,   true, 21, false},
+    ControlRow{C::SteerLine2,        "Text11",  K::TextField,  2520, 7680,  495, 300, Same(""),                                                     {},                      A::Centre, true, 22, false},
+    ControlRow{C::SteerValues2,      "Text12",  K::TextField,  3135, 7680, 4500, 300, Same(""),                                                     {},                      A::Left,   true, 23, false},
+    ControlRow{C::SteerFile2,        "Command10",K::Button,    7755, 7680, 1140, 300, kListFile,                                                    {kSong, 9, false},       A::Centre, true, 24, false},
+    ControlRow{C::SteerKind3,        "Combo4",  K::DropDownList, 240, 8010, 2160, 300, kSteerKinds,                                                 {},                      A::Left,   true, 25, false},
+    ControlRow{C::SteerLine3,        "Text13",  K::TextField,  2520, 8010,  495, 300, Same(""),                                                     {},                      A::Centre, true, 26, false},
+    ControlRow{C::SteerValues3,      "Text14",  K::TextField,  3135, 8010, 4500, 300, Same(""),                                                     {},                      A::Left,   true, 27, false},
+    ControlRow{C::SteerFile3,        "Command11",K::Button,    7755, 8010, 1140, 300, kListFile,                                                    {kSong, 9, false},       A::Centre, true, 28, false},
+    ControlRow{C::ClassifierLabel,   "Label18", K::Label,       240, 8415, 2160, 210, {"PCC分类方式", "PCC classifier"},                             {kSong, 9, true},        A::Left},
+    ControlRow{C::Classifier,        "Combo5",  K::DropDownList, 2520, 8370, 5115, 300, kClassifierItems,                                               {},                      A::Left,   true, 29, false},
 };
 // clang-format on
 
@@ -103,7 +140,17 @@ constexpr std::array kFields = {
 };
 // clang-format on
 
+constexpr SteerControls kSteerRows[] = {
+    {C::SteerKind1, C::SteerLine1, C::SteerValues1, C::SteerFile1},
+    {C::SteerKind2, C::SteerLine2, C::SteerValues2, C::SteerFile2},
+    {C::SteerKind3, C::SteerLine3, C::SteerValues3, C::SteerFile3},
+};
+
 } // namespace
+
+std::span<const SteerControls> SteeringRows() {
+    return kSteerRows;
+}
 
 std::span<const ControlRow> MainWindowControls() {
     return kControls;
@@ -114,6 +161,7 @@ ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight) {
     const int taller = std::max(extraHeight, 0);
     const int outputTaller = taller * 3 / 4;
     const ControlRow& output = kControls[IndexOf(Control::Output)];
+    const ControlRow& findings = kControls[IndexOf(Control::Findings)];
     ControlRow grown = row;
     if (row.id == Control::Output) {
         grown.width += wider;
@@ -122,6 +170,8 @@ ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight) {
         grown.top += outputTaller;
         grown.width += wider;
         grown.height += taller - outputTaller;
+    } else if (row.top >= findings.top + findings.height) {
+        grown.top += taller;
     } else if (row.top >= output.top + output.height) {
         grown.top += outputTaller;
     }
@@ -155,6 +205,29 @@ int LabelRoomTwips(const ControlRow& row) {
         }
     }
     return std::max(row.width, right - kGapTwips - row.left);
+}
+
+int LabelDropPixels(const ControlRow& row, int labelHeight, int dpi) {
+    const ControlRow* own = FindControl(row.id); // where it stands, however the window grew
+    if (own == nullptr || !FontOf(*own).system) {
+        return 0;
+    }
+    const ControlRow* beside = nullptr;
+    for (const ControlRow& other : kControls) {
+        const bool field =
+            other.kind == ControlKind::TextField || other.kind == ControlKind::DropDownList;
+        const bool sharesLine =
+            other.top < own->top + own->height && own->top < other.top + other.height;
+        if (field && other.shown && sharesLine && other.left > own->left &&
+            (beside == nullptr || other.left < beside->left)) {
+            beside = &other;
+        }
+    }
+    if (beside == nullptr) {
+        return 0;
+    }
+    const int middle = TwipsToPixels(beside->top, dpi) + TwipsToPixels(beside->height, dpi) / 2;
+    return std::max(0, middle - labelHeight / 2 - TwipsToPixels(own->top, dpi));
 }
 
 const ControlRow* FindControl(Control id) {

@@ -49,6 +49,24 @@ enum class Control {
     Findings,
     ForgetExport,
     LineStatus,
+    // Steering: what goes by a chosen line, one rule a row, and PCC's classifier.
+    SteerHeading,
+    SteerLineHeading,
+    SteerValuesHeading,
+    SteerKind1,
+    SteerLine1,
+    SteerValues1,
+    SteerFile1,
+    SteerKind2,
+    SteerLine2,
+    SteerValues2,
+    SteerFile2,
+    SteerKind3,
+    SteerLine3,
+    SteerValues3,
+    SteerFile3,
+    ClassifierLabel,
+    Classifier,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
@@ -91,7 +109,7 @@ constexpr int TwipsToPixels(int twips, int dpi = 96) {
 }
 
 inline constexpr int kClientWidthTwips = 9120;
-inline constexpr int kClientHeightTwips = 7050;
+inline constexpr int kClientHeightTwips = 8730;
 
 // The font of the fields, the boxes and the output area.
 inline constexpr ControlFont kWindowFont{"宋体", 9, false};
@@ -131,6 +149,13 @@ ControlRow Grown(const ControlRow& row, int extraWidth, int extraHeight);
 // text wraps onto more lines.
 int LabelRoomTwips(const ControlRow& row);
 
+// How far below its row's top a one-line label `labelHeight` pixels tall is
+// set, so that its text stands level with the field or list beside it on its
+// line: the label's middle on the field's middle. Only English labels, set in
+// the smaller system font, need it; Chinese ones fill their row as the
+// original's do. 0 for those, and for a label with no field on its line.
+int LabelDropPixels(const ControlRow& row, int labelHeight, int dpi = 96);
+
 // Item `index` of a drop-down list's text; empty past the last item.
 std::string_view ItemAt(const char* items, int index);
 
@@ -149,6 +174,19 @@ std::span<const FieldRow> MainWindowFields();
 // The row of the field that holds `input`; nullptr for what the line
 // accounts dialog holds.
 const FieldRow* FieldOf(InputField input);
+
+// A steering rule's row: what it matches (an item of the kind list, in the
+// order of SteerKind), the line, the values as --steer takes them after
+// "LINE:", and the button that adds a list file to them.
+struct SteerControls {
+    Control kind;
+    Control line;
+    Control values;
+    Control file;
+};
+
+// The rule rows from top to bottom, which is the order the rules apply in.
+std::span<const SteerControls> SteeringRows();
 
 // An item of the version list and the version it stands for.
 struct VersionItem {

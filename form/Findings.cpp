@@ -311,16 +311,21 @@ std::string Subject(const Finding& f, bool placeholder) {
     return {};
 }
 
-// What to do about a finding; empty when nothing is to be done.
-std::string Fix(const Finding& f, const FindingContext& context, bool placeholder) {
+// What to do about a finding; empty when nothing is to be done. The router
+// command it names, if any, goes to `command` when given.
+std::string Fix(const Finding& f, const FindingContext& context, bool placeholder,
+                std::string* command = nullptr) {
     const auto v = [&](std::string_view name) { return std::string(f.Value(name)); };
     const auto a = [&](std::string_view name) { return Arg(f.Value(name)); };
     const std::string accounts = Label(Control::Accounts);
-    const auto say = [&](Phrase phrase, std::string command = {}) {
+    const auto say = [&](Phrase phrase, std::string given = {}) {
+        if (command != nullptr && given.starts_with('/')) {
+            *command = given;
+        }
         return Fill(Say(phrase),
                     {{"line", v("line")},
                      {"interface", Quoted(f.Value("interface"))},
-                     {"command", std::move(command)},
+                     {"command", std::move(given)},
                      {"accounts", accounts},
                      {"wanColumn", Column("wan")},
                      {"kindColumn", Column("kind")},
@@ -516,6 +521,12 @@ std::string FindingDetails(const Finding& finding, const FindingContext& context
         details += "\r\n" + Fill(Say({"怎么做：{fix}", "What to do: {fix}"}), {{"fix", fix}});
     }
     return details;
+}
+
+std::string FindingCommand(const Finding& finding, const FindingContext& context) {
+    std::string command;
+    Fix(finding, context, IsPlaceholder(finding, context), &command);
+    return command;
 }
 
 std::string FillChoiceDetails(const FillChoice& choice) {

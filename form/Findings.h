@@ -33,6 +33,10 @@ std::string FindingLine(const router::Finding& finding, const FindingContext& co
 // on the router, or the field to change and the value to give.
 std::string FindingDetails(const router::Finding& finding, const FindingContext& context);
 
+// The router command FindingDetails tells the admin to run, as it is to be
+// pasted; empty when the fix is no command.
+std::string FindingCommand(const router::Finding& finding, const FindingContext& context);
+
 // One line saying what was filled in from the export and why, or why not.
 std::string DescribeFillChoice(const router::FillChoice& choice);
 

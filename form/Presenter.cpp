@@ -267,6 +267,20 @@ std::span<const Presenter::CommandRow> Presenter::Commands() {
         {C::GatewayRange, E::Open, &P::Generate},
         {C::WanPrefix,    E::Open, &P::Generate},
         {C::Lan,          E::Open, &P::Generate},
+        // Steering: a list file joins its row; another kind or classifier refreshes.
+        {C::SteerFile1,   E::Click, &P::ChooseList1},
+        {C::SteerFile2,   E::Click, &P::ChooseList2},
+        {C::SteerFile3,   E::Click, &P::ChooseList3},
+        {C::SteerKind1,   E::Click, &P::Refresh},
+        {C::SteerKind2,   E::Click, &P::Refresh},
+        {C::SteerKind3,   E::Click, &P::Refresh},
+        {C::Classifier,   E::Click, &P::Refresh},
+        {C::SteerLine1,   E::Open, &P::Generate},
+        {C::SteerValues1, E::Open, &P::Generate},
+        {C::SteerLine2,   E::Open, &P::Generate},
+        {C::SteerValues2, E::Open, &P::Generate},
+        {C::SteerLine3,   E::Open, &P::Generate},
+        {C::SteerValues3, E::Open, &P::Generate},
     };
     // clang-format on
     return kCommands;
@@ -315,6 +329,24 @@ std::string RowKey(std::size_t row, const char* what) {
     return "accounts/" + std::to_string(row + 1) + "/" + what;
 }
 
+std::string SteerKey(std::size_t row, const char* what) {
+    return "steering/" + std::to_string(row + 1) + "/" + what;
+}
+
+// The drop-down lists' items by name, so that a kept choice survives a
+// change of their order.
+constexpr std::string_view kSteerKindNames[] = {"to", "only", "from"};
+
+SteerKind SteerKindAt(int index) {
+    return index == 1 ? SteerKind::Only : index == 2 ? SteerKind::Sources : SteerKind::Destinations;
+}
+
+Classifier ClassifierAt(int index) {
+    return index > 0 && static_cast<std::size_t>(index) < kClassifiers.size()
+               ? kClassifiers[static_cast<std::size_t>(index)].classifier
+               : Classifier::BothAddresses;
+}
+
 } // namespace
 
 void Presenter::Recall(Memory& memory) {
@@ -355,6 +387,20 @@ void Presenter::Recall(Memory& memory) {
     accounts_.wanList = read("wanList").value_or(accounts_.wanList);
     accounts_.direct = read("direct").value_or("");
     accounts_.oneMac = read("oneMac").value_or("");
+    const std::span<const SteerControls> steering = SteeringRows();
+    for (std::size_t row = 0; row < steering.size(); ++row) {
+        const std::string kind = read(SteerKey(row, "kind")).value_or("");
+        for (std::size_t at = 0; at < std::size(kSteerKindNames); ++at) {
+            if (kind == kSteerKindNames[at]) {
+                view_.SetSelection(steering[row].kind, static_cast<int>(at));
+            }
+        }
+        view_.SetText(steering[row].line, read(SteerKey(row, "line")).value_or(""));
+        view_.SetText(steering[row].values, read(SteerKey(row, "values")).value_or(""));
+    }
+    if (const auto classifier = ClassifierNamed(read("classifier").value_or(""))) {
+        view_.SetSelection(Control::Classifier, static_cast<int>(*classifier));
+    }
     if (const auto version = read("version")) {
         const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
         view_.SetSelection(Control::Version, index);
@@ -392,6 +438,32 @@ void Presenter::Remember() {
     memory.Write("wanList", accounts_.wanList);
     memory.Write("direct", accounts_.direct);
     memory.Write("oneMac", accounts_.oneMac);
+    const std::span<const SteerControls> steering = SteeringRows();
+    for (std::size_t row = 0; row < steering.size(); ++row) {
+        const int kind = std::clamp(view_.Selection(steering[row].kind), 0, 2);
+        memory.Write(SteerKey(row, "kind"),
+                     std::string(kSteerKindNames[static_cast<std::size_t>(kind)]));
+        memory.Write(SteerKey(row, "line"), view_.Text(steering[row].line));
+        memory.Write(SteerKey(row, "values"), view_.Text(steering[row].values));
+    }
+    memory.Write(
+        "classifier",
+        std::string(ClassifierOf(ClassifierAt(view_.Selection(Control::Classifier))).name));
+}
+
+std::string Presenter::Folder(const char* key) const {
+    return memory_ != nullptr ? memory_->Read(key).value_or("") : std::string();
+}
+
+void Presenter::KeepFolder(const char* key, const std::string& path) {
+    // Both separators: a Windows path may use either.
+    const std::size_t slash = path.find_last_of("/\\");
+    if (memory_ == nullptr || slash == std::string::npos) {
+        return;
+    }
+    // A root ("/", "C:\\") keeps its separator: "C:" alone is a drive's current folder.
+    const bool root = slash == 0 || path[slash - 1] == ':';
+    memory_->Write(key, path.substr(0, root ? slash + 1 : slash));
 }
 
 void Presenter::NthTicked() {
@@ -407,10 +479,17 @@ void Presenter::ModeTicked(Control other) {
     if (view_.Checked(other)) {
         view_.SetChecked(other, false);
     }
+    SteeringEnabled();
     Refresh();
 }
 
 void Presenter::Refuse(const InputError& error) {
+    if (error.field == InputField::Steering) {
+        const SteerProblem problem = DescribeSteerError(error);
+        view_.ShowError(InputErrorTitle(), problem.message);
+        view_.Focus(problem.at);
+        return;
+    }
     view_.ShowError(InputErrorTitle(), DescribeInputError(error));
     if (const std::optional<Control> control = ControlOf(error.field)) {
         view_.Focus(*control);
@@ -463,6 +542,9 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts, std::size_t count
         return request;
     }
     AddAccounts(request, accounts);
+    std::vector<std::size_t> rows;
+    request.steering = SteeringRules(rows, nullptr);
+    request.classifier = ClassifierAt(view_.Selection(Control::Classifier));
     if (!router_) {
         return request;
     }
@@ -574,13 +656,23 @@ void Presenter::AddAccounts(ScriptRequest& request, const Accounts& accounts) co
     request.oneMacPorts = PortList(accounts.oneMac);
 }
 
-std::optional<ScriptRequest> Presenter::ReadCheckedRequest() {
+std::optional<ScriptRequest> Presenter::ReadCheckedRequest(bool steering) {
     ScriptRequest request = ReadRequest();
     // An empty list name would join none, which the ticked box does not say.
     if (request.version != RouterOsVersion::V3 && accounts_.joinWanList &&
         accounts_.wanList.empty()) {
         Refuse({InputField::WanList, InputProblem::EmptyName, {}, {}});
         return std::nullopt;
+    }
+    if (steering && request.version != RouterOsVersion::V3) {
+        std::vector<std::size_t> rows;
+        std::optional<SteerProblem> problem;
+        SteeringRules(rows, &problem);
+        if (problem) {
+            view_.ShowError(InputErrorTitle(), problem->message);
+            view_.Focus(problem->at);
+            return std::nullopt;
+        }
     }
     return request;
 }
@@ -595,7 +687,7 @@ void Presenter::Generate() {
         note_ = Note::TickAMode;
         return;
     }
-    std::optional<ScriptRequest> checked = ReadCheckedRequest();
+    std::optional<ScriptRequest> checked = ReadCheckedRequest(true);
     if (!checked) {
         return;
     }
@@ -612,10 +704,13 @@ void Presenter::Generate() {
         return;
     }
     std::vector<std::string> warnings;
+    const Classifier classifier = request.classifier;
     for (const auto& [box, mode] :
          {std::pair{Control::Nth, BalanceMode::Nth}, std::pair{Control::Pcc, BalanceMode::Pcc}}) {
         if (view_.Checked(box)) {
             request.mode = mode;
+            // Nth counts connections: the classifier is PCC's alone.
+            request.classifier = mode == BalanceMode::Pcc ? classifier : Classifier::BothAddresses;
             if (!ShowScript(request, warnings)) {
                 Refresh();
                 return;
@@ -841,10 +936,13 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
 }
 
 void Presenter::Undo() {
-    const std::optional<ScriptRequest> request = ReadCheckedRequest();
+    std::optional<ScriptRequest> request = ReadCheckedRequest(false);
     if (!request) {
         return;
     }
+    // As tolvane-script's --undo: every steered item goes by its tag.
+    request->steering.clear();
+    request->classifier = Classifier::BothAddresses;
     const ScriptResult result = GenerateUndoScript(*request);
     if (result.error) {
         Refuse(*result.error);
@@ -858,7 +956,7 @@ void Presenter::Undo() {
 }
 
 void Presenter::ShowStatus() {
-    const std::optional<ScriptRequest> request = ReadCheckedRequest();
+    const std::optional<ScriptRequest> request = ReadCheckedRequest(false);
     if (!request) {
         return;
     }
@@ -887,6 +985,7 @@ void Presenter::VersionChosen() {
     for (const Control control : {Control::Accounts, Control::Undo, Control::LineStatus}) {
         view_.SetEnabled(control, !v3);
     }
+    SteeringEnabled();
     Refresh();
 }
 
@@ -905,14 +1004,188 @@ void Presenter::ShowFindings() {
     if (ScriptIsStale()) {
         whole.push_back(Say(text::kStaleLine));
     }
+    std::vector<std::string> commands;
     for (const Item& item : Findings(ReadRequest())) {
         whole.push_back(item.details);
+        if (!item.command.empty() &&
+            std::find(commands.begin(), commands.end(), item.command) == commands.end()) {
+            commands.push_back(item.command);
+        }
     }
     if (!ScriptIsStale()) {
         whole.insert(whole.end(), warnings_.begin(), warnings_.end());
     }
-    view_.ShowInformation(Say(text::kFindingsTitle),
-                          whole.empty() ? Say(text::kNoFindings) : Joined(whole, "\r\n\r\n"));
+    view_.ShowDetails(Say(text::kFindingsTitle),
+                      whole.empty() ? Say(text::kNoFindings) : Joined(whole, "\r\n\r\n"),
+                      Joined(commands, "\r\n"));
+}
+
+void Presenter::ChooseList1() {
+    ChooseList(0);
+}
+
+void Presenter::ChooseList2() {
+    ChooseList(1);
+}
+
+void Presenter::ChooseList3() {
+    ChooseList(2);
+}
+
+void Presenter::ChooseList(std::size_t row) {
+    const SteerControls& controls = SteeringRows()[row];
+    const std::vector<FileType> types = {{Say(text::kSteerListFiles), "*.txt *.lst *.rsc"},
+                                         {AllFilesText(), "*"}};
+    const std::optional<std::string> path =
+        view_.ChooseFile(Say(text::kSteerListTitle), types, Folder("listFolder"));
+    if (!path) {
+        return;
+    }
+    KeepFolder("listFolder", *path);
+    if (path->find(',') != std::string::npos) {
+        view_.ShowError(InputErrorTitle(), Fill(Say(text::kSteerCommaPath),
+                                                {{"value", tolvane::text::Quoted(*path)}}));
+        return;
+    }
+    const std::string values = Trimmed(view_.Text(controls.values));
+    view_.SetText(controls.values, values + (values.empty() ? "@" : ",@") + *path);
+    view_.Focus(controls.line);
+    Refresh();
+}
+
+void Presenter::SteeringEnabled() {
+    const bool v3 = VersionAt(view_.Selection(Control::Version)) == RouterOsVersion::V3;
+    for (const SteerControls& row : SteeringRows()) {
+        for (const Control control : {row.kind, row.line, row.values, row.file}) {
+            view_.SetEnabled(control, !v3);
+        }
+    }
+    const bool classifier = !v3 && !view_.Checked(Control::Nth);
+    view_.SetEnabled(Control::Classifier, classifier);
+}
+
+std::vector<SteerRule> Presenter::SteeringRules(std::vector<std::size_t>& rows,
+                                                std::optional<SteerProblem>* problem) const {
+    const std::span<const SteerControls> steering = SteeringRows();
+    std::vector<SteerRule> rules;
+    rows.clear();
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    const std::string maxLine = std::to_string(lines.value_or(kMaxLines));
+    // One pass, so that braces in a typed value are never read as a name.
+    const auto fault = [&](Control at, Phrase pattern, std::size_t row, const std::string& value,
+                           const std::string& reason) {
+        if (problem == nullptr || *problem) {
+            return;
+        }
+        *problem = SteerProblem{
+            at, Fill(Say(pattern),
+                     {{"field", Fill(Say(text::kSteerRow), {{"row", std::to_string(row + 1)}})},
+                      {"value", value},
+                      {"max", maxLine},
+                      {"reason", reason}})};
+    };
+    for (std::size_t row = 0; row < steering.size(); ++row) {
+        const SteerControls& controls = steering[row];
+        const std::string line = Trimmed(view_.Text(controls.line));
+        const std::string values = Trimmed(view_.Text(controls.values));
+        if (values.empty()) {
+            if (!line.empty()) {
+                fault(controls.values, text::kSteerNoValues, row, {}, {});
+            }
+            continue;
+        }
+        const SteerKind kind = SteerKindAt(view_.Selection(controls.kind));
+        if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) {
+            fault(controls.line, text::kSteerLine, row, tolvane::text::Quoted(line), {});
+            continue;
+        }
+        std::string parsed;
+        std::optional<SteerRule> rule = ParseSteerRule(kind, line + ":" + values, parsed);
+        if (!rule) {
+            const bool number = parsed.find("line number") != std::string::npos;
+            fault(number ? controls.line : controls.values,
+                  number ? text::kSteerLine : text::kSteerEmptyItem, row,
+                  tolvane::text::Quoted(line), {});
+            continue;
+        }
+        bool read = true;
+        for (SteerItem& item : rule->items) {
+            if (!item.list) {
+                continue;
+            }
+            constexpr std::size_t kLimit = std::size_t{64} << 20; // as tolvane-script's
+            files::InputFile file = files::ReadInputFile(item.text, kLimit);
+            const std::string name = tolvane::text::Quoted(item.text);
+            switch (file.problem) {
+            case files::InputFile::Problem::None:
+                item.listText = std::move(file.bytes);
+                continue;
+            case files::InputFile::Problem::TooLarge:
+                fault(controls.values, text::kSteerListTooLarge, row, name, {});
+                break;
+            case files::InputFile::Problem::Directory:
+            case files::InputFile::Problem::Device:
+            case files::InputFile::Problem::CannotOpen:
+            case files::InputFile::Problem::CannotRead: {
+                const std::string reason =
+                    file.problem == files::InputFile::Problem::Directory ? Say(text::kSteerIsFolder)
+                    : file.problem == files::InputFile::Problem::Device  ? Say(text::kSteerIsDevice)
+                    : file.problem == files::InputFile::Problem::CannotRead
+                        ? Say(text::kSteerReadFailed)
+                        : tolvane::text::ForTerminal(file.reason);
+                fault(controls.values, text::kSteerUnreadable, row, name, reason);
+                break;
+            }
+            }
+            read = false; // the generator would name an empty list: the file is at fault
+        }
+        if (read || problem == nullptr) {
+            rows.push_back(row);
+            rules.push_back(std::move(*rule));
+        }
+    }
+    return rules;
+}
+
+Presenter::SteerProblem Presenter::DescribeSteerError(const InputError& error) const {
+    std::vector<std::size_t> rows;
+    SteeringRules(rows, nullptr);
+    const std::size_t at = error.rule >= 1 && static_cast<std::size_t>(error.rule) <= rows.size()
+                               ? rows[static_cast<std::size_t>(error.rule - 1)]
+                               : 0;
+    const SteerControls& controls = SteeringRows()[at];
+    const std::string field = Fill(Say(text::kSteerRow), {{"row", std::to_string(at + 1)}});
+    const std::string value = tolvane::text::Quoted(error.value);
+    const std::optional<int> lines = ParseLineCount(Trimmed(view_.Text(Control::LineCount)));
+    const auto say = [&](Phrase pattern) {
+        return Fill(Say(pattern), {{"field", field},
+                                   {"value", value},
+                                   {"max", std::to_string(lines.value_or(kMaxLines))},
+                                   {"lan", TableText(Control::LanLabel)}});
+    };
+    const bool sources = SteerKindAt(view_.Selection(controls.kind)) == SteerKind::Sources;
+    switch (error.problem) {
+    case InputProblem::UnknownLine:
+        return {controls.line, say(text::kSteerLine)};
+    case InputProblem::NotADestination:
+        return {controls.values, say(sources ? text::kSteerNotSource : text::kSteerNotDestination)};
+    case InputProblem::NotForThisVersion:
+        return {controls.values, say(text::kSteerHostName)};
+    case InputProblem::SourceOutsideLan:
+        return {controls.values, say(text::kSteerOutsideLan)};
+    case InputProblem::NoPrefix:
+        return {controls.values, say(text::kSteerListEmpty)};
+    case InputProblem::ListTooLarge:
+        return {controls.values,
+                Fill(Say(text::kSteerTooLarge),
+                     {{"value", error.value}, {"max", std::to_string(kMaxSteerPrefixes)}})};
+    case InputProblem::HostBitsSet:
+        return {controls.values, say(text::kHostBitsSet)};
+    case InputProblem::ControlCharacter:
+        return {controls.values, say(text::kControlCharacter)};
+    default:
+        return {controls.values, error.message};
+    }
 }
 
 bool Presenter::ScriptIsStale() const {
@@ -925,6 +1198,8 @@ bool Presenter::ScriptIsStale() const {
         return true; // refused now
     }
     if (shown_->undo) {
+        request.steering.clear();
+        request.classifier = Classifier::BothAddresses;
         const ScriptResult undo = GenerateUndoScript(request);
         return undo.error || undo.text != shown_->text;
     }
@@ -937,6 +1212,7 @@ bool Presenter::ScriptIsStale() const {
         request.mode = BalanceMode::Pcc;
     } else if (view_.Checked(Control::Nth)) {
         request.mode = BalanceMode::Nth;
+        request.classifier = Classifier::BothAddresses;
     } else {
         return true;
     }
@@ -977,7 +1253,8 @@ void Presenter::Refresh() {
 
 void Presenter::ChooseExport() {
     const std::vector<FileType> types = {{ExportFilesText(), "*.rsc *.txt"}, {AllFilesText(), "*"}};
-    if (const std::optional<std::string> path = view_.ChooseFile(ExportTitle(), types)) {
+    if (const std::optional<std::string> path =
+            view_.ChooseFile(ExportTitle(), types, Folder("exportFolder"))) {
         ReadExport(*path);
     }
 }
@@ -1056,6 +1333,7 @@ void Presenter::ReadExport(const std::string& path) {
         return;
     }
     router_ = std::move(read.config);
+    KeepFolder("exportFolder", path);
     readLines_ = {
         {ExportRead(name, router_->version.empty() ? std::string()
                                                    : tolvane::text::Quoted(router_->version)),
@@ -1186,14 +1464,14 @@ std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) c
     }
     std::vector<Item> items;
     for (const auto& [line, details] : readLines_) {
-        items.push_back({line, details.empty() ? line : details});
+        items.push_back({line, details.empty() ? line : details, false, {}});
     }
     const bool linesGiven = LinesGiven();
     for (const router::FillChoice& choice : fillChoices_) {
         if (choice.reason == router::FillReason::TooFewWanCandidates && linesGiven) {
             continue; // the lines it asked for are there now
         }
-        items.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice)});
+        items.push_back({DescribeFillChoice(choice), FillChoiceDetails(choice), false, {}});
     }
     FindingContext context;
     context.lan = request.params.lanip;
@@ -1214,7 +1492,8 @@ std::vector<Presenter::Item> Presenter::Findings(const ScriptRequest& request) c
             continue;
         }
         items.push_back({FindingLine(finding, context), FindingDetails(finding, context),
-                         finding.severity == router::Severity::Error});
+                         finding.severity == router::Severity::Error,
+                         FindingCommand(finding, context)});
     }
     return items;
 }

@@ -74,12 +74,22 @@ public:
     void ShowError(const std::string& title, const std::string& text) {
         ShowBox(BoxIcon::Error, title, text);
     }
+    // The findings' details: a box like ShowInformation's that also offers to
+    // copy `commands` (one a line) when there are any, and copies them when
+    // asked. A view with no such button shows the box alone.
+    virtual void ShowDetails(const std::string& title, const std::string& text,
+                             const std::string& commands) {
+        (void)commands;
+        ShowInformation(title, text);
+    }
     // Asks the system to open `address`; the outcome is not reported.
     virtual void OpenWebPage(const std::string& address) = 0;
-    // The modal dialog that opens a file, offering `types` in order; the
-    // chosen file's path (UTF-8), or nothing when the user cancelled.
+    // The modal dialog that opens a file, offering `types` in order, in
+    // `folder` (empty: where the system chooses); the chosen file's path
+    // (UTF-8), or nothing when the user cancelled.
     virtual std::optional<std::string> ChooseFile(const std::string& title,
-                                                  const std::vector<FileType>& types) = 0;
+                                                  const std::vector<FileType>& types,
+                                                  const std::string& folder) = 0;
 };
 
 // The version that item `index` of the version list stands for; 3.x for an
@@ -159,6 +169,29 @@ private:
     void ValuesChanged();
     // Shows every line of the findings list whole, with what to do.
     void ShowFindings();
+    // A list file chosen for steering row 1, 2 or 3 joins that row's values.
+    void ChooseList1();
+    void ChooseList2();
+    void ChooseList3();
+    void ChooseList(std::size_t row);
+    // Steering and the classifier are greyed where no script takes them:
+    // steering for 3.x, the classifier for 3.x and nth.
+    void SteeringEnabled();
+
+    // What is wrong with a steering row, in the window's language, and the
+    // control to put the focus in.
+    struct SteerProblem {
+        Control at;
+        std::string message;
+    };
+    // The steering rows that hold a rule, in order, as tolvane-script's
+    // --steer options give them, their lists read; `rows` gets each rule's
+    // row. The first row's problem goes to `problem` when given; such a row
+    // is left out.
+    std::vector<SteerRule> SteeringRules(std::vector<std::size_t>& rows,
+                                         std::optional<SteerProblem>* problem) const;
+    // The generator's refusal of a steering rule, named by its row.
+    SteerProblem DescribeSteerError(const InputError& error) const;
 
     // One entry of the findings list: its line, and the whole text the
     // details show.
@@ -166,6 +199,7 @@ private:
         std::string line;
         std::string details;
         bool error = false;
+        std::string command; // the router command its details suggest; empty: none
     };
     // What was read and found for `request`: the export's lines, then what
     // CheckRequest finds; nothing when no export is read.
@@ -203,8 +237,9 @@ private:
     // name shown as such is no name of its own.
     Accounts AsKept(Accounts edited) const;
 
-    // The request of ReadRequest, or what is wrong with the dialog's settings.
-    std::optional<ScriptRequest> ReadCheckedRequest();
+    // The request of ReadRequest, or what is wrong with the dialog's settings
+    // or, with `steering`, the steering rows.
+    std::optional<ScriptRequest> ReadCheckedRequest(bool steering);
     // Says what is wrong and focuses the field that holds it.
     void Refuse(const InputError& error);
     // Puts the script for `request` in the output area, or says what is wrong
@@ -214,6 +249,10 @@ private:
 
     // Writes the values Recall puts back to memory_, when there is one.
     void Remember();
+    // The folder kept under `key`, where the file dialog opens; empty for none.
+    std::string Folder(const char* key) const;
+    // Keeps the folder of `path` under `key`.
+    void KeepFolder(const char* key, const std::string& path);
 
     FormView& view_;
     Memory* memory_ = nullptr;

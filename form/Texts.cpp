@@ -101,6 +101,10 @@ std::string CancelText() {
     return Say(text::kCancel);
 }
 
+std::string CopyCommandText() {
+    return Say({"复制命令", "Copy command"});
+}
+
 std::string ExportTitle() {
     return Say(text::kExportTitle);
 }

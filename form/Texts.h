@@ -34,6 +34,49 @@ inline constexpr Phrase kAboutThanks{"感谢捐助：", "Thanks for donations:"}
 inline constexpr Phrase kAboutOrder{"（排名不分先后）", "(in no particular order)"};
 inline constexpr Phrase kAboutWritten{"程序编写日期：2010/09/08", "Written: 2010/09/08"};
 
+// Steering rules: a row of the rules is named by its number from the top.
+inline constexpr Phrase kSteerRow{"分流规则第{row}行", "steering row {row}"};
+inline constexpr Phrase kSteerListTitle{"选择列表文件", "Choose a list file"};
+inline constexpr Phrase kSteerListFiles{"网段列表", "Prefix lists"};
+inline constexpr Phrase kSteerLine{"{field}的线路栏须填写1到{max}之间的线路号，而不是{value}。",
+                                   "{field}: the Line column takes a line number from 1 to "
+                                   "{max}, not {value}."};
+inline constexpr Phrase kSteerNoValues{"{field}已填写线路号，但没有目的地址或来源。",
+                                       "{field} has a line but no addresses."};
+inline constexpr Phrase kSteerEmptyItem{"{field}中有空项，请删去多余的逗号。",
+                                        "{field} has an empty item; remove the extra comma."};
+inline constexpr Phrase kSteerNotDestination{
+    "{field}中的{value}不是网段、主机地址或域名（域名仅限7.x），如203.0.113.0/24或bank.example。",
+    "{value} in {field} is not a prefix, a host or (7.x only) a host name, such as "
+    "203.0.113.0/24 or bank.example."};
+inline constexpr Phrase kSteerNotSource{
+    "{field}中的{value}不是内网网段或主机地址，如192.168.2.10。",
+    "{value} in {field} is not a LAN prefix or host, such as 192.168.2.10."};
+inline constexpr Phrase kSteerHostName{
+    "{field}中的{value}是域名，只有7.x脚本让路由器解析域名；请改填其地址。",
+    "{value} in {field} is a host name; only 7.x scripts have the router resolve host names: "
+    "give its addresses instead."};
+inline constexpr Phrase kSteerOutsideLan{"{field}中的来源{value}不在{lan}之内。",
+                                         "The source {value} in {field} is not inside the {lan}."};
+inline constexpr Phrase kSteerListEmpty{"{field}的列表文件{value}中没有网段。",
+                                        "The list file {value} in {field} holds no prefix."};
+inline constexpr Phrase kSteerTooLarge{
+    "分流列表合并后共有{value}个网段，超过一个脚本可写的{max}个；请缩短列表。",
+    "The steering lists hold {value} prefixes after merging, more than the {max} a script "
+    "writes; shorten them."};
+inline constexpr Phrase kSteerUnreadable{"无法读取{field}的列表文件{value}：{reason}",
+                                         "Cannot read the list file {value} of {field}: {reason}"};
+inline constexpr Phrase kSteerIsFolder{"这是文件夹", "it is a folder"};
+inline constexpr Phrase kSteerIsDevice{"这是设备", "it is a device"};
+inline constexpr Phrase kSteerReadFailed{"读取出错", "a read failed"};
+inline constexpr Phrase kSteerCommaPath{
+    "列表文件{value}的路径含有逗号，而逗号分隔各项；请把文件移到不含逗号的路径。",
+    "The list file's path {value} holds a comma, which separates the items; move the file to a "
+    "path without one."};
+inline constexpr Phrase kSteerListTooLarge{"{field}的列表文件{value}大于64 MiB。",
+                                           "The list file {value} of {field} is larger than "
+                                           "64 MiB."};
+
 // The line accounts dialog.
 inline constexpr Phrase kAccountsTitle{"线路账号", "Line accounts"};
 inline constexpr Phrase kWanList{"加入接口列表", "Join interface list"};
@@ -266,6 +309,9 @@ std::string AddSessionsButtonText();
 // The buttons that close a dialog keeping or dropping what was typed.
 std::string OkText();
 std::string CancelText();
+
+// The details box's button that copies the commands it suggests.
+std::string CopyCommandText();
 
 // Reading a router's export: the file dialog's title and file types, the box
 // that says why a file was not read, the first line of the findings list,

@@ -244,11 +244,13 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             add(Severity::Error, FindingCode::NoMacvlan,
                 {{"line", std::to_string(n + 1)}, {"port", line.wan}, {"export", config.version}});
         }
-        if (!line.table.empty() &&
-            std::find(config.routingTables.begin(), config.routingTables.end(), line.table) !=
-                config.routingTables.end()) {
-            add(Severity::Error, FindingCode::NameTaken,
-                {{"what", "routing-table"}, {"name", line.table}});
+        for (const std::string& table : {line.table, line.onlyTable}) {
+            if (!table.empty() &&
+                std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
+                    config.routingTables.end()) {
+                add(Severity::Error, FindingCode::NameTaken,
+                    {{"what", "routing-table"}, {"name", table}});
+            }
         }
         if (const InterfaceList* list =
                 footprint.wanList.empty() ? nullptr : config.FindList(footprint.wanList)) {

@@ -1248,8 +1248,21 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     ScriptFootprint footprint;
     for (const model::Line& line : config.lines) {
         footprint.lines.push_back({line.kind == UplinkKind::Pppoe ? line.pppoe : std::string(),
-                                   line.wan, TableOf(request.version, line), line.probes, line.kind,
-                                   line.iface, line.gateway, line.weight, line.macvlan});
+                                   line.wan,
+                                   TableOf(request.version, line),
+                                   line.probes,
+                                   line.kind,
+                                   line.iface,
+                                   line.gateway,
+                                   line.weight,
+                                   line.macvlan,
+                                   {}});
+    }
+    for (const std::size_t only : config.onlyLines) {
+        const std::string table = TableOf(request.version, config.lines[only]);
+        if (!table.empty()) {
+            footprint.lines[only].onlyTable = model::OnlyTableName(table);
+        }
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
     for (const model::Config::Steer& steer : config.steering) {

@@ -246,6 +246,9 @@ struct ScriptFootprint {
         // 7.x: the virtual interface with a MAC of its own the client dials
         // on, on the port `wan`; empty: it dials on the port.
         std::string macvlan;
+        // 7.x: the routing table it adds for destinations that go by it alone;
+        // empty: none.
+        std::string onlyTable;
     };
     std::vector<Line> lines;
     std::vector<std::string> addressLists; // the address lists it adds and fills

@@ -87,10 +87,55 @@ shoot() {
     app_pid=""
 }
 
+# shoot_dialog NAME TITLE OPEN COMMAND...: starts the window (COMMAND names
+# the export to read at start), opens a dialog (OPEN: "details", Enter in the
+# findings list; "accounts", three lines, then the accounts button) and keeps
+# the picture of the dialog titled TITLE once it holds still.
+shoot_dialog() {
+    local name=$1 title=$2 open=$3 box=""
+    shift 3
+    "$@" >"$work/app.log" 2>&1 </dev/null &
+    app_pid=$!
+    if ! poll 600 find_window; then
+        echo "screenshots: $name: no window: $(head -c 300 "$work/app.log")" >&2
+        stop "$app_pid"
+        app_pid=""
+        return 1
+    fi
+    poll 100 changed /dev/null # drawn and still
+    case $open in
+    details) click List1 && xdotool key Return ;;
+    accounts) click Text2 && xdotool key ctrl+a type 3 && click Command5 ;;
+    esac
+    find_box() {
+        box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
+        [ -n "$box" ]
+    }
+    box_still() {
+        import -window "$box" "ppm:$work/b1.ppm" 2>/dev/null &&
+            import -window "$box" "ppm:$work/b2.ppm" 2>/dev/null &&
+            cmp -s "$work/b1.ppm" "$work/b2.ppm"
+    }
+    if poll 200 find_box && poll 200 box_still; then
+        convert "ppm:$work/b2.ppm" -strip "png:$out/$name.png"
+        echo "screenshots: $out/$name.png"
+    else
+        echo "screenshots: $name: no dialog titled $title" >&2
+    fi
+    stop "$app_pid"
+    app_pid=""
+}
+
+fixtures=$root/tests/router/fixtures
+
 export QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
 # Each picture is of a first start: nothing an earlier run remembered.
 TOLVANE_LANG=zh shoot qt-zh env XDG_CONFIG_HOME="$(mktemp -d "$work/config.XXXXXX")" "$dev/app/tolvane"
 TOLVANE_LANG=en shoot qt-en env XDG_CONFIG_HOME="$(mktemp -d "$work/config.XXXXXX")" "$dev/app/tolvane"
+# The findings' details with commands to copy, and the accounts of a static line
+# and new PPPoE ones, as that export fills them in.
+TOLVANE_LANG=zh shoot_dialog qt-details-zh 检查结果 details env XDG_CONFIG_HOME="$(mktemp -d "$work/config.XXXXXX")" "$dev/app/tolvane" "$fixtures/v7_bonding_renames.rsc"
+TOLVANE_LANG=en shoot_dialog qt-accounts-en "Line accounts" accounts env XDG_CONFIG_HOME="$(mktemp -d "$work/config.XXXXXX")" "$dev/app/tolvane" "$fixtures/v7_bonding_renames.rsc"
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 if [ -x "$mingw/app/tolvane.exe" ] && [ -x "$wine" ]; then
@@ -104,6 +149,10 @@ if [ -x "$mingw/app/tolvane.exe" ] && [ -x "$wine" ]; then
     TOLVANE_LANG=zh shoot wine-zh "$wine" "$mingw/app/tolvane.exe"
     forget
     TOLVANE_LANG=en shoot wine-en "$wine" "$mingw/app/tolvane.exe"
+    forget
+    TOLVANE_LANG=zh shoot_dialog wine-details-zh 检查结果 details "$wine" "$mingw/app/tolvane.exe" "Z:${fixtures//\//\\}\\v7_bonding_renames.rsc"
+    forget
+    TOLVANE_LANG=zh shoot_dialog wine-accounts-zh 线路账号 accounts "$wine" "$mingw/app/tolvane.exe" "Z:${fixtures//\//\\}\\v7_bonding_renames.rsc"
 else
     echo "screenshots: no $mingw/app/tolvane.exe or wine; the Win32 window is left out" >&2
 fi

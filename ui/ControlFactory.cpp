@@ -182,13 +182,15 @@ QFont ToQt(const form::ControlFont& font) {
 }
 
 void FitLabel(QLabel& label, const form::ControlRow& row) {
-    const int room = form::TwipsToPixels(form::LabelRoomTwips(row));
+    const int room = form::TwipsToPixels(form::LabelRoomTwips(*form::FindControl(row.id)));
     const QFontMetrics metrics(label.font());
     const QString text = label.text();
     const bool fits = metrics.horizontalAdvance(text) <= room;
     label.setWordWrap(!fits);
     if (fits) {
         label.resize(label.sizeHint());
+        label.move(label.x(),
+                   form::TwipsToPixels(row.top) + form::LabelDropPixels(row, label.height()));
         return;
     }
     const QRect lines = metrics.boundingRect(QRect(0, 0, room, 0x7fff), Qt::TextWordWrap, text);
@@ -214,7 +216,10 @@ void PlaceForSize(QWidget& form, QSize size) {
             widget = form.findChild<QWidget*>(name + QStringLiteral("Frame"),
                                               Qt::FindDirectChildrenOnly);
         }
-        if (widget != nullptr) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->move(PixelRect(grown).topLeft()); // sized to its text, not the row
+            FitLabel(*label, grown);
+        } else if (widget != nullptr) {
             widget->setGeometry(PixelRect(grown));
         }
     }

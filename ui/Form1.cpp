@@ -228,18 +228,31 @@ void Form1::ShowBox(form::BoxIcon icon, const std::string& title, const std::str
     platform_.ShowBox(this, shown, QString::fromStdString(title), QString::fromStdString(text));
 }
 
+void Form1::ShowDetails(const std::string& title, const std::string& text,
+                        const std::string& commands) {
+    if (commands.empty()) {
+        ShowInformation(title, text);
+        return;
+    }
+    if (platform_.ShowBoxWithCopy(this, QString::fromStdString(title), QString::fromStdString(text),
+                                  QString::fromStdString(form::CopyCommandText()))) {
+        platform_.CopyToClipboard(QString::fromStdString(commands));
+    }
+}
+
 void Form1::OpenWebPage(const std::string& address) {
     platform_.OpenWebPage(this, QString::fromStdString(address));
 }
 
 std::optional<std::string> Form1::ChooseFile(const std::string& title,
-                                             const std::vector<form::FileType>& types) {
+                                             const std::vector<form::FileType>& types,
+                                             const std::string& folder) {
     QStringList filters;
     for (const form::FileType& type : types) {
         filters.append(ToQt(type.name + " (" + type.patterns + ")"));
     }
     const QString path =
-        platform_.ChooseFile(this, ToQt(title), filters.join(QStringLiteral(";;")));
+        platform_.ChooseFile(this, ToQt(title), filters.join(QStringLiteral(";;")), ToQt(folder));
     if (path.isEmpty()) {
         return std::nullopt;
     }

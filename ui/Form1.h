@@ -53,8 +53,11 @@ private:
     void CopyToClipboard(const std::string& text) override;
     void ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
+    void ShowDetails(const std::string& title, const std::string& text,
+                     const std::string& commands) override;
     std::optional<std::string> ChooseFile(const std::string& title,
-                                          const std::vector<form::FileType>& types) override;
+                                          const std::vector<form::FileType>& types,
+                                          const std::string& folder) override;
 
     Platform& platform_;
     form::Presenter presenter_{*this};

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -30,6 +31,17 @@ void Platform::ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& ti
     box.exec();
 }
 
+bool Platform::ShowBoxWithCopy(QWidget* owner, const QString& title, const QString& text,
+                               const QString& copy) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QAbstractButton* copyButton = box.addButton(copy, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == copyButton;
+}
+
 void Platform::OpenWebPage(QWidget* owner, const QString& address) {
 #ifdef Q_OS_WIN
     win32::ShellOpen(owner != nullptr ? reinterpret_cast<HWND>(owner->winId()) : nullptr,
@@ -40,8 +52,9 @@ void Platform::OpenWebPage(QWidget* owner, const QString& address) {
 #endif
 }
 
-QString Platform::ChooseFile(QWidget* owner, const QString& title, const QString& filters) {
-    return QFileDialog::getOpenFileName(owner, title, QString(), filters);
+QString Platform::ChooseFile(QWidget* owner, const QString& title, const QString& filters,
+                             const QString& folder) {
+    return QFileDialog::getOpenFileName(owner, title, folder, filters);
 }
 
 } // namespace tolvane::ui

@@ -5,7 +5,8 @@
 namespace tolvane::win32 {
 
 std::optional<std::wstring> ChooseFileToOpen(HWND owner, const std::wstring& title,
-                                             const std::vector<FileFilter>& filters) {
+                                             const std::vector<FileFilter>& filters,
+                                             const std::wstring& folder) {
     // "name (patterns)\0patterns;…\0" for each filter, then one more \0.
     std::wstring filter;
     for (const FileFilter& f : filters) {
@@ -26,6 +27,7 @@ std::optional<std::wstring> ChooseFileToOpen(HWND owner, const std::wstring& tit
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrTitle = title.c_str();
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog)) {

@@ -18,10 +18,12 @@ struct FileFilter {
     std::wstring patterns; // separated by blanks: L"*.rsc *.txt"
 };
 
-// The modal open dialog owned by `owner`; the chosen existing file, or
-// nothing when the user cancelled.
+// The modal open dialog owned by `owner`, opening in `folder` (empty: where
+// the system chooses); the chosen existing file, or nothing when the user
+// cancelled.
 std::optional<std::wstring> ChooseFileToOpen(HWND owner, const std::wstring& title,
-                                             const std::vector<FileFilter>& filters);
+                                             const std::vector<FileFilter>& filters,
+                                             const std::wstring& folder);
 
 // The paths a WM_DROPFILES message carries; the drop is released.
 std::vector<std::wstring> TakeDroppedFiles(HDROP drop);

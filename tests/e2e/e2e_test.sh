@@ -166,12 +166,13 @@ if start_app; then
     esac
     WIDTH=0 HEIGHT=0 X=-99 Y=-99
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    [ "$WIDTH" -eq 608 ] && [ "$HEIGHT" -eq 470 ] && pass ||
-        fail "window is ${WIDTH}x$HEIGHT, wanted 608x470"
+    # The original's 608x470, and the steering rows below.
+    [ "$WIDTH" -eq 608 ] && [ "$HEIGHT" -eq 582 ] && pass ||
+        fail "window is ${WIDTH}x$HEIGHT, wanted 608x582"
     dx=$((X - (1280 - 608) / 2))
-    dy=$((Y - (1024 - 470) / 2))
+    dy=$((Y - (1024 - 582) / 2))
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && pass ||
-        fail "window at $X,$Y, wanted centred at 336,277"
+        fail "window at $X,$Y, wanted centred at 336,221"
 else
     fail "start-up"
 fi
@@ -230,6 +231,19 @@ if set_sentinel && start_app "$two_lines" && act Check2 Command1 Command2 && pol
     fi
 else
     fail "tolvane FILE: start-up or nothing copied"
+fi
+stop_app
+
+# A steering rule typed into its row, 7.x and PCC, gives tolvane-script's
+# script for the same --steer.
+"$cli" --ros 7 --mode pcc --steer 2:203.0.113.0/24,198.51.100.7 >"$work/steer" ||
+    fail "tolvane-script --steer failed"
+if set_sentinel && start_app &&
+    act Combo1 +Escape +Down +Down Text9=2 "Text10=203.0.113.0/24,198.51.100.7" Check2 Command1 Command2 &&
+    poll 100 copied; then
+    cmp -s "$work/clip" "$work/steer" && pass || fail "steering row: the script differs from tolvane-script's"
+else
+    fail "steering row: start-up, typing or nothing copied"
 fi
 stop_app
 

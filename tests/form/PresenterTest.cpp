@@ -112,10 +112,18 @@ public:
         icons.push_back(icon);
     }
     void OpenWebPage(const std::string& address) override { log.push_back("open " + address); }
+    // The box as ShowInformation's; the commands it offers to copy kept apart.
+    void ShowDetails(const std::string& title, const std::string& text,
+                     const std::string& commands) override {
+        offered.push_back(commands);
+        ShowInformation(title, text);
+    }
 
     // Records the dialog's title and types; answers with `chosen`.
     std::optional<std::string> ChooseFile(const std::string& title,
-                                          const std::vector<FileType>& types) override {
+                                          const std::vector<FileType>& types,
+                                          const std::string& folder) override {
+        folders.push_back(folder);
         std::string shown = "choose " + title;
         for (const FileType& type : types) {
             shown += "|" + type.name + " " + type.patterns;
@@ -132,8 +140,10 @@ public:
     std::vector<AccountsFault> faults;
     std::function<bool(Accounts&)> edit;
     std::optional<std::string> chosen;
+    std::vector<std::string> folders; // where each file dialog opened
     std::vector<std::string> log;
-    std::vector<BoxIcon> icons; // of the boxes in `log`, in order
+    std::vector<BoxIcon> icons;       // of the boxes in `log`, in order
+    std::vector<std::string> offered; // what each details box offered to copy
 };
 
 // A dialog row with no probe; the login and weight default as a new row's.
@@ -867,7 +877,7 @@ TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
     EXPECT_EQ(FindControl(testing::kNoSuchControl), nullptr);
     EXPECT_EQ(FindControl(static_cast<Control>(-1)), nullptr);
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips), 608);
-    EXPECT_EQ(TwipsToPixels(kClientHeightTwips), 470);
+    EXPECT_EQ(TwipsToPixels(kClientHeightTwips), 582);     // the original 470 and steering below
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips, 144), 912); // 150 %
 }
 
@@ -2028,6 +2038,16 @@ TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
     presenter.Handle(Control::Findings, Event::Open);
     EXPECT_NE(view.log[0].find("/interface print where name=\"sfp1\""), std::string::npos)
         << view.log[0];
+    // The commands the details name, once each, one a line, to be copied
+    // whole; a value to type in a field is no command.
+    EXPECT_EQ(view.offered.back(), "/interface print where name=\"sfp1\"\r\n"
+                                   "/interface pppoe-client set [find name=\"pppoe-out1\"] "
+                                   "add-default-route=no\r\n"
+                                   "/ip firewall mangle print\r\n"
+                                   "/ip firewall mangle disable [find new-routing-mark=\"old\"]");
+    for (const std::string command : {"/ip firewall mangle print", "add-default-route=no"}) {
+        EXPECT_NE(view.log[0].find(command), std::string::npos) << command; // each one shown
+    }
 
     // With nothing read, the details say so.
     FakeView empty;
@@ -2035,6 +2055,7 @@ TEST_F(ExportPresenterTest, TheDetailsSayWhatToDoWithTheValuesToGive) {
     idle.Handle(Control::Findings, Event::Open);
     EXPECT_EQ(empty.log,
               std::vector<std::string>{"inform 检查结果|" + std::string(Say(text::kNoFindings))});
+    EXPECT_EQ(empty.offered, std::vector<std::string>{""});
 }
 
 TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
@@ -2089,6 +2110,211 @@ TEST(DescribeFinding, KeepsTheCodeAndShowsValuesDisarmed) {
     for (const Case& c : cases) {
         EXPECT_EQ(DescribeFinding(c.finding), c.expected);
     }
+}
+
+namespace {
+
+// The steering rows' controls by row, from 0.
+const SteerControls& Steer(std::size_t row) {
+    return SteeringRows()[row];
+}
+
+} // namespace
+
+// The steering rows, a list file chosen with a row's button and the
+// classifier give the script tolvane-script writes for the same options; nth
+// greys the classifier and writes no classifier, the undo reads no list.
+TEST_F(ExportPresenterTest, SteeringRowsGiveTolvaneScriptsSteering) {
+    const std::string listA = Write("provider-a.txt", "# provider A\n203.0.113.0/25\n"
+                                                      "203.0.113.128/25\n\n198.51.100.7\n");
+    const std::string listB = Write("provider-b.txt", "192.0.2.0/24\r\n192.0.2.64/26\r\n");
+    for (const ControlRow& row : MainWindowControls()) {
+        if (row.id >= Control::SteerHeading && row.kind != ControlKind::Label) {
+            EXPECT_FALSE(view.enabled[row.id]) << row.name << " greyed for 3.x";
+        }
+    }
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Pcc, Event::Click);
+    EXPECT_TRUE(view.enabled[Steer(2).file]);
+    EXPECT_TRUE(view.enabled[Control::Classifier]);
+
+    view.chosen = listA;
+    presenter.Handle(Steer(0).file, Event::Click);
+    EXPECT_EQ(view.texts[Steer(0).values], "@" + listA);
+    view.texts[Steer(0).line] = " 1 ";
+    view.texts[Steer(0).values] += ", bank.example";
+    view.selections[Steer(1).kind] = 1; // this line only
+    presenter.Handle(Steer(1).kind, Event::Click);
+    view.texts[Steer(1).line] = "2";
+    view.chosen = listB;
+    presenter.Handle(Steer(1).file, Event::Click);
+    view.selections[Steer(2).kind] = 2; // LAN sources
+    view.texts[Steer(2).line] = "1";
+    view.texts[Steer(2).values] = "192.168.2.10,192.168.2.64/26";
+    view.selections[Control::Classifier] = 1;
+    presenter.Handle(Control::Classifier, Event::Click);
+    presenter.Handle(Control::Generate, Event::Click);
+    // The two file dialogs, each then the focus on its row's line, and no box.
+    EXPECT_EQ(view.log,
+              (std::vector<std::string>{
+                  "choose 选择列表文件|网段列表 *.txt *.lst *.rsc|所有文件 *", "focus Text9",
+                  "choose 选择列表文件|网段列表 *.txt *.lst *.rsc|所有文件 *", "focus Text11"}));
+    const std::vector<std::string> options = {"--ros",        "7",
+                                              "--adslnum",    "2",
+                                              "--steer",      "1:@" + listA + ",bank.example",
+                                              "--steer-only", "2:@" + listB,
+                                              "--steer-from", "1:192.168.2.10,192.168.2.64/26"};
+    std::vector<std::string> pcc = options;
+    pcc.insert(pcc.end(), {"--mode", "pcc", "--classifier", "src-address"});
+    const std::string script = view.texts[Control::Output];
+    EXPECT_NE(script.find("tolvane-line-2-only"), std::string::npos) << script;
+    EXPECT_NE(script.find("per-connection-classifier=src-address:"), std::string::npos);
+    EXPECT_EQ(script, ScriptOf(pcc));
+
+    view.boxes[Control::Nth] = true;
+    presenter.Handle(Control::Nth, Event::Click);
+    EXPECT_FALSE(view.enabled[Control::Classifier]);
+    EXPECT_TRUE(view.enabled[Steer(0).values]);
+    presenter.Handle(Control::Generate, Event::Click);
+    std::vector<std::string> nth = options;
+    nth.insert(nth.end(), {"--mode", "nth"});
+    EXPECT_EQ(view.texts[Control::Output], ScriptOf(nth));
+
+    std::filesystem::remove(listA); // the undo reads no list
+    presenter.Handle(Control::Undo, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], ScriptOf({"--undo", "--ros", "7", "--adslnum", "2"}));
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    EXPECT_EQ(view.log.size(), 4u) << view.log.back();
+}
+
+// A steering row at fault is named by its row in the window's language, its
+// field gets the focus and the output keeps what it showed.
+TEST_F(ExportPresenterTest, SteeringRefusalsNameTheRowAndFocusItsField) {
+    const std::string missing = (folder / "gone.txt").string();
+    const std::string empty = Write("empty.txt", "# nothing yet\n\n");
+    struct Case {
+        std::size_t row;
+        int kind;
+        std::string line;
+        std::string values;
+        const char* version; // the version list's item
+        std::string says;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {1, 0, "", "10.0.0.0/8", "7", "分流规则第2行的线路栏须填写1到2之间的线路号，而不是\"\"",
+         "Text11"},
+        {1, 0, "x", "10.0.0.0/8", "7", "而不是\"x\"", "Text11"},
+        // The generator's rule 1 is the second row when the first is empty.
+        {1, 0, "3", "10.0.0.0/8", "7", "分流规则第2行的线路栏须填写1到2之间的线路号，而不是\"3\"",
+         "Text11"},
+        {2, 0, "1", "", "7", "分流规则第3行已填写线路号，但没有目的地址或来源", "Text14"},
+        {0, 0, "1", "10.0.0.0/8,,", "7", "分流规则第1行中有空项", "Text10"},
+        {0, 0, "1", "10.0.0.1/8", "7", "分流规则第1行中的\"10.0.0.1/8\"主机位不为0", "Text10"},
+        {0, 1, "2", "bank.example", "6", "分流规则第1行中的\"bank.example\"是域名", "Text10"},
+        {0, 0, "1", "bank", "7", "分流规则第1行中的\"bank\"不是网段", "Text10"},
+        {0, 2, "1", "10.9.9.9", "7", "分流规则第1行中的来源\"10.9.9.9/32\"不在内网IP段之内",
+         "Text10"},
+        {0, 0, "1", "@" + missing, "7", "无法读取分流规则第1行的列表文件", "Text10"},
+        {0, 0, "1", "@" + empty, "7", "中没有网段。", "Text10"},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.texts[Control::LineCount] = "2";
+        fresh.selections[Control::Version] = c.version == std::string("6") ? 1 : 2;
+        p.Handle(Control::Version, Event::Click);
+        fresh.boxes[Control::Pcc] = true;
+        fresh.texts[Control::Output] = "kept";
+        const SteerControls& row = Steer(c.row);
+        fresh.selections[row.kind] = c.kind;
+        fresh.texts[row.line] = c.line;
+        fresh.texts[row.values] = c.values;
+        p.Handle(Control::Generate, Event::Click);
+        ASSERT_EQ(fresh.log.size(), 2u) << c.values;
+        EXPECT_NE(fresh.log[0].find(c.says), std::string::npos) << fresh.log[0];
+        EXPECT_EQ(fresh.log[1], std::string("focus ") + c.focus) << c.values;
+        EXPECT_EQ(fresh.texts[Control::Output], "kept");
+    }
+    // English: the same row and wording as the README's.
+    SetLanguage(Language::English);
+    FakeView english;
+    Presenter p{english};
+    english.selections[Control::Version] = 2;
+    p.Handle(Control::Version, Event::Click);
+    english.boxes[Control::Pcc] = true;
+    english.texts[Steer(2).line] = "9";
+    english.texts[Steer(2).values] = "10.0.0.0/8";
+    p.Handle(Control::Generate, Event::Click);
+    SetLanguage(Language::Chinese);
+    ASSERT_FALSE(english.log.empty());
+    EXPECT_NE(english.log[0].find("steering row 3: the Line column takes a line number from 1 to "
+                                  "3, not \"9\"."),
+              std::string::npos)
+        << english.log[0];
+}
+
+// The steering rows and the classifier are kept between runs like the fields.
+TEST_F(PresenterTest, TheWindowRemembersItsSteering) {
+    FakeMemory memory;
+    {
+        FakeView first;
+        Presenter p{first};
+        p.Recall(memory);
+        first.selections[Control::Version] = 2;
+        p.Handle(Control::Version, Event::Click);
+        first.selections[Steer(1).kind] = 1;
+        p.Handle(Steer(1).kind, Event::Click);
+        first.texts[Steer(1).line] = "2";
+        first.texts[Steer(1).values] = "@/srv/lists/b.txt,192.0.2.0/24";
+        p.Handle(Steer(1).values, Event::Change);
+        first.selections[Control::Classifier] = 3;
+        p.Handle(Control::Classifier, Event::Click);
+    }
+    FakeView second;
+    Presenter p{second};
+    p.Recall(memory);
+    EXPECT_EQ(second.selections[Steer(1).kind], 1);
+    EXPECT_EQ(second.texts[Steer(1).line], "2");
+    EXPECT_EQ(second.texts[Steer(1).values], "@/srv/lists/b.txt,192.0.2.0/24");
+    EXPECT_EQ(second.selections[Steer(0).kind], 0);
+    EXPECT_EQ(second.selections[Control::Classifier], 3);
+    EXPECT_TRUE(second.enabled[Steer(1).values]);
+    ScriptRequest request = p.ReadRequest();
+    EXPECT_EQ(request.classifier, Classifier::BothAddressesAndPorts);
+    ASSERT_EQ(request.steering.size(), 1u);
+    EXPECT_EQ(request.steering[0].kind, SteerKind::Only);
+    EXPECT_EQ(request.steering[0].line, 2);
+}
+
+// The file dialogs open where the last export and the last list came from;
+// a first run leaves that to the system.
+TEST_F(ExportPresenterTest, FileDialogsOpenInTheLastFolder) {
+    FakeMemory memory;
+    presenter.Recall(memory);
+    const std::string exportPath = Write("router.rsc", kQuietExport);
+    view.chosen = exportPath;
+    presenter.Handle(Control::ReadExport, Event::Click);
+    view.chosen = std::nullopt;
+    presenter.Handle(Control::ReadExport, Event::Click);
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    presenter.Handle(Steer(0).file, Event::Click);
+    view.chosen = "/srv/lists/a.txt";
+    presenter.Handle(Steer(1).file, Event::Click);
+    presenter.Handle(Steer(2).file, Event::Click);
+    EXPECT_EQ(view.folders, (std::vector<std::string>{"", folder.string(), "", "", "/srv/lists"}));
+    EXPECT_EQ(memory.values["exportFolder"], folder.string());
+
+    // A file at a root keeps the root's separator.
+    view.chosen = "/a.txt";
+    presenter.Handle(Steer(2).file, Event::Click);
+    EXPECT_EQ(memory.values["listFolder"], "/");
+    view.chosen = "C:\\a.txt";
+    presenter.Handle(Steer(2).file, Event::Click);
+    EXPECT_EQ(memory.values["listFolder"], "C:\\");
 }
 
 } // namespace

@@ -292,6 +292,21 @@ std::vector<Case> Cases() {
          },
          "mangle rule 1 (action=\"mark-connection\" mark=\"voip\") marks new LAN connections "
          "before the script's steering rules"},
+        // The table that waits for one line: only when a rule goes by that line alone.
+        {"name-taken by a line's own table", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint& f) {
+             return "/routing table\nadd fib name=" + f.lines[1].onlyTable + "\n";
+         },
+         [](ScriptRequest& r) {
+             r.steering = {{SteerKind::Only, 2, {{"203.0.113.0/24", false, {}}}}};
+         },
+         [](const ScriptFootprint&) {
+             return std::string("/routing table\nadd fib name=tolvane-line-2-only\n");
+         },
+         [](ScriptRequest& r) {
+             r.steering = {{SteerKind::Destinations, 2, {{"203.0.113.0/24", false, {}}}}};
+         },
+         "the routing table \"tolvane-line-2-only\", which already exists"},
         {"name-taken by a steering list", FindingCode::NameTaken, Severity::Error,
          [](const ScriptFootprint&) {
              return std::string(

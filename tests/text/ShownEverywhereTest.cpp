@@ -169,8 +169,8 @@ public:
         told.push_back(text);
     }
     void OpenWebPage(const std::string&) override {}
-    std::optional<std::string> ChooseFile(const std::string&,
-                                          const std::vector<form::FileType>&) override {
+    std::optional<std::string> ChooseFile(const std::string&, const std::vector<form::FileType>&,
+                                          const std::string&) override {
         return std::nullopt;
     }
 

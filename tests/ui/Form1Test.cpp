@@ -62,8 +62,11 @@ public:
     // The file dialog answers with `chosenFile`, as asked in `asked`.
     QString chosenFile;
     QStringList asked;
-    QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters) override {
+    QStringList folders; // where each dialog opened
+    QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters,
+                       const QString& folder) override {
         asked << title + QStringLiteral("|") + filters;
+        folders << folder;
         return chosenFile;
     }
 };
@@ -120,6 +123,8 @@ private slots:
     void formViewContract_data();
     void formViewContract();
     void labelsAreSizedToTheirText();
+    void labelsStandLevelWithTheirFields();
+    void detailsOfferToCopyTheirCommands();
     void labelsFitTheirRoom_data();
     void labelsFitTheirRoom();
     void fontsDrawTheirTexts();
@@ -264,7 +269,7 @@ void Form1Test::cleanup() {
 }
 
 void Form1Test::window() {
-    QCOMPARE(form_->size(), QSize(608, 470));
+    QCOMPARE(form_->size(), QSize(608, 582)); // the original 608x470, steering below
     QVERIFY(form_->windowTitle().startsWith(QStringLiteral("Tolvane1.0")));
     QVERIFY(form_->windowTitle().size() > QStringLiteral("Tolvane1.0").size());
     const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
@@ -339,7 +344,9 @@ void Form1Test::controls() {
         auto* label = qobject_cast<QLabel*>(widget);
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->pos(), place.topLeft()); // sized to its text
+        // Sized to its text; in English level with the field beside it.
+        QCOMPARE(label->pos(),
+                 place.topLeft() + QPoint(0, tolvane::form::LabelDropPixels(row, label->height())));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(!label->autoFillBackground());
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -364,9 +371,12 @@ void Form1Test::controls() {
     case ControlKind::DropDownList: {
         auto* list = qobject_cast<QComboBox*>(widget);
         QVERIFY(list != nullptr);
-        QCOMPARE(QStringList({list->itemText(0), list->itemText(1), list->itemText(2)}).join('\n'),
-                 text);
-        QCOMPARE(list->count(), 3);
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) {
+            items << list->itemText(i);
+        }
+        QCOMPARE(items.join('\n'), text);
+        QCOMPARE(list->count(), static_cast<int>(text.count('\n')) + 1);
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(list->geometry(), place);
         break;
@@ -417,8 +427,15 @@ void Form1Test::placesInPixels() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     auto* widget = Get<QWidget>(name.toUtf8().constData());
-    if (qobject_cast<QLabel*>(widget) != nullptr) {
-        QCOMPARE(widget->pos(), geometry.topLeft());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const tolvane::form::ControlRow* row = nullptr;
+        for (const tolvane::form::ControlRow& each : tolvane::form::MainWindowControls()) {
+            row = QString::fromUtf8(each.name) == name ? &each : row;
+        }
+        QVERIFY(row != nullptr);
+        // In English, set level with its field (the original has no English).
+        QCOMPARE(widget->pos(), geometry.topLeft() + QPoint(0, tolvane::form::LabelDropPixels(
+                                                                   *row, label->height())));
     } else {
         QCOMPARE(widget->geometry(), geometry);
     }
@@ -453,9 +470,72 @@ void Form1Test::formViewContract() {
     }
 }
 
+// The findings' details offer to copy the router commands they suggest, one a
+// line; OK stays the default, so Enter still just closes the box.
+void Form1Test::detailsOfferToCopyTheirCommands() {
+    platform_.chosenFile = RouterFixture("v7_multiwan_pcc_blocks.rsc");
+    ClickWithoutBox("Command7");
+    platform_.asked.clear(); // the platform outlives the window: later tests count from none
+    platform_.folders.clear();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("left over"));
+    QString copy;
+    QString text;
+    bool okIsDefault = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        text = box->text();
+        okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                copy = button->text();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        box->close();
+    });
+    auto* list = Get<QListWidget>("List1");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(copy, QString::fromStdString(tolvane::form::CopyCommandText()));
+    QVERIFY(okIsDefault);
+    const QStringList commands = clipboard->text().split(QStringLiteral("\r\n"));
+    QVERIFY2(!commands.isEmpty() && commands.front().startsWith(QLatin1Char('/')),
+             qPrintable(clipboard->text()));
+    for (const QString& command : commands) {
+        QVERIFY2(command.startsWith(QLatin1Char('/')) && text.contains(command),
+                 qPrintable(command));
+    }
+}
+
+// A one-line label's text stands level with the field beside it: in English
+// its middle is the field's; Chinese labels keep the original's places.
+void Form1Test::labelsStandLevelWithTheirFields() {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Label2", "Text1"}, {"Label3", "Text2"},   {"Label6", "Text4"},
+        {"Label7", "Text5"}, {"Label14", "Combo1"}, {"Label18", "Combo5"}};
+    for (const auto& [labelName, fieldName] : pairs) {
+        const auto* label = Get<QLabel>(labelName);
+        const QRect field = Get<QWidget>(fieldName)->geometry();
+        if (!English()) {
+            for (const tolvane::form::ControlRow& row : tolvane::form::MainWindowControls()) {
+                if (std::string_view(row.name) == labelName) {
+                    QCOMPARE(label->y(), tolvane::form::TwipsToPixels(row.top));
+                }
+            }
+        } else if (!label->wordWrap()) { // a label on two lines fills its row
+            QVERIFY2(std::abs(label->geometry().center().y() - field.center().y()) <= 1, labelName);
+        }
+    }
+}
+
 void Form1Test::labelsAreSizedToTheirText() {
     const auto labels = form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 11); // all but the output area
+    QCOMPARE(labels.size(), 15); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
         const auto row = std::find_if(
@@ -1350,8 +1430,9 @@ void Form1Test::windowGrows() {
     const QRect output = frame->geometry();
     const QRect list = Get<QListWidget>("List1")->geometry();
     const QRect generate = Get<QPushButton>("Command1")->geometry();
-    QVERIFY(form_->minimumSize() == QSize(608, 470));
-    form_->resize(908, 670); // 300 wider, 200 taller
+    const QRect classifier = Get<QComboBox>("Combo5")->geometry();
+    QVERIFY(form_->minimumSize() == QSize(608, 582));
+    form_->resize(908, 782); // 300 wider, 200 taller
     QApplication::processEvents();
     QCOMPARE(Get<QLineEdit>("Text1")->geometry(), text1);
     QCOMPARE(frame->geometry(), output.adjusted(0, 0, 300, 150));
@@ -1359,6 +1440,9 @@ void Form1Test::windowGrows() {
     QCOMPARE(Get<QListWidget>("List1")->geometry(),
              list.translated(0, 150).adjusted(0, 0, 300, 50));
     QVERIFY(Get<QListWidget>("List1")->geometry().bottom() < form_->height());
+    // Steering keeps its size below the list.
+    QCOMPARE(Get<QComboBox>("Combo5")->geometry(), classifier.translated(0, 200));
+    QVERIFY(Get<QComboBox>("Combo5")->geometry().bottom() < form_->height());
 
     ChooseVersion(2); // a script taller than the area
     Get<QCheckBox>("Check1")->setChecked(true);
@@ -1370,7 +1454,7 @@ void Form1Test::windowGrows() {
     Click("Command1");
     QCOMPARE(frame->verticalScrollBar()->value(), 0);
 
-    form_->resize(608, 470);
+    form_->resize(608, 582);
     QApplication::processEvents();
     QCOMPARE(frame->geometry(), output);
     QCOMPARE(Get<QListWidget>("List1")->geometry(), list);
@@ -1481,7 +1565,7 @@ void Form1Test::pictureShowsThrough() {
     QCOMPARE(picture.size(), QSize(650, 487));
     picture = picture.convertToFormat(QImage::Format_RGB32);
     const QImage shot = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shot.size(), QSize(608, 470));
+    QCOMPARE(shot.size(), QSize(608, 582));
 
     // Points with no glyph and no border on them: free window areas, label
     // boxes between their glyphs, and the inside of the empty output area.

@@ -311,7 +311,7 @@ fi
 # work area, the caption as Windows and X see it.
 if start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
-    [ "$width" = 608 ] && [ "$height" = 470 ] && pass || fail "client area is ${width}x$height, wanted 608x470"
+    [ "$width" = 608 ] && [ "$height" = 582 ] && pass || fail "client area is ${width}x$height, wanted 608x582"
     read -r _ fl ft fr fb < <(grep '^frame ' "$work/window")
     read -r _ wl wt wr wb < <(grep '^work ' "$work/window")
     dx=$(((fl + fr) - (wl + wr)))
@@ -347,7 +347,7 @@ if TOLVANE_LANG= LC_ALL= LANG=en_US.UTF-8 start_app; then
         act Combo1 +Escape +Down && inspect "$caption" &&
             check "English labels fit their room with version item $item" labels_fit
     done
-    import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot-en.png"
+    import -window root -crop "608x582+$client_x+$client_y" +repage "$work/shot-en.png"
     [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot-en.png" "$TOLVANE_SCREENSHOT_DIR/wine-en.png"
 else
     fail "English window: start-up"
@@ -748,8 +748,8 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     poll 50 output_state vscroll && pass || fail "no scroll bar for a script taller than the output area"
     # Drawn and still: two pictures in a row alike.
     still() {
-        import -window root -crop "608x470+$client_x+$client_y" +repage "$work/shot.png" &&
-            import -window root -crop "608x470+$client_x+$client_y" +repage "$work/again.png" &&
+        import -window root -crop "608x582+$client_x+$client_y" +repage "$work/shot.png" &&
+            import -window root -crop "608x582+$client_x+$client_y" +repage "$work/again.png" &&
             cmp -s "$work/shot.png" "$work/again.png"
     }
     poll 50 still || fail "the window did not hold still for a picture"
@@ -770,13 +770,16 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
             }' <(pixels "$work/shot.png" "$((ow - 24))x$((oh - 4))+$((ox + 2))+$((oy + 2))")
     [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot.png" "$TOLVANE_SCREENSHOT_DIR/wine-zh.png"
     inspect "$caption"
+    picture_height=$(identify -format %h "$picture")
     found=0
     while read -r _ class x y w h _ text; do
         [[ $text == *[![:ascii:]]* ]] || continue
         case $class in
         Static)
             found=$((found + 1))
-            check "label '$text' shows the picture" see_through "${w}x$h+$x+$y" "$text"
+            # Below the picture (the steering rows) the window's own colour shows.
+            [ "$((y + h))" -gt "$picture_height" ] ||
+                check "label '$text' shows the picture" see_through "${w}x$h+$x+$y" "$text"
             # Latin letters would differ from each other even next to boxes.
             [[ $text == *[[:ascii:]]* ]] ||
                 check "label '$text' is drawn in blue Chinese glyphs" real_glyphs "${w}x$h+$x+$y" "$text" blue
@@ -792,13 +795,13 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     act Command3
     poll 50 output_state - && pass || fail "scroll bar left after Clear"
     # A larger window gives its room to the output area (877x383 from 577x233
-    # for 300x200 more) and the findings list, which ends near the bottom.
+    # for 300x200 more) and the findings list, which ends above the steering rows.
     grown() {
-        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 670$' "$work/window" &&
+        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 782$' "$work/window" &&
             awk '$2 == "TolvaneOutputArea" { ow = $5; oh = $6 } $2 == "ListBox" { lb = $4 + $6 }
                  END { exit !(ow == 877 && oh == 383 && lb >= 650 && lb <= 670) }' "$work/window"
     }
-    probe size "$caption" 908 670
+    probe size "$caption" 908 782
     check "the output area and the findings list take a larger window's room" poll 100 grown
 else
     fail "screenshot: start-up"
@@ -811,7 +814,7 @@ stop_app
 # list's height is the system's, from its font.
 if set_dpi 144 && start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
-    [ "$width" = 912 ] && [ "$height" = 705 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x705"
+    [ "$width" = 912 ] && [ "$height" = 873 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x873"
     check "144 dpi: controls at one and a half times their 96 dpi places" \
         awk 'function off(a, b) { d = 2 * a - 3 * b; return d > 2 || d < -2 }
              FNR == 1 { file++ }

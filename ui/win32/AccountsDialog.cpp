@@ -103,6 +103,8 @@ struct Dialog {
     int rowHeight = 0;
     int scroll = 0; // how far the rows are scrolled up, in pixels
     WPARAM mask = '*';
+    SIZE client{};   // the client area as last laid out; 0 until it is
+    SIZE smallest{}; // the frame as first laid out: it grows, never shrinks past it
 
     int Scale(int pixels) const { return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI); }
     HWND Field(std::size_t row, std::size_t column) const {
@@ -562,7 +564,54 @@ void Populate(HWND window, Dialog& dialog) {
     const RECT& work = monitor.rcWork;
     const int left = Centred(around.left, around.right, width, work.left, work.right);
     const int y = Centred(around.top, around.bottom, height, work.top, work.bottom);
+    // Set first: a frame that can be resized is otherwise kept within the screen.
+    dialog.smallest = {width, height};
     SetWindowPos(window, nullptr, left, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window, &client);
+    dialog.client = {client.right, client.bottom};
+}
+
+// A larger dialog gives its room to the rows: the pane grows, what lies below
+// it moves down, the buttons keep to the right edge and the fields that end
+// there widen.
+void Resized(HWND window, Dialog& dialog, SIZE client) {
+    if (dialog.client.cx == 0 || dialog.pane == nullptr) {
+        return; // still being laid out
+    }
+    const int dx = client.cx - dialog.client.cx;
+    const int dy = client.cy - dialog.client.cy;
+    dialog.client = client;
+    RECT pane{};
+    GetWindowRect(dialog.pane, &pane);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&pane), 2);
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        const int id = GetDlgCtrlID(child);
+        if (child == dialog.pane) {
+            place.right += dx;
+            place.bottom += dy;
+        } else if (place.top >= pane.bottom) {
+            OffsetRect(&place, id == IDOK || id == IDCANCEL ? dx : 0, dy);
+            place.right += id == kDirectId || id == kFaultId ? dx : 0;
+        } else {
+            continue;
+        }
+        SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_PAGE;
+    info.nPage = static_cast<UINT>(PageHeight(dialog));
+    SetScrollInfo(dialog.pane, SB_VERT, &info, TRUE);
+    // More room may leave nothing to scroll.
+    const int content = static_cast<int>(dialog.rows.size()) * dialog.rowHeight;
+    ScrollRowsTo(dialog, std::min(dialog.scroll, std::max(0, content - PageHeight(dialog))));
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void ShowPasswords(const Dialog& dialog, bool shown) {
@@ -738,6 +787,20 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         EndDialog(window, IDCANCEL);
         return TRUE;
+    case WM_SIZE:
+        if (dialog != nullptr && wParam != SIZE_MINIMIZED) {
+            Resized(window, *dialog, {LOWORD(lParam), HIWORD(lParam)});
+        }
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        if (dialog != nullptr && dialog->smallest.cx > 0) {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {dialog->smallest.cx, dialog->smallest.cy};
+            // As large as it was laid out, even where that is wider than the screen.
+            limits->ptMaxTrackSize = {std::max(limits->ptMaxTrackSize.x, dialog->smallest.cx),
+                                      std::max(limits->ptMaxTrackSize.y, dialog->smallest.cy)};
+        }
+        return TRUE;
     case WM_CTLCOLORSTATIC:
         // What OK found wrong stands out.
         if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kFaultId) {
@@ -785,7 +848,7 @@ bool EditAccounts(HWND owner, form::Accounts& accounts, const form::AccountsChec
 
     // DialogBoxIndirect wants the template on a DWORD boundary.
     alignas(DWORD) Template dialogTemplate{};
-    dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialogTemplate.frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_THICKFRAME;
 
     Dialog dialog{accounts, accounts.rows, check, WindowDpi(owner), nullptr};
     const Font font(form::CurrentLanguage() == form::Language::English

@@ -100,15 +100,17 @@ RECT PlaceFor(const ControlRow& row, const std::wstring& text, HFONT font, int d
         RECT bounds{};
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
                   DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        if (bounds.right > room) {
+        const bool oneLine = bounds.right <= room;
+        if (!oneLine) {
             bounds = {0, 0, room, 0};
             DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
                       DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         }
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
+        place.top += oneLine ? form::LabelDropPixels(row, bounds.bottom, dpi) : 0;
         place.right = left + bounds.right;
-        place.bottom = top + bounds.bottom;
+        place.bottom = place.top + bounds.bottom;
     }
     return place;
 }

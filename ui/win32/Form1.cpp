@@ -498,12 +498,14 @@ void Form1::OpenWebPage(const std::string& address) {
 }
 
 std::optional<std::string> Form1::ChooseFile(const std::string& title,
-                                             const std::vector<form::FileType>& types) {
+                                             const std::vector<form::FileType>& types,
+                                             const std::string& folder) {
     std::vector<FileFilter> filters;
     for (const form::FileType& type : types) {
         filters.push_back({Widen(type.name), Widen(type.patterns)});
     }
-    const std::optional<std::wstring> path = ChooseFileToOpen(window_, Widen(title), filters);
+    const std::optional<std::wstring> path =
+        ChooseFileToOpen(window_, Widen(title), filters, Widen(folder));
     if (!path) {
         return std::nullopt;
     }

@@ -64,7 +64,8 @@ private:
     void ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
     std::optional<std::string> ChooseFile(const std::string& title,
-                                          const std::vector<form::FileType>& types) override;
+                                          const std::vector<form::FileType>& types,
+                                          const std::string& folder) override;
 
     HWND window_ = nullptr;
     std::vector<HWND> controls_; // in the table's order
