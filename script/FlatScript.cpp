@@ -20,6 +20,7 @@
 #include "script/ScriptModel.h"
 #include "text/Shown.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -491,7 +492,10 @@ void PutOtherUplinkChecks(emit::Writer& out, const Config& config) {
     std::vector<std::string> ports = config.keepUplinks;
     std::vector<std::string> clients = config.keepUplinks;
     for (const Line& line : config.lines) {
-        ports.push_back(line.wan);
+        // Sessions on one port name it once.
+        if (std::find(ports.begin(), ports.end(), line.wan) == ports.end()) {
+            ports.push_back(line.wan);
+        }
         if (line.kind == UplinkKind::Existing) {
             clients.push_back(line.iface);
         }
@@ -584,7 +588,11 @@ std::string_view PeerDns(const Config& config, const Line& line) {
 // own client would. Each value changed is recorded first, so the undo gives
 // it back.
 void PutOwnClients(emit::Writer& out, const Config& config) {
+    std::vector<std::string_view> done;
     for (const Line& line : config.lines) {
+        // Sessions on one port: its DHCP client is the first session's to adapt.
+        const bool firstOnPort = std::find(done.begin(), done.end(), line.wan) == done.end();
+        done.push_back(line.wan);
         const std::string i = std::to_string(line.index);
         const bool dns = line.kind == UplinkKind::Dhcp || line.kind == UplinkKind::Existing
                              ? PeerDns(config, line) == "yes"
@@ -593,19 +601,22 @@ void PutOwnClients(emit::Writer& out, const Config& config) {
         const std::string_view dnsBefore = dns ? "no" : "yes";
         const auto wan = "wan"_slot = Word(line.wan);
         const auto index = "i"_slot = line.index;
-        for (const std::string_view route : {"yes", "special-classless"}) {
-            const std::string source = AsValue<kGiveBackDhcp>(
-                wan, "property"_slot = "add-default-route", "value"_slot = route);
-            Put<kRecordDhcp>(out, wan, "property"_slot = "add-default-route", "value"_slot = route,
-                             "name"_slot = "tolvane-line-" + i + "-dhcp-route",
-                             "source"_slot = emit::Quoted(source), index);
+        if (firstOnPort) {
+            for (const std::string_view route : {"yes", "special-classless"}) {
+                const std::string source = AsValue<kGiveBackDhcp>(
+                    wan, "property"_slot = "add-default-route", "value"_slot = route);
+                Put<kRecordDhcp>(out, wan, "property"_slot = "add-default-route",
+                                 "value"_slot = route,
+                                 "name"_slot = "tolvane-line-" + i + "-dhcp-route",
+                                 "source"_slot = emit::Quoted(source), index);
+            }
+            Put<kRecordDhcp>(out, wan, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore,
+                             "name"_slot = "tolvane-line-" + i + "-dhcp-dns",
+                             "source"_slot = emit::Quoted(AsValue<kGiveBackDhcp>(
+                                 wan, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore)),
+                             index);
+            Put<kAdaptDhcp>(out, wan, "dns"_slot = dnsNow);
         }
-        Put<kRecordDhcp>(out, wan, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore,
-                         "name"_slot = "tolvane-line-" + i + "-dhcp-dns",
-                         "source"_slot = emit::Quoted(AsValue<kGiveBackDhcp>(
-                             wan, "property"_slot = "use-peer-dns", "value"_slot = dnsBefore)),
-                         index);
-        Put<kAdaptDhcp>(out, wan, "dns"_slot = dnsNow);
         if (line.kind != UplinkKind::Existing) {
             continue;
         }

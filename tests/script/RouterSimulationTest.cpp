@@ -1968,6 +1968,17 @@ TEST(RouterModel, SessionsOnOnePortBalanceByWeightFailOverAloneAndUndoTakesTheir
             const ScriptRequest request = SessionsRequest(version, mode);
             const ScriptResult script = GenerateScript(request);
             ASSERT_FALSE(script.error) << script.error->message;
+            // The port's own DHCP client is adapted once, not once a session.
+            std::size_t adapted = 0;
+            for (std::size_t at = 0;
+                 (at = script.text.find("\n/ip dhcp-client set [find interface=ether1]", at)) !=
+                 std::string::npos;
+                 ++at) {
+                ++adapted;
+            }
+            EXPECT_EQ(adapted, 1u);
+            EXPECT_EQ(script.text.find("interface!=ether1 and interface!=ether1"),
+                      std::string::npos);
             Router router = SessionsRouter(version);
             const Router before = router;
             ASSERT_EQ(router.Run(script.text), "");
