@@ -365,6 +365,9 @@ def parse_crit(text):
     return crit
 
 
+PARSED_GO_ON = re.compile(r':do \{:local ([A-Za-z]+) \[:parse ("(?:[^"\\]|\\.)*")\]; \$([A-Za-z]+)\} on-error=\{\}')
+
+
 def run_statement(router, line, log):
     m = IF_LEN.match(line)
     if m:
@@ -393,6 +396,15 @@ def run_statement(router, line, log):
                 run_statement(router, body, log)
             return
         raise Refused(f"this :if form is not emulated: {line}")
+    m = PARSED_GO_ON.fullmatch(line)
+    if m and m[1] == m[3]:
+        # A command parsed at run time, its error ignored: the undo's way past a
+        # menu an older RouterOS lacks.
+        try:
+            run_statement(router, unquote(m[2]), log)
+        except ScriptError:
+            pass
+        return
     m = FOREACH_RUN.match(line)
     if m:
         for item in router.find("/system script", parse_crit(m["crit"])):
