@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolvane {
@@ -59,6 +62,165 @@ std::string InnerString(const std::string& source, const std::string& key) {
     EXPECT_TRUE(value) << source.substr(start, end - start + 1);
     return value.value_or("");
 }
+
+// The value of the watcher's parenthesised expression at `at` as the router
+// computes it when line 1 goes down at 2026-12-14 19:46:53 with no change
+// held back: strings, the watcher's variables and clock, and concatenation.
+std::string Evaluate(const std::string& source, std::size_t& at) {
+    std::string value;
+    EXPECT_EQ(source[at], '(');
+    ++at;
+    while (at < source.size() && source[at] != ')') {
+        if (source.compare(at, 3, " . ") == 0) {
+            at += 3;
+        } else if (source[at] == '"') {
+            std::size_t end = at + 1;
+            while (end < source.size() && source[end] != '"') {
+                end += source[end] == '\\' ? 2 : 1;
+            }
+            const auto text = ReadRouterOsString(source.substr(at, end + 1 - at), "\"");
+            EXPECT_TRUE(text) << source.substr(at);
+            value += text.value_or("");
+            at = end + 1;
+        } else if (source[at] == '(' && source.compare(at, 14, "($tolvaneHeld1") == 0) {
+            value += "0";
+            at = source.find(')', at) + 1;
+        } else if (source[at] == '(') {
+            value += Evaluate(source, at);
+        } else {
+            const std::size_t end =
+                source[at] == '[' ? source.find(']', at) + 1 : source.find_first_of(" )", at);
+            const std::string term = source.substr(at, end - at);
+            static const std::pair<std::string, std::string> known[] = {
+                {"$now", "down"},
+                {"[/system clock get date]", "2026-12-14"},
+                {"[/system clock get time]", "19:46:53"}};
+            bool found = false;
+            for (const auto& [name, meaning] : known) {
+                if (term == name) {
+                    value += meaning;
+                    found = true;
+                }
+            }
+            if (term == "$msg") {
+                std::size_t msg = source.find(":local msg (") + 11;
+                value += Evaluate(source, msg);
+                found = true;
+            }
+            EXPECT_TRUE(found) << term;
+            if (!found) {
+                return value;
+            }
+            at += term.size();
+        }
+    }
+    ++at;
+    return value;
+}
+
+// Whether `text` is one JSON value with nothing after it; each string's
+// decoded text goes to `strings`. Enough of JSON for what a hook's body holds.
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+    bool Whole(std::vector<std::string>& strings) {
+        strings_ = &strings;
+        return Value() && (Blanks(), at_ == text_.size());
+    }
+
+private:
+    void Blanks() {
+        while (at_ < text_.size() &&
+               std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos) {
+            ++at_;
+        }
+    }
+    bool Take(char c) {
+        Blanks();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool String() {
+        if (!Take('"')) {
+            return false;
+        }
+        std::string decoded;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            const char c = text_[at_++];
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return false;
+            }
+            if (c != '\\') {
+                decoded += c;
+                continue;
+            }
+            if (at_ >= text_.size()) {
+                return false;
+            }
+            const char e = text_[at_++];
+            const std::string_view simple = "\"\\/bfnrt";
+            const std::string_view meant = "\"\\/\b\f\n\r\t";
+            if (simple.find(e) != std::string_view::npos) {
+                decoded += meant[simple.find(e)];
+            } else if (e == 'u' && at_ + 4 <= text_.size() &&
+                       text_.substr(at_, 4).find_first_not_of("0123456789abcdefABCDEF") ==
+                           std::string_view::npos) {
+                decoded +=
+                    static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
+                at_ += 4;
+            } else {
+                return false;
+            }
+        }
+        strings_->push_back(decoded);
+        return Take('"');
+    }
+    bool Value() {
+        Blanks();
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        const char c = text_[at_];
+        if (c == '"') {
+            return String();
+        }
+        if (c == '{' || c == '[') {
+            ++at_;
+            const char close = c == '{' ? '}' : ']';
+            if (Take(close)) {
+                return true;
+            }
+            do {
+                if (c == '{' && !(String() && Take(':'))) {
+                    return false;
+                }
+                if (!Value()) {
+                    return false;
+                }
+            } while (Take(','));
+            return Take(close);
+        }
+        for (const std::string_view word : {"true", "false", "null"}) {
+            if (text_.substr(at_).starts_with(word)) {
+                at_ += word.size();
+                return true;
+            }
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() &&
+               std::string_view("-+.eE0123456789").find(text_[at_]) != std::string_view::npos) {
+            ++at_;
+        }
+        return at_ > start;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::vector<std::string>* strings_ = nullptr;
+};
 
 TEST(Notify, RefusesWhatCannotBeSentAndNeverShowsTheHooksUrl) {
     struct Case {
@@ -120,14 +282,19 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
         std::string url;
         std::string body;
         std::string iface;
+        bool json = false; // the message stands in JSON: what is sent holds JSON that parses
     };
     const Case cases[] = {
         {"https://hooks.example.net/x?a=$(/system/reset)&b=[:error];{:put}", "{message}", "wg0"},
         {"http://10.9.9.9:8080/h\\\"};/system/reset;{", "payload={\"t\":\"{message}\",\"$x\":1}",
-         "wg0"},
+         "a\\\"b", true},
         {"https://example.net/\\\\$\\?\"", "\";/file remove [find];:put \"{message}\\",
          "we\"ird $iface;[x]"},
         {"https://example.net/%22%5C?q=%E4%B8%AD", "\xE4\xB8\xAD\xE6\x96\x87 {message} \\$", "wg0"},
+        // JSON bodies: the default, and an array, with names JSON must escape.
+        {"https://hooks.example.net/services/T000/B000/x", "", "wan\"1\\x", true},
+        {"https://hooks.example.net/x", "[{\"text\": \"{message}\", \"n\": 1}]",
+         "we\"ird $iface;[x]\\", true},
     };
     for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const Case& c : cases) {
@@ -142,10 +309,26 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
             ASSERT_EQ(watchers.size(), 3u);
             const std::string source = watchers[0].Get("on-event");
             EXPECT_EQ(InnerString(source, "url="), c.url);
-            const std::size_t at = c.body.find(kMessagePlaceholder);
-            EXPECT_EQ(InnerString(source, "http-data=("), c.body.substr(0, at));
-            EXPECT_EQ(InnerString(source, "$msg . "),
-                      c.body.substr(at + kMessagePlaceholder.size()));
+            // The log and the mail say the message as it is; the hook gets it
+            // in its body, JSON-escaped where it stands in JSON.
+            const std::string said =
+                "line 1 (" + c.iface + ") is down at 2026-12-14 19:46:53; changes held back: 0";
+            std::size_t msg = source.find(":local msg (") + 11;
+            EXPECT_EQ(Evaluate(source, msg), said);
+            std::size_t data = source.find("http-data=(") + 10;
+            const std::string sent = Evaluate(source, data);
+            const std::string body = c.body.empty() ? std::string(kDefaultNotifyBody) : c.body;
+            const std::size_t at = body.find(kMessagePlaceholder);
+            if (c.json) {
+                std::vector<std::string> strings;
+                const std::size_t json = sent.find_first_of("{[");
+                ASSERT_NE(json, std::string::npos) << sent;
+                EXPECT_TRUE(JsonReader(std::string_view(sent).substr(json)).Whole(strings)) << sent;
+                EXPECT_NE(std::find(strings.begin(), strings.end(), said), strings.end()) << sent;
+            } else {
+                EXPECT_EQ(sent,
+                          body.substr(0, at) + said + body.substr(at + kMessagePlaceholder.size()));
+            }
             EXPECT_EQ(InnerString(source, "to="), "ops@example.net");
             // The interface's name stands inside the message's first string.
             const std::string message = source.substr(source.find(":local msg (") + 12);
