@@ -243,7 +243,10 @@ constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find actio
 // or a web hook (/tool fetch http-method=post http-data,
 // https://help.mikrotik.com/docs/display/ROS/Fetch). Its state is kept in
 // global variables, which the undo removes with the schedulers. `active=yes`
-// on a route in find is read, not documented.
+// on a route in find is read, not documented (7.x lists the A flag:
+// https://help.mikrotik.com/docs/spaces/ROS/pages/59965493/routing+route).
+// None of these pages names a first version; the commands and properties are
+// listed with their pages in the watchers' tests.
 constexpr Template kWatchNote{"# notices: each line's scheduler tolvane-watch-N looks at the line's own route every <interval> s and logs (topics script, warning) when the line goes down and comes back<mail><hooks>; hold-down <hold> s, changes within it are counted and told with the next notice"};
 constexpr Template kWatchLook{":global tolvaneSaid<i>; :global tolvaneSeen<i>; :global tolvaneWait<i>; :global tolvaneHeld<i>; :local now \"down\"; :if ([:len [/ip route find <by>=<mark> comment=\"<own>\" active=yes]] > 0) do={:set now \"up\"}; "};
 constexpr Template kWatchCount{":if ([:typeof $tolvaneSaid<i>] = \"nothing\") do={:set tolvaneSaid<i> $now; :set tolvaneSeen<i> $now; :set tolvaneWait<i> 0; :set tolvaneHeld<i> 0}; :if ($now != $tolvaneSeen<i>) do={:set tolvaneSeen<i> $now; :set tolvaneHeld<i> ($tolvaneHeld<i> + 1)}; "};

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -358,6 +360,153 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
                     << path;
             }
         }
+    }
+}
+
+// What the watchers and the status script run, by command, with the
+// properties they give it or read, from the documentation; a first version
+// is named where the documentation or a changelog gives one.
+using CommandProperties = std::map<std::string, std::set<std::string>>;
+
+const CommandProperties& WatcherCommands(RouterOsVersion version) {
+    static const auto make = [](bool v7) {
+        CommandProperties commands = {
+            // https://help.mikrotik.com/docs/display/ROS/Fetch (Properties): url,
+            // http-method (|delete|get|post|put), http-data (sent with put or
+            // post), http-header-field, and output (none: the answer is dropped).
+            // First version not documented: the page dates only SFTP (6.45).
+            {"/tool fetch", {"url", "http-method", "http-data", "http-header-field", "output"}},
+            // https://help.mikrotik.com/docs/x/BYB6AQ (E-mail, "Sending Email":
+            // /tool e-mail send with to, subject, body; the server and its password
+            // are /tool e-mail's own settings). First version not documented.
+            {"/tool e-mail send", {"to", "subject", "body"}},
+            // A route's A (active) flag: 7.x
+            // https://help.mikrotik.com/docs/spaces/ROS/pages/59965493/routing+route
+            // ("Flags: ... A - active"); as a find argument it is read, not
+            // documented. First version not documented. Its other properties:
+            // https://help.mikrotik.com/docs/display/ROS/IP+Routing, 6.x
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Route.
+            {"/ip route find",
+             {"active", "comment", "dst-address", v7 ? "routing-table" : "routing-mark"}},
+            {"/ip route get", {"comment", "distance", "gateway"}},
+            // The clock's date and time, the connections by their mark, the rules'
+            // bytes counters (Mangle: https://help.mikrotik.com/docs/display/ROS/Mangle)
+            // and /ping's count: first versions not documented.
+            {"/system clock get", {"date", "time"}},
+            {"/ip firewall connection find", {"connection-mark"}},
+            {"/ip firewall mangle find", {"comment"}},
+            {"/ip firewall mangle get", {"bytes"}},
+            {"/ping", {"count"}},
+        };
+        return commands;
+    };
+    // The scheduler (https://help.mikrotik.com/docs/display/ROS/Scheduler), the
+    // global variables in /system script environment and :parse
+    // (https://help.mikrotik.com/docs/display/ROS/Scripting) are checked with the
+    // script's own menus in the router simulation's lists. First versions not
+    // documented.
+    static const CommandProperties v6 = make(false);
+    static const CommandProperties v7 = make(true);
+    return version == RouterOsVersion::V7 ? v7 : v6;
+}
+
+// Each menu command in `source` as "menu verb" with the property names it gives
+// or reads; quoted strings and parenthesised values are skipped whole.
+std::vector<std::pair<std::string, std::vector<std::string>>>
+MenuCommands(const std::string& source) {
+    static const std::regex head(R"((/(?:[a-z-]+ )*?)(find|get|send|fetch|ping|add|set|remove)\b)");
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), head);
+         it != std::sregex_iterator(); ++it) {
+        const std::string menu = (*it)[1].str();
+        const std::string verb = (*it)[2].str();
+        const bool before =
+            it->position() == 0 ||
+            std::string_view("[{; (").find(source[it->position() - 1]) != std::string_view::npos;
+        if (!before) {
+            continue;
+        }
+        std::vector<std::string> names;
+        std::string token;
+        int depth = 0;
+        const auto take = [&] {
+            std::string name = token.substr(token.front() == '!' ? 1 : 0);
+            name = name.substr(0, name.find('='));
+            const bool value =
+                token.find('=') == std::string::npos &&
+                (verb == "ping" || name.starts_with('$') || name == "where" || name == "and");
+            if (!name.empty() && !value) {
+                names.push_back(name);
+            }
+            token.clear();
+        };
+        for (std::size_t i = it->position() + it->length(); i < source.size(); ++i) {
+            const char c = source[i];
+            if (c == '"') {
+                const std::size_t open = i;
+                for (++i; i < source.size() && source[i] != '"'; ++i) {
+                    i += source[i] == '\\' ? 1 : 0;
+                }
+                token += token.empty() ? "" : source.substr(open, 1);
+                continue;
+            }
+            if (c == '(') {
+                ++depth;
+            } else if (c == ')' && depth > 0) {
+                --depth;
+                continue;
+            }
+            if (depth > 0) {
+                continue;
+            }
+            if (c == ']' || c == '}' || c == ';' || c == ')' || c == '\r' || c == '\n') {
+                break;
+            }
+            if (c == ' ') {
+                if (!token.empty()) {
+                    take();
+                }
+                continue;
+            }
+            token += c;
+        }
+        if (!token.empty()) {
+            take();
+        }
+        const std::string command = verb == "ping" ? "/ping" : menu + verb;
+        found.emplace_back(command, names);
+    }
+    return found;
+}
+
+TEST(Notify, EveryCommandTheWatchersAndTheStatusRunIsOneTheVersionHas) {
+    for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(MajorNumber(version));
+        ScriptRequest request =
+            Watched(version, {"log", "email:ops@example.net", "webhook:https://h.example.net/x"});
+        request.probes = {"1.1.1.1", "8.8.8.8", "9.9.9.9"};
+        const ScriptResult script = GenerateScript(request);
+        ASSERT_FALSE(script.error) << script.error->message;
+        const ScriptResult status = GenerateStatusScript(request);
+        ASSERT_FALSE(status.error) << status.error->message;
+        std::vector<std::string> sources = {status.text};
+        for (const Command& watcher : Schedulers(script.text)) {
+            sources.push_back(watcher.Get("on-event"));
+        }
+        ASSERT_EQ(sources.size(), 4u);
+        std::set<std::string> seen;
+        for (const std::string& source : sources) {
+            for (const auto& [command, names] : MenuCommands(source)) {
+                const auto known = WatcherCommands(version).find(command);
+                ASSERT_NE(known, WatcherCommands(version).end()) << command;
+                for (const std::string& name : names) {
+                    EXPECT_EQ(known->second.count(name), 1u) << command << " " << name;
+                }
+                seen.insert(command);
+            }
+        }
+        // Every command in the list is used, so none is cited for nothing.
+        EXPECT_EQ(seen.size(), WatcherCommands(version).size());
     }
 }
 
