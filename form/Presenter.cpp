@@ -133,6 +133,14 @@ std::string DescribeNotice(const InputError& error) {
                                {"max", std::to_string(kMaxNotifyHold)}});
 }
 
+// The undo and the status script tell nothing: what the notices' fields hold
+// is no concern of theirs.
+void WithoutNotices(ScriptRequest& request) {
+    request.notify.clear();
+    request.notifyBody.clear();
+    request.notifyHold = kDefaultNotifyHold;
+}
+
 // The notices' items as the window keeps them between runs: web hooks left
 // out, since a hook's URL may carry its token.
 std::string KeptNotices(const std::string& notices) {
@@ -741,10 +749,7 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest(bool steering) {
             return std::nullopt;
         }
     } else {
-        // The undo and the status script tell nothing.
-        request.notify.clear();
-        request.notifyBody.clear();
-        request.notifyHold = kDefaultNotifyHold;
+        WithoutNotices(request);
     }
     return request;
 }
@@ -1300,6 +1305,9 @@ bool Presenter::ScriptIsStale() const {
     if (request.version != RouterOsVersion::V3 && accounts_.joinWanList &&
         accounts_.wanList.empty()) {
         return true; // refused now
+    }
+    if (shown_->undo || shown_->status) {
+        WithoutNotices(request);
     }
     if (shown_->undo) {
         request.steering.clear();

@@ -2353,8 +2353,10 @@ TEST_F(ExportPresenterTest, NoticeFieldsGiveTolvaneScriptsNotices) {
     view.texts[Control::Notices] = "webhook:ftp://x";
     presenter.Handle(Control::LineStatus, Event::Click);
     EXPECT_EQ(view.texts[Control::Output], ScriptOf({"--status", "--ros", "7", "--adslnum", "2"}));
+    EXPECT_FALSE(presenter.ScriptIsStale());
     presenter.Handle(Control::Undo, Event::Click);
     EXPECT_EQ(view.texts[Control::Output], ScriptOf({"--undo", "--ros", "7", "--adslnum", "2"}));
+    EXPECT_FALSE(presenter.ScriptIsStale());
     EXPECT_EQ(view.log, std::vector<std::string>{});
 
     view.selections[Control::Version] = 0;
