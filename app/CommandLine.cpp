@@ -334,7 +334,7 @@ constexpr std::array kOptions{
               .name = "--router-export",
               .kind = Kind::File,
               .value = "FILE",
-              .uses = kScript | kUndo | kCheck | kSummary,
+              .uses = kScript | kUndo | kCheck | kSummary | kStatus,
               .needs = kCheck | kSummary,
               .versions = Versions::Only6And7,
               .help = "The router's /export: fill in what the options leave out (version, LAN, "
@@ -587,45 +587,22 @@ std::vector<std::string> ParseList(const OptionRow& row, const std::string& text
     }
 }
 
-// --notify's kinds. A URL may hold commas of its own: an item ends only
-// where the next one starts with a kind.
 std::vector<std::string> ParseNotify(const std::string& text) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = text.find(',', start);
-        while (comma != std::string::npos) {
-            const std::string_view next = std::string_view(text).substr(comma + 1);
-            const std::size_t blank = next.find_first_not_of(" \t");
-            const std::string_view head = blank == std::string_view::npos ? "" : next.substr(blank);
-            if (head.starts_with("log") || head.starts_with("email:") ||
-                head.starts_with("webhook:") || head.empty() || head.starts_with(',')) {
-                break;
-            }
-            comma = text.find(',', comma + 1);
-        }
-        std::string item = text.substr(start, comma - start);
-        item.erase(0, item.find_first_not_of(" \t"));
-        item.erase(item.find_last_not_of(" \t") + 1);
-        if (item.empty()) {
-            throw UsageError{"--notify: item " + std::to_string(items.size() + 1) +
-                             " is empty; give them as log,webhook:https://hooks.example.net/x"};
-        }
-        items.push_back(std::move(item));
-        if (comma == std::string::npos) {
-            return items;
-        }
-        start = comma + 1;
+    NoticeList list = SplitNotices(text);
+    if (list.emptyItem != 0) {
+        throw UsageError{"--notify: item " + std::to_string(list.emptyItem) +
+                         " is empty; give them as log,webhook:https://hooks.example.net/x"};
     }
+    return std::move(list.items);
 }
 
 int ParseHold(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
+    const std::optional<int> seconds = ParseNotifyHold(text);
+    if (!seconds) {
         throw UsageError{"--notify-hold: " + Quoted(text) + " is not a number of seconds from " +
                          std::to_string(kMinNotifyHold) + " to " + std::to_string(kMaxNotifyHold)};
     }
-    return std::stoi(text);
+    return *seconds;
 }
 
 // pppoe:PORT*N is N lines of pppoe:PORT, sessions on one port.

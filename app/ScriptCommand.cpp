@@ -537,7 +537,18 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
             }
             break;
         case ScriptOptions::Action::Status:
-            result = GenerateStatusScript(options.request);
+            // The lines as the script takes them from the same export. One
+            // taken after the script was pasted shows the script's own
+            // clients as uplinks, which are no lines of it.
+            if (read && !read->config->tolvaneItems.empty()) {
+                throw ExportRefused{
+                    "--status: the export already holds " +
+                    std::to_string(read->config->tolvaneItems.size()) +
+                    " items tagged \"tolvane: \", so its uplinks are the script's own; give "
+                    "the export the script was made from, or the script's line options"};
+            }
+            result = GenerateStatusScript(read ? FillFromExport(*read->config, options, said)
+                                               : options.request);
             break;
         case ScriptOptions::Action::Undo:
             result = GenerateUndoScript(read ? UndoFromExport(*read->config, options, said)

@@ -114,6 +114,14 @@ constexpr std::array kControls = {
     ControlRow{C::SteerFile3,        "Command11",K::Button,    7755, 8010, 1140, 300, kListFile,                                                    {kSong, 9, false},       A::Centre, true, 28, false},
     ControlRow{C::ClassifierLabel,   "Label18", K::Label,       240, 8415, 2160, 210, {"PCC分类方式", "PCC classifier"},                             {kSong, 9, true},        A::Left},
     ControlRow{C::Classifier,        "Combo5",  K::DropDownList, 2520, 8370, 5115, 300, kClassifierItems,                                               {},                      A::Left,   true, 29, false},
+    // Notices, greyed for 3.x like steering: the kinds as --notify takes them,
+    // the hold-down in seconds and the web hook's body.
+    ControlRow{C::NoticesLabel,      "Label19", K::Label,       240, 8805, 2160, 210, {"线路通知", "Notices"},                                       {kSong, 9, true},        A::Left},
+    ControlRow{C::Notices,           "Text15",  K::TextField,  2520, 8760, 4500, 300, Same(""),                                                     {},                      A::Left,   true, 31, false},
+    ControlRow{C::NoticeHoldLabel,   "Label20", K::Label,      7140, 8805, 1035, 210, {"保持秒数", "Hold (s)"},                                     {kSong, 9, true},        A::Left},
+    ControlRow{C::NoticeHold,        "Text16",  K::TextField,  8175, 8760,  720, 300, Same("300"),                                                  {},                      A::Centre, true, 32, false},
+    ControlRow{C::NoticeBodyLabel,   "Label21", K::Label,       240, 9135, 2160, 210, {"Web钩子正文", "Web hook body"},                             {kSong, 9, true},        A::Left},
+    ControlRow{C::NoticeBody,        "Text17",  K::TextField,  2520, 9090, 6375, 300, Same(kDefaultNotifyBody.data()),                              {},                      A::Left,   true, 33, false},
 };
 // clang-format on
 
@@ -145,6 +153,8 @@ constexpr SteerControls kSteerRows[] = {
     {C::SteerKind2, C::SteerLine2, C::SteerValues2, C::SteerFile2},
     {C::SteerKind3, C::SteerLine3, C::SteerValues3, C::SteerFile3},
 };
+
+static_assert(kDefaultNotifyHold == 300, "the hold-down field starts at the default");
 
 } // namespace
 

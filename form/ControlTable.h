@@ -67,6 +67,14 @@ enum class Control {
     SteerFile3,
     ClassifierLabel,
     Classifier,
+    // Notices: how each line's going down and coming back is told, below the
+    // classifier.
+    NoticesLabel,
+    Notices,
+    NoticeHoldLabel,
+    NoticeHold,
+    NoticeBodyLabel,
+    NoticeBody,
 };
 
 enum class ControlKind { Label, TextField, CheckBox, Button, OutputArea, DropDownList, ListBox };
@@ -109,7 +117,7 @@ constexpr int TwipsToPixels(int twips, int dpi = 96) {
 }
 
 inline constexpr int kClientWidthTwips = 9120;
-inline constexpr int kClientHeightTwips = 8730;
+inline constexpr int kClientHeightTwips = 9450;
 
 // The font of the fields, the boxes and the output area.
 inline constexpr ControlFont kWindowFont{"宋体", 9, false};

@@ -104,6 +104,55 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator)
     return text;
 }
 
+// The notices' field that holds what `problem` refuses, and its label.
+struct NoticeField {
+    Control field;
+    Control label;
+};
+NoticeField NoticeFieldOf(InputProblem problem) {
+    switch (problem) {
+    case InputProblem::NoPlaceholder:
+        return {Control::NoticeBody, Control::NoticeBodyLabel};
+    case InputProblem::HoldPastRange:
+        return {Control::NoticeHold, Control::NoticeHoldLabel};
+    default:
+        return {Control::Notices, Control::NoticesLabel};
+    }
+}
+
+std::string DescribeNotice(const InputError& error) {
+    const Phrase pattern = error.problem == InputProblem::UnknownNotice     ? text::kNoticeKind
+                           : error.problem == InputProblem::NotAMailAddress ? text::kNoticeMail
+                           : error.problem == InputProblem::NotAWebHook     ? text::kNoticeHook
+                           : error.problem == InputProblem::NoPlaceholder   ? text::kNoticeBody
+                                                                            : text::kNoticeHold;
+    return Fill(Say(pattern), {{"field", TableText(NoticeFieldOf(error.problem).label)},
+                               {"value", tolvane::text::Quoted(error.value)},
+                               {"placeholder", std::string(kMessagePlaceholder)},
+                               {"min", std::to_string(kMinNotifyHold)},
+                               {"max", std::to_string(kMaxNotifyHold)}});
+}
+
+// The undo and the status script tell nothing: what the notices' fields hold
+// is no concern of theirs.
+void WithoutNotices(ScriptRequest& request) {
+    request.notify.clear();
+    request.notifyBody.clear();
+    request.notifyHold = kDefaultNotifyHold;
+}
+
+// The notices' items as the window keeps them between runs: web hooks left
+// out, since a hook's URL may carry its token.
+std::string KeptNotices(const std::string& notices) {
+    std::string kept;
+    for (const std::string& item : SplitNotices(notices).items) {
+        if (!item.empty() && !item.starts_with("webhook:")) {
+            kept += (kept.empty() ? "" : ",") + item;
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 RouterOsVersion VersionAt(int index) {
@@ -223,14 +272,15 @@ std::string DescribeInputError(const InputError& error, const AccountColumn* cel
     case InputProblem::SourceOutsideLan:
     case InputProblem::ListTooLarge:
     case InputProblem::NotForThisMode:
+        // Steering rules and the classifier the window names by their rows;
+        // tolvane-script shows the generator's own message.
+        return error.message;
     case InputProblem::UnknownNotice:
     case InputProblem::NotAMailAddress:
     case InputProblem::NotAWebHook:
     case InputProblem::NoPlaceholder:
     case InputProblem::HoldPastRange:
-        // Steering rules, the classifier and notices come from tolvane-script alone,
-        // which shows the generator's own message.
-        return error.message;
+        return DescribeNotice(error);
     }
     return error.message;
 }
@@ -281,6 +331,9 @@ std::span<const Presenter::CommandRow> Presenter::Commands() {
         {C::SteerValues2, E::Open, &P::Generate},
         {C::SteerLine3,   E::Open, &P::Generate},
         {C::SteerValues3, E::Open, &P::Generate},
+        {C::Notices,      E::Open, &P::Generate},
+        {C::NoticeHold,   E::Open, &P::Generate},
+        {C::NoticeBody,   E::Open, &P::Generate},
     };
     // clang-format on
     return kCommands;
@@ -349,6 +402,13 @@ Classifier ClassifierAt(int index) {
 
 } // namespace
 
+// Where the notices' fields are kept between runs.
+constexpr std::pair<Control, const char*> kNoticeKeys[] = {
+    {Control::Notices, "notices"},
+    {Control::NoticeHold, "noticeHold"},
+    {Control::NoticeBody, "noticeBody"},
+};
+
 void Presenter::Recall(Memory& memory) {
     const Busy busy(busy_);
     memory_ = nullptr; // nothing is written back while it is read
@@ -401,6 +461,11 @@ void Presenter::Recall(Memory& memory) {
     if (const auto classifier = ClassifierNamed(read("classifier").value_or(""))) {
         view_.SetSelection(Control::Classifier, static_cast<int>(*classifier));
     }
+    for (const auto& [control, key] : kNoticeKeys) {
+        if (const auto value = read(key)) {
+            view_.SetText(control, *value);
+        }
+    }
     if (const auto version = read("version")) {
         const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
         view_.SetSelection(Control::Version, index);
@@ -449,6 +514,10 @@ void Presenter::Remember() {
     memory.Write(
         "classifier",
         std::string(ClassifierOf(ClassifierAt(view_.Selection(Control::Classifier))).name));
+    for (const auto& [control, key] : kNoticeKeys) {
+        const std::string value = view_.Text(control);
+        memory.Write(key, control == Control::Notices ? KeptNotices(value) : value);
+    }
 }
 
 std::string Presenter::Folder(const char* key) const {
@@ -491,7 +560,9 @@ void Presenter::Refuse(const InputError& error) {
         return;
     }
     view_.ShowError(InputErrorTitle(), DescribeInputError(error));
-    if (const std::optional<Control> control = ControlOf(error.field)) {
+    if (error.field == InputField::Notify) {
+        view_.Focus(NoticeFieldOf(error.problem).field);
+    } else if (const std::optional<Control> control = ControlOf(error.field)) {
         view_.Focus(*control);
     }
 }
@@ -545,6 +616,7 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts, std::size_t count
     std::vector<std::size_t> rows;
     request.steering = SteeringRules(rows, nullptr);
     request.classifier = ClassifierAt(view_.Selection(Control::Classifier));
+    AddNotices(request);
     if (!router_) {
         return request;
     }
@@ -668,11 +740,16 @@ std::optional<ScriptRequest> Presenter::ReadCheckedRequest(bool steering) {
         std::vector<std::size_t> rows;
         std::optional<SteerProblem> problem;
         SteeringRules(rows, &problem);
+        if (!problem) {
+            problem = NoticeProblem();
+        }
         if (problem) {
             view_.ShowError(InputErrorTitle(), problem->message);
             view_.Focus(problem->at);
             return std::nullopt;
         }
+    } else {
+        WithoutNotices(request);
     }
     return request;
 }
@@ -1062,6 +1139,38 @@ void Presenter::SteeringEnabled() {
     }
     const bool classifier = !v3 && !view_.Checked(Control::Nth);
     view_.SetEnabled(Control::Classifier, classifier);
+    for (const Control control : {Control::Notices, Control::NoticeHold, Control::NoticeBody}) {
+        view_.SetEnabled(control, !v3);
+    }
+}
+
+void Presenter::AddNotices(ScriptRequest& request) const {
+    NoticeList notices = SplitNotices(view_.Text(Control::Notices));
+    if (notices.items.size() == 1 && notices.items.front().empty()) {
+        return; // none asked for: the body and the hold-down mean nothing
+    }
+    request.notify = std::move(notices.items);
+    request.notifyBody = view_.Text(Control::NoticeBody);
+    request.notifyHold =
+        ParseNotifyHold(Trimmed(view_.Text(Control::NoticeHold))).value_or(kDefaultNotifyHold);
+}
+
+std::optional<Presenter::SteerProblem> Presenter::NoticeProblem() const {
+    const NoticeList notices = SplitNotices(view_.Text(Control::Notices));
+    if (notices.items.size() == 1 && notices.items.front().empty()) {
+        return std::nullopt;
+    }
+    if (notices.emptyItem != 0) {
+        return SteerProblem{Control::Notices, Fill(Say(text::kSteerEmptyItem),
+                                                   {{"field", TableText(Control::NoticesLabel)}})};
+    }
+    const std::string hold = Trimmed(view_.Text(Control::NoticeHold));
+    if (!ParseNotifyHold(hold)) {
+        return SteerProblem{
+            Control::NoticeHold,
+            DescribeNotice({InputField::Notify, InputProblem::HoldPastRange, hold, {}})};
+    }
+    return std::nullopt;
 }
 
 std::vector<SteerRule> Presenter::SteeringRules(std::vector<std::size_t>& rows,
@@ -1196,6 +1305,9 @@ bool Presenter::ScriptIsStale() const {
     if (request.version != RouterOsVersion::V3 && accounts_.joinWanList &&
         accounts_.wanList.empty()) {
         return true; // refused now
+    }
+    if (shown_->undo || shown_->status) {
+        WithoutNotices(request);
     }
     if (shown_->undo) {
         request.steering.clear();

@@ -192,6 +192,13 @@ private:
                                          std::optional<SteerProblem>* problem) const;
     // The generator's refusal of a steering rule, named by its row.
     SteerProblem DescribeSteerError(const InputError& error) const;
+    // The notices' fields into a 6.x/7.x request, as tolvane-script's
+    // --notify, --notify-body and --notify-hold give them; nothing when the
+    // notices' field is blank.
+    void AddNotices(ScriptRequest& request) const;
+    // What the window refuses in the notices before the generator sees them:
+    // an empty item, a hold-down that is no number.
+    std::optional<SteerProblem> NoticeProblem() const;
 
     // One entry of the findings list: its line, and the whole text the
     // details show.
@@ -238,7 +245,8 @@ private:
     Accounts AsKept(Accounts edited) const;
 
     // The request of ReadRequest, or what is wrong with the dialog's settings
-    // or, with `steering`, the steering rows.
+    // or, with `steering`, the steering rows and the notices; without, a
+    // request with no notices, as the undo and the status script take.
     std::optional<ScriptRequest> ReadCheckedRequest(bool steering);
     // Says what is wrong and focuses the field that holds it.
     void Refuse(const InputError& error);

@@ -73,6 +73,23 @@ inline constexpr Phrase kSteerCommaPath{
     "列表文件{value}的路径含有逗号，而逗号分隔各项；请把文件移到不含逗号的路径。",
     "The list file's path {value} holds a comma, which separates the items; move the file to a "
     "path without one."};
+// Notices: {field} is the label of the field at fault.
+inline constexpr Phrase kNoticeKind{"{field}中的{value}不是log、email:邮件地址或webhook:URL。",
+                                    "{value} in {field} is not log, email:ADDRESS or webhook:URL."};
+inline constexpr Phrase kNoticeMail{"{field}中的{value}不是一个邮件地址，如admin@example.net。",
+                                    "{value} in {field} is not one mail address such as "
+                                    "admin@example.net."};
+// The URL itself is never shown: it may carry the hook's token.
+inline constexpr Phrase kNoticeHook{
+    "{field}中的web钩子不是带主机名的https://或http://地址，或含有空格或控制字符。",
+    "The web hook in {field} is not an https:// or http:// URL with a host and no blank or "
+    "control character."};
+inline constexpr Phrase kNoticeBody{
+    "{field}须含一次{placeholder}，标明消息的位置，不含控制字符，不超过1000字节。",
+    "{field} must hold {placeholder} once, where the message goes, no control character, and "
+    "at most 1000 bytes."};
+inline constexpr Phrase kNoticeHold{"{field}须为{min}到{max}之间的秒数，而不是{value}。",
+                                    "{field} takes seconds from {min} to {max}, not {value}."};
 inline constexpr Phrase kSteerListTooLarge{"{field}的列表文件{value}大于64 MiB。",
                                            "The list file {value} of {field} is larger than "
                                            "64 MiB."};

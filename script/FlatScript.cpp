@@ -243,16 +243,20 @@ constexpr Template kKeepOffFastTrack{":if ([:len [/ip firewall filter find actio
 // or a web hook (/tool fetch http-method=post http-data,
 // https://help.mikrotik.com/docs/display/ROS/Fetch). Its state is kept in
 // global variables, which the undo removes with the schedulers. `active=yes`
-// on a route in find is read, not documented.
+// on a route in find is read, not documented (7.x lists the A flag:
+// https://help.mikrotik.com/docs/spaces/ROS/pages/59965493/routing+route).
+// None of these pages names a first version; the commands and properties are
+// listed with their pages in the watchers' tests.
 constexpr Template kWatchNote{"# notices: each line's scheduler tolvane-watch-N looks at the line's own route every <interval> s and logs (topics script, warning) when the line goes down and comes back<mail><hooks>; hold-down <hold> s, changes within it are counted and told with the next notice"};
 constexpr Template kWatchLook{":global tolvaneSaid<i>; :global tolvaneSeen<i>; :global tolvaneWait<i>; :global tolvaneHeld<i>; :local now \"down\"; :if ([:len [/ip route find <by>=<mark> comment=\"<own>\" active=yes]] > 0) do={:set now \"up\"}; "};
 constexpr Template kWatchCount{":if ([:typeof $tolvaneSaid<i>] = \"nothing\") do={:set tolvaneSaid<i> $now; :set tolvaneSeen<i> $now; :set tolvaneWait<i> 0; :set tolvaneHeld<i> 0}; :if ($now != $tolvaneSeen<i>) do={:set tolvaneSeen<i> $now; :set tolvaneHeld<i> ($tolvaneHeld<i> + 1)}; "};
-constexpr Template kWatchTell{":if ($tolvaneWait<i> > 0) do={:set tolvaneWait<i> ($tolvaneWait<i> - 1)} else={:if ($now != $tolvaneSaid<i>) do={:local msg (\"line <i> (<iface>) is \" . $now . \" at \" . [/system clock get date] . \" \" . [/system clock get time] . \"; changes held back: \" . ($tolvaneHeld<i> - 1)); :log warning (\"tolvane: \" . $msg); <actions>:set tolvaneSaid<i> $now; :set tolvaneHeld<i> 0; :set tolvaneWait<i> <ticks>}}"};
+constexpr Template kWatchTell{":if ($tolvaneWait<i> > 0) do={:set tolvaneWait<i> ($tolvaneWait<i> - 1)} else={:if ($now != $tolvaneSaid<i>) do={:local msg <message>; :log warning (\"tolvane: \" . $msg); <actions>:set tolvaneSaid<i> $now; :set tolvaneHeld<i> 0; :set tolvaneWait<i> <ticks>}}"};
+constexpr Template kWatchMessage{"(\"line <i> (<iface>) is \" . $now . \" at \" . [/system clock get date] . \" \" . [/system clock get time] . \"; changes held back: \" . ($tolvaneHeld<i> - 1))"};
 // The mail server and its password are the router's own settings
 // (/tool e-mail); nothing here names them.
 constexpr Template kMailAction{":do {/tool e-mail send to=\"<to>\" subject=(\"tolvane: \" . $msg) body=$msg} on-error={:log warning \"tolvane: line <i>: the mail was not sent\"}; "};
-constexpr Template kHookAction{":do {/tool fetch url=\"<url>\" http-method=post http-data=(\"<before>\" . $msg . \"<after>\") output=none} on-error={:log warning \"tolvane: line <i>: the web hook did not take the notice\"}; "};
-constexpr Template kHookActionJson{":do {/tool fetch url=\"<url>\" http-method=post http-header-field=\"Content-Type: application/json\" http-data=(\"<before>\" . $msg . \"<after>\") output=none} on-error={:log warning \"tolvane: line <i>: the web hook did not take the notice\"}; "};
+constexpr Template kHookAction{":do {/tool fetch url=\"<url>\" http-method=post http-data=(\"<before>\" . <msg> . \"<after>\") output=none} on-error={:log warning \"tolvane: line <i>: the web hook did not take the notice\"}; "};
+constexpr Template kHookActionJson{":do {/tool fetch url=\"<url>\" http-method=post http-header-field=\"Content-Type: application/json\" http-data=(\"<before>\" . <msg> . \"<after>\") output=none} on-error={:log warning \"tolvane: line <i>: the web hook did not take the notice\"}; "};
 constexpr Template kWatcher{"/system scheduler add name=tolvane-watch-<i> interval=<interval>s policy=read,write,test on-event=<source> comment=\"tolvane: line <i> watch\""};
 
 // The status script reads and prints: find, get, :len, /ping and :put, no
@@ -980,6 +984,26 @@ std::string OwnRouteComment(const Config& config, const Line& line) {
     return "tolvane: line " + i;
 }
 
+// `text` as the inside of a JSON string: quotes, backslashes and control
+// characters escaped; other bytes, UTF-8 included, as they are.
+std::string JsonEscaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // Each watcher's script is a value of the scheduler's command: the values
 // in it are escaped for its own strings, then the whole once more.
 void PutWatchers(emit::Writer& out, const Config& config, bool tables) {
@@ -990,19 +1014,29 @@ void PutWatchers(emit::Writer& out, const Config& config, bool tables) {
         for (const std::string& to : watch.mail) {
             actions += AsValue<kMailAction>("to"_slot = Escaped(to), i);
         }
+        // In a JSON body the message is a JSON string's text as well: where the
+        // interface's name needs JSON's escapes, the hook gets its own copy.
+        const std::string jsonIface = JsonEscaped(line.iface);
+        const std::string hookMessage =
+            watch.json && jsonIface != line.iface
+                ? AsValue<kWatchMessage>(i, "iface"_slot = Escaped(jsonIface))
+                : std::string("$msg");
         for (const std::string& url : watch.webhooks) {
             const auto before = "before"_slot = Escaped(watch.bodyBefore);
             const auto after = "after"_slot = Escaped(watch.bodyAfter);
-            actions += watch.bodyBefore.starts_with('{')
-                           ? AsValue<kHookActionJson>("url"_slot = Escaped(url), before, after, i)
-                           : AsValue<kHookAction>("url"_slot = Escaped(url), before, after, i);
+            const auto msg = "msg"_slot = hookMessage;
+            actions +=
+                watch.bodyBefore.starts_with('{')
+                    ? AsValue<kHookActionJson>("url"_slot = Escaped(url), before, msg, after, i)
+                    : AsValue<kHookAction>("url"_slot = Escaped(url), before, msg, after, i);
         }
         const std::string source =
             AsValue<kWatchLook>(i, "by"_slot = TableProperty(tables), "mark"_slot = line.mark,
                                 "own"_slot = Escaped(OwnRouteComment(config, line))) +
             AsValue<kWatchCount>(i) +
-            AsValue<kWatchTell>(i, "iface"_slot = Escaped(line.iface), "actions"_slot = actions,
-                                "ticks"_slot = watch.holdTicks);
+            AsValue<kWatchTell>(
+                i, "message"_slot = AsValue<kWatchMessage>(i, "iface"_slot = Escaped(line.iface)),
+                "actions"_slot = actions, "ticks"_slot = watch.holdTicks);
         Put<kWatcher>(out, i, "interval"_slot = kWatchInterval,
                       "source"_slot = emit::Quoted(source));
     }

@@ -645,6 +645,24 @@ bool IsMailAddress(std::string_view address) {
            address.find_first_of(",;\"<>()[]") == std::string_view::npos && address.size() <= 254;
 }
 
+// Whether `{message}` at `at` stands in JSON: a body that is a JSON object
+// or array, or the placeholder inside a double-quoted string.
+bool MessageIsJson(std::string_view body, std::size_t at) {
+    const std::size_t start = body.find_first_not_of(" \t");
+    if (start < at && (body[start] == '{' || body[start] == '[')) {
+        return true;
+    }
+    bool quoted = false;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (quoted && body[i] == '\\') {
+            ++i;
+        } else if (body[i] == '"') {
+            quoted = !quoted;
+        }
+    }
+    return quoted;
+}
+
 std::optional<InputError> ReadNotify(const ScriptRequest& request, model::Config::Watch& watch) {
     const auto problem = [](InputProblem what, std::string value, std::string_view text) {
         return Problem(InputField::Notify, what, std::move(value), text);
@@ -694,13 +712,18 @@ std::optional<InputError> ReadNotify(const ScriptRequest& request, model::Config
             watch.webhooks.push_back(url);
             continue;
         }
+        std::string kinds;
+        for (std::size_t k = 0; k < std::size(kNoticeKinds); ++k) {
+            kinds += (k == 0 ? "" : k + 1 == std::size(kNoticeKinds) ? " or " : ", ");
+            kinds += kNoticeKinds[k].shown;
+        }
         return problem(InputProblem::UnknownNotice, kind.substr(0, kind.find(':')),
-                       Quoted(kind.substr(0, kind.find(':'))) +
-                           " is not log, email:ADDRESS or webhook:URL");
+                       Quoted(kind.substr(0, kind.find(':'))) + " is not " + kinds);
     }
     watch.on = !request.notify.empty();
     watch.bodyBefore = body.substr(0, at);
     watch.bodyAfter = body.substr(at + kMessagePlaceholder.size());
+    watch.json = MessageIsJson(body, at);
     watch.hold = request.notifyHold;
     watch.holdTicks = (request.notifyHold + kWatchInterval - 1) / kWatchInterval;
     return std::nullopt;
@@ -1274,50 +1297,93 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     return {std::move(footprint), std::nullopt};
 }
 
-ScriptResult GenerateStatusScript(const ScriptRequest& request) {
-    if (request.version == RouterOsVersion::V3) {
+namespace {
+
+using FlatRender = std::string (*)(const model::Config&);
+
+// A 6.x/7.x script of the request's lines by the version's renderer; 3.x,
+// which has no such script, is refused naming `what`.
+ScriptResult RenderForVersion(const ScriptRequest& request, std::string_view what, FlatRender v6,
+                              FlatRender v7) {
+    FlatRender render = nullptr;
+    switch (request.version) {
+    case RouterOsVersion::V3:
         return Failed(Problem(InputField::Adslnum, InputProblem::NotForThisVersion, {},
-                              "RouterOS 3.x scripts have no status script"));
+                              "RouterOS 3.x scripts have no " + std::string(what)));
+    case RouterOsVersion::V6:
+        render = v6;
+        break;
+    case RouterOsVersion::V7:
+        render = v7;
+        break;
     }
     model::Config config;
     if (auto error = BuildConfig(request, config)) {
         return Failed(std::move(*error));
     }
     ScriptResult result;
-    switch (request.version) {
-    case RouterOsVersion::V3:
-        break; // refused above
-    case RouterOsVersion::V6:
-        result.text = model::RenderStatusV6(config);
-        break;
-    case RouterOsVersion::V7:
-        result.text = model::RenderStatusV7(config);
-        break;
-    }
+    result.text = render(config);
     return result;
 }
 
+} // namespace
+
+ScriptResult GenerateStatusScript(const ScriptRequest& request) {
+    return RenderForVersion(request, "status script", model::RenderStatusV6, model::RenderStatusV7);
+}
+
 ScriptResult GenerateUndoScript(const ScriptRequest& request) {
-    if (request.version == RouterOsVersion::V3) {
-        return Failed(Problem(InputField::Adslnum, InputProblem::NotForThisVersion, {},
-                              "RouterOS 3.x scripts have no undo script"));
+    // The undo finds everything by its tag: it needs no line of the request.
+    return RenderForVersion(
+        request, "undo script", [](const model::Config&) { return model::RenderUndoV6(); },
+        [](const model::Config&) { return model::RenderUndoV7(); });
+}
+
+NoticeList SplitNotices(std::string_view text) {
+    const auto trimmed = [](std::string_view item) {
+        const std::size_t start = item.find_first_not_of(" \t");
+        return start == std::string_view::npos
+                   ? std::string_view()
+                   : item.substr(start, item.find_last_not_of(" \t") + 1 - start);
+    };
+    // A comma ends an item where what follows starts a kind, is empty, or is
+    // another comma: the last two are empty items, refused as such.
+    const auto startsItem = [&](std::string_view next) {
+        const std::string_view head = trimmed(next);
+        return head.empty() || head.starts_with(',') ||
+               std::any_of(std::begin(kNoticeKinds), std::end(kNoticeKinds),
+                           [&](const NoticeKind& kind) { return head.starts_with(kind.prefix); });
+    };
+    NoticeList list;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = text.find(',', start);
+        while (comma != std::string_view::npos && !startsItem(text.substr(comma + 1))) {
+            comma = text.find(',', comma + 1);
+        }
+        const std::string_view item =
+            trimmed(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (item.empty() && list.emptyItem == 0) {
+            list.emptyItem = static_cast<int>(list.items.size()) + 1;
+        }
+        list.items.emplace_back(item);
+        if (comma == std::string_view::npos) {
+            return list;
+        }
+        start = comma + 1;
     }
-    model::Config config;
-    if (auto error = BuildConfig(request, config)) {
-        return Failed(std::move(*error));
+}
+
+std::optional<int> ParseNotifyHold(std::string_view text) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
     }
-    ScriptResult result;
-    switch (request.version) {
-    case RouterOsVersion::V3:
-        break; // refused above
-    case RouterOsVersion::V6:
-        result.text = model::RenderUndoV6();
-        break;
-    case RouterOsVersion::V7:
-        result.text = model::RenderUndoV7();
-        break;
+    int seconds = 0;
+    for (const char digit : text) {
+        seconds = seconds * 10 + (digit - '0');
     }
-    return result;
+    return seconds;
 }
 
 } // namespace tolvane

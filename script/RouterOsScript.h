@@ -128,6 +128,29 @@ inline constexpr int kDefaultNotifyHold = 300;
 inline constexpr std::string_view kMessagePlaceholder = "{message}";
 inline constexpr std::string_view kDefaultNotifyBody = "{\"text\":\"{message}\"}";
 
+// The kinds of notice as --notify and the window's field take them: the
+// item's start, and how a message shows the kind.
+struct NoticeKind {
+    std::string_view prefix;
+    std::string_view shown;
+};
+inline constexpr NoticeKind kNoticeKinds[] = {
+    {"log", "log"}, {"email:", "email:ADDRESS"}, {"webhook:", "webhook:URL"}};
+
+// A list of notices split into its items, each without the blanks around it;
+// a URL may hold commas of its own, so an item ends only where the next one
+// starts with a kind. `emptyItem`: the 1-based number of the first empty
+// item, 0 when there is none.
+struct NoticeList {
+    std::vector<std::string> items;
+    int emptyItem = 0;
+};
+NoticeList SplitNotices(std::string_view text);
+
+// A hold-down's seconds, one to nine digits; nothing for any other text. The
+// range is checked with the rest of the request.
+std::optional<int> ParseNotifyHold(std::string_view text);
+
 struct InputError {
     InputField field;
     InputProblem problem;

@@ -92,6 +92,9 @@ struct Config {
         std::vector<std::string> webhooks; // URLs
         std::string bodyBefore;            // the web hook's body around the message
         std::string bodyAfter;
+        // The message stands in a JSON body or string: the hook's copy of it
+        // is JSON-escaped too.
+        bool json = false;
         int holdTicks = 0;
         int hold = 0; // seconds, for the header
     };

@@ -271,8 +271,8 @@ TEST(ParseScriptOptions, RefusesWithOneMessage) {
          "--undo and --check: give one of them"},
         {{"--ros", "7", "--summary", "--undo"}, "--undo and --summary: give one of them"},
         {{"--ros", "7", "--status", "--undo"}, "--undo and --status: give one of them"},
-        {{"--ros", "7", "--status", "--router-export", "r.rsc"},
-         "--status takes no --router-export: the status script only reads"},
+        {{"--ros", "7", "--status", "--check", "--router-export", "r.rsc"},
+         "--check and --status: give one of them"},
         {{"--status"}, "--status needs --ros 6 or 7"},
         // Notices: the hold-down is seconds, and the body and hold go with --notify.
         {{"--ros", "7", "--mode", "nth", "--notify", "log", "--notify-hold", "1e3"},

@@ -409,6 +409,31 @@ TEST_F(ScriptCommandTest, ARouterDialingTwoLinesIsBalancedWithItsOwnClients) {
     }
 }
 
+// The status script takes its lines from the export as the script does; an
+// export taken after the script was pasted is refused, its uplinks being the
+// script's own.
+TEST_F(ScriptCommandTest, TheStatusScriptTakesTheLinesOfTheExportTheScriptWasMadeFrom) {
+    const std::string twoLines = TOLVANE_ROUTER_FIXTURES "/v7_defconf_two_pppoe.rsc";
+    const Outcome status = RunCommand({"--status", "--router-export", twoLines, "--adslnum", "2"});
+    ASSERT_EQ(status.rc, 0) << status.err;
+    EXPECT_NE(status.err.find("uplink of line 2 \"existing:pppoe-out2\""), std::string::npos)
+        << status.err;
+    const Outcome given = RunCommand({"--status", "--ros", "7", "--adslnum", "2", "--uplinks",
+                                      "existing:pppoe-out1,existing:pppoe-out2"});
+    ASSERT_EQ(given.rc, 0) << given.err;
+    EXPECT_EQ(status.out, given.out);
+    EXPECT_NE(status.out.find(":put (\"2 | pppoe-out2 | \""), std::string::npos) << status.out;
+
+    // The version is the export's when --ros is not given.
+    const Outcome v6 =
+        RunCommand({"--status", "--router-export", TOLVANE_ROUTER_FIXTURES "/v6_pppoe_client.rsc"});
+    ASSERT_EQ(v6.rc, 0) << v6.err;
+    EXPECT_EQ(v6.out.rfind("# tolvane status for RouterOS 6.x", 0), 0u) << v6.out;
+
+    ExpectRefused({"--status", "--router-export", TOLVANE_CLI_FIXTURES "/v7_defconf_applied.rsc"},
+                  "--status: the export already holds 25 items tagged \"tolvane: \"");
+}
+
 // An export that cannot be used, or a request the generator refuses, is a
 // mistake on the command line: exit 2 and one line, before anything else is
 // said.

@@ -166,13 +166,13 @@ if start_app; then
     esac
     WIDTH=0 HEIGHT=0 X=-99 Y=-99
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    # The original's 608x470, and the steering rows below.
-    [ "$WIDTH" -eq 608 ] && [ "$HEIGHT" -eq 582 ] && pass ||
-        fail "window is ${WIDTH}x$HEIGHT, wanted 608x582"
+    # The original's 608x470, and the steering and notice rows below.
+    [ "$WIDTH" -eq 608 ] && [ "$HEIGHT" -eq 630 ] && pass ||
+        fail "window is ${WIDTH}x$HEIGHT, wanted 608x630"
     dx=$((X - (1280 - 608) / 2))
-    dy=$((Y - (1024 - 582) / 2))
+    dy=$((Y - (1024 - 630) / 2))
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && pass ||
-        fail "window at $X,$Y, wanted centred at 336,221"
+        fail "window at $X,$Y, wanted centred at 336,197"
 else
     fail "start-up"
 fi

@@ -877,7 +877,7 @@ TEST(ControlTable, NamesAreUniqueAndTheTabOrderHasNoGaps) {
     EXPECT_EQ(FindControl(testing::kNoSuchControl), nullptr);
     EXPECT_EQ(FindControl(static_cast<Control>(-1)), nullptr);
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips), 608);
-    EXPECT_EQ(TwipsToPixels(kClientHeightTwips), 582);     // the original 470 and steering below
+    EXPECT_EQ(TwipsToPixels(kClientHeightTwips), 630);     // the original 470, steering, notices
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips, 144), 912); // 150 %
 }
 
@@ -2315,6 +2315,138 @@ TEST_F(ExportPresenterTest, FileDialogsOpenInTheLastFolder) {
     view.chosen = "C:\\a.txt";
     presenter.Handle(Steer(2).file, Event::Click);
     EXPECT_EQ(memory.values["listFolder"], "C:\\");
+}
+
+// The notices' fields give the script tolvane-script writes for the same
+// --notify, --notify-hold and --notify-body; the undo and the status script
+// take none of them.
+TEST_F(ExportPresenterTest, NoticeFieldsGiveTolvaneScriptsNotices) {
+    view.selections[Control::Version] = 2;
+    presenter.Handle(Control::Version, Event::Click);
+    for (const Control control : {Control::Notices, Control::NoticeHold, Control::NoticeBody}) {
+        EXPECT_TRUE(view.enabled[control]) << FindControl(control)->name;
+    }
+    view.boxes[Control::Pcc] = true;
+    presenter.Handle(Control::Pcc, Event::Click);
+    // A URL's own comma stays in it; blanks around the items go.
+    const std::string notices =
+        " log, email:ops@example.net ,webhook:https://hooks.example.net/T0/B0/x?a=1,b=2";
+    const std::string body = "{\"text\":\"{message}\",\"channel\":\"ops\"}";
+    view.texts[Control::Notices] = notices;
+    view.texts[Control::NoticeHold] = " 60";
+    view.texts[Control::NoticeBody] = body;
+    presenter.Handle(Control::NoticeBody, Event::Open);
+    EXPECT_EQ(view.log, std::vector<std::string>{});
+    const std::string script = view.texts[Control::Output];
+    EXPECT_NE(script.find("tolvane-watch-2"), std::string::npos) << script;
+    EXPECT_NE(script.find("b=2"), std::string::npos);
+    EXPECT_EQ(script, ScriptOf({"--ros", "7", "--adslnum", "2", "--mode", "pcc", "--notify",
+                                notices, "--notify-hold", "60", "--notify-body", body}));
+
+    // A blank field is no notices, whatever the hold-down and the body say.
+    view.texts[Control::Notices] = " ";
+    view.texts[Control::NoticeHold] = "x";
+    presenter.Handle(Control::Generate, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output],
+              ScriptOf({"--ros", "7", "--adslnum", "2", "--mode", "pcc"}));
+
+    view.texts[Control::Notices] = "webhook:ftp://x";
+    presenter.Handle(Control::LineStatus, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], ScriptOf({"--status", "--ros", "7", "--adslnum", "2"}));
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    presenter.Handle(Control::Undo, Event::Click);
+    EXPECT_EQ(view.texts[Control::Output], ScriptOf({"--undo", "--ros", "7", "--adslnum", "2"}));
+    EXPECT_FALSE(presenter.ScriptIsStale());
+    EXPECT_EQ(view.log, std::vector<std::string>{});
+
+    view.selections[Control::Version] = 0;
+    presenter.Handle(Control::Version, Event::Click);
+    EXPECT_FALSE(view.enabled[Control::NoticeBody]);
+}
+
+TEST_F(PresenterTest, NoticeRefusalsNameTheFieldAndFocusIt) {
+    struct Case {
+        std::string notices;
+        std::string hold;
+        std::string body;
+        std::string says;
+        const char* focus;
+    };
+    const std::string body(kDefaultNotifyBody);
+    const Case cases[] = {
+        {"log,,email:ops@example.net", "300", body, "线路通知中有空项", "Text15"},
+        {"sms:+4912345", "300", body, "线路通知中的\"sms\"不是log、email:邮件地址或webhook:URL",
+         "Text15"},
+        {"email:nobody", "300", body, "线路通知中的\"nobody\"不是一个邮件地址", "Text15"},
+        {"log,webhook:ftp://hooks.example.net/secret-token", "300", body,
+         "线路通知中的web钩子不是带主机名的https://或http://地址", "Text15"},
+        {"log", "1e3", body, "保持秒数须为0到86400之间的秒数，而不是\"1e3\"", "Text16"},
+        {"log", "86401", body, "保持秒数须为0到86400之间的秒数，而不是\"86401\"", "Text16"},
+        {"webhook:https://hooks.example.net/secret-token", "300", "{\"text\":\"down\"}",
+         "Web钩子正文须含一次{message}", "Text17"},
+    };
+    for (const Case& c : cases) {
+        FakeView fresh;
+        Presenter p{fresh};
+        fresh.selections[Control::Version] = 1;
+        p.Handle(Control::Version, Event::Click);
+        fresh.boxes[Control::Nth] = true;
+        fresh.texts[Control::Output] = "kept";
+        fresh.texts[Control::Notices] = c.notices;
+        fresh.texts[Control::NoticeHold] = c.hold;
+        fresh.texts[Control::NoticeBody] = c.body;
+        p.Handle(Control::Generate, Event::Click);
+        ASSERT_EQ(fresh.log.size(), 2u) << c.notices;
+        EXPECT_NE(fresh.log[0].find(c.says), std::string::npos) << fresh.log[0];
+        EXPECT_EQ(fresh.log[0].find("secret-token"), std::string::npos) << fresh.log[0];
+        EXPECT_EQ(fresh.log[1], std::string("focus ") + c.focus) << c.notices;
+        EXPECT_EQ(fresh.texts[Control::Output], "kept");
+    }
+    SetLanguage(Language::English);
+    FakeView english;
+    Presenter p{english};
+    english.selections[Control::Version] = 2;
+    p.Handle(Control::Version, Event::Click);
+    english.boxes[Control::Pcc] = true;
+    english.texts[Control::Notices] = "log";
+    english.texts[Control::NoticeHold] = "5 min";
+    p.Handle(Control::Generate, Event::Click);
+    SetLanguage(Language::Chinese);
+    ASSERT_FALSE(english.log.empty());
+    EXPECT_NE(english.log[0].find("Hold (s) takes seconds from 0 to 86400, not \"5 min\"."),
+              std::string::npos)
+        << english.log[0];
+}
+
+// The notices are kept between runs, but a web hook's URL, which may carry
+// its token, is never written.
+TEST_F(PresenterTest, TheWindowRemembersItsNoticesButNoWebHook) {
+    FakeMemory memory;
+    {
+        FakeView first;
+        Presenter p{first};
+        p.Recall(memory);
+        first.selections[Control::Version] = 2;
+        p.Handle(Control::Version, Event::Click);
+        first.texts[Control::Notices] =
+            "webhook:https://hooks.example.net/T0/secret-token,x=1, log,email:ops@example.net";
+        first.texts[Control::NoticeHold] = "60";
+        first.texts[Control::NoticeBody] = "payload={\"t\":\"{message}\"}";
+        p.Handle(Control::Notices, Event::Change);
+    }
+    for (const auto& [key, value] : memory.values) {
+        EXPECT_EQ(value.find("secret-token"), std::string::npos) << key << "=" << value;
+    }
+    FakeView second;
+    Presenter p{second};
+    p.Recall(memory);
+    EXPECT_EQ(second.texts[Control::Notices], "log,email:ops@example.net");
+    EXPECT_EQ(second.texts[Control::NoticeHold], "60");
+    EXPECT_EQ(second.texts[Control::NoticeBody], "payload={\"t\":\"{message}\"}");
+    EXPECT_TRUE(second.enabled[Control::Notices]);
+    const ScriptRequest request = p.ReadRequest();
+    EXPECT_EQ(request.notify, (std::vector<std::string>{"log", "email:ops@example.net"}));
+    EXPECT_EQ(request.notifyHold, 60);
 }
 
 } // namespace

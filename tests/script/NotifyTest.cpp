@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolvane {
@@ -59,6 +64,165 @@ std::string InnerString(const std::string& source, const std::string& key) {
     EXPECT_TRUE(value) << source.substr(start, end - start + 1);
     return value.value_or("");
 }
+
+// The value of the watcher's parenthesised expression at `at` as the router
+// computes it when line 1 goes down at 2026-12-14 19:46:53 with no change
+// held back: strings, the watcher's variables and clock, and concatenation.
+std::string Evaluate(const std::string& source, std::size_t& at) {
+    std::string value;
+    EXPECT_EQ(source[at], '(');
+    ++at;
+    while (at < source.size() && source[at] != ')') {
+        if (source.compare(at, 3, " . ") == 0) {
+            at += 3;
+        } else if (source[at] == '"') {
+            std::size_t end = at + 1;
+            while (end < source.size() && source[end] != '"') {
+                end += source[end] == '\\' ? 2 : 1;
+            }
+            const auto text = ReadRouterOsString(source.substr(at, end + 1 - at), "\"");
+            EXPECT_TRUE(text) << source.substr(at);
+            value += text.value_or("");
+            at = end + 1;
+        } else if (source[at] == '(' && source.compare(at, 14, "($tolvaneHeld1") == 0) {
+            value += "0";
+            at = source.find(')', at) + 1;
+        } else if (source[at] == '(') {
+            value += Evaluate(source, at);
+        } else {
+            const std::size_t end =
+                source[at] == '[' ? source.find(']', at) + 1 : source.find_first_of(" )", at);
+            const std::string term = source.substr(at, end - at);
+            static const std::pair<std::string, std::string> known[] = {
+                {"$now", "down"},
+                {"[/system clock get date]", "2026-12-14"},
+                {"[/system clock get time]", "19:46:53"}};
+            bool found = false;
+            for (const auto& [name, meaning] : known) {
+                if (term == name) {
+                    value += meaning;
+                    found = true;
+                }
+            }
+            if (term == "$msg") {
+                std::size_t msg = source.find(":local msg (") + 11;
+                value += Evaluate(source, msg);
+                found = true;
+            }
+            EXPECT_TRUE(found) << term;
+            if (!found) {
+                return value;
+            }
+            at += term.size();
+        }
+    }
+    ++at;
+    return value;
+}
+
+// Whether `text` is one JSON value with nothing after it; each string's
+// decoded text goes to `strings`. Enough of JSON for what a hook's body holds.
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+    bool Whole(std::vector<std::string>& strings) {
+        strings_ = &strings;
+        return Value() && (Blanks(), at_ == text_.size());
+    }
+
+private:
+    void Blanks() {
+        while (at_ < text_.size() &&
+               std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos) {
+            ++at_;
+        }
+    }
+    bool Take(char c) {
+        Blanks();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool String() {
+        if (!Take('"')) {
+            return false;
+        }
+        std::string decoded;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            const char c = text_[at_++];
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return false;
+            }
+            if (c != '\\') {
+                decoded += c;
+                continue;
+            }
+            if (at_ >= text_.size()) {
+                return false;
+            }
+            const char e = text_[at_++];
+            const std::string_view simple = "\"\\/bfnrt";
+            const std::string_view meant = "\"\\/\b\f\n\r\t";
+            if (simple.find(e) != std::string_view::npos) {
+                decoded += meant[simple.find(e)];
+            } else if (e == 'u' && at_ + 4 <= text_.size() &&
+                       text_.substr(at_, 4).find_first_not_of("0123456789abcdefABCDEF") ==
+                           std::string_view::npos) {
+                decoded +=
+                    static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
+                at_ += 4;
+            } else {
+                return false;
+            }
+        }
+        strings_->push_back(decoded);
+        return Take('"');
+    }
+    bool Value() {
+        Blanks();
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        const char c = text_[at_];
+        if (c == '"') {
+            return String();
+        }
+        if (c == '{' || c == '[') {
+            ++at_;
+            const char close = c == '{' ? '}' : ']';
+            if (Take(close)) {
+                return true;
+            }
+            do {
+                if (c == '{' && !(String() && Take(':'))) {
+                    return false;
+                }
+                if (!Value()) {
+                    return false;
+                }
+            } while (Take(','));
+            return Take(close);
+        }
+        for (const std::string_view word : {"true", "false", "null"}) {
+            if (text_.substr(at_).starts_with(word)) {
+                at_ += word.size();
+                return true;
+            }
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() &&
+               std::string_view("-+.eE0123456789").find(text_[at_]) != std::string_view::npos) {
+            ++at_;
+        }
+        return at_ > start;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::vector<std::string>* strings_ = nullptr;
+};
 
 TEST(Notify, RefusesWhatCannotBeSentAndNeverShowsTheHooksUrl) {
     struct Case {
@@ -120,14 +284,19 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
         std::string url;
         std::string body;
         std::string iface;
+        bool json = false; // the message stands in JSON: what is sent holds JSON that parses
     };
     const Case cases[] = {
         {"https://hooks.example.net/x?a=$(/system/reset)&b=[:error];{:put}", "{message}", "wg0"},
         {"http://10.9.9.9:8080/h\\\"};/system/reset;{", "payload={\"t\":\"{message}\",\"$x\":1}",
-         "wg0"},
+         "a\\\"b", true},
         {"https://example.net/\\\\$\\?\"", "\";/file remove [find];:put \"{message}\\",
          "we\"ird $iface;[x]"},
         {"https://example.net/%22%5C?q=%E4%B8%AD", "\xE4\xB8\xAD\xE6\x96\x87 {message} \\$", "wg0"},
+        // JSON bodies: the default, and an array, with names JSON must escape.
+        {"https://hooks.example.net/services/T000/B000/x", "", "wan\"1\\x", true},
+        {"https://hooks.example.net/x", "[{\"text\": \"{message}\", \"n\": 1}]",
+         "we\"ird $iface;[x]\\", true},
     };
     for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const Case& c : cases) {
@@ -142,10 +311,26 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
             ASSERT_EQ(watchers.size(), 3u);
             const std::string source = watchers[0].Get("on-event");
             EXPECT_EQ(InnerString(source, "url="), c.url);
-            const std::size_t at = c.body.find(kMessagePlaceholder);
-            EXPECT_EQ(InnerString(source, "http-data=("), c.body.substr(0, at));
-            EXPECT_EQ(InnerString(source, "$msg . "),
-                      c.body.substr(at + kMessagePlaceholder.size()));
+            // The log and the mail say the message as it is; the hook gets it
+            // in its body, JSON-escaped where it stands in JSON.
+            const std::string said =
+                "line 1 (" + c.iface + ") is down at 2026-12-14 19:46:53; changes held back: 0";
+            std::size_t msg = source.find(":local msg (") + 11;
+            EXPECT_EQ(Evaluate(source, msg), said);
+            std::size_t data = source.find("http-data=(") + 10;
+            const std::string sent = Evaluate(source, data);
+            const std::string body = c.body.empty() ? std::string(kDefaultNotifyBody) : c.body;
+            const std::size_t at = body.find(kMessagePlaceholder);
+            if (c.json) {
+                std::vector<std::string> strings;
+                const std::size_t json = sent.find_first_of("{[");
+                ASSERT_NE(json, std::string::npos) << sent;
+                EXPECT_TRUE(JsonReader(std::string_view(sent).substr(json)).Whole(strings)) << sent;
+                EXPECT_NE(std::find(strings.begin(), strings.end(), said), strings.end()) << sent;
+            } else {
+                EXPECT_EQ(sent,
+                          body.substr(0, at) + said + body.substr(at + kMessagePlaceholder.size()));
+            }
             EXPECT_EQ(InnerString(source, "to="), "ops@example.net");
             // The interface's name stands inside the message's first string.
             const std::string message = source.substr(source.find(":local msg (") + 12);
@@ -175,6 +360,153 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
                     << path;
             }
         }
+    }
+}
+
+// What the watchers and the status script run, by command, with the
+// properties they give it or read, from the documentation; a first version
+// is named where the documentation or a changelog gives one.
+using CommandProperties = std::map<std::string, std::set<std::string>>;
+
+const CommandProperties& WatcherCommands(RouterOsVersion version) {
+    static const auto make = [](bool v7) {
+        CommandProperties commands = {
+            // https://help.mikrotik.com/docs/display/ROS/Fetch (Properties): url,
+            // http-method (|delete|get|post|put), http-data (sent with put or
+            // post), http-header-field, and output (none: the answer is dropped).
+            // First version not documented: the page dates only SFTP (6.45).
+            {"/tool fetch", {"url", "http-method", "http-data", "http-header-field", "output"}},
+            // https://help.mikrotik.com/docs/x/BYB6AQ (E-mail, "Sending Email":
+            // /tool e-mail send with to, subject, body; the server and its password
+            // are /tool e-mail's own settings). First version not documented.
+            {"/tool e-mail send", {"to", "subject", "body"}},
+            // A route's A (active) flag: 7.x
+            // https://help.mikrotik.com/docs/spaces/ROS/pages/59965493/routing+route
+            // ("Flags: ... A - active"); as a find argument it is read, not
+            // documented. First version not documented. Its other properties:
+            // https://help.mikrotik.com/docs/display/ROS/IP+Routing, 6.x
+            // https://wiki.mikrotik.com/wiki/Manual:IP/Route.
+            {"/ip route find",
+             {"active", "comment", "dst-address", v7 ? "routing-table" : "routing-mark"}},
+            {"/ip route get", {"comment", "distance", "gateway"}},
+            // The clock's date and time, the connections by their mark, the rules'
+            // bytes counters (Mangle: https://help.mikrotik.com/docs/display/ROS/Mangle)
+            // and /ping's count: first versions not documented.
+            {"/system clock get", {"date", "time"}},
+            {"/ip firewall connection find", {"connection-mark"}},
+            {"/ip firewall mangle find", {"comment"}},
+            {"/ip firewall mangle get", {"bytes"}},
+            {"/ping", {"count"}},
+        };
+        return commands;
+    };
+    // The scheduler (https://help.mikrotik.com/docs/display/ROS/Scheduler), the
+    // global variables in /system script environment and :parse
+    // (https://help.mikrotik.com/docs/display/ROS/Scripting) are checked with the
+    // script's own menus in the router simulation's lists. First versions not
+    // documented.
+    static const CommandProperties v6 = make(false);
+    static const CommandProperties v7 = make(true);
+    return version == RouterOsVersion::V7 ? v7 : v6;
+}
+
+// Each menu command in `source` as "menu verb" with the property names it gives
+// or reads; quoted strings and parenthesised values are skipped whole.
+std::vector<std::pair<std::string, std::vector<std::string>>>
+MenuCommands(const std::string& source) {
+    static const std::regex head(R"((/(?:[a-z-]+ )*?)(find|get|send|fetch|ping|add|set|remove)\b)");
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), head);
+         it != std::sregex_iterator(); ++it) {
+        const std::string menu = (*it)[1].str();
+        const std::string verb = (*it)[2].str();
+        const bool before =
+            it->position() == 0 ||
+            std::string_view("[{; (").find(source[it->position() - 1]) != std::string_view::npos;
+        if (!before) {
+            continue;
+        }
+        std::vector<std::string> names;
+        std::string token;
+        int depth = 0;
+        const auto take = [&] {
+            std::string name = token.substr(token.front() == '!' ? 1 : 0);
+            name = name.substr(0, name.find('='));
+            const bool value =
+                token.find('=') == std::string::npos &&
+                (verb == "ping" || name.starts_with('$') || name == "where" || name == "and");
+            if (!name.empty() && !value) {
+                names.push_back(name);
+            }
+            token.clear();
+        };
+        for (std::size_t i = it->position() + it->length(); i < source.size(); ++i) {
+            const char c = source[i];
+            if (c == '"') {
+                const std::size_t open = i;
+                for (++i; i < source.size() && source[i] != '"'; ++i) {
+                    i += source[i] == '\\' ? 1 : 0;
+                }
+                token += token.empty() ? "" : source.substr(open, 1);
+                continue;
+            }
+            if (c == '(') {
+                ++depth;
+            } else if (c == ')' && depth > 0) {
+                --depth;
+                continue;
+            }
+            if (depth > 0) {
+                continue;
+            }
+            if (c == ']' || c == '}' || c == ';' || c == ')' || c == '\r' || c == '\n') {
+                break;
+            }
+            if (c == ' ') {
+                if (!token.empty()) {
+                    take();
+                }
+                continue;
+            }
+            token += c;
+        }
+        if (!token.empty()) {
+            take();
+        }
+        const std::string command = verb == "ping" ? "/ping" : menu + verb;
+        found.emplace_back(command, names);
+    }
+    return found;
+}
+
+TEST(Notify, EveryCommandTheWatchersAndTheStatusRunIsOneTheVersionHas) {
+    for (const RouterOsVersion version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(MajorNumber(version));
+        ScriptRequest request =
+            Watched(version, {"log", "email:ops@example.net", "webhook:https://h.example.net/x"});
+        request.probes = {"1.1.1.1", "8.8.8.8", "9.9.9.9"};
+        const ScriptResult script = GenerateScript(request);
+        ASSERT_FALSE(script.error) << script.error->message;
+        const ScriptResult status = GenerateStatusScript(request);
+        ASSERT_FALSE(status.error) << status.error->message;
+        std::vector<std::string> sources = {status.text};
+        for (const Command& watcher : Schedulers(script.text)) {
+            sources.push_back(watcher.Get("on-event"));
+        }
+        ASSERT_EQ(sources.size(), 4u);
+        std::set<std::string> seen;
+        for (const std::string& source : sources) {
+            for (const auto& [command, names] : MenuCommands(source)) {
+                const auto known = WatcherCommands(version).find(command);
+                ASSERT_NE(known, WatcherCommands(version).end()) << command;
+                for (const std::string& name : names) {
+                    EXPECT_EQ(known->second.count(name), 1u) << command << " " << name;
+                }
+                seen.insert(command);
+            }
+        }
+        // Every command in the list is used, so none is cited for nothing.
+        EXPECT_EQ(seen.size(), WatcherCommands(version).size());
     }
 }
 

@@ -269,7 +269,7 @@ void Form1Test::cleanup() {
 }
 
 void Form1Test::window() {
-    QCOMPARE(form_->size(), QSize(608, 582)); // the original 608x470, steering below
+    QCOMPARE(form_->size(), QSize(608, 630)); // the original 608x470, steering and notices below
     QVERIFY(form_->windowTitle().startsWith(QStringLiteral("Tolvane1.0")));
     QVERIFY(form_->windowTitle().size() > QStringLiteral("Tolvane1.0").size());
     const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
@@ -516,8 +516,9 @@ void Form1Test::detailsOfferToCopyTheirCommands() {
 // its middle is the field's; Chinese labels keep the original's places.
 void Form1Test::labelsStandLevelWithTheirFields() {
     const std::pair<const char*, const char*> pairs[] = {
-        {"Label2", "Text1"}, {"Label3", "Text2"},   {"Label6", "Text4"},
-        {"Label7", "Text5"}, {"Label14", "Combo1"}, {"Label18", "Combo5"}};
+        {"Label2", "Text1"},   {"Label3", "Text2"},   {"Label6", "Text4"},
+        {"Label7", "Text5"},   {"Label14", "Combo1"}, {"Label18", "Combo5"},
+        {"Label19", "Text15"}, {"Label20", "Text16"}, {"Label21", "Text17"}};
     for (const auto& [labelName, fieldName] : pairs) {
         const auto* label = Get<QLabel>(labelName);
         const QRect field = Get<QWidget>(fieldName)->geometry();
@@ -535,7 +536,7 @@ void Form1Test::labelsStandLevelWithTheirFields() {
 
 void Form1Test::labelsAreSizedToTheirText() {
     const auto labels = form_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 15); // all but the output area
+    QCOMPARE(labels.size(), 18); // all but the output area
     for (const QLabel* label : labels) {
         const QFontMetrics metrics(label->font());
         const auto row = std::find_if(
@@ -1431,8 +1432,9 @@ void Form1Test::windowGrows() {
     const QRect list = Get<QListWidget>("List1")->geometry();
     const QRect generate = Get<QPushButton>("Command1")->geometry();
     const QRect classifier = Get<QComboBox>("Combo5")->geometry();
-    QVERIFY(form_->minimumSize() == QSize(608, 582));
-    form_->resize(908, 782); // 300 wider, 200 taller
+    const QRect body = Get<QLineEdit>("Text17")->geometry();
+    QVERIFY(form_->minimumSize() == QSize(608, 630));
+    form_->resize(908, 830); // 300 wider, 200 taller
     QApplication::processEvents();
     QCOMPARE(Get<QLineEdit>("Text1")->geometry(), text1);
     QCOMPARE(frame->geometry(), output.adjusted(0, 0, 300, 150));
@@ -1440,9 +1442,11 @@ void Form1Test::windowGrows() {
     QCOMPARE(Get<QListWidget>("List1")->geometry(),
              list.translated(0, 150).adjusted(0, 0, 300, 50));
     QVERIFY(Get<QListWidget>("List1")->geometry().bottom() < form_->height());
-    // Steering keeps its size below the list.
+    // Steering and the notices keep their size below the list.
     QCOMPARE(Get<QComboBox>("Combo5")->geometry(), classifier.translated(0, 200));
     QVERIFY(Get<QComboBox>("Combo5")->geometry().bottom() < form_->height());
+    QCOMPARE(Get<QLineEdit>("Text17")->geometry(), body.translated(0, 200));
+    QVERIFY(Get<QLineEdit>("Text17")->geometry().bottom() < form_->height());
 
     ChooseVersion(2); // a script taller than the area
     Get<QCheckBox>("Check1")->setChecked(true);
@@ -1454,7 +1458,7 @@ void Form1Test::windowGrows() {
     Click("Command1");
     QCOMPARE(frame->verticalScrollBar()->value(), 0);
 
-    form_->resize(608, 582);
+    form_->resize(608, 630);
     QApplication::processEvents();
     QCOMPARE(frame->geometry(), output);
     QCOMPARE(Get<QListWidget>("List1")->geometry(), list);
@@ -1565,7 +1569,7 @@ void Form1Test::pictureShowsThrough() {
     QCOMPARE(picture.size(), QSize(650, 487));
     picture = picture.convertToFormat(QImage::Format_RGB32);
     const QImage shot = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shot.size(), QSize(608, 582));
+    QCOMPARE(shot.size(), QSize(608, 630));
 
     // Points with no glyph and no border on them: free window areas, label
     // boxes between their glyphs, and the inside of the empty output area.

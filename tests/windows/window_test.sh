@@ -311,7 +311,7 @@ fi
 # work area, the caption as Windows and X see it.
 if start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
-    [ "$width" = 608 ] && [ "$height" = 582 ] && pass || fail "client area is ${width}x$height, wanted 608x582"
+    [ "$width" = 608 ] && [ "$height" = 630 ] && pass || fail "client area is ${width}x$height, wanted 608x630"
     read -r _ fl ft fr fb < <(grep '^frame ' "$work/window")
     read -r _ wl wt wr wb < <(grep '^work ' "$work/window")
     dx=$(((fl + fr) - (wl + wr)))
@@ -347,7 +347,7 @@ if TOLVANE_LANG= LC_ALL= LANG=en_US.UTF-8 start_app; then
         act Combo1 +Escape +Down && inspect "$caption" &&
             check "English labels fit their room with version item $item" labels_fit
     done
-    import -window root -crop "608x582+$client_x+$client_y" +repage "$work/shot-en.png"
+    import -window root -crop "608x630+$client_x+$client_y" +repage "$work/shot-en.png"
     [ -n "${TOLVANE_SCREENSHOT_DIR:-}" ] && cp "$work/shot-en.png" "$TOLVANE_SCREENSHOT_DIR/wine-en.png"
 else
     fail "English window: start-up"
@@ -748,8 +748,8 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     poll 50 output_state vscroll && pass || fail "no scroll bar for a script taller than the output area"
     # Drawn and still: two pictures in a row alike.
     still() {
-        import -window root -crop "608x582+$client_x+$client_y" +repage "$work/shot.png" &&
-            import -window root -crop "608x582+$client_x+$client_y" +repage "$work/again.png" &&
+        import -window root -crop "608x630+$client_x+$client_y" +repage "$work/shot.png" &&
+            import -window root -crop "608x630+$client_x+$client_y" +repage "$work/again.png" &&
             cmp -s "$work/shot.png" "$work/again.png"
     }
     poll 50 still || fail "the window did not hold still for a picture"
@@ -797,11 +797,11 @@ if start_app && { output_state - || fail "scroll bar on the empty output area"; 
     # A larger window gives its room to the output area (877x383 from 577x233
     # for 300x200 more) and the findings list, which ends above the steering rows.
     grown() {
-        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 782$' "$work/window" &&
+        inspect "$caption" && grep -q '^client [0-9-]* [0-9-]* 908 830$' "$work/window" &&
             awk '$2 == "TolvaneOutputArea" { ow = $5; oh = $6 } $2 == "ListBox" { lb = $4 + $6 }
                  END { exit !(ow == 877 && oh == 383 && lb >= 650 && lb <= 670) }' "$work/window"
     }
-    probe size "$caption" 908 782
+    probe size "$caption" 908 830
     check "the output area and the findings list take a larger window's room" poll 100 grown
 else
     fail "screenshot: start-up"
@@ -814,7 +814,7 @@ stop_app
 # list's height is the system's, from its font.
 if set_dpi 144 && start_app; then
     read -r _ _ _ width height < <(grep '^client ' "$work/window")
-    [ "$width" = 912 ] && [ "$height" = 873 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x873"
+    [ "$width" = 912 ] && [ "$height" = 945 ] && pass || fail "144 dpi: client area is ${width}x$height, wanted 912x945"
     check "144 dpi: controls at one and a half times their 96 dpi places" \
         awk 'function off(a, b) { d = 2 * a - 3 * b; return d > 2 || d < -2 }
              FNR == 1 { file++ }
