@@ -77,10 +77,10 @@ std::string DefaultWan(const std::string& prefix, std::size_t index) {
     return prefix + std::to_string(index + 1);
 }
 
-// A row's line as tolvane-script's --uplinks names it: KIND:ARG.
-std::string UplinkOf(const AccountRow& row, const std::string& wanPrefix, std::size_t index) {
-    const std::string wan = row.wan.empty() ? DefaultWan(wanPrefix, index) : row.wan;
-    return FormatUplink({row.kind, wan, row.gateway});
+// A row's line as its uplink: its kind, port (the default name when none is
+// typed) and gateway.
+Uplink UplinkOf(const AccountRow& row, const std::string& wanPrefix, std::size_t index) {
+    return {row.kind, row.wan.empty() ? DefaultWan(wanPrefix, index) : row.wan, row.gateway};
 }
 
 const std::string& At(const std::vector<std::string>& values, std::size_t index) {
@@ -578,7 +578,8 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts, std::size_t count
             stands = true;
             break;
         case router::FillField::Uplink:
-            stands = at < request.uplinks.size() && request.uplinks[at] == choice.value;
+            stands = at < request.uplinks.size() && at < filled_.uplinks.size() &&
+                     filled_.uplinks[at] && request.uplinks[at] == *filled_.uplinks[at];
             break;
         case router::FillField::KeepUplink:
             break; // below, for the lines as they are now
@@ -1282,8 +1283,8 @@ void Presenter::Unfill(router::ExplicitFields& given) {
     const std::string wanPrefix = view_.Text(Control::WanPrefix);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         AccountRow& row = rows[i];
-        if (!At(filled_.uplinks, i).empty() &&
-            UplinkOf(row, wanPrefix, i) == At(filled_.uplinks, i)) {
+        if (i < filled_.uplinks.size() && filled_.uplinks[i] &&
+            UplinkOf(row, wanPrefix, i) == *filled_.uplinks[i]) {
             row.kind = UplinkKind::Pppoe;
             row.wan.clear();
             row.gateway.clear();
@@ -1418,9 +1419,10 @@ void Presenter::FillFromExport(bool lineCount) {
             accounts_.wanList = choice.value;
             break;
         case router::FillField::Uplink: {
-            const Uplink uplink = SplitUplink(choice.value).value_or(Uplink{});
+            // The fill gives every line's uplink, this one's among them.
+            const Uplink& uplink = fill.request.uplinks.at(line);
             filled_.uplinks.resize(std::max(filled_.uplinks.size(), line + 1));
-            filled_.uplinks[line] = choice.value;
+            filled_.uplinks[line] = uplink;
             rows[line].kind = uplink.kind;
             rows[line].wan = uplink.port;
             rows[line].gateway = uplink.gateway;

@@ -309,9 +309,9 @@ private:
         std::string wanList;
         std::vector<std::string> wans;
         std::vector<std::string> users;
-        // The lines' uplinks, KIND:ARG; while any is filled in, the request
-        // gives every line's, as tolvane-script does.
-        std::vector<std::string> uplinks;
+        // The lines' uplinks; while any is filled in, the request gives every
+        // line's, as tolvane-script does.
+        std::vector<std::optional<Uplink>> uplinks;
     } filled_;
 };
 

@@ -374,57 +374,93 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
 constexpr std::string_view kKindsHint =
     "give pppoe:PORT, existing:INTERFACE, dhcp:PORT or static:PORT@GATEWAY";
 
-// One KIND:ARG a line: pppoe:PORT, existing:INTERFACE, dhcp:PORT or
-// static:PORT@GATEWAY with the gateway a host address.
-std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int lines,
-                                      std::vector<Uplink>& uplinks) {
+InputError UplinksAndWans() {
+    return Problem(InputField::Uplinks, InputProblem::UplinksAndWans, {},
+                   "given with WAN interfaces, which they replace; give the lines as "
+                   "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
+}
+
+// One line's uplink as the generator takes it: a port or interface named,
+// a static line's gateway a host address, kept in its dotted form.
+std::optional<InputError> CheckUplink(Uplink& uplink, std::size_t n) {
+    // As the admin wrote it: FormatUplink gives back what ReadUplinks read.
+    const std::string item = FormatUplink(uplink);
+    const std::string line = "line " + std::to_string(n + 1) + ": ";
+    if (HasControlCharacter(item)) {
+        return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                              line + Quoted(item) + " holds a control character"),
+                      n);
+    }
+    if (KindRow(uplink.kind).fixedGateway) {
+        if (uplink.port.empty() || uplink.gateway.empty()) {
+            return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                  line + Quoted(item) +
+                                      " names no port and gateway; give them as "
+                                      "static:ether5@198.51.100.1"),
+                          n);
+        }
+        const std::string gateway = uplink.gateway;
+        const std::optional<Prefix> host =
+            gateway.find('/') == std::string::npos ? ParsePrefix(gateway + "/32") : std::nullopt;
+        if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
+            return InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
+                                  line + Quoted(gateway) +
+                                      " is not a gateway's host address such as 198.51.100.1"),
+                          n);
+        }
+        uplink.gateway = FormatAddress(host->address);
+    } else if (uplink.port.empty()) {
+        return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                              line + Quoted(item) + " names no " +
+                                  std::string(KindRow(uplink.kind).argument) + "; " +
+                                  std::string(kKindsHint)),
+                      n);
+    }
+    return std::nullopt;
+}
+
+// One uplink a line, each as CheckUplink takes it.
+std::optional<InputError> CheckUplinks(const std::vector<Uplink>& given, int lines,
+                                       std::vector<Uplink>& uplinks) {
     if (given.size() != static_cast<std::size_t>(lines)) {
         return CountProblem(InputField::Uplinks, given.size(), lines);
     }
     for (std::size_t n = 0; n < given.size(); ++n) {
-        const std::string& item = given[n];
-        const std::string line = "line " + std::to_string(n + 1) + ": ";
-        if (HasControlCharacter(item)) {
-            return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                                  line + Quoted(item) + " holds a control character"),
-                          n);
-        }
-        std::optional<Uplink> split = SplitUplink(item);
-        if (!split) {
-            return InLine(
-                Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
-                        line + Quoted(item) + " is no kind of uplink; " + std::string(kKindsHint)),
-                n);
-        }
-        Uplink uplink = std::move(*split);
-        if (KindRow(uplink.kind).fixedGateway) {
-            if (uplink.port.empty() || uplink.gateway.empty()) {
-                return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                                      line + Quoted(item) +
-                                          " names no port and gateway; give them as "
-                                          "static:ether5@198.51.100.1"),
-                              n);
-            }
-            const std::string gateway = uplink.gateway;
-            const std::optional<Prefix> host = gateway.find('/') == std::string::npos
-                                                   ? ParsePrefix(gateway + "/32")
-                                                   : std::nullopt;
-            if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
-                return InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
-                                      line + Quoted(gateway) +
-                                          " is not a gateway's host address such as 198.51.100.1"),
-                              n);
-            }
-            uplink.gateway = FormatAddress(host->address);
-        } else if (uplink.port.empty()) {
-            return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                                  line + Quoted(item) + " names no " +
-                                      std::string(KindRow(uplink.kind).argument) + "; " +
-                                      std::string(kKindsHint)),
-                          n);
+        Uplink uplink = given[n];
+        if (auto error = CheckUplink(uplink, n)) {
+            return error;
         }
         uplinks.push_back(std::move(uplink));
     }
+    return std::nullopt;
+}
+
+// Line `n`'s uplink as text: KIND:ARG, the static kind's ARG PORT@GATEWAY.
+// What the parts hold is CheckUplink's to say.
+std::optional<InputError> ReadUplinkText(const std::string& item, std::size_t n, Uplink& uplink) {
+    const std::string line = "line " + std::to_string(n + 1) + ": ";
+    if (HasControlCharacter(item)) {
+        return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                              line + Quoted(item) + " holds a control character"),
+                      n);
+    }
+    std::optional<Uplink> split = SplitUplink(item);
+    if (!split) {
+        return InLine(
+            Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
+                    line + Quoted(item) + " is no kind of uplink; " + std::string(kKindsHint)),
+            n);
+    }
+    // "static:ether5" and "static:ether5@" split alike; the refusal quotes
+    // what was written.
+    if (KindRow(split->kind).fixedGateway && item.find('@') == std::string::npos) {
+        return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                              line + Quoted(item) +
+                                  " names no port and gateway; give them as "
+                                  "static:ether5@198.51.100.1"),
+                      n);
+    }
+    uplink = std::move(*split);
     return std::nullopt;
 }
 
@@ -706,12 +742,10 @@ std::optional<InputError> ReadNotify(const ScriptRequest& request, model::Config
     return std::nullopt;
 }
 
-// Checks a 6.x/7.x request and builds its configuration; the first problem
-// found, in the order of the window's fields, stops it.
-std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
+// The checks that come before the lines' own values, in the window's order of
+// fields: the prefixes, the line count, the LAN, the logins' and weights'.
+std::optional<InputError> CheckBeforeLines(const ScriptRequest& request, model::Config& config) {
     const ScriptParams& params = request.params;
-    config.version = request.version;
-    config.mode = request.mode;
     if (auto error = CheckNamePrefix(InputField::Adslname, params.adslname)) {
         return error;
     }
@@ -750,20 +784,32 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                        "every line has weight 0; a backup line stands behind a line with a "
                        "weight above 0, so give at least one");
     }
+    return std::nullopt;
+}
+
+// Checks a 6.x/7.x request and builds its configuration; the first problem
+// found, in the order of the window's fields, stops it.
+std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
+    const ScriptParams& params = request.params;
+    config.version = request.version;
+    config.mode = request.mode;
+    if (auto error = CheckBeforeLines(request, config)) {
+        return error;
+    }
+    const int count = *ParseLineCount(params.adslnum);
+    const auto lines = static_cast<std::size_t>(count);
     std::vector<std::string> wans;
     std::vector<Uplink> uplinks;
     if (request.uplinks.empty()) {
         if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
-                                       params.adslface, *count, wans)) {
+                                       params.adslface, count, wans)) {
             return error;
         }
     } else {
         if (!request.wanInterfaces.empty()) {
-            return Problem(InputField::Uplinks, InputProblem::UplinksAndWans, {},
-                           "given with WAN interfaces, which they replace; give the lines as "
-                           "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
+            return UplinksAndWans();
         }
-        if (auto error = ReadUplinks(request.uplinks, *count, uplinks)) {
+        if (auto error = CheckUplinks(request.uplinks, count, uplinks)) {
             return error;
         }
         for (const Uplink& uplink : uplinks) {
@@ -772,7 +818,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     }
     std::vector<std::string> pppoes;
     if (auto error = ReadLineNames(InputField::PppoeNames, request.pppoeNames, params.adslname,
-                                   *count, pppoes)) {
+                                   count, pppoes)) {
         return error;
     }
     if (uplinks.empty()) {
@@ -809,7 +855,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return error;
     }
     std::vector<std::vector<std::string>> probes;
-    if (auto error = ReadProbes(request.probes, *count, config.internal, probes)) {
+    if (auto error = ReadProbes(request.probes, count, config.internal, probes)) {
         return error;
     }
     config.probes = !probes.empty();
@@ -1152,6 +1198,64 @@ ScriptResult Failed(InputError error) {
 }
 
 } // namespace
+
+std::optional<InputError> ReadUplinks(const std::vector<std::string>& texts,
+                                      ScriptRequest& request) {
+    std::vector<Uplink> uplinks;
+    std::optional<InputError> unread;
+    for (std::size_t n = 0; n < texts.size() && !unread; ++n) {
+        Uplink uplink;
+        unread = ReadUplinkText(texts[n], n, uplink);
+        uplinks.push_back(std::move(uplink));
+    }
+    if (!unread) {
+        request.uplinks = std::move(uplinks);
+        return std::nullopt;
+    }
+    if (request.version == RouterOsVersion::V3) {
+        return unread;
+    }
+    // What the generator would have found first, had the text been read.
+    model::Config scratch;
+    if (auto error = CheckBeforeLines(request, scratch)) {
+        return error;
+    }
+    if (!request.wanInterfaces.empty()) {
+        return UplinksAndWans();
+    }
+    const int count = *ParseLineCount(request.params.adslnum);
+    if (texts.size() != static_cast<std::size_t>(count)) {
+        return CountProblem(InputField::Uplinks, texts.size(), count);
+    }
+    for (std::size_t n = 0; n + 1 < uplinks.size(); ++n) {
+        if (auto error = CheckUplink(uplinks[n], n)) {
+            return error;
+        }
+    }
+    return unread;
+}
+
+std::optional<std::vector<std::string>> ExpandSessions(const std::vector<std::string>& texts,
+                                                       std::string& refused) {
+    std::vector<std::string> lines;
+    for (const std::string& item : texts) {
+        const std::size_t star = item.rfind('*');
+        const std::optional<Uplink> split =
+            star == std::string::npos ? std::nullopt : SplitUplink(item.substr(0, star));
+        if (!split || split->kind != UplinkKind::Pppoe) {
+            lines.push_back(item);
+            continue;
+        }
+        const auto count = ParseDecimal(std::string_view(item).substr(star + 1),
+                                        static_cast<std::uint32_t>(kMaxSessionsPerPort));
+        if (!count || *count < 1) {
+            refused = item;
+            return std::nullopt;
+        }
+        lines.insert(lines.end(), *count, item.substr(0, star));
+    }
+    return lines;
+}
 
 std::optional<int> ParseLineCount(std::string_view text) {
     // Digits only, with no sign, blank or leading zero, which the router's

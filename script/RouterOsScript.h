@@ -72,7 +72,7 @@ enum class InputField {
     Direct,        // destinations that are never balanced
     Probes,        // the per-line probe hosts
     KeepUplinks,   // the interfaces whose own default routes stay ahead of the lines'
-    Uplinks,       // the per-line uplinks, KIND:ARG
+    Uplinks,       // the per-line uplinks
     Steering,      // the rules that send chosen traffic by a chosen line
     Classifier,    // PCC's classifier
     Notify,        // how the lines' changes are told, the web hook's body, the hold-down
@@ -154,11 +154,11 @@ struct ScriptRequest {
     // WAN interface per line.
     std::vector<std::string> wanInterfaces;
     // 6.x/7.x: empty (every line a new PPPoE client, from wanInterfaces), or
-    // one uplink per line as KIND:ARG: "pppoe:PORT" (a new PPPoE client),
-    // "existing:IFACE" (an interface used as it is), "dhcp:PORT" (a DHCP
-    // client's lease) or "static:PORT@GATEWAY" (a fixed gateway). Given, it
-    // replaces wanInterfaces; pppoeNames and logins apply to pppoe: lines.
-    std::vector<std::string> uplinks;
+    // one uplink per line: a new PPPoE client on a port, an interface used as
+    // it is, a DHCP client's lease or a fixed gateway (ReadUplinks reads them
+    // from KIND:ARG text). Given, it replaces wanInterfaces; pppoeNames and
+    // logins apply to the new PPPoE clients.
+    std::vector<Uplink> uplinks;
     // 7.x: ports with several new PPPoE clients whose sessions all dial on
     // the port with its one MAC, as on 6.x; on the others each session after
     // the first dials on a virtual interface with a MAC of its own.
@@ -203,6 +203,20 @@ struct ScriptRequest {
     // each written as a "# " line, escaped as a string's body is.
     std::vector<std::string> notes;
 };
+
+// The lines' uplinks written as KIND:ARG, one a line, into
+// `request.uplinks`. Text that is no uplink (no kind, a control character, a
+// static line without @GATEWAY) is refused with the error GenerateScript
+// would give for it, unless the generator finds another first: that one is
+// given, as if the text had reached the generator.
+std::optional<InputError> ReadUplinks(const std::vector<std::string>& texts,
+                                      ScriptRequest& request);
+
+// "pppoe:PORT*N" is N lines of pppoe:PORT, sessions on one port; every other
+// item stays as it is. Nothing when N is not from 1 to kMaxSessionsPerPort:
+// `refused` is then the item.
+std::optional<std::vector<std::string>> ExpandSessions(const std::vector<std::string>& texts,
+                                                       std::string& refused);
 
 // Something the script is written with but the router will not like yet.
 struct ScriptWarning {
