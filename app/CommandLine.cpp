@@ -794,7 +794,7 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
         return options;
     }
 
-    request.version = ros == "6" ? RouterOsVersion::V6 : RouterOsVersion::V7;
+    request.version = *VersionOfMajor(std::stoi(ros));
     options.loginsPath = given(Option::Logins);
     if (given(Option::Weights)) {
         request.weights = ParseWeights(*given(Option::Weights));

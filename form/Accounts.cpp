@@ -150,7 +150,7 @@ void SessionMacs(Accounts& accounts) {
         if (count < 2) {
             continue;
         }
-        const bool shared = accounts.version != RouterOsVersion::V7 ||
+        const bool shared = !SessionsHaveOwnMac(accounts.version) ||
                             std::find(oneMac.begin(), oneMac.end(), row.wan) != oneMac.end();
         row.mac = session == 1 || shared ? Say({"端口的", "the port's"})
                                          : model::MacvlanName(row.wan, session);

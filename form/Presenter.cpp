@@ -402,8 +402,10 @@ void Presenter::Recall(Memory& memory) {
         view_.SetSelection(Control::Classifier, static_cast<int>(*classifier));
     }
     if (const auto version = read("version")) {
-        const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
-        view_.SetSelection(Control::Version, index);
+        // Anything but a version's major number is the window's first.
+        const std::optional<RouterOsVersion> kept =
+            version->size() == 1 ? VersionOfMajor((*version)[0] - '0') : std::nullopt;
+        view_.SetSelection(Control::Version, kept ? VersionIndex(*kept) : 0);
         VersionChosen();
     }
     memory_ = &memory;
@@ -419,9 +421,7 @@ void Presenter::Remember() {
         memory.Write(FindControl(field.field)->name, view_.Text(field.field));
     }
     const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
-    memory.Write("version", version == RouterOsVersion::V6   ? "6"
-                            : version == RouterOsVersion::V7 ? "7"
-                                                             : "3");
+    memory.Write("version", std::to_string(MajorNumber(version)));
     memory.Write("mode", view_.Checked(Control::Pcc)   ? "pcc"
                          : view_.Checked(Control::Nth) ? "nth"
                                                        : "");

@@ -550,7 +550,7 @@ std::optional<InputError> AssignSessions(const ScriptRequest& request, InputFiel
         if (session == 1) {
             shared.push_back(line.wan);
         }
-        const bool oneMac = request.version != RouterOsVersion::V7 ||
+        const bool oneMac = !SessionsHaveOwnMac(request.version) ||
                             std::find(request.oneMacPorts.begin(), request.oneMacPorts.end(),
                                       line.wan) != request.oneMacPorts.end();
         if (session > 1 && !oneMac) {
@@ -1020,7 +1020,7 @@ std::optional<InputError> ReadSteerValue(const ScriptRequest& request, int rule,
     }
     const bool nameAllowed = given.kind != SteerKind::Sources && !fromList;
     if (nameAllowed && IsHostName(text)) {
-        if (request.version != RouterOsVersion::V7) {
+        if (!ResolvesHostNames(request.version)) {
             return InRule(InputProblem::NotForThisVersion, rule, given, std::string(text),
                           shown + " is a host name; only RouterOS 7.x scripts give the router "
                                   "host names to resolve: give its addresses instead");

@@ -42,6 +42,31 @@ constexpr std::optional<RouterOsVersion> VersionOfMajor(int major) {
     return std::nullopt;
 }
 
+// Whether a port's new PPPoE clients after the first each dial on a virtual
+// interface with a MAC of its own (7.x), or all with the port's one MAC.
+constexpr bool SessionsHaveOwnMac(RouterOsVersion version) {
+    switch (version) {
+    case RouterOsVersion::V3:
+    case RouterOsVersion::V6:
+        return false;
+    case RouterOsVersion::V7:
+        return true;
+    }
+    return false; // not reached: every version has its case
+}
+
+// Whether the script may give the router host names to resolve (7.x).
+constexpr bool ResolvesHostNames(RouterOsVersion version) {
+    switch (version) {
+    case RouterOsVersion::V3:
+    case RouterOsVersion::V6:
+        return false;
+    case RouterOsVersion::V7:
+        return true;
+    }
+    return false; // not reached: every version has its case
+}
+
 inline constexpr int kMinLines = 1;
 inline constexpr int kMaxLines = 64;
 inline constexpr int kMinWeight = 1;
