@@ -46,23 +46,9 @@ std::string FieldLabel(InputField field) {
 }
 
 // The field's name, with the line when the problem is in one line's cell:
-// `cell`'s column when given, the one the cursor is put in.
-std::string FieldLabel(const InputError& error, const AccountColumn* cell) {
-    const AccountColumn* column = cell != nullptr ? cell : ColumnOf(error.field);
-    // A line's uplink is its kind, port and gateway: the one at fault is named.
-    if (error.field == InputField::Uplinks && cell == nullptr) {
-        const char* name = error.problem == InputProblem::NotAGateway ? "gateway"
-                           : error.problem == InputProblem::MissingArgument ||
-                                   error.problem == InputProblem::SameInterface ||
-                                   error.problem == InputProblem::ControlCharacter
-                               ? "wan"
-                               : "kind";
-        for (const AccountColumn& each : AccountColumns()) {
-            if (std::string_view(each.name) == name) {
-                column = &each;
-            }
-        }
-    }
+// the column of the part at fault, the one the cursor is put in.
+std::string FieldLabel(const InputError& error) {
+    const AccountColumn* column = ColumnOf(error);
     if (error.line > 0 && column != nullptr && error.field != InputField::Logins &&
         error.field != InputField::Weights) {
         return Fill(Say(text::kInAccountsLine), {{"dialog", AccountsTitle()},
@@ -150,10 +136,10 @@ std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
 
-std::string DescribeInputError(const InputError& error, const AccountColumn* cell) {
+std::string DescribeInputError(const InputError& error) {
     // One pass, so that braces in a typed value are never read as a name.
     const auto sayRange = [&](Phrase pattern, int min, int max) {
-        return Fill(Say(pattern), {{"field", FieldLabel(error, cell)},
+        return Fill(Say(pattern), {{"field", FieldLabel(error)},
                                    {"value", tolvane::text::Quoted(error.value)},
                                    {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
@@ -901,24 +887,9 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
         if (error->problem == InputProblem::NotASharedPort) {
             return AccountsFault{AccountsFault::Where::OneMac, 0, 0, DescribeInputError(*error)};
         }
-        std::size_t column = columnOf(error->field);
-        if (error->field == InputField::Uplinks && error->line >= 1 &&
-            static_cast<std::size_t>(error->line) <= kept.rows.size()) {
-            // The line's text is made of its kind, port and gateway: the cell at fault.
-            const AccountRow& row = kept.rows[static_cast<std::size_t>(error->line - 1)];
-            const bool gateway = error->problem == InputProblem::NotAGateway ||
-                                 (error->problem == InputProblem::MissingArgument &&
-                                  row.kind == UplinkKind::Static && row.gateway.empty());
-            const bool port = error->problem == InputProblem::SameInterface ||
-                              error->problem == InputProblem::MissingArgument ||
-                              error->problem == InputProblem::ControlCharacter;
-            for (std::size_t at = 0; at < columns.size(); ++at) {
-                const std::string_view name = columns[at].name;
-                if (name == (gateway ? "gateway" : port ? "wan" : "kind")) {
-                    column = at;
-                }
-            }
-        }
+        const AccountColumn* cell = ColumnOf(*error);
+        const std::size_t column =
+            cell != nullptr ? static_cast<std::size_t>(cell - columns.data()) : columns.size();
         if (error->problem == InputProblem::NoWeightedLine && !edited.rows.empty()) {
             return AccountsFault{AccountsFault::Where::Cell, 0, columnOf(InputField::Weights),
                                  DescribeInputError(*error)};
@@ -928,10 +899,8 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
             return std::nullopt;
         }
         // Named after the cell the cursor goes to.
-        return AccountsFault{
-            AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1), column,
-            DescribeInputError(*error,
-                               error->field == InputField::Uplinks ? &columns[column] : nullptr)};
+        return AccountsFault{AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1),
+                             column, DescribeInputError(*error)};
     }
     return std::nullopt;
 }

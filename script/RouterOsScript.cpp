@@ -63,7 +63,18 @@ InputError Problem(InputField field, InputProblem problem, std::string value,
     std::string message(FieldName(field));
     message += ": ";
     message += what;
-    return {field, problem, std::move(value), std::move(message)};
+    InputError error{field, problem, std::move(value), std::move(message)};
+    // A line's uplink as a whole is named by its kind.
+    if (field == InputField::Uplinks) {
+        error.part = InputPart::Kind;
+    }
+    return error;
+}
+
+// A problem in one part of a line's uplink.
+InputError InPart(InputPart part, InputError error) {
+    error.part = part;
+    return error;
 }
 
 // A problem in line `n`'s value (from 0).
@@ -387,34 +398,39 @@ std::optional<InputError> CheckUplink(Uplink& uplink, std::size_t n) {
     const std::string item = FormatUplink(uplink);
     const std::string line = "line " + std::to_string(n + 1) + ": ";
     if (HasControlCharacter(item)) {
-        return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                              line + Quoted(item) + " holds a control character"),
-                      n);
+        return InPart(InputPart::Port,
+                      InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                                     line + Quoted(item) + " holds a control character"),
+                             n));
     }
     if (KindRow(uplink.kind).fixedGateway) {
         if (uplink.port.empty() || uplink.gateway.empty()) {
-            return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                                  line + Quoted(item) +
-                                      " names no port and gateway; give them as "
-                                      "static:ether5@198.51.100.1"),
-                          n);
+            return InPart(uplink.gateway.empty() ? InputPart::Gateway : InputPart::Port,
+                          InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                         line + Quoted(item) +
+                                             " names no port and gateway; give them as "
+                                             "static:ether5@198.51.100.1"),
+                                 n));
         }
         const std::string gateway = uplink.gateway;
         const std::optional<Prefix> host =
             gateway.find('/') == std::string::npos ? ParsePrefix(gateway + "/32") : std::nullopt;
         if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
-            return InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
-                                  line + Quoted(gateway) +
-                                      " is not a gateway's host address such as 198.51.100.1"),
-                          n);
+            return InPart(
+                InputPart::Gateway,
+                InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
+                               line + Quoted(gateway) +
+                                   " is not a gateway's host address such as 198.51.100.1"),
+                       n));
         }
         uplink.gateway = FormatAddress(host->address);
     } else if (uplink.port.empty()) {
-        return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                              line + Quoted(item) + " names no " +
-                                  std::string(KindRow(uplink.kind).argument) + "; " +
-                                  std::string(kKindsHint)),
-                      n);
+        return InPart(InputPart::Port,
+                      InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                     line + Quoted(item) + " names no " +
+                                         std::string(KindRow(uplink.kind).argument) + "; " +
+                                         std::string(kKindsHint)),
+                             n));
     }
     return std::nullopt;
 }
@@ -440,9 +456,10 @@ std::optional<InputError> CheckUplinks(const std::vector<Uplink>& given, int lin
 std::optional<InputError> ReadUplinkText(const std::string& item, std::size_t n, Uplink& uplink) {
     const std::string line = "line " + std::to_string(n + 1) + ": ";
     if (HasControlCharacter(item)) {
-        return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                              line + Quoted(item) + " holds a control character"),
-                      n);
+        return InPart(InputPart::Port,
+                      InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                                     line + Quoted(item) + " holds a control character"),
+                             n));
     }
     std::optional<Uplink> split = SplitUplink(item);
     if (!split) {
@@ -454,11 +471,12 @@ std::optional<InputError> ReadUplinkText(const std::string& item, std::size_t n,
     // "static:ether5" and "static:ether5@" split alike; the refusal quotes
     // what was written.
     if (KindRow(split->kind).fixedGateway && item.find('@') == std::string::npos) {
-        return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                              line + Quoted(item) +
-                                  " names no port and gateway; give them as "
-                                  "static:ether5@198.51.100.1"),
-                      n);
+        return InPart(InputPart::Gateway,
+                      InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                     line + Quoted(item) +
+                                         " names no port and gateway; give them as "
+                                         "static:ether5@198.51.100.1"),
+                             n));
     }
     uplink = std::move(*split);
     return std::nullopt;
@@ -495,13 +513,14 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
             if (uses[a].name == uses[b].name && uses[a].line != uses[b].line &&
                 !sessions(uses[a], uses[b])) {
                 const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
-                return InLine(Problem(InputField::Uplinks, InputProblem::SameInterface,
-                                      uses[b].name,
-                                      line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
-                                          Quoted(uses[b].name) + " is " + line(uses[a].line) +
-                                          "'s " + std::string(uses[a].role) +
-                                          " too; give each line its own port and interface"),
-                              uses[b].line);
+                return InPart(
+                    InputPart::Port,
+                    InLine(Problem(InputField::Uplinks, InputProblem::SameInterface, uses[b].name,
+                                   line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
+                                       Quoted(uses[b].name) + " is " + line(uses[a].line) + "'s " +
+                                       std::string(uses[a].role) +
+                                       " too; give each line its own port and interface"),
+                           uses[b].line));
             }
         }
     }

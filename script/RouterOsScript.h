@@ -153,6 +153,10 @@ inline constexpr int kDefaultNotifyHold = 300;
 inline constexpr std::string_view kMessagePlaceholder = "{message}";
 inline constexpr std::string_view kDefaultNotifyBody = "{\"text\":\"{message}\"}";
 
+// Which part of a line's uplink a problem is in, so that a window can put the
+// cursor in the cell that holds it. Whole: a value without parts.
+enum class InputPart { Whole, Kind, Port, Gateway };
+
 struct InputError {
     InputField field;
     InputProblem problem;
@@ -160,6 +164,9 @@ struct InputError {
     std::string message; // one English line naming the field; values shown escaped and cut
     int line = 0;        // 1-based: the line whose value it is; 0 for a value of all lines
     int rule = 0;        // Steering: the 1-based rule it is in
+    // Uplinks: the kind, port or gateway at fault; the kind for the line as a
+    // whole. Whole for every other field.
+    InputPart part = InputPart::Whole;
 };
 
 struct ScriptRequest {

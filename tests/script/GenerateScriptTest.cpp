@@ -707,6 +707,48 @@ TEST(ReadUplinks, RefusesTextWhereTheGeneratorWouldComeToIt) {
     EXPECT_EQ(GenerateScript(request).error->problem, InputProblem::MissingArgument);
 }
 
+// A refusal of a line's uplink says which part is at fault, for the window's
+// cell: read from text or made by the generator alike.
+TEST(GenerateScript, AnUplinksRefusalNamesThePartAtFault) {
+    struct Case {
+        std::vector<std::string> uplinks;
+        InputPart part;
+    };
+    const std::vector<Case> cases = {
+        {{"pppoe:ether2", "lte:lte1"}, InputPart::Kind},
+        {{"pppoe:ether2", "pp\x1boe:ether3"}, InputPart::Port},
+        {{"pppoe:ether2", "dhcp:eth\x1b"}, InputPart::Port},
+        {{"pppoe:ether2", "dhcp:"}, InputPart::Port},
+        {{"pppoe:ether2", "static:@198.51.100.1"}, InputPart::Port},
+        {{"pppoe:ether2", "static:ether5"}, InputPart::Gateway},
+        {{"pppoe:ether2", "static:ether5@"}, InputPart::Gateway},
+        {{"pppoe:ether2", "static:ether5@198.51.100.0/24"}, InputPart::Gateway},
+        {{"pppoe:ether2", "dhcp:ether2"}, InputPart::Port},
+        {{"pppoe:ether2", "pppoe:ether2", "pppoe:ether2", "pppoe:ether2", "pppoe:ether2",
+          "pppoe:ether2", "pppoe:ether2", "pppoe:ether2", "pppoe:ether2"},
+         InputPart::Kind},
+        {{"dhcp:ether1"}, InputPart::Kind}, // too few: the lines as a whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uplinks.back());
+        ScriptRequest request =
+            Request(RouterOsVersion::V7, BalanceMode::Pcc,
+                    c.uplinks.size() == 1 ? "2" : std::to_string(c.uplinks.size()));
+        std::optional<InputError> error = ReadUplinks(c.uplinks, request);
+        if (!error) {
+            error = GenerateScript(request).error;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->field, InputField::Uplinks) << error->message;
+        EXPECT_EQ(error->part, c.part) << error->message;
+    }
+    // Every other field's value has no parts.
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.params.lanip = "10.0.0.1/24";
+    ASSERT_FALSE(ReadUplinks({"static:ether5", "pppoe:ether2"}, request) == std::nullopt);
+    EXPECT_EQ(ReadUplinks({"static:ether5", "pppoe:ether2"}, request)->part, InputPart::Whole);
+}
+
 // "pppoe:PORT*N" is N sessions on the port; only a new PPPoE client counts them.
 TEST(ExpandSessions, CountsOutSessionsOnAPort) {
     std::string refused;
