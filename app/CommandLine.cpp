@@ -605,30 +605,6 @@ int ParseHold(const std::string& text) {
     return *seconds;
 }
 
-// pppoe:PORT*N is N lines of pppoe:PORT, sessions on one port.
-std::vector<std::string> ExpandSessions(const std::vector<std::string>& uplinks) {
-    std::vector<std::string> lines;
-    for (const std::string& item : uplinks) {
-        const std::size_t star = item.rfind('*');
-        const std::optional<Uplink> split =
-            star == std::string::npos ? std::nullopt : SplitUplink(item.substr(0, star));
-        if (!split || split->kind != UplinkKind::Pppoe) {
-            lines.push_back(item);
-            continue;
-        }
-        const auto count = ipv4::ParseDecimal(std::string_view(item).substr(star + 1),
-                                              static_cast<std::uint32_t>(kMaxSessionsPerPort));
-        if (!count || *count < 1) {
-            throw UsageError{"--uplinks: " + text::Quoted(item) +
-                             " asks for a count of sessions "
-                             "from 1 to " +
-                             std::to_string(kMaxSessionsPerPort) + ", such as pppoe:ether1*3"};
-        }
-        lines.insert(lines.end(), *count, item.substr(0, star));
-    }
-    return lines;
-}
-
 std::string Named(std::string_view refusal, std::string_view name) {
     std::string text(refusal);
     const std::size_t at = text.find("{}");
@@ -795,7 +771,7 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
         return options;
     }
 
-    request.version = ros == "6" ? RouterOsVersion::V6 : RouterOsVersion::V7;
+    request.version = *VersionOfMajor(std::stoi(ros));
     options.loginsPath = given(Option::Logins);
     if (given(Option::Weights)) {
         request.weights = ParseWeights(*given(Option::Weights));
@@ -805,13 +781,20 @@ ScriptOptions ParseScriptOptions(const std::vector<std::string>& args) {
             field = ParseList(RowOf(id), *given(id));
         }
     };
-    list(Option::Uplinks, request.uplinks);
+    list(Option::Uplinks, options.uplinks);
     list(Option::WanInterfaces, request.wanInterfaces);
     list(Option::PppoeNames, request.pppoeNames);
     list(Option::Probes, request.probes);
     list(Option::KeepUplinks, request.keepUplinks);
     list(Option::OneMac, request.oneMacPorts);
-    request.uplinks = ExpandSessions(request.uplinks);
+    std::string refused;
+    if (auto lines = ExpandSessions(options.uplinks, refused)) {
+        options.uplinks = std::move(*lines);
+    } else {
+        throw UsageError{"--uplinks: " + Quoted(refused) +
+                         " asks for a count of sessions from 1 to " +
+                         std::to_string(kMaxSessionsPerPort) + ", such as pppoe:ether1*3"};
+    }
     take(Option::Direct, request.direct);
     if (given(Option::Classifier)) {
         if (request.mode != BalanceMode::Pcc) {

@@ -26,6 +26,10 @@ struct ScriptOptions {
     // Everything but the logins, which come from `loginsPath`. With an export
     // and no --ros, 7.x until the export's header says otherwise.
     ScriptRequest request;
+    // --uplinks as given, sessions counted out one a line: read into
+    // `request.uplinks` once the other inputs are, so that the generator's
+    // order of refusals holds.
+    std::vector<std::string> uplinks;
     std::optional<std::string> loginsPath; // 6.x/7.x, never empty
     std::optional<std::string> exportPath; // never empty
     router::ExplicitFields given;          // what the export must not change

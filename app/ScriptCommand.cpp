@@ -335,11 +335,17 @@ std::optional<std::string> FilledValueRefused(const InputError& error,
 // applied also becomes a note in the script's header.
 ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOptions& options,
                              std::string& said) {
+    // Text that is no uplink is refused below, in its place among the
+    // generator's refusals of the values filled in.
+    ScriptRequest given = options.request;
+    const bool unread = ReadUplinks(options.uplinks, given).has_value();
     // Without --uplinks or --wan-interfaces the router's own uplinks are the
     // first lines, used as they are.
     router::FillResult filled =
-        router::FillRequest(config, options.request, options.given, {true, std::nullopt});
-    if (const auto error = DescribeScript(filled.request).error) {
+        router::FillRequest(config, given, options.given, {true, std::nullopt});
+    const std::optional<InputError> error = unread ? ReadUplinks(options.uplinks, filled.request)
+                                                   : DescribeScript(filled.request).error;
+    if (error) {
         if (auto refused =
                 FilledValueRefused(*error, config, filled.choices, *options.exportPath)) {
             throw ExportRefused{std::move(*refused)};
@@ -357,7 +363,19 @@ ScriptRequest FillFromExport(const router::RouterConfig& config, const ScriptOpt
     if (!version) {
         throw UsageError{"the export names no RouterOS 6.x or 7.x version; give --ros 6 or 7"};
     }
+    if (unread) {
+        throw UsageError{error->message};
+    }
     return std::move(filled.request);
+}
+
+// The request with --uplinks read into it; text that is no uplink is refused
+// as the generator would refuse it.
+ScriptRequest WithUplinks(ScriptRequest request, const ScriptOptions& options) {
+    if (const auto error = ReadUplinks(options.uplinks, request)) {
+        throw UsageError{error->message};
+    }
+    return request;
 }
 
 // The undo finds what it removes by the tag, so of the export it takes the
@@ -533,7 +551,7 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
                     findings = router::CheckRequest(*read->config, request);
                 }
             } else {
-                result = GenerateScript(options.request);
+                result = GenerateScript(WithUplinks(options.request, options));
             }
             break;
         case ScriptOptions::Action::Status:
@@ -548,11 +566,11 @@ int RunScriptCommand(const std::vector<std::string>& args, std::FILE* out, std::
                     "the export the script was made from, or the script's line options"};
             }
             result = GenerateStatusScript(read ? FillFromExport(*read->config, options, said)
-                                               : options.request);
+                                               : WithUplinks(options.request, options));
             break;
         case ScriptOptions::Action::Undo:
-            result = GenerateUndoScript(read ? UndoFromExport(*read->config, options, said)
-                                             : options.request);
+            result = GenerateUndoScript(WithUplinks(
+                read ? UndoFromExport(*read->config, options, said) : options.request, options));
             break;
         }
         if (result.error) {

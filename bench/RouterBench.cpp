@@ -2,6 +2,7 @@
 #include "router/Checks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
+#include "router/Summary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,34 @@ BENCHMARK_TEMPLATE(BM_FillAndCheck, kBraces)->Arg(1000)->Arg(250000)->Unit(bench
 BENCHMARK_TEMPLATE(BM_FillAndCheck, kMembers)
     ->Arg(1000)
     ->Arg(250000)
+    ->Unit(benchmark::kMillisecond);
+// Many items of every menu the fill-in, the checks and the summary look
+// names up in, each name different.
+constexpr char kDistinct[] = "distinct";
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kDistinct)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+
+// The summary of one shape, read once.
+template <const char* kShape> void BM_Summary(benchmark::State& state) {
+    const auto result = tolvane::router::ReadExport(
+        tolvane::bench::ShapedExport(kShape, static_cast<std::size_t>(state.range(0))));
+    if (!result.config) {
+        state.SkipWithError("refused");
+        return;
+    }
+    for (auto _ : state) {
+        auto json = tolvane::router::SummaryJson(*result.config, false);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_TEMPLATE(BM_Summary, kDistinct)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -49,6 +49,9 @@ inline std::string RepeatedExport(std::size_t size) {
 //   tiny:     "add" alone under /ip route, the smallest item there is
 //   braces:   "{" lines under /ip route
 //   members:  interface list members
+//   distinct: ports renamed, PPPoE clients added, set and removed, list
+//             members each in a list of its own, bridge ports and addresses,
+//             every name different
 inline std::string ShapedExport(std::string_view shape, std::size_t count) {
     std::string text = "# 2026-01-13 12:51:42 by RouterOS 7.16.1\n# model = RB5009\n";
     const auto octets = [](std::size_t i) {
@@ -105,6 +108,29 @@ inline std::string ShapedExport(std::string_view shape, std::size_t count) {
         text += "/interface list\nadd name=WAN\n/interface list member\n";
         for (std::size_t i = 0; i < count; ++i) {
             text += "add interface=e" + std::to_string(i) + " list=WAN\n";
+        }
+    } else if (shape == "distinct") {
+        const auto each = [&](const char* menu, const auto& line) {
+            text += menu;
+            for (std::size_t i = 0; i < count; ++i) {
+                text += line(std::to_string(i));
+            }
+        };
+        each("/interface ethernet\n", [](const std::string& i) {
+            return "set [ find default-name=ether" + i + " ] name=p" + i + "\n";
+        });
+        each("/interface pppoe-client\n", [](const std::string& i) {
+            return "add interface=p" + i + " name=c" + i + "\nset [ find name=c" + i +
+                   " ] user=u\nremove c" + i + "\n";
+        });
+        each("/interface list member\n",
+             [](const std::string& i) { return "add interface=p" + i + " list=L" + i + "\n"; });
+        each("/interface bridge port\n",
+             [](const std::string& i) { return "add bridge=b interface=q" + i + "\n"; });
+        text += "/ip address\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "add address=10." + octets(i).substr(octets(i).find('.') + 1) +
+                    ".1/24 interface=p" + std::to_string(i) + "\n";
         }
     } else if (shape == "findings") {
         text += "/interface list\nadd name=WAN\n/ip firewall mangle\n";

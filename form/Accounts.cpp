@@ -12,15 +12,16 @@ namespace {
 using K = ColumnKind;
 using F = InputField;
 using R = AccountRow;
+using P = InputPart;
 
 // clang-format off
 constexpr std::array kColumns = {
 //                name        heading: Chinese, English       width kind         request's          holds
     AccountColumn{"line",     {"线路", "Line"},                100, K::Shown,    F::PppoeNames,     &R::line},
-    AccountColumn{"kind",     {"类型", "Kind"},                100, K::Kind,     F::Uplinks,        nullptr, nullptr, &R::kind},
-    AccountColumn{"wan",      {"外网接口", "WAN interface"},   100, K::Port,     F::WanInterfaces,  &R::wan},
+    AccountColumn{"kind",     {"类型", "Kind"},                100, K::Kind,     F::Uplinks,        nullptr, nullptr, &R::kind, UsedBy::Every, P::Kind},
+    AccountColumn{"wan",      {"外网接口", "WAN interface"},   100, K::Port,     F::WanInterfaces,  &R::wan, nullptr, nullptr, UsedBy::Every, P::Port},
     AccountColumn{"mac",      {"MAC", "MAC"},                  110, K::Shown,    F::Uplinks,        &R::mac},
-    AccountColumn{"gateway",  {"网关", "Gateway"},             110, K::Text,     F::Uplinks,        &R::gateway, nullptr, nullptr, UsedBy::Static},
+    AccountColumn{"gateway",  {"网关", "Gateway"},             110, K::Text,     F::Uplinks,        &R::gateway, nullptr, nullptr, UsedBy::Static, P::Gateway},
     AccountColumn{"user",     {"用户名", "User"},              120, K::Text,     F::Logins,         &R::user, nullptr, nullptr, UsedBy::NewPppoe},
     AccountColumn{"password", {"密码", "Password"},            120, K::Password, F::Logins,         &R::password, nullptr, nullptr, UsedBy::NewPppoe},
     AccountColumn{"weight",   {"权重", "Weight"},               70, K::Weight,   F::Weights,        nullptr, &R::weight},
@@ -150,7 +151,7 @@ void SessionMacs(Accounts& accounts) {
         if (count < 2) {
             continue;
         }
-        const bool shared = accounts.version != RouterOsVersion::V7 ||
+        const bool shared = !SessionsHaveOwnMac(accounts.version) ||
                             std::find(oneMac.begin(), oneMac.end(), row.wan) != oneMac.end();
         row.mac = session == 1 || shared ? Say({"端口的", "the port's"})
                                          : model::MacvlanName(row.wan, session);
@@ -162,6 +163,18 @@ const AccountColumn* ColumnOf(InputField input) {
         std::find_if(kColumns.begin(), kColumns.end(),
                      [&](const AccountColumn& column) { return column.input == input; });
     return found != kColumns.end() ? &*found : nullptr;
+}
+
+const AccountColumn* ColumnOf(const InputError& error) {
+    if (error.part != InputPart::Whole) {
+        const auto found =
+            std::find_if(kColumns.begin(), kColumns.end(),
+                         [&](const AccountColumn& column) { return column.part == error.part; });
+        if (found != kColumns.end()) {
+            return &*found;
+        }
+    }
+    return ColumnOf(error.field);
 }
 
 } // namespace tolvane::form

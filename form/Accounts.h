@@ -79,6 +79,7 @@ struct AccountColumn {
     int AccountRow::*number = nullptr;        // what a Weight cell holds
     UplinkKind AccountRow::*choice = nullptr; // what a Kind cell holds
     UsedBy usedBy = UsedBy::Every;
+    InputPart part = InputPart::Whole; // the part of a line's uplink it holds
 };
 
 // The kind drop-down's items, in order, and what each stands for.
@@ -130,5 +131,7 @@ std::span<const AccountColumn> AccountColumns();
 
 // The first column that goes into the request's `input`; nullptr for none.
 const AccountColumn* ColumnOf(InputField input);
+// The column of the part `error` is in, or else of its field; nullptr for none.
+const AccountColumn* ColumnOf(const InputError& error);
 
 } // namespace tolvane::form

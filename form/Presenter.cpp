@@ -46,23 +46,9 @@ std::string FieldLabel(InputField field) {
 }
 
 // The field's name, with the line when the problem is in one line's cell:
-// `cell`'s column when given, the one the cursor is put in.
-std::string FieldLabel(const InputError& error, const AccountColumn* cell) {
-    const AccountColumn* column = cell != nullptr ? cell : ColumnOf(error.field);
-    // A line's uplink is its kind, port and gateway: the one at fault is named.
-    if (error.field == InputField::Uplinks && cell == nullptr) {
-        const char* name = error.problem == InputProblem::NotAGateway ? "gateway"
-                           : error.problem == InputProblem::MissingArgument ||
-                                   error.problem == InputProblem::SameInterface ||
-                                   error.problem == InputProblem::ControlCharacter
-                               ? "wan"
-                               : "kind";
-        for (const AccountColumn& each : AccountColumns()) {
-            if (std::string_view(each.name) == name) {
-                column = &each;
-            }
-        }
-    }
+// the column of the part at fault, the one the cursor is put in.
+std::string FieldLabel(const InputError& error) {
+    const AccountColumn* column = ColumnOf(error);
     if (error.line > 0 && column != nullptr && error.field != InputField::Logins &&
         error.field != InputField::Weights) {
         return Fill(Say(text::kInAccountsLine), {{"dialog", AccountsTitle()},
@@ -77,10 +63,10 @@ std::string DefaultWan(const std::string& prefix, std::size_t index) {
     return prefix + std::to_string(index + 1);
 }
 
-// A row's line as tolvane-script's --uplinks names it: KIND:ARG.
-std::string UplinkOf(const AccountRow& row, const std::string& wanPrefix, std::size_t index) {
-    const std::string wan = row.wan.empty() ? DefaultWan(wanPrefix, index) : row.wan;
-    return FormatUplink({row.kind, wan, row.gateway});
+// A row's line as its uplink: its kind, port (the default name when none is
+// typed) and gateway.
+Uplink UplinkOf(const AccountRow& row, const std::string& wanPrefix, std::size_t index) {
+    return {row.kind, row.wan.empty() ? DefaultWan(wanPrefix, index) : row.wan, row.gateway};
 }
 
 const std::string& At(const std::vector<std::string>& values, std::size_t index) {
@@ -199,10 +185,10 @@ std::string InputErrorTitle() {
     return Say(text::kInputErrorTitle);
 }
 
-std::string DescribeInputError(const InputError& error, const AccountColumn* cell) {
+std::string DescribeInputError(const InputError& error) {
     // One pass, so that braces in a typed value are never read as a name.
     const auto sayRange = [&](Phrase pattern, int min, int max) {
-        return Fill(Say(pattern), {{"field", FieldLabel(error, cell)},
+        return Fill(Say(pattern), {{"field", FieldLabel(error)},
                                    {"value", tolvane::text::Quoted(error.value)},
                                    {"lines", TableText(Control::LineCountLabel)},
                                    {"min", std::to_string(min)},
@@ -467,8 +453,10 @@ void Presenter::Recall(Memory& memory) {
         }
     }
     if (const auto version = read("version")) {
-        const int index = *version == "6" ? 1 : *version == "7" ? 2 : 0;
-        view_.SetSelection(Control::Version, index);
+        // Anything but a version's major number is the window's first.
+        const std::optional<RouterOsVersion> kept =
+            version->size() == 1 ? VersionOfMajor((*version)[0] - '0') : std::nullopt;
+        view_.SetSelection(Control::Version, kept ? VersionIndex(*kept) : 0);
         VersionChosen();
     }
     memory_ = &memory;
@@ -484,9 +472,7 @@ void Presenter::Remember() {
         memory.Write(FindControl(field.field)->name, view_.Text(field.field));
     }
     const RouterOsVersion version = VersionAt(view_.Selection(Control::Version));
-    memory.Write("version", version == RouterOsVersion::V6   ? "6"
-                            : version == RouterOsVersion::V7 ? "7"
-                                                             : "3");
+    memory.Write("version", std::to_string(MajorNumber(version)));
     memory.Write("mode", view_.Checked(Control::Pcc)   ? "pcc"
                          : view_.Checked(Control::Nth) ? "nth"
                                                        : "");
@@ -650,7 +636,8 @@ ScriptRequest Presenter::RequestWith(const Accounts& accounts, std::size_t count
             stands = true;
             break;
         case router::FillField::Uplink:
-            stands = at < request.uplinks.size() && request.uplinks[at] == choice.value;
+            stands = at < request.uplinks.size() && at < filled_.uplinks.size() &&
+                     filled_.uplinks[at] && request.uplinks[at] == *filled_.uplinks[at];
             break;
         case router::FillField::KeepUplink:
             break; // below, for the lines as they are now
@@ -977,24 +964,9 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
         if (error->problem == InputProblem::NotASharedPort) {
             return AccountsFault{AccountsFault::Where::OneMac, 0, 0, DescribeInputError(*error)};
         }
-        std::size_t column = columnOf(error->field);
-        if (error->field == InputField::Uplinks && error->line >= 1 &&
-            static_cast<std::size_t>(error->line) <= kept.rows.size()) {
-            // The line's text is made of its kind, port and gateway: the cell at fault.
-            const AccountRow& row = kept.rows[static_cast<std::size_t>(error->line - 1)];
-            const bool gateway = error->problem == InputProblem::NotAGateway ||
-                                 (error->problem == InputProblem::MissingArgument &&
-                                  row.kind == UplinkKind::Static && row.gateway.empty());
-            const bool port = error->problem == InputProblem::SameInterface ||
-                              error->problem == InputProblem::MissingArgument ||
-                              error->problem == InputProblem::ControlCharacter;
-            for (std::size_t at = 0; at < columns.size(); ++at) {
-                const std::string_view name = columns[at].name;
-                if (name == (gateway ? "gateway" : port ? "wan" : "kind")) {
-                    column = at;
-                }
-            }
-        }
+        const AccountColumn* cell = ColumnOf(*error);
+        const std::size_t column =
+            cell != nullptr ? static_cast<std::size_t>(cell - columns.data()) : columns.size();
         if (error->problem == InputProblem::NoWeightedLine && !edited.rows.empty()) {
             return AccountsFault{AccountsFault::Where::Cell, 0, columnOf(InputField::Weights),
                                  DescribeInputError(*error)};
@@ -1004,10 +976,8 @@ std::optional<AccountsFault> Presenter::CheckAccounts(const Accounts& edited) co
             return std::nullopt;
         }
         // Named after the cell the cursor goes to.
-        return AccountsFault{
-            AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1), column,
-            DescribeInputError(*error,
-                               error->field == InputField::Uplinks ? &columns[column] : nullptr)};
+        return AccountsFault{AccountsFault::Where::Cell, static_cast<std::size_t>(error->line - 1),
+                             column, DescribeInputError(*error)};
     }
     return std::nullopt;
 }
@@ -1394,8 +1364,8 @@ void Presenter::Unfill(router::ExplicitFields& given) {
     const std::string wanPrefix = view_.Text(Control::WanPrefix);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         AccountRow& row = rows[i];
-        if (!At(filled_.uplinks, i).empty() &&
-            UplinkOf(row, wanPrefix, i) == At(filled_.uplinks, i)) {
+        if (i < filled_.uplinks.size() && filled_.uplinks[i] &&
+            UplinkOf(row, wanPrefix, i) == *filled_.uplinks[i]) {
             row.kind = UplinkKind::Pppoe;
             row.wan.clear();
             row.gateway.clear();
@@ -1530,9 +1500,10 @@ void Presenter::FillFromExport(bool lineCount) {
             accounts_.wanList = choice.value;
             break;
         case router::FillField::Uplink: {
-            const Uplink uplink = SplitUplink(choice.value).value_or(Uplink{});
+            // The fill gives every line's uplink, this one's among them.
+            const Uplink& uplink = fill.request.uplinks.at(line);
             filled_.uplinks.resize(std::max(filled_.uplinks.size(), line + 1));
-            filled_.uplinks[line] = choice.value;
+            filled_.uplinks[line] = uplink;
             rows[line].kind = uplink.kind;
             rows[line].wan = uplink.port;
             rows[line].gateway = uplink.gateway;

@@ -107,7 +107,7 @@ std::string Trimmed(std::string_view text);
 std::string InputErrorTitle();
 // What is wrong with the input, in the window's language, naming the field;
 // for a line's uplink, `cell`'s column when given.
-std::string DescribeInputError(const InputError& error, const AccountColumn* cell = nullptr);
+std::string DescribeInputError(const InputError& error);
 // The control that holds the input `field`; none for the line accounts.
 std::optional<Control> ControlOf(InputField field);
 
@@ -317,9 +317,9 @@ private:
         std::string wanList;
         std::vector<std::string> wans;
         std::vector<std::string> users;
-        // The lines' uplinks, KIND:ARG; while any is filled in, the request
-        // gives every line's, as tolvane-script does.
-        std::vector<std::string> uplinks;
+        // The lines' uplinks; while any is filled in, the request gives every
+        // line's, as tolvane-script does.
+        std::vector<std::optional<Uplink>> uplinks;
     } filled_;
 };
 

@@ -167,9 +167,8 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     std::vector<tolvane::Uplink> uplinks;
     for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
         const tolvane::Uplink pppoe{UplinkKind::Pppoe, footprint.lines[n].wan, {}};
-        uplinks.push_back(request.uplinks.size() == footprint.lines.size()
-                              ? SplitUplink(request.uplinks[n]).value_or(pppoe)
-                              : pppoe);
+        uplinks.push_back(request.uplinks.size() == footprint.lines.size() ? request.uplinks[n]
+                                                                           : pppoe);
     }
     const auto isNewClient = [&](std::size_t n) {
         return KindRow(uplinks[n].kind).newClient && !footprint.lines[n].pppoe.empty();

@@ -306,17 +306,24 @@ std::string_view UplinkSourceName(UplinkSource source) {
     return "interface";
 }
 
-std::string RouterUplink::AsLine() const {
+std::optional<tolvane::Uplink> RouterUplink::AsUplink() const {
     switch (source) {
     case UplinkSource::PppoeClient:
     case UplinkSource::Interface:
-        return FormatUplink({UplinkKind::Existing, name, {}});
+        return tolvane::Uplink{UplinkKind::Existing, name, {}};
     case UplinkSource::DhcpClient:
-        return port.empty() ? std::string() : FormatUplink({UplinkKind::Dhcp, port, {}});
+        return port.empty() ? std::nullopt
+                            : std::optional(tolvane::Uplink{UplinkKind::Dhcp, port, {}});
     case UplinkSource::StaticRoute:
-        return port.empty() ? std::string() : FormatUplink({UplinkKind::Static, port, gateway});
+        return port.empty() ? std::nullopt
+                            : std::optional(tolvane::Uplink{UplinkKind::Static, port, gateway});
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string RouterUplink::AsLine() const {
+    const std::optional<tolvane::Uplink> uplink = AsUplink();
+    return uplink ? FormatUplink(*uplink) : std::string();
 }
 
 namespace {
@@ -479,13 +486,13 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
                  const std::vector<WanCandidate>& candidates, ScriptRequest& request,
                  std::vector<FillChoice>& choices, const NewLine& newLine) {
     const std::vector<RouterUplink> own = RouterUplinks(config);
-    std::vector<std::string> chosen;
+    std::vector<tolvane::Uplink> chosen;
     if (uplinks.chosen) {
         chosen = *uplinks.chosen;
     } else {
         for (const RouterUplink& uplink : own) {
             if (uplink.Offered()) {
-                chosen.push_back(uplink.AsLine());
+                chosen.push_back(*uplink.AsUplink());
             }
         }
     }
@@ -509,8 +516,8 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
     }
     if (chosen.size() + free.size() < count) {
         std::string found;
-        for (const std::string& line : chosen) {
-            found += (found.empty() ? "" : ",") + line;
+        for (const tolvane::Uplink& line : chosen) {
+            found += (found.empty() ? "" : ",") + FormatUplink(line);
         }
         for (const WanCandidate* candidate : free) {
             found +=
@@ -525,15 +532,17 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
     for (std::size_t n = 0; n < count; ++n) {
         const int line = static_cast<int>(n + 1);
         if (n >= chosen.size()) {
-            FillChoice choice = newLine(*free[n - chosen.size()]);
+            const WanCandidate& candidate = *free[n - chosen.size()];
+            FillChoice choice = newLine(candidate);
             choice.line = line;
-            request.uplinks.push_back(choice.value);
+            request.uplinks.push_back({UplinkKind::Pppoe, candidate.name, {}});
             choices.push_back(std::move(choice));
             continue;
         }
         request.uplinks.push_back(chosen[n]);
-        const auto uplink = std::find_if(
-            own.begin(), own.end(), [&](const RouterUplink& u) { return u.AsLine() == chosen[n]; });
+        const auto uplink = std::find_if(own.begin(), own.end(), [&](const RouterUplink& u) {
+            return u.AsUplink() == chosen[n];
+        });
         if (uplink == own.end()) {
             continue; // the admin's own choice, not read from the export
         }
@@ -541,7 +550,7 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
             uplink->source == UplinkSource::StaticRoute ? uplink->gateway : uplink->name;
         choices.push_back({FillField::Uplink,
                            line,
-                           chosen[n],
+                           FormatUplink(chosen[n]),
                            FillReason::RouterUplink,
                            SourceWord(*uplink),
                            true,
@@ -567,10 +576,8 @@ bool FillUplinks(const RouterConfig& config, const UplinkLines& uplinks, std::si
 void KeepOtherUplinks(const RouterConfig& config, ScriptRequest& request,
                       std::vector<FillChoice>& choices) {
     NameSet used;
-    for (const std::string& text : request.uplinks) {
-        if (const std::optional<tolvane::Uplink> uplink = SplitUplink(text)) {
-            used.insert(uplink->port);
-        }
+    for (const tolvane::Uplink& uplink : request.uplinks) {
+        used.insert(uplink.port);
     }
     for (const RouterUplink& uplink : RouterUplinks(config)) {
         if (uplink.disabled || !uplink.defaultRoute || used.count(uplink.name) != 0 ||

@@ -107,11 +107,14 @@ struct RouterUplink {
     std::string section;       // where the export declares it
     std::uint32_t line = 0;
 
-    // As a line: "existing:pppoe-out1", "dhcp:ether1", "static:ether5@198.51.100.1";
-    // empty when the export does not say which port it leaves by.
+    // As a line: an existing interface, a DHCP port or a static port and
+    // gateway; nothing when the export does not say which port it leaves by.
+    std::optional<tolvane::Uplink> AsUplink() const;
+    // The same as KIND:ARG ("existing:pppoe-out1", "static:ether5@198.51.100.1");
+    // empty for none.
     std::string AsLine() const;
     // Enabled, and usable as a line.
-    bool Offered() const { return !disabled && !AsLine().empty(); }
+    bool Offered() const { return !disabled && AsUplink().has_value(); }
 };
 
 // "pppoe-client", "dhcp-client", "route", "interface": stable, for scripts and tests.
@@ -143,10 +146,10 @@ struct ExplicitFields {
 // WAN interfaces.
 struct UplinkLines {
     bool fromRouter = false;
-    // The uplinks (as RouterUplink::AsLine gives them) that become lines, in
-    // line order; unset: every uplink offered, in export order, up to the
+    // The uplinks (as RouterUplink::AsUplink gives them) that become lines,
+    // in line order; unset: every uplink offered, in export order, up to the
     // line count.
-    std::optional<std::vector<std::string>> chosen;
+    std::optional<std::vector<tolvane::Uplink>> chosen;
 };
 
 enum class FillField {

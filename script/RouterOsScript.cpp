@@ -63,7 +63,18 @@ InputError Problem(InputField field, InputProblem problem, std::string value,
     std::string message(FieldName(field));
     message += ": ";
     message += what;
-    return {field, problem, std::move(value), std::move(message)};
+    InputError error{field, problem, std::move(value), std::move(message)};
+    // A line's uplink as a whole is named by its kind.
+    if (field == InputField::Uplinks) {
+        error.part = InputPart::Kind;
+    }
+    return error;
+}
+
+// A problem in one part of a line's uplink.
+InputError InPart(InputPart part, InputError error) {
+    error.part = part;
+    return error;
 }
 
 // A problem in line `n`'s value (from 0).
@@ -374,57 +385,100 @@ std::optional<InputError> CheckNameClashes(const ScriptRequest& request,
 constexpr std::string_view kKindsHint =
     "give pppoe:PORT, existing:INTERFACE, dhcp:PORT or static:PORT@GATEWAY";
 
-// One KIND:ARG a line: pppoe:PORT, existing:INTERFACE, dhcp:PORT or
-// static:PORT@GATEWAY with the gateway a host address.
-std::optional<InputError> ReadUplinks(const std::vector<std::string>& given, int lines,
-                                      std::vector<Uplink>& uplinks) {
+InputError UplinksAndWans() {
+    return Problem(InputField::Uplinks, InputProblem::UplinksAndWans, {},
+                   "given with WAN interfaces, which they replace; give the lines as "
+                   "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
+}
+
+// One line's uplink as the generator takes it: a port or interface named,
+// a static line's gateway a host address, kept in its dotted form.
+std::optional<InputError> CheckUplink(Uplink& uplink, std::size_t n) {
+    // As the admin wrote it: FormatUplink gives back what ReadUplinks read.
+    const std::string item = FormatUplink(uplink);
+    const std::string line = "line " + std::to_string(n + 1) + ": ";
+    if (HasControlCharacter(item)) {
+        return InPart(InputPart::Port,
+                      InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                                     line + Quoted(item) + " holds a control character"),
+                             n));
+    }
+    if (KindRow(uplink.kind).fixedGateway) {
+        if (uplink.port.empty() || uplink.gateway.empty()) {
+            return InPart(uplink.gateway.empty() ? InputPart::Gateway : InputPart::Port,
+                          InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                         line + Quoted(item) +
+                                             " names no port and gateway; give them as "
+                                             "static:ether5@198.51.100.1"),
+                                 n));
+        }
+        const std::string gateway = uplink.gateway;
+        const std::optional<Prefix> host =
+            gateway.find('/') == std::string::npos ? ParsePrefix(gateway + "/32") : std::nullopt;
+        if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
+            return InPart(
+                InputPart::Gateway,
+                InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
+                               line + Quoted(gateway) +
+                                   " is not a gateway's host address such as 198.51.100.1"),
+                       n));
+        }
+        uplink.gateway = FormatAddress(host->address);
+    } else if (uplink.port.empty()) {
+        return InPart(InputPart::Port,
+                      InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                     line + Quoted(item) + " names no " +
+                                         std::string(KindRow(uplink.kind).argument) + "; " +
+                                         std::string(kKindsHint)),
+                             n));
+    }
+    return std::nullopt;
+}
+
+// One uplink a line, each as CheckUplink takes it.
+std::optional<InputError> CheckUplinks(const std::vector<Uplink>& given, int lines,
+                                       std::vector<Uplink>& uplinks) {
     if (given.size() != static_cast<std::size_t>(lines)) {
         return CountProblem(InputField::Uplinks, given.size(), lines);
     }
     for (std::size_t n = 0; n < given.size(); ++n) {
-        const std::string& item = given[n];
-        const std::string line = "line " + std::to_string(n + 1) + ": ";
-        if (HasControlCharacter(item)) {
-            return InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                                  line + Quoted(item) + " holds a control character"),
-                          n);
-        }
-        std::optional<Uplink> split = SplitUplink(item);
-        if (!split) {
-            return InLine(
-                Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
-                        line + Quoted(item) + " is no kind of uplink; " + std::string(kKindsHint)),
-                n);
-        }
-        Uplink uplink = std::move(*split);
-        if (KindRow(uplink.kind).fixedGateway) {
-            if (uplink.port.empty() || uplink.gateway.empty()) {
-                return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                                      line + Quoted(item) +
-                                          " names no port and gateway; give them as "
-                                          "static:ether5@198.51.100.1"),
-                              n);
-            }
-            const std::string gateway = uplink.gateway;
-            const std::optional<Prefix> host = gateway.find('/') == std::string::npos
-                                                   ? ParsePrefix(gateway + "/32")
-                                                   : std::nullopt;
-            if (!host || OverlapsReserved(*host) || host->address == 0xFFFFFFFF) {
-                return InLine(Problem(InputField::Uplinks, InputProblem::NotAGateway, gateway,
-                                      line + Quoted(gateway) +
-                                          " is not a gateway's host address such as 198.51.100.1"),
-                              n);
-            }
-            uplink.gateway = FormatAddress(host->address);
-        } else if (uplink.port.empty()) {
-            return InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
-                                  line + Quoted(item) + " names no " +
-                                      std::string(KindRow(uplink.kind).argument) + "; " +
-                                      std::string(kKindsHint)),
-                          n);
+        Uplink uplink = given[n];
+        if (auto error = CheckUplink(uplink, n)) {
+            return error;
         }
         uplinks.push_back(std::move(uplink));
     }
+    return std::nullopt;
+}
+
+// Line `n`'s uplink as text: KIND:ARG, the static kind's ARG PORT@GATEWAY.
+// What the parts hold is CheckUplink's to say.
+std::optional<InputError> ReadUplinkText(const std::string& item, std::size_t n, Uplink& uplink) {
+    const std::string line = "line " + std::to_string(n + 1) + ": ";
+    if (HasControlCharacter(item)) {
+        return InPart(InputPart::Port,
+                      InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                                     line + Quoted(item) + " holds a control character"),
+                             n));
+    }
+    std::optional<Uplink> split = SplitUplink(item);
+    if (!split) {
+        return InLine(
+            Problem(InputField::Uplinks, InputProblem::UnknownKind, item,
+                    line + Quoted(item) + " is no kind of uplink; " + std::string(kKindsHint)),
+            n);
+    }
+    // "static:ether5" and "static:ether5@" split alike; the refusal quotes
+    // what was written.
+    if (KindRow(split->kind).fixedGateway && item.find('@') == std::string::npos) {
+        return InPart(InputPart::Gateway,
+                      InLine(Problem(InputField::Uplinks, InputProblem::MissingArgument, item,
+                                     line + Quoted(item) +
+                                         " names no port and gateway; give them as "
+                                         "static:ether5@198.51.100.1"),
+                             n));
+    }
+    uplink = std::move(*split);
     return std::nullopt;
 }
 
@@ -459,13 +513,14 @@ std::optional<InputError> CheckUplinkClashes(const std::vector<Uplink>& uplinks,
             if (uses[a].name == uses[b].name && uses[a].line != uses[b].line &&
                 !sessions(uses[a], uses[b])) {
                 const auto line = [](std::size_t n) { return "line " + std::to_string(n + 1); };
-                return InLine(Problem(InputField::Uplinks, InputProblem::SameInterface,
-                                      uses[b].name,
-                                      line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
-                                          Quoted(uses[b].name) + " is " + line(uses[a].line) +
-                                          "'s " + std::string(uses[a].role) +
-                                          " too; give each line its own port and interface"),
-                              uses[b].line);
+                return InPart(
+                    InputPart::Port,
+                    InLine(Problem(InputField::Uplinks, InputProblem::SameInterface, uses[b].name,
+                                   line(uses[b].line) + "'s " + std::string(uses[b].role) + " " +
+                                       Quoted(uses[b].name) + " is " + line(uses[a].line) + "'s " +
+                                       std::string(uses[a].role) +
+                                       " too; give each line its own port and interface"),
+                           uses[b].line));
             }
         }
     }
@@ -514,7 +569,7 @@ std::optional<InputError> AssignSessions(const ScriptRequest& request, InputFiel
         if (session == 1) {
             shared.push_back(line.wan);
         }
-        const bool oneMac = request.version != RouterOsVersion::V7 ||
+        const bool oneMac = !SessionsHaveOwnMac(request.version) ||
                             std::find(request.oneMacPorts.begin(), request.oneMacPorts.end(),
                                       line.wan) != request.oneMacPorts.end();
         if (session > 1 && !oneMac) {
@@ -729,12 +784,10 @@ std::optional<InputError> ReadNotify(const ScriptRequest& request, model::Config
     return std::nullopt;
 }
 
-// Checks a 6.x/7.x request and builds its configuration; the first problem
-// found, in the order of the window's fields, stops it.
-std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
+// The checks that come before the lines' own values, in the window's order of
+// fields: the prefixes, the line count, the LAN, the logins' and weights'.
+std::optional<InputError> CheckBeforeLines(const ScriptRequest& request, model::Config& config) {
     const ScriptParams& params = request.params;
-    config.version = request.version;
-    config.mode = request.mode;
     if (auto error = CheckNamePrefix(InputField::Adslname, params.adslname)) {
         return error;
     }
@@ -773,20 +826,32 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
                        "every line has weight 0; a backup line stands behind a line with a "
                        "weight above 0, so give at least one");
     }
+    return std::nullopt;
+}
+
+// Checks a 6.x/7.x request and builds its configuration; the first problem
+// found, in the order of the window's fields, stops it.
+std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Config& config) {
+    const ScriptParams& params = request.params;
+    config.version = request.version;
+    config.mode = request.mode;
+    if (auto error = CheckBeforeLines(request, config)) {
+        return error;
+    }
+    const int count = *ParseLineCount(params.adslnum);
+    const auto lines = static_cast<std::size_t>(count);
     std::vector<std::string> wans;
     std::vector<Uplink> uplinks;
     if (request.uplinks.empty()) {
         if (auto error = ReadLineNames(InputField::WanInterfaces, request.wanInterfaces,
-                                       params.adslface, *count, wans)) {
+                                       params.adslface, count, wans)) {
             return error;
         }
     } else {
         if (!request.wanInterfaces.empty()) {
-            return Problem(InputField::Uplinks, InputProblem::UplinksAndWans, {},
-                           "given with WAN interfaces, which they replace; give the lines as "
-                           "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
+            return UplinksAndWans();
         }
-        if (auto error = ReadUplinks(request.uplinks, *count, uplinks)) {
+        if (auto error = CheckUplinks(request.uplinks, count, uplinks)) {
             return error;
         }
         for (const Uplink& uplink : uplinks) {
@@ -795,7 +860,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
     }
     std::vector<std::string> pppoes;
     if (auto error = ReadLineNames(InputField::PppoeNames, request.pppoeNames, params.adslname,
-                                   *count, pppoes)) {
+                                   count, pppoes)) {
         return error;
     }
     if (uplinks.empty()) {
@@ -832,7 +897,7 @@ std::optional<InputError> BuildConfig(const ScriptRequest& request, model::Confi
         return error;
     }
     std::vector<std::vector<std::string>> probes;
-    if (auto error = ReadProbes(request.probes, *count, config.internal, probes)) {
+    if (auto error = ReadProbes(request.probes, count, config.internal, probes)) {
         return error;
     }
     config.probes = !probes.empty();
@@ -997,7 +1062,7 @@ std::optional<InputError> ReadSteerValue(const ScriptRequest& request, int rule,
     }
     const bool nameAllowed = given.kind != SteerKind::Sources && !fromList;
     if (nameAllowed && IsHostName(text)) {
-        if (request.version != RouterOsVersion::V7) {
+        if (!ResolvesHostNames(request.version)) {
             return InRule(InputProblem::NotForThisVersion, rule, given, std::string(text),
                           shown + " is a host name; only RouterOS 7.x scripts give the router "
                                   "host names to resolve: give its addresses instead");
@@ -1175,6 +1240,64 @@ ScriptResult Failed(InputError error) {
 }
 
 } // namespace
+
+std::optional<InputError> ReadUplinks(const std::vector<std::string>& texts,
+                                      ScriptRequest& request) {
+    std::vector<Uplink> uplinks;
+    std::optional<InputError> unread;
+    for (std::size_t n = 0; n < texts.size() && !unread; ++n) {
+        Uplink uplink;
+        unread = ReadUplinkText(texts[n], n, uplink);
+        uplinks.push_back(std::move(uplink));
+    }
+    if (!unread) {
+        request.uplinks = std::move(uplinks);
+        return std::nullopt;
+    }
+    if (request.version == RouterOsVersion::V3) {
+        return unread;
+    }
+    // What the generator would have found first, had the text been read.
+    model::Config scratch;
+    if (auto error = CheckBeforeLines(request, scratch)) {
+        return error;
+    }
+    if (!request.wanInterfaces.empty()) {
+        return UplinksAndWans();
+    }
+    const int count = *ParseLineCount(request.params.adslnum);
+    if (texts.size() != static_cast<std::size_t>(count)) {
+        return CountProblem(InputField::Uplinks, texts.size(), count);
+    }
+    for (std::size_t n = 0; n + 1 < uplinks.size(); ++n) {
+        if (auto error = CheckUplink(uplinks[n], n)) {
+            return error;
+        }
+    }
+    return unread;
+}
+
+std::optional<std::vector<std::string>> ExpandSessions(const std::vector<std::string>& texts,
+                                                       std::string& refused) {
+    std::vector<std::string> lines;
+    for (const std::string& item : texts) {
+        const std::size_t star = item.rfind('*');
+        const std::optional<Uplink> split =
+            star == std::string::npos ? std::nullopt : SplitUplink(item.substr(0, star));
+        if (!split || split->kind != UplinkKind::Pppoe) {
+            lines.push_back(item);
+            continue;
+        }
+        const auto count = ParseDecimal(std::string_view(item).substr(star + 1),
+                                        static_cast<std::uint32_t>(kMaxSessionsPerPort));
+        if (!count || *count < 1) {
+            refused = item;
+            return std::nullopt;
+        }
+        lines.insert(lines.end(), *count, item.substr(0, star));
+    }
+    return lines;
+}
 
 std::optional<int> ParseLineCount(std::string_view text) {
     // Digits only, with no sign, blank or leading zero, which the router's

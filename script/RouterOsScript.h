@@ -42,6 +42,31 @@ constexpr std::optional<RouterOsVersion> VersionOfMajor(int major) {
     return std::nullopt;
 }
 
+// Whether a port's new PPPoE clients after the first each dial on a virtual
+// interface with a MAC of its own (7.x), or all with the port's one MAC.
+constexpr bool SessionsHaveOwnMac(RouterOsVersion version) {
+    switch (version) {
+    case RouterOsVersion::V3:
+    case RouterOsVersion::V6:
+        return false;
+    case RouterOsVersion::V7:
+        return true;
+    }
+    return false; // not reached: every version has its case
+}
+
+// Whether the script may give the router host names to resolve (7.x).
+constexpr bool ResolvesHostNames(RouterOsVersion version) {
+    switch (version) {
+    case RouterOsVersion::V3:
+    case RouterOsVersion::V6:
+        return false;
+    case RouterOsVersion::V7:
+        return true;
+    }
+    return false; // not reached: every version has its case
+}
+
 inline constexpr int kMinLines = 1;
 inline constexpr int kMaxLines = 64;
 inline constexpr int kMinWeight = 1;
@@ -72,7 +97,7 @@ enum class InputField {
     Direct,        // destinations that are never balanced
     Probes,        // the per-line probe hosts
     KeepUplinks,   // the interfaces whose own default routes stay ahead of the lines'
-    Uplinks,       // the per-line uplinks, KIND:ARG
+    Uplinks,       // the per-line uplinks
     Steering,      // the rules that send chosen traffic by a chosen line
     Classifier,    // PCC's classifier
     Notify,        // how the lines' changes are told, the web hook's body, the hold-down
@@ -151,6 +176,10 @@ NoticeList SplitNotices(std::string_view text);
 // range is checked with the rest of the request.
 std::optional<int> ParseNotifyHold(std::string_view text);
 
+// Which part of a line's uplink a problem is in, so that a window can put the
+// cursor in the cell that holds it. Whole: a value without parts.
+enum class InputPart { Whole, Kind, Port, Gateway };
+
 struct InputError {
     InputField field;
     InputProblem problem;
@@ -158,6 +187,9 @@ struct InputError {
     std::string message; // one English line naming the field; values shown escaped and cut
     int line = 0;        // 1-based: the line whose value it is; 0 for a value of all lines
     int rule = 0;        // Steering: the 1-based rule it is in
+    // Uplinks: the kind, port or gateway at fault; the kind for the line as a
+    // whole. Whole for every other field.
+    InputPart part = InputPart::Whole;
 };
 
 struct ScriptRequest {
@@ -177,11 +209,11 @@ struct ScriptRequest {
     // WAN interface per line.
     std::vector<std::string> wanInterfaces;
     // 6.x/7.x: empty (every line a new PPPoE client, from wanInterfaces), or
-    // one uplink per line as KIND:ARG: "pppoe:PORT" (a new PPPoE client),
-    // "existing:IFACE" (an interface used as it is), "dhcp:PORT" (a DHCP
-    // client's lease) or "static:PORT@GATEWAY" (a fixed gateway). Given, it
-    // replaces wanInterfaces; pppoeNames and logins apply to pppoe: lines.
-    std::vector<std::string> uplinks;
+    // one uplink per line: a new PPPoE client on a port, an interface used as
+    // it is, a DHCP client's lease or a fixed gateway (ReadUplinks reads them
+    // from KIND:ARG text). Given, it replaces wanInterfaces; pppoeNames and
+    // logins apply to the new PPPoE clients.
+    std::vector<Uplink> uplinks;
     // 7.x: ports with several new PPPoE clients whose sessions all dial on
     // the port with its one MAC, as on 6.x; on the others each session after
     // the first dials on a virtual interface with a MAC of its own.
@@ -226,6 +258,20 @@ struct ScriptRequest {
     // each written as a "# " line, escaped as a string's body is.
     std::vector<std::string> notes;
 };
+
+// The lines' uplinks written as KIND:ARG, one a line, into
+// `request.uplinks`. Text that is no uplink (no kind, a control character, a
+// static line without @GATEWAY) is refused with the error GenerateScript
+// would give for it, unless the generator finds another first: that one is
+// given, as if the text had reached the generator.
+std::optional<InputError> ReadUplinks(const std::vector<std::string>& texts,
+                                      ScriptRequest& request);
+
+// "pppoe:PORT*N" is N lines of pppoe:PORT, sessions on one port; every other
+// item stays as it is. Nothing when N is not from 1 to kMaxSessionsPerPort:
+// `refused` is then the item.
+std::optional<std::vector<std::string>> ExpandSessions(const std::vector<std::string>& texts,
+                                                       std::string& refused);
 
 // Something the script is written with but the router will not like yet.
 struct ScriptWarning {

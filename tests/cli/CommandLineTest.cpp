@@ -37,7 +37,7 @@ std::string Summary(const ScriptOptions& options) {
                               (g.pppoeUsers ? "u" : "") + (g.keepUplinks ? "k" : "");
     return std::string("action=") + actions[static_cast<int>(options.action)] +
            " mode=" + (r.mode == BalanceMode::Pcc ? "pcc" : "nth") +
-           " ros=" + versions[static_cast<int>(r.version)] + " uplinks=" + Joined(r.uplinks) +
+           " ros=" + versions[static_cast<int>(r.version)] + " uplinks=" + Joined(options.uplinks) +
            " adslname=" + r.params.adslname + " adslnum=" + r.params.adslnum +
            " adslvmip=" + r.params.adslvmip + " adslface=" + r.params.adslface +
            " lanip=" + r.params.lanip + " logins=" + logins + " weights=" + weights +

@@ -125,6 +125,16 @@ TEST_F(ScriptCommandTest, RefusalsExit2WithOneLineAndNoOutput) {
          "uplinks: 2 given for 1 line; give one per line"},
         {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--uplinks", "dhcp:ether1,dhcp:ether1"},
          "uplinks: line 2's DHCP port \"ether1\" is line 1's DHCP port too"},
+        // Text that is no uplink, refused where the generator would come to it.
+        {{"--ros", "7", "--mode", "nth", "--uplinks", "lte:lte1,pppoe:ether2"},
+         "uplinks: 2 given for 3 lines; give one per line"},
+        {{"--ros", "7", "--mode", "nth", "--adslnum", "2", "--lanip", "10.0.0.1/24", "--uplinks",
+          "lte:lte1,pppoe:ether2"},
+         "LAN (lanip): "},
+        {{"--ros", "7", "--status", "--adslnum", "2", "--uplinks", "dhcp:,lte:lte1"},
+         "uplinks: line 1: \"dhcp:\" names no port"},
+        {{"--ros", "7", "--undo", "--adslnum", "2", "--uplinks", "dhcp:ether1,static:ether5"},
+         "uplinks: line 2: \"static:ether5\" names no port and gateway"},
         {{"--ros", "7", "--mode", "pcc", "--adslnum", "2", "--uplinks", "dhcp:ether1,dhcp:ether2",
           "--weights", "0,0"},
          "weights: every line has weight 0"},
@@ -383,7 +393,7 @@ TEST_F(ScriptCommandTest, ARouterDialingTwoLinesIsBalancedWithItsOwnClients) {
     ScriptRequest probe;
     probe.version = RouterOsVersion::V7;
     probe.params.adslnum = "1";
-    probe.uplinks = {"existing:pppoe-out1"};
+    probe.uplinks = {{UplinkKind::Existing, "pppoe-out1", {}}};
     const FootprintResult described = DescribeScript(probe);
     if (described.error || described.footprint.lines.empty() ||
         !described.footprint.lines[0].pppoe.empty()) {

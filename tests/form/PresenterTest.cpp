@@ -6,6 +6,7 @@
 #include "form/Texts.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/FormViewContract.h"
+#include "tests/support/Uplinks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace tolvane::form {
 namespace {
 
 using testing::ReadFixture;
+using testing::UplinkTexts;
 
 template <class Value>
 Value Find(const std::map<Control, Value>& values, Control control, Value otherwise) {
@@ -1407,7 +1409,7 @@ TEST_F(ExportPresenterTest, ReadingFillsTheFieldsAndTheAccountsAndListsTheFindin
     EXPECT_EQ(rows[1].kind, UplinkKind::Pppoe);
     EXPECT_EQ(rows[1].wan, "ether2");
     EXPECT_EQ(rows[1].user, kPlaceholderPppoeLogin);
-    EXPECT_EQ(presenter.ReadRequest().uplinks,
+    EXPECT_EQ(UplinkTexts(presenter.ReadRequest().uplinks),
               (std::vector<std::string>{"existing:pppoe-out1", "pppoe:ether2"}));
 
     const auto lines = Listed();
@@ -1941,7 +1943,7 @@ TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOn
     Rows();
     view.edit = nullptr;
     ScriptRequest request = presenter.ReadRequest();
-    EXPECT_EQ(request.uplinks,
+    EXPECT_EQ(UplinkTexts(request.uplinks),
               (std::vector<std::string>{"pppoe:WAN-1", "static:ether5@198.51.100.1"}));
     EXPECT_TRUE(request.wanInterfaces.empty());
     EXPECT_EQ(request.weights, (std::vector<int>{1, 0}));
@@ -1958,7 +1960,7 @@ TEST_F(ExportPresenterTest, TheLinesKindsGoIntoTheRequestAndClearPutsTheFilledOn
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].kind, UplinkKind::Static);
     EXPECT_EQ(rows[1].gateway, "198.51.100.1");
-    EXPECT_EQ(presenter.ReadRequest().uplinks,
+    EXPECT_EQ(UplinkTexts(presenter.ReadRequest().uplinks),
               (std::vector<std::string>{"pppoe:WAN-1", "static:ether5@198.51.100.1"}));
 
     // Nothing typed: what the export filled in goes back whole.

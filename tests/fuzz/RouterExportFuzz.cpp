@@ -98,8 +98,8 @@ void Check(std::string_view bytes, bool planted) {
         for (const tolvane::PppoeLogin& login : filled.request.logins) {
             shown += login.user + login.password;
         }
-        for (const std::string& uplink : filled.request.uplinks) {
-            shown += uplink;
+        for (const tolvane::Uplink& uplink : filled.request.uplinks) {
+            shown += tolvane::FormatUplink(uplink);
         }
     }
     if (planted) {

@@ -142,9 +142,15 @@ void FuzzV6V7(tolvane::RouterOsVersion version, tolvane::BalanceMode mode,
     const bool uplinks = (flags & 8) != 0;
     if (uplinks) {
         constexpr const char* kKinds[] = {"pppoe:", "existing:", "dhcp:", "static:", ""};
+        std::vector<std::string> texts;
         for (int i = 0; i < lines; ++i) {
-            request.uplinks.push_back(kKinds[input.ConsumeIntegralInRange(0, 4)] +
-                                      input.ConsumeRandomLengthString(24));
+            texts.push_back(kKinds[input.ConsumeIntegralInRange(0, 4)] +
+                            input.ConsumeRandomLengthString(24));
+        }
+        if (const auto unread = tolvane::ReadUplinks(texts, request)) {
+            Require(!unread->message.empty(), "an error without a message");
+            RequireHonestLine(unread->message, "message shows other text than it holds");
+            return;
         }
     }
     if ((flags & 4) != 0) {

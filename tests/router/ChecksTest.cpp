@@ -2,6 +2,7 @@
 
 #include "router/Checks.h"
 #include "RouterFixture.h"
+#include "Uplinks.h"
 #include "router/ExportReader.h"
 #include "router/Fill.h"
 
@@ -15,6 +16,8 @@
 
 namespace tolvane::router {
 namespace {
+
+using tolvane::testing::UplinksOf;
 
 // A 7.x router on which a two-line script for ether2 and ether3 clashes
 // with nothing.
@@ -530,7 +533,7 @@ TEST(CheckRequest, ASectionTheExportCouldNotPrintLeavesItsChecksUnmade) {
     // told either, which is said instead of an error.
     ScriptRequest asIs = TwoLines();
     asIs.wanInterfaces.clear();
-    asIs.uplinks = {"existing:pppoe-out1", "pppoe:ether3"};
+    asIs.uplinks = UplinksOf({"existing:pppoe-out1", "pppoe:ether3"});
     std::string text(kClean);
     text.insert(text.find('\n') + 1, "#error exporting \"/interface/pppoe-client\"\n");
     const std::vector<std::string> lines = Lines(Check(text, asIs));
@@ -596,7 +599,7 @@ TEST(CheckRequest, LinesAreCheckedByTheirKind) {
     for (const auto& c : cases) {
         ScriptRequest request = TwoLines();
         request.wanInterfaces.clear();
-        request.uplinks = c.uplinks;
+        request.uplinks = UplinksOf(c.uplinks);
         request.pppoeNames = c.pppoeNames;
         const std::vector<Finding> findings = Check(text, request);
         const std::string all = [&] {

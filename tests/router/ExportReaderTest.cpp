@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -377,59 +376,6 @@ TEST(ReadExport, RemovedItemsAreGone) {
 
 namespace tolvane::router {
 namespace {
-
-// Item counts that grow with the file must not make the read, the fill-in,
-// the checks or the summary grow faster: four times the items may take no
-// more than ten times as long (a quadratic step would take sixteen).
-TEST(ReadExport, ManyDistinctItemsTakeLinearTime) {
-    const auto make = [](int count) {
-        std::string text = "# by RouterOS 7.16\n";
-        const auto each = [&](const char* menu, const auto& line) {
-            text += menu;
-            for (int i = 0; i < count; ++i) {
-                text += line(std::to_string(i));
-            }
-        };
-        each("/interface ethernet\n", [](const std::string& i) {
-            return "set [ find default-name=ether" + i + " ] name=p" + i + "\n";
-        });
-        each("/interface pppoe-client\n", [](const std::string& i) {
-            return "add interface=p" + i + " name=c" + i + "\nset [ find name=c" + i +
-                   " ] user=u\nremove c" + i + "\n";
-        });
-        each("/interface list member\n",
-             [](const std::string& i) { return "add interface=p" + i + " list=L" + i + "\n"; });
-        each("/interface bridge port\n",
-             [](const std::string& i) { return "add bridge=b interface=q" + i + "\n"; });
-        each("/ip address\n", [](const std::string& i) {
-            return "add address=10." + std::to_string(std::stoi(i) / 256 % 256) + "." +
-                   std::to_string(std::stoi(i) % 256) + ".1/24 interface=p" + i + "\n";
-        });
-        return text;
-    };
-    const auto seconds = [&](int count) {
-        const std::string text = make(count);
-        double best = 1e9;
-        for (int run = 0; run < 2; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            const ExportResult result = ReadExport(text);
-            EXPECT_TRUE(result.config);
-            ScriptRequest request;
-            request.version = RouterOsVersion::V7;
-            request.params.adslnum = "2";
-            const FillResult filled = FillRequest(*result.config, request, {});
-            CheckRequest(*result.config, filled.request);
-            SummaryJson(*result.config, false);
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    const double small = seconds(5000);
-    const double large = seconds(20000);
-    EXPECT_LT(large, 10 * small) << small << " s for 5000 of each, " << large << " s for 20000";
-}
 
 // What the IPsec and DNS findings read: enabled policies that are no
 // template, the resolvers as listed, and the masquerade's IPsec matcher.

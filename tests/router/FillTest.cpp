@@ -2,6 +2,7 @@
 
 #include "router/Fill.h"
 #include "RouterFixture.h"
+#include "Uplinks.h"
 #include "router/ExportReader.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 
 namespace tolvane::router {
 namespace {
+
+using tolvane::testing::UplinksOf;
+using tolvane::testing::UplinkTexts;
 
 RouterConfig Read(std::string_view text) {
     auto result = ReadExport(text);
@@ -431,7 +435,7 @@ TEST(RouterUplinks, ADisabledPortDisablesItsUplink) {
 }
 
 UplinkLines FromRouter(std::optional<std::vector<std::string>> chosen = std::nullopt) {
-    return {true, std::move(chosen)};
+    return {true, chosen ? std::optional(UplinksOf(*chosen)) : std::nullopt};
 }
 
 // Asked for, the router's own uplinks are the first lines, the rest new
@@ -490,7 +494,7 @@ TEST(FillRequest, TheRoutersUplinksBecomeTheLinesWhenAsked) {
         SCOPED_TRACE(c.what);
         const RouterConfig config = Read(c.text);
         const FillResult result = FillRequest(config, Lines(c.lines), {}, c.uplinks);
-        EXPECT_EQ(result.request.uplinks, c.expected);
+        EXPECT_EQ(UplinkTexts(result.request.uplinks), c.expected);
         EXPECT_EQ(result.request.keepUplinks, c.kept);
         if (!c.expected.empty()) {
             // Lines of kinds replace WAN interfaces, and need no login.
@@ -511,7 +515,7 @@ TEST(FillRequest, UplinksTheAdminGaveOrWanInterfacesAreNeverReplaced) {
     EXPECT_EQ(result.request.wanInterfaces, request.wanInterfaces);
 
     request = Lines("2");
-    request.uplinks = {"pppoe:ether4", "existing:pppoe-out2"};
+    request.uplinks = UplinksOf({"pppoe:ether4", "existing:pppoe-out2"});
     given = {};
     given.uplinks = true;
     result = FillRequest(config, request, given, FromRouter());

@@ -1,11 +1,13 @@
 #include "Fixture.h"
 #include "RouterOsCommand.h"
+#include "Uplinks.h"
 #include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -14,6 +16,8 @@
 
 namespace tolvane {
 namespace {
+
+using testing::UplinksOf;
 
 using testing::Command;
 using testing::ParseFlatScript;
@@ -548,9 +552,13 @@ TEST(GenerateScript, UplinksAreRefusedNamingTheLineAndTheValue) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.message);
             ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
-            request.uplinks = c.uplinks;
+            // Text that is no uplink is refused as it is read.
+            const std::optional<InputError> unread = ReadUplinks(c.uplinks, request);
+            const auto refusal = [&](ScriptResult (*generate)(const ScriptRequest&)) {
+                return unread ? ScriptResult{{}, unread, {}} : generate(request);
+            };
             for (const ScriptResult& result :
-                 {GenerateScript(request), GenerateUndoScript(request)}) {
+                 {refusal(GenerateScript), refusal(GenerateUndoScript)}) {
                 ASSERT_TRUE(result.error);
                 EXPECT_EQ(result.error->field, c.field);
                 EXPECT_EQ(result.error->problem, c.problem);
@@ -559,18 +567,18 @@ TEST(GenerateScript, UplinksAreRefusedNamingTheLineAndTheValue) {
                     << result.error->message;
                 EXPECT_TRUE(result.text.empty());
             }
-            EXPECT_TRUE(DescribeScript(request).error);
+            EXPECT_TRUE(unread || DescribeScript(request).error);
         }
     }
     // With WAN interfaces as well, the two would say different things.
     ScriptRequest both = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
-    both.uplinks = {"pppoe:ether2", "dhcp:ether1"};
+    both.uplinks = UplinksOf({"pppoe:ether2", "dhcp:ether1"});
     both.wanInterfaces = {"ether2", "ether3"};
     ASSERT_TRUE(GenerateScript(both).error);
     EXPECT_EQ(GenerateScript(both).error->problem, InputProblem::UplinksAndWans);
     // A kept uplink that is a line's port is a line, not kept.
     ScriptRequest kept = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
-    kept.uplinks = {"pppoe:ether2", "dhcp:ether1"};
+    kept.uplinks = UplinksOf({"pppoe:ether2", "dhcp:ether1"});
     kept.keepUplinks = {"ether1"};
     ASSERT_TRUE(GenerateScript(kept).error);
     EXPECT_EQ(GenerateScript(kept).error->problem, InputProblem::UplinkIsLine);
@@ -578,7 +586,7 @@ TEST(GenerateScript, UplinksAreRefusedNamingTheLineAndTheValue) {
     ScriptRequest plain = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
     plain.wanInterfaces = {"ether2", "ether3"};
     ScriptRequest asUplinks = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
-    asUplinks.uplinks = {"pppoe:ether2", "pppoe:ether3"};
+    asUplinks.uplinks = UplinksOf({"pppoe:ether2", "pppoe:ether3"});
     const std::string header = "# tolvane for RouterOS 7.x: lines 2 (pppoe:ether2, pppoe:ether3)";
     std::string written = GenerateScript(asUplinks).text;
     ASSERT_TRUE(written.starts_with(header));
@@ -587,11 +595,179 @@ TEST(GenerateScript, UplinksAreRefusedNamingTheLineAndTheValue) {
         << "all but the header's first line";
 }
 
+// Text that is no uplink is refused as it is read, but only where the
+// generator would have come to it: a refusal it finds first wins.
+TEST(ReadUplinks, RefusesTextWhereTheGeneratorWouldComeToIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> uplinks;
+        std::function<void(ScriptRequest&)> change;
+        InputField field;
+        InputProblem problem;
+        int line;
+    };
+    const auto none = [](ScriptRequest&) {};
+    const std::vector<Case> cases = {
+        {"alone",
+         {"pppoe:ether2", "lte:lte1"},
+         none,
+         InputField::Uplinks,
+         InputProblem::UnknownKind,
+         2},
+        {"a prefix before it",
+         {"lte:lte1", "pppoe:ether2"},
+         [](ScriptRequest& r) { r.params.adslname.clear(); },
+         InputField::Adslname,
+         InputProblem::EmptyName,
+         0},
+        {"the LAN before it",
+         {"lte:lte1", "pppoe:ether2"},
+         [](ScriptRequest& r) { r.params.lanip = "10.0.0.1/24"; },
+         InputField::Lanip,
+         InputProblem::HostBitsSet,
+         0},
+        {"the weights before it",
+         {"lte:lte1", "pppoe:ether2"},
+         [](ScriptRequest& r) {
+             r.weights = {0, 0};
+         },
+         InputField::Weights,
+         InputProblem::NoWeightedLine,
+         0},
+        {"WAN interfaces as well",
+         {"lte:lte1", "pppoe:ether2"},
+         [](ScriptRequest& r) {
+             r.wanInterfaces = {"ether2", "ether3"};
+         },
+         InputField::Uplinks,
+         InputProblem::UplinksAndWans,
+         0},
+        {"the count before it",
+         {"lte:lte1", "pppoe:ether2"},
+         [](ScriptRequest& r) { r.params.adslnum = "3"; },
+         InputField::Uplinks,
+         InputProblem::CountMismatch,
+         0},
+        {"an earlier line's gateway",
+         {"static:ether5@198.51.100", "lte:lte1"},
+         none,
+         InputField::Uplinks,
+         InputProblem::NotAGateway,
+         1},
+        {"an earlier line's missing port",
+         {"dhcp:", "lte:lte1"},
+         none,
+         InputField::Uplinks,
+         InputProblem::MissingArgument,
+         1},
+        {"a later line's gateway after it",
+         {"lte:lte1", "static:ether5@198.51.100"},
+         none,
+         InputField::Uplinks,
+         InputProblem::UnknownKind,
+         1},
+        {"a static line without its gateway",
+         {"pppoe:ether2", "static:ether5"},
+         none,
+         InputField::Uplinks,
+         InputProblem::MissingArgument,
+         2},
+        {"a control character in the kind",
+         {"pp\x1boe:ether2", "pppoe:ether3"},
+         none,
+         InputField::Uplinks,
+         InputProblem::ControlCharacter,
+         1},
+        {"the probes come after it",
+         {"pppoe:ether2", "lte:lte1"},
+         [](ScriptRequest& r) {
+             r.probes = {"10.0.0.1", "10.0.0.2"};
+         },
+         InputField::Uplinks,
+         InputProblem::UnknownKind,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+        c.change(request);
+        const std::optional<InputError> error = ReadUplinks(c.uplinks, request);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->field, c.field) << error->message;
+        EXPECT_EQ(error->problem, c.problem) << error->message;
+        EXPECT_EQ(error->line, c.line) << error->message;
+        EXPECT_TRUE(request.uplinks.empty()) << "a refused text leaves the request as it was";
+    }
+    // Read, each becomes the uplink it says; the generator takes it from there.
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "3");
+    ASSERT_FALSE(ReadUplinks({"static:a@b@198.51.100.1", "existing:pppoe-out1", "dhcp:"}, request));
+    EXPECT_EQ(request.uplinks, (std::vector<Uplink>{{UplinkKind::Static, "a@b", "198.51.100.1"},
+                                                    {UplinkKind::Existing, "pppoe-out1", {}},
+                                                    {UplinkKind::Dhcp, "", {}}}));
+    EXPECT_EQ(GenerateScript(request).error->problem, InputProblem::MissingArgument);
+}
+
+// A refusal of a line's uplink says which part is at fault, for the window's
+// cell: read from text or made by the generator alike.
+TEST(GenerateScript, AnUplinksRefusalNamesThePartAtFault) {
+    struct Case {
+        std::vector<std::string> uplinks;
+        InputPart part;
+    };
+    const std::vector<Case> cases = {
+        {{"pppoe:ether2", "lte:lte1"}, InputPart::Kind},
+        {{"pppoe:ether2", "pp\x1boe:ether3"}, InputPart::Port},
+        {{"pppoe:ether2", "dhcp:eth\x1b"}, InputPart::Port},
+        {{"pppoe:ether2", "dhcp:"}, InputPart::Port},
+        {{"pppoe:ether2", "static:@198.51.100.1"}, InputPart::Port},
+        {{"pppoe:ether2", "static:ether5"}, InputPart::Gateway},
+        {{"pppoe:ether2", "static:ether5@"}, InputPart::Gateway},
+        {{"pppoe:ether2", "static:ether5@198.51.100.0/24"}, InputPart::Gateway},
+        {{"pppoe:ether2", "dhcp:ether2"}, InputPart::Port},
+        {{"pppoe:ether2", "pppoe:ether2", "pppoe:ether2", "pppoe:ether2", "pppoe:ether2",
+          "pppoe:ether2", "pppoe:ether2", "pppoe:ether2", "pppoe:ether2"},
+         InputPart::Kind},
+        {{"dhcp:ether1"}, InputPart::Kind}, // too few: the lines as a whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uplinks.back());
+        ScriptRequest request =
+            Request(RouterOsVersion::V7, BalanceMode::Pcc,
+                    c.uplinks.size() == 1 ? "2" : std::to_string(c.uplinks.size()));
+        std::optional<InputError> error = ReadUplinks(c.uplinks, request);
+        if (!error) {
+            error = GenerateScript(request).error;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->field, InputField::Uplinks) << error->message;
+        EXPECT_EQ(error->part, c.part) << error->message;
+    }
+    // Every other field's value has no parts.
+    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
+    request.params.lanip = "10.0.0.1/24";
+    ASSERT_FALSE(ReadUplinks({"static:ether5", "pppoe:ether2"}, request) == std::nullopt);
+    EXPECT_EQ(ReadUplinks({"static:ether5", "pppoe:ether2"}, request)->part, InputPart::Whole);
+}
+
+// "pppoe:PORT*N" is N sessions on the port; only a new PPPoE client counts them.
+TEST(ExpandSessions, CountsOutSessionsOnAPort) {
+    std::string refused;
+    EXPECT_EQ(ExpandSessions({"pppoe:ether1*3", "dhcp:ether5*2", "pppoe:ether2", "x*2"}, refused),
+              (std::vector<std::string>{"pppoe:ether1", "pppoe:ether1", "pppoe:ether1",
+                                        "dhcp:ether5*2", "pppoe:ether2", "x*2"}));
+    for (const std::string item : {"pppoe:ether1*0", "pppoe:ether1*9", "pppoe:ether1*+2",
+                                   "pppoe:ether1*", "pppoe:ether1*01x"}) {
+        refused.clear();
+        EXPECT_FALSE(ExpandSessions({"dhcp:ether5", item}, refused)) << item;
+        EXPECT_EQ(refused, item);
+    }
+}
+
 // What the footprint says of each kind, for the export's checks.
 TEST(GenerateScript, TheFootprintNamesEachLinesKindAndInterface) {
     ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "4");
-    request.uplinks = {"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1",
-                       "static:ether5@198.51.100.1"};
+    request.uplinks = UplinksOf(
+        {"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1", "static:ether5@198.51.100.1"});
     request.weights = {2, 1, 1, 0};
     const FootprintResult described = DescribeScript(request);
     ASSERT_FALSE(described.error) << described.error->message;
@@ -825,7 +1001,7 @@ TEST(GenerateScript, SessionsOnOnePortAreRefusedPastWhatTheRouterCanGive) {
     for (const Case& c : cases) {
         ScriptRequest request =
             Request(c.version, BalanceMode::Pcc, std::to_string(c.uplinks.size()));
-        request.uplinks = c.uplinks;
+        request.uplinks = UplinksOf(c.uplinks);
         request.pppoeNames = c.pppoes;
         request.keepUplinks = c.keep;
         request.oneMacPorts = c.oneMac;
@@ -838,7 +1014,7 @@ TEST(GenerateScript, SessionsOnOnePortAreRefusedPastWhatTheRouterCanGive) {
     }
     // What 7.x refuses as a name clash, 6.x dials on the port, where no name is added.
     ScriptRequest six = Request(RouterOsVersion::V6, BalanceMode::Pcc, "3");
-    six.uplinks = {"pppoe:ether2", "pppoe:ether2", "pppoe:ether3"};
+    six.uplinks = UplinksOf({"pppoe:ether2", "pppoe:ether2", "pppoe:ether3"});
     six.pppoeNames = {"ether2-session2", "b", "c"};
     EXPECT_FALSE(GenerateScript(six).error);
 }
@@ -1258,7 +1434,7 @@ TEST(GenerateScript, ProbesThatAreAGatewayAreRefused) {
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         for (const Case& c : cases) {
             ScriptRequest request = Request(version, BalanceMode::Nth, "2");
-            request.uplinks = c.uplinks;
+            request.uplinks = UplinksOf(c.uplinks);
             request.probes = c.probes;
             SCOPED_TRACE(c.message);
             const ScriptResult result = GenerateScript(request);

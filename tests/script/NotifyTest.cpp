@@ -4,6 +4,7 @@
 #include "RouterModel.h"
 #include "RouterOsCommand.h"
 #include "RouterOsString.h"
+#include "Uplinks.h"
 #include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 
 namespace tolvane {
 namespace {
+
+using testing::UplinksOf;
 
 using testing::Command;
 using testing::DefaultConfiguration;
@@ -303,7 +306,7 @@ TEST(Notify, HostileValuesReachTheWatchersWholeAfterTwoReadings) {
             SCOPED_TRACE(c.url + " | " + c.body + " | " + c.iface);
             ScriptRequest request = Watched(version, {"webhook:" + c.url, "email:ops@example.net"});
             request.notifyBody = c.body;
-            request.uplinks = {"existing:" + c.iface, "pppoe:ether2", "pppoe:ether3"};
+            request.uplinks = UplinksOf({"existing:" + c.iface, "pppoe:ether2", "pppoe:ether3"});
             request.wanInterfaces.clear();
             const ScriptResult result = GenerateScript(request);
             ASSERT_FALSE(result.error) << result.error->message;
@@ -560,7 +563,7 @@ TEST(Status, ReadsOnlyAndFindsTheLinesItems) {
         SCOPED_TRACE(MajorNumber(version));
         Router router = DefaultConfiguration(version, {"ether6"});
         ScriptRequest request = Watched(version, {});
-        request.uplinks = {"pppoe:ether2", "dhcp:ether6", "static:ether3@192.168.4.1"};
+        request.uplinks = UplinksOf({"pppoe:ether2", "dhcp:ether6", "static:ether3@192.168.4.1"});
         request.wanInterfaces.clear();
         router.menus["/ip dhcp-client"].push_back({{"interface", "ether6"}, {"disabled", "no"}});
         router.menus["/ip route"].push_back(

@@ -5,6 +5,7 @@
 
 #include "RouterModel.h"
 #include "RouterOsCommand.h"
+#include "Uplinks.h"
 #include "script/RouterOsScript.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 
 namespace tolvane {
 namespace {
+
+using testing::UplinksOf;
 
 using testing::Address;
 using testing::Command;
@@ -1439,8 +1442,8 @@ ScriptRequest MixedRequest(RouterOsVersion version, BalanceMode mode) {
     request.version = version;
     request.mode = mode;
     request.params.adslnum = "4";
-    request.uplinks = {"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1",
-                       "static:ether5@198.51.100.1"};
+    request.uplinks = UplinksOf(
+        {"pppoe:ether2", "existing:pppoe-out1", "dhcp:ether1", "static:ether5@198.51.100.1"});
     request.weights = {2, 1, 1, 0};
     return request;
 }
@@ -1512,7 +1515,7 @@ TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
                 request.version = version;
                 request.mode = mode;
                 request.params.adslnum = std::to_string(c.uplinks.size());
-                request.uplinks = c.uplinks;
+                request.uplinks = UplinksOf(c.uplinks);
                 request.weights = c.weights;
                 const auto isLine = [&](const char* uplink) {
                     return std::find(c.uplinks.begin(), c.uplinks.end(), uplink) != c.uplinks.end();
@@ -1804,7 +1807,7 @@ TEST(RouterModel, StaticLinesAtOneAddressKeepTheirPortsAndAreLeftWhenTheirModemI
         SCOPED_TRACE(VersionName(version));
         ScriptRequest request = MixedRequest(version, BalanceMode::Nth);
         request.params.adslnum = "2";
-        request.uplinks = {"static:ether4@192.168.1.1", "static:ether5@192.168.1.1"};
+        request.uplinks = UplinksOf({"static:ether4@192.168.1.1", "static:ether5@192.168.1.1"});
         request.weights = {};
         request.keepUplinks = {"pppoe-out1"}; // the admin's own, no line
         Router router = UplinkRouter(version, false);
@@ -1913,7 +1916,7 @@ TEST(RouterModel, OtherUplinksDefaultRoutesStopTheScriptUnlessKeptAhead) {
             request.version = version;
             request.mode = BalanceMode::Nth;
             request.params.adslnum = "1";
-            request.uplinks = {"pppoe:ether2"};
+            request.uplinks = UplinksOf({"pppoe:ether2"});
             request.keepUplinks = {"pppoe-out1"}; // the admin's own PPPoE client, ahead at 1
             if (c.keep) {
                 request.keepUplinks.emplace_back("ether1");
@@ -1942,7 +1945,7 @@ ScriptRequest SessionsRequest(RouterOsVersion version, BalanceMode mode) {
     request.version = version;
     request.mode = mode;
     request.params.adslnum = "4";
-    request.uplinks = {"pppoe:ether1", "pppoe:ether1", "pppoe:ether1", "pppoe:ether2"};
+    request.uplinks = UplinksOf({"pppoe:ether1", "pppoe:ether1", "pppoe:ether1", "pppoe:ether2"});
     request.weights = {1, 1, 2, 1};
     return request;
 }
