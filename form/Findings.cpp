@@ -124,6 +124,12 @@ std::string FindingText(const Finding& f) {
                                                   : std::string());
     }
     case FindingCode::ProbeIsDns:
+        if (f.Value("source") == "lan") {
+            return "线路" + v("line") + "的探测主机" + q("probe") +
+                   "是路由器的DHCP服务器分配给局域网的DNS服务器（/ip dhcp-server network "
+                   "dns-server）：它的主机路由使局域网只经线路" +
+                   v("line") + "查询它，该线路断开时查询就会失败；请另选探测主机或DNS服务器";
+        }
         return "线路" + v("line") + "的探测主机" + q("probe") +
                "是路由器的DNS服务器之一（/ip dns servers）：它的主机路由使路由器只经线路" +
                v("line") + "查询它，该线路断开时查询就会失败；请另选探测主机或DNS服务器";

@@ -505,13 +505,20 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
              {"list", footprint.wanList}});
     }
 
-    // A probe's host route takes the router's queries to it by one line.
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+    // 6.x: a probe's host route in main takes every query to it, the router's
+    // and the LAN's, by one line. 7.x keeps those routes in the probes' table.
+    for (std::size_t n = 0; n < footprint.lines.size() && request.version == RouterOsVersion::V6;
+         ++n) {
         for (const std::string& probe : footprint.lines[n].probes) {
-            if (std::find(config.dnsServers.begin(), config.dnsServers.end(), probe) !=
-                config.dnsServers.end()) {
+            const auto has = [&](const std::vector<std::string>& servers) {
+                return std::find(servers.begin(), servers.end(), probe) != servers.end();
+            };
+            const bool router = has(config.dnsServers);
+            if (router || has(config.lanDnsServers)) {
                 add(Severity::Warning, FindingCode::ProbeIsDns,
-                    {{"line", std::to_string(n + 1)}, {"probe", probe}});
+                    {{"line", std::to_string(n + 1)},
+                     {"probe", probe},
+                     {"source", router ? "router" : "lan"}});
             }
         }
     }
@@ -725,11 +732,20 @@ std::string FormatFinding(const Finding& f) {
         break;
     }
     case FindingCode::ProbeIsDns:
-        text = "line " + n("line") + "'s probe " + v("probe") +
-               " is one of the router's DNS servers (/ip dns servers): its host route takes the "
-               "router's queries to it by line " +
-               n("line") +
-               " alone, so they fail while that line is down; choose another probe or resolver";
+        text = f.Value("source") == "lan"
+                   ? "line " + n("line") + "'s probe " + v("probe") +
+                         " is a DNS server the router's DHCP server gives the LAN (/ip "
+                         "dhcp-server network dns-server): its host route takes the LAN's "
+                         "queries to it by line " +
+                         n("line") +
+                         " alone, so they fail while that line is down; choose another probe "
+                         "or resolver"
+                   : "line " + n("line") + "'s probe " + v("probe") +
+                         " is one of the router's DNS servers (/ip dns servers): its host route "
+                         "takes the router's queries to it by line " +
+                         n("line") +
+                         " alone, so they fail while that line is down; choose another probe or "
+                         "resolver";
         break;
     case FindingCode::ProbeRoute:
         text = "line " + n("line") + "'s probe host " + v("probe") +

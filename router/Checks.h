@@ -32,7 +32,8 @@ enum class FindingCode {
     FastTrack,        // position, chain, count
     InvalidRequest,   // message: the request itself is refused by the generator
     Ipsec,            // policies, masquerade (leaves|nats|none), list
-    ProbeIsDns,       // line, probe: a probe host is one of the router's DNS servers
+    ProbeIsDns,       // line, probe, source (router|lan): 6.x, a probe host is one of the
+                      // router's DNS servers or one its DHCP server gives the LAN
     ProbeRoute,       // line, probe, table, at: a route to a line's probe host exists
     ExportError,      // section, line: the export says it could not print that section
     NotChecked,       // check (a code name), section, line: that check reads the section

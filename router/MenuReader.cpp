@@ -317,7 +317,7 @@ private:
         std::string_view verb;
         bool (State::*apply)();
     };
-    static const std::array<Handler, 13> kHandlers;
+    static const std::array<Handler, 14> kHandlers;
 
     static const Handler* HandlerOf(std::string_view menu) {
         for (const Handler& handler : kHandlers) {
@@ -338,6 +338,25 @@ private:
             const std::size_t comma = std::min(servers->find(',', start), servers->size());
             if (comma > start) {
                 config_.dnsServers.push_back(servers->substr(start, comma - start));
+            }
+            start = comma + 1;
+        }
+        return true;
+    }
+
+    // The resolvers the DHCP server hands to the LAN, each once.
+    bool ApplyDhcpNetwork() {
+        const auto servers = Get("dns-server");
+        if (!servers) {
+            return false;
+        }
+        for (std::size_t start = 0; start <= servers->size();) {
+            const std::size_t comma = std::min(servers->find(',', start), servers->size());
+            const std::string server = servers->substr(start, comma - start);
+            if (!server.empty() &&
+                std::find(config_.lanDnsServers.begin(), config_.lanDnsServers.end(), server) ==
+                    config_.lanDnsServers.end()) {
+                config_.lanDnsServers.push_back(server);
             }
             start = comma + 1;
         }
@@ -622,13 +641,14 @@ private:
     std::vector<std::string> mentionedOrder_;
 };
 
-const std::array<MenuReader::State::Handler, 13> MenuReader::State::kHandlers = {{
+const std::array<MenuReader::State::Handler, 14> MenuReader::State::kHandlers = {{
     {"/interface list", "add", &State::ApplyList},
     {"/interface list member", "add", &State::ApplyListMember},
     {"/interface bridge port", "add", &State::ApplyBridgePort},
     {"/ip address", "add", &State::ApplyAddress},
     {"/ip dhcp-client", "add", &State::ApplyDhcpClient},
     {"/ip dns", "set", &State::ApplyDns},
+    {"/ip dhcp-server network", "add", &State::ApplyDhcpNetwork},
     {"/ip route", "add", &State::ApplyRoute},
     {"/routing table", "add", &State::ApplyRoutingTable},
     {"/ip firewall address-list", "add", &State::ApplyAddressList},

@@ -175,6 +175,8 @@ struct RouterConfig {
     std::vector<Masquerade> masquerades;
     std::size_t ipsecPolicies = 0;       // enabled /ip ipsec policy items, templates aside
     std::vector<std::string> dnsServers; // /ip dns servers, as written
+    // /ip dhcp-server network dns-server: the resolvers the LAN is given.
+    std::vector<std::string> lanDnsServers;
     std::vector<TaggedItem> tolvaneItems;
     std::vector<ExportError> exportErrors;
 

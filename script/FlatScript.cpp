@@ -83,12 +83,21 @@ constexpr Template kCheckOtherPppoe{":if ([:len [/interface pppoe-client find wh
 // what arrives on the uplink would leave by a line.
 constexpr Template kCheckKeptDhcpAhead{":if ([:len [/ip dhcp-client find where interface=<uplink> and add-default-route!=no and disabled=no and default-route-distance><base>]] > 0) do={:error \"tolvane: the DHCP client of the kept uplink <uplinkText> adds its default route at a distance above <base>, behind the lines' in the main table; lower its default-route-distance to <base> or less, or read the router's export (--router-export), which puts the lines behind it; nothing was changed\"}"};
 constexpr Template kCheckKeptPppoeAhead{":if ([:len [/interface pppoe-client find where name=<uplink> and add-default-route=yes and disabled=no and default-route-distance><base>]] > 0) do={:error \"tolvane: the kept uplink <uplinkText> adds its default route at a distance above <base>, behind the lines' in the main table; lower its default-route-distance to <base> or less, or read the router's export (--router-export), which puts the lines behind it; nothing was changed\"}"};
+// A table of the script's own that is no line's: a kept uplink's, or the
+// probes' (7.x).
+constexpr Template kCheckOwnTableFree{":if ([:len [/routing table find name=<table>]] > 0) do={:error \"tolvane: a routing table named <table> exists already; nothing was changed\"}"};
+// Its DHCP client's lease script keeps that route on the lease's gateway; one
+// of the admin's own would be replaced.
+constexpr Template kCheckKeptDhcpScript{":if ([:len [/ip dhcp-client find interface=<uplink> script~\".\"]] > 0) do={:error \"tolvane: the DHCP client of the kept uplink <uplinkText> has a lease script of its own, which the one that sends replies back by it would replace; nothing was changed\"}"};
 constexpr Template kCheckUntagged{":if ([:len [<menu> find comment~\"^tolvane: \"]] > 0) do={:error \"tolvane: <menu> holds items of an earlier run; run its undo script first; nothing was changed\"}"};
 
 constexpr Template kTable{"/routing table add name=<mark> fib comment=\"tolvane: line <i>\""};
 // A line some rule steers to it alone: its own route and nothing behind it
 // but a blackhole, so that the lookup never falls through to main.
 constexpr Template kOnlyTable{"/routing table add name=<table> fib comment=\"tolvane: line <i> only\""};
+
+constexpr Template kProbeTable{"/routing table add name=tolvane-probes fib comment=\"tolvane: probes\""};
+constexpr Template kKeptTable{"/routing table add name=<table> fib comment=\"tolvane: kept uplink <j>\""};
 
 constexpr Template kClient{"/interface pppoe-client add name=<pppoe> interface=<wan> user=<user> password=<password> add-default-route=yes default-route-distance=<distance> use-peer-dns=<dns> max-mtu=1480 comment=\"tolvane: line <i>\" disabled=no"};
 // With probes the main table's default routes are ours, through the probes.
@@ -134,11 +143,19 @@ constexpr Template kInternalPrefix{"/ip firewall address-list add list=tolvane-i
 constexpr Template kSteerPrefix{"/ip firewall address-list add list=<list> address=<prefix> comment=\"tolvane: steer <rule>\""};
 constexpr Template kSteerHost{"/ip firewall address-list add list=<list> address=<host> comment=\"tolvane: steer <rule>\""};
 constexpr Template kInternalProbe{"/ip firewall address-list add list=tolvane-internal address=<probe>/32 comment=\"tolvane: line <i> probe\""};
+// 7.x: LAN traffic to a probe is balanced like any other; only the router's
+// pings to it keep the probes' table, where its host route is.
+constexpr Template kProbeListed{"/ip firewall address-list add list=tolvane-probes address=<probe>/32 comment=\"tolvane: line <i> probe\""};
 
 constexpr Template kInternal{"/ip firewall mangle add chain=prerouting action=accept src-address-list=tolvane-lan dst-address-list=tolvane-internal comment=\"tolvane: internal destinations\""};
 constexpr Template kArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<pppoe> connection-state=new connection-mark=no-mark new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kShareNth{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark nth=<every>,1 new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
 constexpr Template kSharePcc{"/ip firewall mangle add chain=prerouting action=mark-connection src-address-list=tolvane-lan dst-address-type=!local connection-state=new connection-mark=no-mark per-connection-classifier=<classifier>:<every>/<r> new-connection-mark=<mark> passthrough=yes comment=\"tolvane: line <i>\""};
+// A kept uplink's arrivals and their replies, forwarded (a port forward) and
+// the router's own.
+constexpr Template kKeptArrival{"/ip firewall mangle add chain=prerouting action=mark-connection in-interface=<uplink> connection-state=new connection-mark=no-mark new-connection-mark=<table> passthrough=yes comment=\"tolvane: kept uplink <j>\""};
+constexpr Template kKeptLanRouting{"/ip firewall mangle add chain=prerouting action=mark-routing src-address-list=tolvane-lan connection-mark=<table> new-routing-mark=<table> passthrough=no comment=\"tolvane: kept uplink <j>\""};
+constexpr Template kKeptRouterRouting{"/ip firewall mangle add chain=output action=mark-routing connection-mark=<table> new-routing-mark=<table> passthrough=no comment=\"tolvane: kept uplink <j>\""};
 // A steered connection takes its line's mark before the shares see it, so its
 // replies, NAT and FastTrack go as a shared one's, and its line's table sends
 // it by the backups while the line is down.
@@ -151,6 +168,7 @@ constexpr Template kLanRouting{"/ip firewall mangle add chain=prerouting action=
 // The pings of check-gateway must leave by the probe's host route in main,
 // whatever the mark of their connection.
 constexpr Template kOutputInternal{"/ip firewall mangle add chain=output action=accept dst-address-list=tolvane-internal comment=\"tolvane: the router's own traffic to probes and internal destinations keeps the main table\""};
+constexpr Template kOutputProbes{"/ip firewall mangle add chain=output action=accept dst-address-list=tolvane-probes comment=\"tolvane: the router's own traffic to probes keeps the main table, which resolves the pings through the probes' table\""};
 constexpr Template kRouterRouting{"/ip firewall mangle add chain=output action=mark-routing connection-mark=<mark> new-routing-mark=<mark> passthrough=no comment=\"tolvane: line <i>\""};
 // A connection takes the mark of the line it really leaves by: when a backup
 // route carried it out another line, its later packets stay on that line,
@@ -212,17 +230,37 @@ constexpr Template kFollowLeaseProbed{":if ([:len [/ip dhcp-client find interfac
 // scope; every default route resolves through a probe, only within that scope
 // (target-scope), and pings it (check-gateway). A line whose session is down
 // or whose provider stops answering takes its routes down in every table.
-constexpr Template kProbeRoute{"/ip route add dst-address=<probe>/32 gateway=<pppoe> scope=10 comment=\"tolvane: line <i> probe\""};
-constexpr Template kProbeRouteDhcp{"/ip route add dst-address=<probe>/32 gateway=<port> scope=10 disabled=yes comment=\"tolvane: line <i> probe, line <i>'s DHCP gateway\""};
-constexpr Template kMainProbed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
+constexpr Template kProbeRouteV6{"/ip route add dst-address=<probe>/32 gateway=<pppoe> scope=10 comment=\"tolvane: line <i> probe\""};
+constexpr Template kProbeRouteDhcpV6{"/ip route add dst-address=<probe>/32 gateway=<port> scope=10 disabled=yes comment=\"tolvane: line <i> probe, line <i>'s DHCP gateway\""};
+constexpr Template kMainProbedV6{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
 constexpr Template kRouteV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i>\""};
 constexpr Template kBackupV6Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe> distance=<distance> check-gateway=ping target-scope=11 routing-mark=<mark> comment=\"tolvane: line <i> backup\""};
-// 7.x: a route of another table looks its gateway up in the table named after
-// the @, here main with the host routes
+// 7.x: a route looks its gateway up in the table named after the @
 // (https://help.mikrotik.com/docs/display/ROS/Moving+from+ROSv6+to+v7+with+examples,
-// "Use of Routing Tables and Policy Routing").
-constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
-constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@main distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+// "Use of Routing Tables and Policy Routing": gateway=172.16.1.1@main from
+// another table). The probes' host routes stand in a table of their own that
+// every default route, main's included, resolves through; main has none, so
+// a LAN host's packets to a probe host (its resolver, say) are balanced and
+// fail over like any others, and only the router's pings are pinned.
+constexpr Template kProbeRouteV7{"/ip route add dst-address=<probe>/32 gateway=<pppoe> scope=10 routing-table=tolvane-probes comment=\"tolvane: line <i> probe\""};
+constexpr Template kProbeRouteDhcpV7{"/ip route add dst-address=<probe>/32 gateway=<port> scope=10 routing-table=tolvane-probes disabled=yes comment=\"tolvane: line <i> probe, line <i>'s DHCP gateway\""};
+constexpr Template kMainProbedV7{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@tolvane-probes distance=<distance> check-gateway=ping target-scope=11 comment=\"tolvane: line <i> main\""};
+constexpr Template kRouteV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@tolvane-probes distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i>\""};
+constexpr Template kBackupV7Probed{"/ip route add dst-address=0.0.0.0/0 gateway=<probe>@tolvane-probes distance=<distance> check-gateway=ping target-scope=11 routing-table=<mark> comment=\"tolvane: line <i> backup\""};
+
+// A kept uplink's own table. A point-to-point uplink (a PPPoE or LTE
+// interface) is its own gateway, as the router's PPPoE client routes it
+// (https://help.mikrotik.com/docs/display/ROS/PPPoE, add-default-route; an
+// interface gateway: https://help.mikrotik.com/docs/display/ROS/IP+Routing).
+// A port with a DHCP client has a gateway only its lease knows: the route
+// waits, disabled, and the client's lease script sets it on that port, as a
+// DHCP line's ("DHCP Client", script, 6.x and 7.x alike).
+constexpr Template kKeptRouteV6{":if ([:len [/ip dhcp-client find interface=<uplink>]] = 0) do={/ip route add dst-address=0.0.0.0/0 gateway=<uplink> routing-mark=<table> comment=\"tolvane: kept uplink <j>\"}"};
+constexpr Template kKeptRouteV7{":if ([:len [/ip dhcp-client find interface=<uplink>]] = 0) do={/ip route add dst-address=0.0.0.0/0 gateway=<uplink> routing-table=<table> comment=\"tolvane: kept uplink <j>\"}"};
+constexpr Template kKeptDhcpRouteV6{":if ([:len [/ip dhcp-client find interface=<uplink>]] > 0) do={/ip route add dst-address=0.0.0.0/0 gateway=<uplink> routing-mark=<table> disabled=yes comment=\"tolvane: kept uplink <j>'s DHCP gateway\"}"};
+constexpr Template kKeptDhcpRouteV7{":if ([:len [/ip dhcp-client find interface=<uplink>]] > 0) do={/ip route add dst-address=0.0.0.0/0 gateway=<uplink> routing-table=<table> disabled=yes comment=\"tolvane: kept uplink <j>'s DHCP gateway\"}"};
+constexpr Template kKeptLeaseScript{":if ($bound = 1) do={/ip route set [find comment=\"tolvane: kept uplink <j>'s DHCP gateway\"] gateway=($\"gateway-address\" . \"%<port>\") disabled=no} else={/ip route set [find comment=\"tolvane: kept uplink <j>'s DHCP gateway\"] disabled=yes}"};
+constexpr Template kKeptFollowLease{":if ([:len [/ip dhcp-client find interface=<uplink> status=bound]] > 0) do={/ip route set [find comment=\"tolvane: kept uplink <j>'s DHCP gateway\"] gateway=([/ip dhcp-client get [find interface=<uplink>] gateway] . \"%<port>\") disabled=no}"};
 
 // What an `only` table has behind its line's route: while the line is down
 // the traffic is dropped, and the clients' retries wait for it.
@@ -523,6 +561,8 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
                                  "uplinkText"_slot = Escaped(uplink), base);
         Put<kCheckKeptPppoeAhead>(out, "uplink"_slot = Word(uplink),
                                   "uplinkText"_slot = Escaped(uplink), base);
+        Put<kCheckKeptDhcpScript>(out, "uplink"_slot = Word(uplink),
+                                  "uplinkText"_slot = Escaped(uplink));
     }
     for (const Line& line : config.lines) {
         if (line.kind == UplinkKind::Pppoe) {
@@ -534,6 +574,12 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
         for (const Line& line : config.lines) {
             Put<kCheckTableFree>(out, "table"_slot = line.mark, "i"_slot = line.index);
         }
+        if (config.probes) {
+            Put<kCheckOwnTableFree>(out, "table"_slot = kProbeTableName);
+        }
+        for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+            Put<kCheckOwnTableFree>(out, "table"_slot = KeptTableName(j));
+        }
     }
     if (config.probes) {
         for (const Line& line : config.lines) {
@@ -544,6 +590,9 @@ void PutChecks(emit::Writer& out, const Config& config, bool tables) {
     }
     for (const std::string_view list : {kLanList, kInternalList}) {
         Put<kCheckListFree>(out, "list"_slot = list);
+    }
+    if (config.probes && tables) {
+        Put<kCheckListFree>(out, "list"_slot = kProbeTableName);
     }
     for (const Config::Steer& steer : config.steering) {
         Put<kCheckListFree>(out, "list"_slot = steer.list);
@@ -575,6 +624,12 @@ void PutTables(emit::Writer& out, const Config& config) {
     for (const std::size_t n : config.onlyLines) {
         Put<kOnlyTable>(out, "table"_slot = OnlyTableName(config.lines[n].mark),
                         "i"_slot = config.lines[n].index);
+    }
+    if (config.probes) {
+        Put<kProbeTable>(out);
+    }
+    for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+        Put<kKeptTable>(out, "table"_slot = KeptTableName(j), "j"_slot = j);
     }
 }
 
@@ -696,7 +751,11 @@ void PutLists(emit::Writer& out, const Config& config) {
     if (config.probes) {
         for (const Line& line : config.lines) {
             for (const std::string& probe : line.probes) {
-                Put<kInternalProbe>(out, "probe"_slot = probe, "i"_slot = line.index);
+                if (config.version == RouterOsVersion::V7) {
+                    Put<kProbeListed>(out, "probe"_slot = probe, "i"_slot = line.index);
+                } else {
+                    Put<kInternalProbe>(out, "probe"_slot = probe, "i"_slot = line.index);
+                }
             }
         }
     }
@@ -744,6 +803,11 @@ void PutMangle(emit::Writer& out, const Config& config) {
         Put<kArrival>(out, "pppoe"_slot = Word(line.iface), "mark"_slot = line.mark,
                       "i"_slot = line.index);
     }
+    // Kept uplinks too: their replies leave by them wherever main puts them.
+    for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+        Put<kKeptArrival>(out, "uplink"_slot = Word(config.keepUplinks[j - 1]),
+                          "table"_slot = KeptTableName(j), "j"_slot = j);
+    }
     PutSteering(out, config);
     // A share rule sees only the new connections no earlier rule marked, so
     // that a retransmitted SYN keeps its line. Rule k of W counts what the
@@ -763,11 +827,20 @@ void PutMangle(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         Put<kLanRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
     }
+    for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+        Put<kKeptLanRouting>(out, "table"_slot = KeptTableName(j), "j"_slot = j);
+    }
     if (config.probes) {
         Put<kOutputInternal>(out);
+        if (config.version == RouterOsVersion::V7) {
+            Put<kOutputProbes>(out);
+        }
     }
     for (const Line& line : config.lines) {
         Put<kRouterRouting>(out, "mark"_slot = line.mark, "i"_slot = line.index);
+    }
+    for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+        Put<kKeptRouterRouting>(out, "table"_slot = KeptTableName(j), "j"_slot = j);
     }
     for (const Line& line : config.lines) {
         Put<kLeaves>(out, "pppoe"_slot = Word(line.iface), "mark"_slot = line.mark,
@@ -870,17 +943,18 @@ void PutRoutes(emit::Writer& out, const Config& config) {
 // through, and the main table's default routes in the order of the lines. A
 // line with two probes stays up while either answers: its second probe's
 // route stands right behind its first, in every table.
-template <const Template& route, const Template& backup>
+template <const Template& route, const Template& backup, const Template& probeRoute,
+          const Template& probeRouteDhcp, const Template& mainProbed>
 void PutProbedRoutes(emit::Writer& out, const Config& config) {
     bool twoProbes = false;
     for (const Line& line : config.lines) {
         for (const std::string& probe : line.probes) {
             if (line.kind == UplinkKind::Dhcp) {
-                Put<kProbeRouteDhcp>(out, "probe"_slot = probe, "port"_slot = Word(line.wan),
-                                     "i"_slot = line.index);
+                Put<probeRouteDhcp>(out, "probe"_slot = probe, "port"_slot = Word(line.wan),
+                                    "i"_slot = line.index);
             } else {
-                Put<kProbeRoute>(out, "probe"_slot = probe, "pppoe"_slot = GatewayOf(line),
-                                 "i"_slot = line.index);
+                Put<probeRoute>(out, "probe"_slot = probe, "pppoe"_slot = GatewayOf(line),
+                                "i"_slot = line.index);
             }
         }
         twoProbes = twoProbes || line.probes.size() > 1;
@@ -903,8 +977,8 @@ void PutProbedRoutes(emit::Writer& out, const Config& config) {
     for (const Line& line : config.lines) {
         int distance = config.distanceBase + (twoProbes ? 2 * line.rank - 1 : line.rank);
         for (const std::string& probe : line.probes) {
-            Put<kMainProbed>(out, "probe"_slot = probe, "distance"_slot = distance++,
-                             "i"_slot = line.index);
+            Put<mainProbed>(out, "probe"_slot = probe, "distance"_slot = distance++,
+                            "i"_slot = line.index);
         }
     }
 }
@@ -945,6 +1019,29 @@ void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
         } else {
             Put<kOnlyWaitV6>(out, "table"_slot = table, "i"_slot = line.index);
         }
+    }
+}
+
+// Each kept uplink's table: its route through the interface, or through the
+// gateway its DHCP client's lease gives, which the client's lease script
+// follows from now on. Which of the two is decided on the router.
+void PutKeptRoutes(emit::Writer& out, const Config& config, bool tables) {
+    for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+        const auto uplink = "uplink"_slot = Word(config.keepUplinks[j - 1]);
+        const auto table = "table"_slot = KeptTableName(j);
+        if (tables) {
+            Put<kKeptRouteV7>(out, uplink, table, "j"_slot = j);
+            Put<kKeptDhcpRouteV7>(out, uplink, table, "j"_slot = j);
+        } else {
+            Put<kKeptRouteV6>(out, uplink, table, "j"_slot = j);
+            Put<kKeptDhcpRouteV6>(out, uplink, table, "j"_slot = j);
+        }
+        const auto port = "port"_slot = Escaped(config.keepUplinks[j - 1]);
+        // On an empty selection, set changes nothing.
+        Put<kSetLeaseScript>(out, "wan"_slot = Word(config.keepUplinks[j - 1]),
+                             "script"_slot =
+                                 emit::Quoted(AsValue<kKeptLeaseScript>("j"_slot = j, port)));
+        Put<kKeptFollowLease>(out, uplink, "j"_slot = j, port);
     }
 }
 
@@ -1084,12 +1181,19 @@ void PutScript(emit::Writer& out, const Config& config, std::string_view version
     PutMangle(out, config);
     PutNat(out, config);
     if (config.probes) {
-        PutProbedRoutes<probedRoute, probedBackup>(out, config);
+        if (tables) {
+            PutProbedRoutes<probedRoute, probedBackup, kProbeRouteV7, kProbeRouteDhcpV7,
+                            kMainProbedV7>(out, config);
+        } else {
+            PutProbedRoutes<probedRoute, probedBackup, kProbeRouteV6, kProbeRouteDhcpV6,
+                            kMainProbedV6>(out, config);
+        }
     } else {
         PutRoutes<route, backup, checkedRoute, checkedBackup, dhcpRoute, dhcpBackup>(out, config);
     }
     PutOnlyRoutes<route, checkedRoute, dhcpRoute, probedRoute>(out, config, tables);
     PutLeaseScripts(out, config);
+    PutKeptRoutes(out, config, tables);
     Put<kKeepOffFastTrack>(out);
     if (config.watch.on) {
         PutWatchers(out, config, tables);
@@ -1132,6 +1236,10 @@ std::string SteerListName(int rule) {
 
 std::string OnlyTableName(const std::string& mark) {
     return mark + "-only";
+}
+
+std::string KeptTableName(std::size_t uplink) {
+    return "tolvane-kept-" + std::to_string(uplink);
 }
 
 std::string MacvlanName(const std::string& port, int session) {

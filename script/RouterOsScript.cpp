@@ -1165,9 +1165,11 @@ std::optional<InputError> ReadSteering(const ScriptRequest& request, model::Conf
     return std::nullopt;
 }
 
-// Public resolvers that LANs and routers use as their DNS servers. A probe's
-// host route pins every packet to it, queries included, to the probe's line,
-// so while that line's provider is dead they go unanswered.
+// Public resolvers that LANs and routers use as their DNS servers. On 6.x a
+// probe's host route in main pins every packet to it, queries included, to
+// the probe's line, so while that line's provider is dead they go unanswered.
+// 7.x keeps the host routes in the probes' table, which only the default
+// routes resolve through.
 constexpr std::string_view kPublicResolvers[] = {
     "1.1.1.1",        "1.0.0.1",        "1.1.1.2",      "1.0.0.2",      "1.1.1.3",
     "1.0.0.3",        "8.8.8.8",        "8.8.4.4",      "9.9.9.9",      "149.112.112.112",
@@ -1175,6 +1177,9 @@ constexpr std::string_view kPublicResolvers[] = {
 };
 
 void WarnOfResolverProbes(const model::Config& config, std::vector<ScriptWarning>& warnings) {
+    if (config.version != RouterOsVersion::V6) {
+        return;
+    }
     for (const model::Line& line : config.lines) {
         for (const std::string& probe : line.probes) {
             if (std::find(std::begin(kPublicResolvers), std::end(kPublicResolvers), probe) ==
@@ -1411,6 +1416,9 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
         }
     }
     footprint.addressLists = {std::string(model::kLanList), std::string(model::kInternalList)};
+    if (config.probes && request.version == RouterOsVersion::V7) {
+        footprint.addressLists.emplace_back(model::kProbeTableName);
+    }
     for (const model::Config::Steer& steer : config.steering) {
         footprint.addressLists.push_back(steer.list);
     }

@@ -107,11 +107,17 @@ struct Config {
 
 inline constexpr std::string_view kLanList = "tolvane-lan";
 inline constexpr std::string_view kInternalList = "tolvane-internal";
+// 7.x: the probes' host routes' table, and the address list of the probes
+// whose pings keep it.
+inline constexpr std::string_view kProbeTableName = "tolvane-probes";
 
 // The address list of steering rule `rule` (1-based), and the table of the
 // line `mark` whose traffic never leaves by another.
 std::string SteerListName(int rule);
 std::string OnlyTableName(const std::string& mark);
+// The connection mark and table of kept uplink `uplink` (1-based), whose
+// replies leave by it.
+std::string KeptTableName(std::size_t uplink);
 // The virtual interface session `session` (2 and up) on `port` dials on.
 std::string MacvlanName(const std::string& port, int session);
 

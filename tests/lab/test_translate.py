@@ -206,10 +206,39 @@ class Translating(unittest.TestCase):
 
 
 def route(order, table, dst, kind, gw, distance, origin="script", line=None, check=False, scope=30,
-          target_scope=10, dev=None):
+          target_scope=10, dev=None, resolve="main"):
     return dict(order=order, table=table, dst=dst, kind=kind, gw=gw, dev=dev or (gw if kind == "iface" else None),
                 distance=distance, origin=origin, line=line or (gw if kind == "iface" else None), check=check,
-                scope=scope, target_scope=target_scope, comment=f"r{order}")
+                scope=scope, target_scope=target_scope, comment=f"r{order}", resolve=resolve)
+
+
+class ReadingRoutes(unittest.TestCase):
+    def test_a_gateway_at_a_table_resolves_there_and_only_a_declared_one(self):
+        body = (TABLES + '/routing table add name=tolvane-probes fib comment="tolvane: probes"\n' + CLIENTS
+                + "/ip route add dst-address=1.1.1.1/32 gateway=ADSL-1 scope=10 routing-table=tolvane-probes\n"
+                + "/ip route add dst-address=0.0.0.0/0 gateway=1.1.1.1@tolvane-probes check-gateway=ping "
+                  "target-scope=11 routing-table=tolvane-line-1\n")
+        p = plan(body)
+        got = {(r["table"], r["dst"]): (r["kind"], r["resolve"]) for r in p.route_model() if r["origin"] == "script"}
+        self.assertEqual(got[("tolvane-line-1", "0.0.0.0/0")], ("addr", "tolvane-probes"))
+        self.assertEqual(got[("tolvane-probes", "1.1.1.1/32")], ("iface", "main"))
+        self.assertEqual(p.resolve_tables, ["tolvane-probes"])
+        self.assertEqual(p.ping_rules(), [("1.1.1.1", p.tables["tolvane-probes"])])
+        with self.assertRaises(ros.Refused):
+            plan(TABLES + CLIENTS + "/ip route add dst-address=0.0.0.0/0 gateway=1.1.1.1@elsewhere "
+                                    "routing-table=tolvane-line-1\n").route_model()
+
+    def test_a_kept_uplink_without_a_dhcp_client_is_routed_through_by_name(self):
+        body = (TABLES + '/routing table add name=tolvane-kept-1 fib comment="tolvane: kept uplink 1"\n' + CLIENTS
+                + ':if ([:len [/ip dhcp-client find interface=ether1]] = 0) do={/ip route add dst-address=0.0.0.0/0 '
+                  'gateway=ether1 routing-table=tolvane-kept-1 comment="tolvane: kept uplink 1"}\n')
+        script, router = run(body, uplinks=["ether1"])
+        lab = dict(LAB, uplinks=[dict(name="ether1", address="100.65.1.2", gateway="100.65.1.1", distance=5)])
+        routes = translate.Plan(router, script, lab).route_model()
+        kept = [r for r in routes if r["table"] == "tolvane-kept-1"]
+        self.assertEqual([(r["kind"], r["dev"]) for r in kept], [("iface", "ether1")])
+        main = [r for r in routes if r["table"] == "main" and r["dev"] == "ether1"]
+        self.assertEqual([r["distance"] for r in main], [5])
 
 
 class SelectingRoutes(unittest.TestCase):
@@ -248,6 +277,19 @@ class SelectingRoutes(unittest.TestCase):
         self.assertEqual(self.chosen(routes, tie="existing")[("main", "0.0.0.0/0")][0], 0)
         routes[1]["distance"] = 2
         self.assertEqual(self.chosen(routes, tie="script")[("main", "0.0.0.0/0")][0], 0)
+
+    def test_a_next_hop_named_in_a_table_resolves_there_alone(self):
+        routes = [
+            route(0, "probes", "1.1.1.1/32", "iface", "ADSL-1", 1, scope=10),
+            route(1, "main", "0.0.0.0/0", "addr", "1.1.1.1", 2, check=True, target_scope=11, resolve="probes"),
+            route(2, "t1", "0.0.0.0/0", "addr", "1.1.1.1", 1, check=True, target_scope=11, resolve="probes"),
+            route(3, "t2", "0.0.0.0/0", "addr", "1.1.1.1", 1, check=True, target_scope=11),
+        ]
+        c = self.chosen(routes)
+        for table in ("main", "t1"):
+            self.assertEqual(c[(table, "0.0.0.0/0")][1], ("via", "ADSL-1", "1.1.1.1"))
+        self.assertNotIn(("t2", "0.0.0.0/0"), c, "main has no route to the probe")
+        self.assertNotIn(("main", "1.1.1.1/32"), c)
 
     def test_no_active_route_leaves_the_table_empty(self):
         c = self.chosen(self.routes(), down=["ADSL-1", "ADSL-2"])

@@ -200,13 +200,34 @@ std::vector<Case> Cases() {
              return std::string("/ip dns\nset allow-remote-requests=yes servers=1.0.0.1,9.9.9.9\n");
          },
          [](ScriptRequest& r) {
+             r.version = RouterOsVersion::V6;
              r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
          },
          [](const ScriptFootprint&) { return std::string("/ip dns\nset servers=9.9.9.10\n"); },
          [](ScriptRequest& r) {
+             r.version = RouterOsVersion::V6;
              r.probes = {"8.8.8.8", "149.112.112.112+9.9.9.9"};
          },
          "line 2's probe \"9.9.9.9\" is one of the router's DNS servers"},
+        // The resolvers the DHCP server gives the LAN; 7.x's probes' table
+        // carries none of the LAN's queries.
+        {"probe-is-dns given to the LAN", FindingCode::ProbeIsDns, Severity::Warning,
+         [](const ScriptFootprint&) {
+             return std::string("/ip dhcp-server network\nadd address=192.168.2.0/24 "
+                                "dns-server=192.168.2.1,8.8.8.8 gateway=192.168.2.1\n");
+         },
+         [](ScriptRequest& r) {
+             r.version = RouterOsVersion::V6;
+             r.probes = {"8.8.8.8", "9.9.9.9"};
+         },
+         [](const ScriptFootprint&) {
+             return std::string("/ip dhcp-server network\nadd address=192.168.2.0/24 "
+                                "dns-server=192.168.2.1,8.8.8.8 gateway=192.168.2.1\n");
+         },
+         [](ScriptRequest& r) {
+             r.probes = {"8.8.8.8", "9.9.9.9"};
+         },
+         "line 1's probe \"8.8.8.8\" is a DNS server the router's DHCP server gives the LAN"},
         {"unknown-interface", FindingCode::UnknownInterface, Severity::Warning, kNothing,
          [](ScriptRequest& r) {
              r.wanInterfaces = {"ether2", "sfp1"};
@@ -384,11 +405,22 @@ std::vector<Case> Cases() {
 }
 
 TEST(CheckRequest, EachFindingShowsAndANearMissDoesNot) {
+    // A case for 6.x reads the 7.x export too: its version finding is none of the case's.
+    const auto checked = [](const std::string& text, const ScriptRequest& request,
+                            FindingCode code) {
+        std::vector<Finding> findings = Check(text, request);
+        if (request.version == RouterOsVersion::V6 && code != FindingCode::Version) {
+            std::erase_if(findings,
+                          [](const Finding& f) { return f.code == FindingCode::Version; });
+        }
+        return findings;
+    };
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         ScriptRequest request = TwoLines();
         c.showsRequest(request);
-        const auto shown = Check(std::string(kClean) + c.shows(Footprint(request)), request);
+        const auto shown =
+            checked(std::string(kClean) + c.shows(Footprint(request)), request, c.code);
         // A member of a list is an interface too, so that case also names
         // the interface; every other case shows its finding alone.
         const Finding* found = nullptr;
@@ -417,7 +449,8 @@ TEST(CheckRequest, EachFindingShowsAndANearMissDoesNot) {
 
         ScriptRequest near = TwoLines();
         c.missesRequest(near);
-        const auto missed = Check(std::string(kClean) + c.missesBy(Footprint(near)), near);
+        const auto missed =
+            checked(std::string(kClean) + c.missesBy(Footprint(near)), near, c.code);
         EXPECT_EQ(Lines(missed), std::vector<std::string>{});
     }
 }
@@ -678,6 +711,7 @@ TEST(CheckRequest, DefaultConfigurationWithProbesAndAnIpsecPolicy) {
     EXPECT_EQ(config->dnsServers, (std::vector<std::string>{"1.1.1.1", "8.8.8.8"}));
     EXPECT_EQ(config->ipsecPolicies, 0u);
     ScriptRequest request = TwoLines();
+    request.version = RouterOsVersion::V6;
     request.wanInterfaces = {"sfp1", "ether1"};
     request.probes = {"9.9.9.9+8.8.8.8", "1.0.0.1"};
     request.params.lanip = "192.168.88.0/24";

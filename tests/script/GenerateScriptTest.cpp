@@ -1451,22 +1451,28 @@ TEST(GenerateScript, ProbesThatAreAGatewayAreRefused) {
     }
 }
 
-// A probe's host route pins every packet to it to one line, DNS queries
-// included: a public resolver as a probe is said on stderr and in the header.
-TEST(GenerateScript, ProbesThatArePublicResolversAreWarnedOf) {
-    ScriptRequest request = Request(RouterOsVersion::V7, BalanceMode::Pcc, "2");
-    request.probes = {"8.8.8.9", "1.1.1.1+8.8.4.5"};
-    const ScriptResult result = GenerateScript(request);
-    ASSERT_FALSE(result.error) << result.error->message;
-    std::vector<std::string> probes;
-    for (const ScriptWarning& warning : result.warnings) {
-        if (warning.kind == ScriptWarning::Kind::ProbeIsResolver) {
-            EXPECT_EQ(warning.line, 2);
-            EXPECT_NE(result.text.find("# " + warning.message + "\r\n"), std::string::npos);
-            probes.push_back(warning.value);
+// On 6.x a probe's host route in main pins every packet to it to one line,
+// DNS queries included: a public resolver as a probe is said on stderr and in
+// the header. 7.x's host routes stand in the probes' table, so it says nothing.
+TEST(GenerateScript, ProbesThatArePublicResolversAreWarnedOfOn6) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        ScriptRequest request = Request(version, BalanceMode::Pcc, "2");
+        request.probes = {"8.8.8.9", "1.1.1.1+8.8.4.5"};
+        const ScriptResult result = GenerateScript(request);
+        ASSERT_FALSE(result.error) << result.error->message;
+        std::vector<std::string> probes;
+        for (const ScriptWarning& warning : result.warnings) {
+            if (warning.kind == ScriptWarning::Kind::ProbeIsResolver) {
+                EXPECT_EQ(warning.line, 2);
+                EXPECT_NE(result.text.find("# " + warning.message + "\r\n"), std::string::npos);
+                probes.push_back(warning.value);
+            }
         }
+        EXPECT_EQ(probes, version == RouterOsVersion::V6 ? std::vector<std::string>{"1.1.1.1"}
+                                                         : std::vector<std::string>{});
+        EXPECT_EQ(result.text.find("is a public DNS resolver") == std::string::npos,
+                  version == RouterOsVersion::V7);
     }
-    EXPECT_EQ(probes, std::vector<std::string>{"1.1.1.1"});
 }
 
 // RouterOS takes distances 0 to 255: the lines' routes in main stand above
@@ -1545,7 +1551,14 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
                     line.starts_with(":if ([:len [/ip route find dst-address=") ||
                     line.starts_with("/ip firewall mangle add chain=output action=accept ") ||
                     line.starts_with("/ip firewall address-list add list=tolvane-internal ") ||
-                    line.find(" is a public DNS resolver; ") != std::string::npos)
+                    line.find(" is a public DNS resolver; ") != std::string::npos ||
+                    // 7.x: the probes' table and the list of the probes its pings keep.
+                    (version == RouterOsVersion::V7 &&
+                     (line.starts_with("/routing table add name=tolvane-probes ") ||
+                      line.starts_with(":if ([:len [/routing table find name=tolvane-probes]]") ||
+                      line.starts_with("/ip firewall address-list add list=tolvane-probes ") ||
+                      line.starts_with(":if ([:len [/ip firewall address-list find "
+                                       "list=tolvane-probes]]"))))
                     << line;
             }
         }
@@ -1560,21 +1573,25 @@ TEST(GenerateScript, ProbesChangeOnlyTheClientsRoutesAndTheirChecks) {
         ASSERT_EQ(routes.size(), 15u);
         const std::vector<std::string> probes = probed.probes;
         for (const Command& route : routes) {
-            // On 7.x a line's table looks its probe up in main, where the host routes are.
+            // On 7.x every default route looks its probe up in the probes' table,
+            // where the host routes are; on 6.x those stand in main.
             std::string gateway = route.Get("gateway");
-            const bool inMain = !route.Has("routing-table") && !route.Has("routing-mark");
-            const bool namesMain = gateway.ends_with("@main");
-            EXPECT_EQ(namesMain, version == RouterOsVersion::V7 && !inMain) << gateway;
-            if (namesMain) {
-                gateway.resize(gateway.size() - 5);
-            }
-            const bool viaProbe = std::find(probes.begin(), probes.end(), gateway) != probes.end();
+            const std::string_view table = "@tolvane-probes";
+            const bool namesTable = gateway.ends_with(table);
             if (route.Get("dst-address") != "0.0.0.0/0") {
-                EXPECT_FALSE(viaProbe);
+                EXPECT_FALSE(namesTable);
+                EXPECT_EQ(std::find(probes.begin(), probes.end(), gateway), probes.end());
                 EXPECT_EQ(route.Get("scope"), "10");
                 EXPECT_TRUE(route.Get("comment").ends_with(" probe"));
+                EXPECT_EQ(route.Get("routing-table"),
+                          version == RouterOsVersion::V7 ? "tolvane-probes" : "");
                 continue;
             }
+            EXPECT_EQ(namesTable, version == RouterOsVersion::V7) << gateway;
+            if (namesTable) {
+                gateway.resize(gateway.size() - table.size());
+            }
+            const bool viaProbe = std::find(probes.begin(), probes.end(), gateway) != probes.end();
             EXPECT_TRUE(viaProbe) << gateway;
             EXPECT_EQ(route.Get("check-gateway"), "ping");
             EXPECT_EQ(route.Get("target-scope"), "11");
@@ -1688,7 +1705,10 @@ TEST(GenerateScript, TwoProbesALineGiveEachItsRoutes) {
             if (command.condition && command.condition->menu == "/ip route") {
                 checked.push_back(command.condition->selector);
             }
-            if (command.Get("list") == "tolvane-internal" &&
+            // 7.x lists the probes for its pings alone; 6.x keeps the LAN's
+            // traffic to them in main.
+            if (command.Get("list") ==
+                    (version == RouterOsVersion::V7 ? "tolvane-probes" : "tolvane-internal") &&
                 command.Get("comment").ends_with(" probe")) {
                 internal.push_back(command.Get("address"));
             }

@@ -667,7 +667,8 @@ TEST(Status, ThreeProbedLinesWithNoticesReadUpOnTheModel) {
     EXPECT_EQ(run.printed[1], "1 | ADSL-1 | up | 1.1.1.1 answers | 0 | 0");
     EXPECT_EQ(run.printed[2], "2 | ADSL-2 | up | 8.8.8.8 answers | 0 | 0");
     EXPECT_EQ(run.printed[3], "3 | ADSL-3 | up | 9.9.9.9 answers | 0 | 0");
-    EXPECT_EQ(run.printed[4], "main table uses 1.1.1.1 distance 2 (tolvane: line 1 main)");
+    EXPECT_EQ(run.printed[4],
+              "main table uses 1.1.1.1@tolvane-probes distance 2 (tolvane: line 1 main)");
     // A command that writes is refused, not run.
     EXPECT_NE(after.RunReadOnly(":put \"x\"\r\n/ip route remove [find]").error, "");
 }

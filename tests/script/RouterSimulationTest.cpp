@@ -585,9 +585,13 @@ TEST(RouterModel, OnTheDefaultConfigurationTheScriptPassesItsChecksAndAddsWhatIt
             adds += command.verb == "add" && command.menu != "/system script" ? 1 : 0;
         }
         // Every add ran (the PPPoE clients also appear as interfaces) but the
-        // records of the router's own clients on the lines' ports: there are
-        // none, ether1's is kept.
-        EXPECT_EQ(ItemCount(router), before + adds + 2);
+        // records of the router's own clients on the lines' ports (there are
+        // none, ether1's is kept) and one of the kept ether1's two routes: it
+        // has no DHCP client here, so its table routes through the interface.
+        EXPECT_EQ(ItemCount(router), before + adds + 2 - 1);
+        EXPECT_EQ(router.Count("/ip route", "[find comment=\"tolvane: kept uplink 1\" "
+                                            "gateway=ether1]"),
+                  1u);
         EXPECT_EQ(router.Count("/system script", "[find comment~\"^tolvane: \"]"), 0u);
         const FootprintResult described = DescribeScript(request);
         for (const auto& line : described.footprint.lines) {
@@ -1029,21 +1033,41 @@ TEST(RouterModel, WithALinesProviderDeadNewConnectionsLandOnLiveLines) {
                 const int connections = 60 * 7;
 
                 // All well: every line takes connections; the router's own
-                // traffic leaves by line 1, and each probe by its own line.
+                // traffic leaves by line 1.
                 const Landing well = Land(router, script, {}, connections);
                 EXPECT_EQ(well.own, pppoe(1));
                 for (std::size_t i = 1; i <= lines; ++i) {
                     EXPECT_GT(well.lines.count(pppoe(i)), 0u) << pppoe(i);
                 }
+                // A LAN host's new connection to a probe host (its resolver,
+                // say): 6.x keeps it in main, where the host route pins it to
+                // the probe's line; 7.x balances it like any other, and its
+                // line's table reaches the host by another line while the
+                // probe's provider is dead.
                 for (std::size_t i = 1; i <= lines; ++i) {
+                    SCOPED_TRACE("probe of " + pppoe(i));
                     const std::uint32_t probe = ParsePrefix(request.probes[i - 1] + "/32").network;
-                    Mangle mangle(script);
-                    Connection connection;
-                    const Verdict verdict = mangle.Apply(
-                        {"prerouting", Address(192, 168, 2, 9), probe, "bridge", true, false},
-                        connection);
-                    EXPECT_EQ(verdict.routingMark, "") << "a probe is never balanced";
-                    EXPECT_EQ(Routing(router, {}).Egress("", probe), pppoe(i));
+                    for (std::uint32_t host = 9; host < 9 + 4 * lines; ++host) {
+                        Mangle mangle(script);
+                        Connection connection;
+                        const Verdict verdict =
+                            mangle.Apply({"prerouting", Address(192, 168, 2, host), probe, "bridge",
+                                          true, false},
+                                         connection);
+                        if (version == RouterOsVersion::V6) {
+                            EXPECT_EQ(verdict.routingMark, "") << "never balanced";
+                            EXPECT_EQ(Routing(router, {}).Egress("", probe), pppoe(i));
+                            continue;
+                        }
+                        ASSERT_NE(verdict.routingMark, "") << "balanced";
+                        EXPECT_NE(Routing(router, {}).Egress(verdict.routingMark, probe), "");
+                        LineState dead;
+                        dead.dead.insert(pppoe(i));
+                        const std::string egress =
+                            Routing(router, dead).Egress(verdict.routingMark, probe);
+                        EXPECT_NE(egress, "");
+                        EXPECT_NE(egress, pppoe(i));
+                    }
                 }
 
                 // Line d's provider dead behind a live session, or its session
@@ -1102,42 +1126,41 @@ TEST(RouterModel, TwoLinesWithLineOnesProbeSilentUseLineTwo) {
                 landing.own.c_str());
 }
 
-// On 7.x the routes of a line's table name main for their next hop, where the
-// host routes to the probes are; read pessimistically, a plain gateway would
-// be looked up in the line's own table, which has no route to a probe, and
-// every line's table would be left empty. 6.x looks next hops up in main and
-// has no "@".
-TEST(RouterModel, ALinesTableResolvesItsProbesInMainOnlyBecauseItSaysSo) {
+// On 7.x every default route, main's included, names the probes' table for
+// its next hop, where the host routes to the probes are; read pessimistically,
+// a plain gateway would be looked up in the route's own table, which has no
+// route to a probe, and no default route would be active. 6.x looks next hops
+// up in main, where its host routes are, and has no "@".
+TEST(RouterModel, DefaultRoutesResolveTheirProbesInTheProbesTableOnlyBecauseTheySaySo) {
+    const std::string named = "@tolvane-probes";
     for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
         const bool v7 = version == RouterOsVersion::V7;
         SCOPED_TRACE(v7 ? "7.x" : "6.x");
         const std::string text =
             GenerateScript(ProbedRequest(version, BalanceMode::Nth, {1, 1})).text;
         std::string plain = text;
-        for (std::size_t at; (at = plain.find("@main")) != std::string::npos;) {
-            plain.erase(at, 5);
+        for (std::size_t at; (at = plain.find(named)) != std::string::npos;) {
+            plain.erase(at, named.size());
         }
         EXPECT_EQ(plain != text, v7);
-        for (const bool named : {true, false}) {
-            SCOPED_TRACE(named ? "as written" : "without @main");
+        for (const bool asWritten : {true, false}) {
+            SCOPED_TRACE(asWritten ? "as written" : "without the @");
             Router router = DefaultConfiguration(version, {"WAN-1", "WAN-2"});
-            ASSERT_EQ(router.Run(named ? text : plain), "");
+            ASSERT_EQ(router.Run(asWritten ? text : plain), "");
             const Routing routing(router, {});
-            const bool active = named || !v7;
-            int lineRoutes = 0;
+            const bool active = asWritten || !v7;
+            int defaults = 0;
             for (const Router::Item& route : router.menus["/ip route"]) {
-                const auto table = route.find(v7 ? "routing-table" : "routing-mark");
-                if (table == route.end()) {
-                    // The host routes and main's own routes resolve in main either way.
-                    EXPECT_NE(routing.Via(route), "") << route.at("gateway");
+                if (route.at("dst-address") != "0.0.0.0/0") {
+                    // The host routes go through their line's interface either way.
+                    EXPECT_NE(routing.Via(route), "") << route.at("dst-address");
                     continue;
                 }
-                ++lineRoutes;
-                EXPECT_EQ(route.at("gateway").ends_with("@main"), named && v7);
-                EXPECT_EQ(routing.Via(route) != "", active)
-                    << table->second << " " << route.at("gateway");
+                ++defaults;
+                EXPECT_EQ(route.at("gateway").ends_with(named), asWritten && v7);
+                EXPECT_EQ(routing.Via(route) != "", active) << route.at("gateway");
             }
-            EXPECT_EQ(lineRoutes, 4);
+            EXPECT_EQ(defaults, 6) << "two in each line's table, two in main";
             for (int i = 1; i <= 2; ++i) {
                 const std::string pppoe = "ADSL-" + std::to_string(i);
                 EXPECT_EQ(routing.Egress("tolvane-line-" + std::to_string(i), Address(9, 9, 9, 9)),
@@ -1287,7 +1310,11 @@ TEST(RouterModel, ProbePingsKeepTheMainTableWhateverTheirConnectionsMark) {
         ping.mark = "tolvane-line-1";
         const Verdict verdict = mangle.Apply({"output", self, probe, "", false, false}, ping);
         EXPECT_EQ(verdict.routingMark, "");
-        EXPECT_EQ(providerDead.Egress(verdict.routingMark, probe), "ADSL-1");
+        // 7.x resolves the probe in the probes' table, where its host route is.
+        EXPECT_EQ(providerDead.Egress(version == RouterOsVersion::V7 ? "tolvane-probes"
+                                                                     : verdict.routingMark,
+                                      probe),
+                  "ADSL-1");
         EXPECT_EQ(providerDead.Egress("tolvane-line-1", probe), "ADSL-2") << "what it prevents";
         // The router's other traffic keeps its connection's line.
         const Verdict other =
@@ -1356,13 +1383,19 @@ TEST(RouterModel, ALineWithTwoProbesIsUpWhileEitherAnswers) {
             EXPECT_EQ(routing.Egress("tolvane-line-2", dst), c.line2);
             EXPECT_EQ(routing.Egress("", dst), c.main);
         }
-        // Each probe host is reached by its own line alone.
+        // Each probe host is reached by its own line alone: on 6.x in main, on
+        // 7.x in the probes' table, while main sends it by the first line.
         for (const auto& [host, line] : std::vector<std::pair<std::uint32_t, std::string>>{
                  {Address(1, 1, 1, 1), "ADSL-1"},
                  {Address(9, 9, 9, 9), "ADSL-1"},
                  {Address(8, 8, 8, 8), "ADSL-2"},
                  {Address(208, 67, 222, 222), "ADSL-2"}}) {
-            EXPECT_EQ(Routing(router, {}).Egress("", host), line);
+            if (version == RouterOsVersion::V6) {
+                EXPECT_EQ(Routing(router, {}).Egress("", host), line);
+            } else {
+                EXPECT_EQ(Routing(router, {}).Egress("tolvane-probes", host), line);
+                EXPECT_EQ(Routing(router, {}).Egress("", host), "ADSL-1");
+            }
         }
     }
 }
@@ -1408,6 +1441,92 @@ TEST(RouterModel, AKeptUplinkStaysAheadOfTheLinesInMain) {
 // 10.0.1.1), a PPPoE client pppoe-out1 of the admin's own dialing on ether3,
 // and ether5 out of the bridge with a static address in 198.51.100.0/24.
 // `dhcpClient` false: ether1 has no DHCP client, the script adds one.
+// What arrives on a kept uplink is answered through it wherever main puts its
+// route: an LTE interface behind the lines, and ether1's DHCP client, whose
+// lease gives the gateway its table follows.
+TEST(RouterModel, AKeptUplinkAnswersWhatArrivesOnItWhateverItsDistance) {
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        SCOPED_TRACE(version == RouterOsVersion::V6 ? "6.x" : "7.x");
+        ScriptRequest request;
+        request.version = version;
+        request.mode = BalanceMode::Nth;
+        request.params.adslnum = "2";
+        request.weights = {1, 1};
+        request.probes = {"1.1.1.1", "8.8.8.8"}; // main's routes of the lines are the script's
+        request.keepUplinks = {"ether1", "lte1"};
+        Router router = DefaultConfiguration(version, {"lte1", "WAN-1", "WAN-2"});
+        router.menus["/ip dhcp-client"] = {{{"interface", "ether1"},
+                                            {"add-default-route", "yes"},
+                                            {"use-peer-dns", "yes"},
+                                            {"disabled", "no"}}};
+        ASSERT_EQ(router.Lease("ether1", "10.0.1.0/24", "10.0.1.1"), "");
+        router.menus["/ip route"].push_back(
+            {{"dst-address", "0.0.0.0/0"}, {"gateway", "lte1"}, {"distance", "5"}});
+        const Router before = router;
+        const std::string text = GenerateScript(request).text;
+        ASSERT_EQ(router.Run(text), "");
+        const ParsedScript script = ParseFlatScript(text);
+        const std::uint32_t remote = Address(203, 0, 113, 5);
+        const std::uint32_t lanHost = Address(192, 168, 2, 10);
+        const std::uint32_t own = Address(198, 51, 100, 1);
+        const struct {
+            std::string uplink, table;
+        } kept[] = {{"ether1", "tolvane-kept-1"}, {"lte1", "tolvane-kept-2"}};
+        for (const auto& k : kept) {
+            SCOPED_TRACE(k.uplink);
+            Mangle mangle(script);
+            Connection connection;
+            mangle.Apply({"prerouting", remote, own, k.uplink, true, true}, connection);
+            EXPECT_EQ(connection.mark, k.table);
+            EXPECT_EQ(
+                mangle.Apply({"prerouting", lanHost, remote, "bridge", false, false}, connection)
+                    .routingMark,
+                k.table)
+                << "a port forward's reply";
+            EXPECT_EQ(
+                mangle.Apply({"output", own, remote, "", false, false}, connection).routingMark,
+                k.table)
+                << "the router's own reply";
+            EXPECT_EQ(connection.timesMarked, 1);
+            // Even with every other uplink down, and with lte1 behind the lines in main.
+            EXPECT_EQ(Routing(router, {{"ether1", "lte1", "ADSL-1", "ADSL-2"}, {}})
+                          .Egress(k.table, remote),
+                      "");
+            std::set<std::string> othersDown = {"ether1", "lte1", "ADSL-1", "ADSL-2"};
+            othersDown.erase(k.uplink);
+            EXPECT_EQ(Routing(router, {othersDown, {}}).Egress(k.table, remote), k.uplink);
+        }
+        EXPECT_EQ(Routing(router, {{"ether1"}, {}}).Egress("", remote), "ADSL-1")
+            << "main still puts lte1 behind the lines";
+        // The undo gives ether1's client back without a script.
+        Router undone = router;
+        ASSERT_EQ(undone.Run(GenerateUndoScript(request).text), "");
+        EXPECT_EQ(undone.menus, before.menus);
+        // ether1's table follows its lease on its own port, and waits without one.
+        ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
+        EXPECT_EQ(router.Count("/ip route", "[find comment=\"tolvane: kept uplink 1's DHCP "
+                                            "gateway\" gateway=10.0.2.1%ether1 disabled=no]"),
+                  1u);
+        ASSERT_EQ(router.Lease("ether1", "", ""), "");
+        EXPECT_EQ(Routing(router, {}).Egress("tolvane-kept-1", remote), "");
+    }
+    // A lease script of the admin's on the kept client stops the script.
+    ScriptRequest request;
+    request.version = RouterOsVersion::V7;
+    request.params.adslnum = "2";
+    request.keepUplinks = {"ether1"};
+    Router router = DefaultConfiguration(RouterOsVersion::V7, {"WAN-1", "WAN-2"});
+    router.menus["/ip dhcp-client"] = {{{"interface", "ether1"},
+                                        {"add-default-route", "yes"},
+                                        {"script", ":log info lease"},
+                                        {"disabled", "no"}}};
+    const Router before = router;
+    const std::string error = router.Run(GenerateScript(request).text);
+    EXPECT_NE(error.find("kept uplink ether1 has a lease script of its own"), std::string::npos)
+        << error;
+    EXPECT_EQ(router.menus, before.menus);
+}
+
 Router UplinkRouter(RouterOsVersion version, bool dhcpClient = true) {
     Router router = DefaultConfiguration(version);
     std::erase(router.menus["/interface bridge port"],
@@ -1536,7 +1655,8 @@ TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
                 ASSERT_EQ(router.Run(result.text), "");
                 ExpectShares(mode, Shares(router, request, {}, 1200), c.expected, 1200);
                 // The admin's own uplinks: a line's without its default route,
-                // its former value recorded; a kept one untouched.
+                // its former value recorded; a kept one untouched but for its
+                // DHCP client's lease script, which its table follows.
                 Router::Item pppoe = router.menus["/interface pppoe-client"].front();
                 Router::Item pppoeBefore = before.menus.at("/interface pppoe-client").front();
                 EXPECT_EQ(pppoe.at("add-default-route"), existing ? "no" : "yes");
@@ -1546,7 +1666,11 @@ TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
                 Router::Item client = router.menus["/ip dhcp-client"].front();
                 Router::Item clientBefore = before.menus.at("/ip dhcp-client").front();
                 EXPECT_EQ(client.at("add-default-route"), dhcp ? "no" : "yes");
-                EXPECT_EQ(client.erase("script"), dhcp ? 1u : 0u);
+                ASSERT_EQ(client.count("script"), 1u);
+                EXPECT_EQ(client.at("script").find("kept uplink 1's DHCP gateway") ==
+                              std::string::npos,
+                          dhcp);
+                client.erase("script");
                 for (Router::Item* item : {&pppoe, &pppoeBefore, &client, &clientBefore}) {
                     item->erase("add-default-route");
                     item->erase("use-peer-dns");
@@ -1787,13 +1911,15 @@ TEST(RouterModel, EveryKindReachesItsProbeByItsOwnLine) {
         request.probes = ProbesFor(4);
         Router router = UplinkRouter(version);
         ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+        // The host routes: in main on 6.x, in the probes' table on 7.x.
+        const std::string hosts = version == RouterOsVersion::V7 ? "tolvane-probes" : "";
         const std::vector<std::string> egress = {"ADSL-1", "pppoe-out1", "ether1", "ether5"};
         for (std::size_t n = 0; n < 4; ++n) {
             const std::uint32_t probe = ParsePrefix(request.probes[n] + "/32").network;
-            EXPECT_EQ(Routing(router, {}).Egress("", probe), egress[n]) << request.probes[n];
+            EXPECT_EQ(Routing(router, {}).Egress(hosts, probe), egress[n]) << request.probes[n];
         }
         ASSERT_EQ(router.Lease("ether1", "10.0.2.0/24", "10.0.2.1"), "");
-        EXPECT_EQ(Routing(router, {}).Egress("", Address(9, 9, 9, 9)), "ether1");
+        EXPECT_EQ(Routing(router, {}).Egress(hosts, Address(9, 9, 9, 9)), "ether1");
         EXPECT_EQ(
             router.Count("/ip route", "[find dst-address=9.9.9.9/32 gateway=10.0.2.1%ether1]"), 1u);
     }

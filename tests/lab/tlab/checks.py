@@ -17,8 +17,8 @@ from . import topology as topo
 from .translate import ADMIN_PORT, PORT_FORWARD
 
 TCP, UDP, RETRY_PORT = 5001, 5002, 5003
-ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "ipsec", "backup", "lease",
-         "steer", "steer-from", "sticky", "notify", "own", "sessions"]
+ORDER = ["shares", "replies", "internal", "outage", "recovery", "retransmit", "probes", "resolver", "ipsec", "backup",
+         "lease", "steer", "steer-from", "sticky", "notify", "own", "sessions"]
 # Real seconds per scheduler interval: the watchers count looks, not seconds.
 WATCH_TICK = 0.5
 
@@ -388,6 +388,8 @@ class Runner:
         for u in self.lab.uplinks:
             flows.append(dict(proto="tcp", src=topo.SHARE_SERVERS[-1], dst=u["address"], port=ADMIN_PORT,
                               tag=self.tag("adm"), timeout=6, what=f"remote admin via {u['name']}"))
+            flows.append(dict(proto="tcp", src=topo.SHARE_SERVERS[-1], dst=u["address"], port=PORT_FORWARD[0],
+                              tag=self.tag("fwd"), timeout=6, what=f"port forward via {u['name']}"))
         res = self.batch("srv1", flows)
         bad = [r["what"] for r in res if not r["ok"]]
         ok = not bad
@@ -625,6 +627,35 @@ class Runner:
                 bad = bad or bool(w) or bool(w2) or len(step) > 2
                 figs.append(f"{j} {how} down: " + "; ".join(step))
         self.report("probes", not bad, "; ".join(figs), reading)
+
+    def resolver_queries(self, probe, prefix):
+        """New UDP queries from the LAN's hosts to a probe host that is also their resolver."""
+        flows = [dict(proto="udp", src=s, dst=probe, port=UDP, tag=self.tag(prefix), timeout=4)
+                 for s, _ in self.pairs(12, 300)]
+        res = self.batch("host1", flows)
+        return sum(1 for r in res if r["ok"]), len(res)
+
+    def check_resolver(self, reading=None):
+        """A LAN whose resolver is line 1's first probe host keeps its answers while that line's provider is dead."""
+        line = self.plan.line_names[0]
+        probe = self.plan.probes[line][0]
+        n, total = self.resolver_queries(probe, "dns")
+        ok, figs = n == total, [f"steady {n}/{total}"]
+        try:
+            try:
+                self.set_dead(line, True)
+            except Failed as e:  # the outage itself was not seen as one
+                ok, figs = False, figs + [str(e).split(": ", 1)[-1]]
+            n, total = self.resolver_queries(probe, "dns-dead")
+            ok = ok and n == total
+            figs.append(f"{line}'s provider dead behind a live session {n}/{total}")
+        finally:
+            self.set_dead(line, False)
+        n, total = self.resolver_queries(probe, "dns-back")
+        ok = ok and n == total
+        figs.append(f"back {n}/{total}")
+        self.report("resolver", ok, f"LAN queries to {probe}, line 1's probe and their resolver, answered: "
+                    + "; ".join(figs), reading)
 
     def check_ipsec(self, reading=None):
         t0 = time.time()
@@ -885,6 +916,8 @@ class Runner:
             return "dhcp" in self.plan.kinds.values() and self.router is not None
         if name == "probes":
             return bool(self.plan.probes)
+        if name == "resolver":
+            return self.plan.line_names[0] in self.plan.probes and len(self.plan.line_names) >= 2
         if name in ("steer", "steer-from"):
             kind = "destinations" if name == "steer" else "sources"
             return any(r["kind"] == kind for r in self.plan.steering)

@@ -161,7 +161,7 @@ def item_matches(item, crit):
 class Router:
     """The router's items per menu, as the script sees them."""
 
-    def __init__(self, version, interfaces, wan_members, uplinks, ports=(), own_uplinks=()):
+    def __init__(self, version, interfaces, wan_members, uplinks, ports=(), own_uplinks=(), uplink_distance=1):
         self.version = version
         self.items = {m: [] for m in FINDABLE}
         for name in interfaces:
@@ -184,7 +184,7 @@ class Router:
             {"chain": "srcnat", "action": "masquerade", "out-interface-list": "WAN",
              "ipsec-policy": "out,none", "comment": "defconf: masquerade"}]
         self.items["/ip route"] = [
-            {"dst-address": "0.0.0.0/0", "gateway": u, "distance": "1", "dynamic": True,
+            {"dst-address": "0.0.0.0/0", "gateway": u, "distance": str(uplink_distance), "dynamic": True,
              "comment": ""} for u in uplinks]
         self.uplinks = list(uplinks)
         # The DHCP and static lines' ports, as the lab builds them: a static

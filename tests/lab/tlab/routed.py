@@ -126,7 +126,8 @@ def select_routes(routes, connected, down, probe_up, tie):
         pref = 0 if (r["origin"] == "script") == (tie == "script") else 1
         return (r["distance"], pref, r["order"])
 
-    active_main = [(c, ("dev", c["dev"], None)) for c in connected]
+    # The routes a gateway may resolve through, per table: main's start with the connected.
+    active = {"main": [(c, ("dev", c["dev"], None)) for c in connected]}
     chosen = {}
     for _ in range(6):
         nexthop = {}
@@ -148,7 +149,7 @@ def select_routes(routes, connected, down, probe_up, tie):
                     continue
                 g = ipaddress.ip_address(r["gw"])
                 best = None
-                for c, hop in active_main:
+                for c, hop in active.get(r.get("resolve", "main"), []):
                     if c is r or c["scope"] > r["target_scope"]:
                         continue
                     net = ipaddress.ip_network(c["dst"])
@@ -168,12 +169,13 @@ def select_routes(routes, connected, down, probe_up, tie):
             key = (r["table"], r["dst"])
             if key not in new or rank(r) < rank(new[key][0]):
                 new[key] = (r, nexthop[r["order"]])
-        main = [(c, ("dev", c["dev"], None)) for c in connected]
-        main += [(r, hop) for (t, _), (r, hop) in new.items() if t == "main"]
+        now = {"main": [(c, ("dev", c["dev"], None)) for c in connected]}
+        for (t, _), (r, hop) in new.items():
+            now.setdefault(t, []).append((r, hop))
         if new.keys() == chosen.keys() and all(new[k][0] is chosen[k][0] for k in new):
             chosen = new
             break
-        chosen, active_main = new, main
+        chosen, active = new, now
     return chosen
 
 
@@ -234,9 +236,10 @@ def main():
                     cmd = ["ip", "route", "replace", dst] + (["via", via, "dev", dev, "onlink"] if via else ["dev", dev])
                 want = (r["order"], how, dev, via)
             else:
-                if table != "main":
+                resolve_only = table in cfg.get("resolve_tables", [])
+                if table != "main" and not resolve_only:
                     empty_seen.add(table)
-                if table == "main" or fallback:
+                if (table == "main" or fallback) and not resolve_only:
                     cmd, want = ["ip", "route", "del", dst], None
                 else:
                     cmd, want = ["ip", "route", "replace", "unreachable", dst], "unreachable"

@@ -53,7 +53,8 @@ def sh(*cmd, ns=None, check=True, input=None):
 
 
 class Lab:
-    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=(), sessions=None, one_mac=()):
+    def __init__(self, lines, uplinks, lan_prefix, rundir, keep=False, ports=(), sessions=None, one_mac=(),
+                 uplink_distance=1):
         self.pid = os.getpid()
         self.tag = f"tl{self.pid}"
         self.rundir = rundir
@@ -74,7 +75,7 @@ class Lab:
         self.ports = {p["name"]: dict(p) for p in ports}
         for name, p in self.ports.items():
             self.public[name], self.provider_addr[name] = p["address"], p["gateway"]
-        self.uplinks = [dict(name=u, address=f"100.65.{k}.2", gateway=f"100.65.{k}.1")
+        self.uplinks = [dict(name=u, address=f"100.65.{k}.2", gateway=f"100.65.{k}.1", distance=uplink_distance)
                         for k, u in enumerate(uplinks, 1)]
         # PPPoE sessions sharing a port: line -> (port, session from 1). Each is
         # a macvlan on the router's end of the port's one link, with a MAC of
@@ -192,7 +193,9 @@ class Lab:
             self.provider_uplink(P, NET, f"100.127.{k}", f"p{k}", f"100.64.{k}.0/24")
             self.provider_filter(P, "wan0", pub)
 
-        # Kept uplinks: a DHCP-style port with its own provider.
+        # Kept uplinks: a port with its own provider, whose end answers for every
+        # address, so that a route through the interface alone (as an LTE or
+        # PPPoE uplink's) works as well as one through its gateway.
         for k, u in enumerate(self.uplinks, 1):
             U = self.add_ns(f"upl{k}")
             self.sysctl(U, "net.ipv4.ip_forward", 1)
@@ -201,6 +204,8 @@ class Lab:
             sh("ip", "link", "set", u["name"], "up", ns=R)
             sh("ip", "addr", "add", f"{u['gateway']}/24", "dev", "lan0", ns=U)
             sh("ip", "link", "set", "lan0", "up", ns=U)
+            self.sysctl(U, "net.ipv4.conf.lan0.proxy_arp", 1)
+            self.sysctl(U, "net.ipv4.neigh.lan0.proxy_delay", 0)
             self.provider_uplink(U, NET, f"100.126.{k}", f"u{k}", f"100.65.{k}.0/24")
             self.provider_filter(U, "lan0", u["address"])
 

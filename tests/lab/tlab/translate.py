@@ -42,6 +42,9 @@ class Plan:
             self.kinds[name] = kind
         # Lines routed through by name: point-to-point, like a PPPoE session.
         self.p2p = [n for n in self.line_names if self.kinds[n] in ("pppoe", "existing")]
+        # Kept uplinks without a DHCP client of the router's are routed through by name too.
+        dhcp_ports = {c["interface"] for c in router.items.get("/ip dhcp-client", [])}
+        self.p2p += [u["name"] for u in lab["uplinks"] if u["name"] not in dhcp_ports]
         self.conn_marks = {}
         self.route_marks = {}
         self.tables = {}
@@ -73,6 +76,10 @@ class Plan:
         if not self.lan_prefix:
             raise Refused("the script names no tolvane-lan address list")
         self.probes = self._probes()
+        # Tables that routes only resolve their gateways in (gateway=HOST@TABLE), no
+        # routing mark's: the router's pings to such a gateway leave by that table.
+        self.resolve_tables = sorted({r["gateway"].split("@", 1)[1] for r in items["/ip route"]
+                                      if "@" in r.get("gateway", "")} - {"main"} - set(self.route_marks))
 
     def _probes(self):
         """Probe hosts: the /32 host routes through a line's interface that the recursive routes use."""
@@ -249,6 +256,16 @@ class Plan:
         out.append("}")
         return "\n".join(out) + "\n"
 
+    def ping_rules(self):
+        """(probe host, table): the router's own pings to a gateway resolved in a table of its own."""
+        out = []
+        for r in self.router.items["/ip route"]:
+            gw, _, resolve = r.get("gateway", "").partition("@")
+            if r.get("check-gateway") == "ping" and resolve in self.resolve_tables and \
+                    (gw, self.tables[resolve]) not in out:
+                out.append((gw, self.tables[resolve]))
+        return out
+
     def ip_rules(self):
         """fwmark -> table, one per routing mark."""
         out = []
@@ -264,7 +281,7 @@ class Plan:
         routes = []
         for u in self.lab["uplinks"]:
             routes.append(dict(table="main", dst="0.0.0.0/0", kind="via", gw=u["gateway"], dev=u["name"],
-                               distance=1, scope=30, target_scope=10, check=False, origin="existing",
+                               distance=u.get("distance", 1), scope=30, target_scope=10, check=False, origin="existing",
                                line=None, comment=f"dhcp-client on {u['name']}"))
         routes.append(dict(table="main", dst=self.lab["internal_net"], kind="via", gw=self.lab["internal_gw"],
                            dev=self.lab["internal_dev"], distance=1, scope=30, target_scope=10, check=False,
@@ -292,9 +309,10 @@ class Plan:
                                    distance=int(r.get("distance", 1)), scope=30, target_scope=10, check=False,
                                    origin="script", line=None, comment=r.get("comment", "")))
                 continue
-            gw = r["gateway"]
-            on_main = gw.endswith("@main")
-            gw = gw.split("@")[0]
+            gw, _, resolve = r["gateway"].partition("@")
+            on_main = resolve == "main"
+            if resolve and resolve != "main" and (self.script.version != 7 or resolve not in self.tables):
+                raise Refused(f"gateway {r['gateway']} resolves in a table that is not declared")
             if gw in self.p2p:
                 kind, dev, line = "iface", gw, gw
             elif "%" in gw:
@@ -311,9 +329,9 @@ class Plan:
                     ipaddress.ip_address(gw)
                 except ValueError:
                     raise Refused(f"gateway {r['gateway']} is neither a line nor an address")
-                if on_main and self.script.version != 7:
-                    raise Refused("gateway@main is a 7.x form")
-                if self.script.version == 7 and table != "main" and not on_main:
+                if resolve and self.script.version != 7:
+                    raise Refused("gateway@table is a 7.x form")
+                if self.script.version == 7 and table != "main" and not resolve:
                     # 7.x resolves a next hop in the route's own table unless told @main.
                     raise Refused(f"7.x gateway {gw} in table {table} without @main is not emulated")
                 kind, dev, line = "addr", None, None
@@ -323,7 +341,8 @@ class Plan:
             routes.append(dict(table=table, dst=r["dst-address"], kind=kind, gw=gw, dev=dev,
                                distance=int(r.get("distance", 1)), scope=int(r.get("scope", 30)),
                                target_scope=int(r.get("target-scope", 10)), check=chk == "ping",
-                               origin="script", line=line, comment=r.get("comment", "")))
+                               origin="script", line=line, comment=r.get("comment", ""),
+                               resolve=resolve or "main"))
         for i, r in enumerate(routes):
             r["order"] = i
         return routes
