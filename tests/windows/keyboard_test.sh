@@ -61,7 +61,17 @@ control() {
     read -r l t w h <<<"$(layout_place "$1")" || return 1
     awk -v x="$l" -v y="$t" '$1 == "child" && $3 == x && $4 == y' "$work/window"
 }
-has_focus() { inspect && [[ ",$(control "$1" | awk '{ print $7 }')," == *",focus,"* ]]; }
+dpi=96
+# has_focus NAME: the focused control stands at NAME's place at $dpi, give or
+# take the rounding.
+has_focus() {
+    local l t fx fy
+    inspect || return
+    read -r l t _ _ <<<"$(layout_place "$1")"
+    read -r fx fy _ _ <<<"$(focused)"
+    [ -n "$fx" ] && awk -v a="$((l * dpi / 96))" -v b="$((t * dpi / 96))" -v x="$fx" -v y="$fy" \
+        'BEGIN { exit !((a - x) ^ 2 <= 4 && (b - y) ^ 2 <= 4) }'
+}
 focus_moved_from() { inspect && [ -n "$(focused)" ] && [ "$(focused)" != "$1" ]; }
 
 window_up() {
@@ -88,7 +98,7 @@ stop_app() {
 click_at() { # click_at NAME: a click in the middle of the table's control NAME
     local x y
     read -r x y <<<"$(layout_centre "$1")"
-    xdotool mousemove "$((client_x + x))" "$((client_y + y))" click 1
+    xdotool mousemove "$((client_x + x * dpi / 96))" "$((client_y + y * dpi / 96))" click 1
 }
 shoot() { import -window root -crop "${client_w}x$client_h+$client_x+$client_y" +repage "$1"; }
 
@@ -117,13 +127,14 @@ stops_v3=(Text2 Text3 Text4 Text5 Combo1 Command1 Command3 Command2 Command4 Che
     List1 Command7 Text1)
 two_lines="Z:${router_fixtures//\//\\}\\v7_defconf_two_pppoe.rsc"
 
-# tab_round DESCRIPTION NAMED STOP...: Tab from the first field round the window. At
+# tab_round DESCRIPTION STOP...: Tab from the first field round the window. At
 # each stop the focus must have moved, and the band around the focused
-# control must look otherwise than before Tab. NAMED: the stops are checked
-# by name too (their places at 96 dpi).
+# control must look otherwise than before Tab (the background there is still,
+# so a control with no mark changes nothing), and it must be STOP, found by
+# its place.
 tab_round() {
-    local what=$1 named=$2 i=0 name before at n unmarked=() order=ok
-    shift 2
+    local what=$1 i=0 name before at n unmarked=() order=ok
+    shift
     click_at Check2
     poll 50 inspect || return
     # Back to the first field, whose text Tab would select.
@@ -139,15 +150,17 @@ tab_round() {
             fail "$what: Tab $i left the focus where it was"
             return
         fi
-        if [ "$named" = yes ] && ! has_focus "$name"; then
+        if ! has_focus "$name"; then
             order="stop $i is not $name: $(awk '$1 == "child" && $7 ~ /focus/' "$work/window")"
         fi
         at=$(focused)
         sleep 0.2 # drawn
         shoot "$work/shot-$i.png"
         n=$(ring_changed "$work/shot-$((i - 1)).png" "$work/shot-$i.png" "$at")
-        read -r _ _ w h <<<"$at"
-        [ "${n:-0}" -ge "$((w + h))" ] || unmarked+=("$name($n)")
+        # The frame's two sides at least: in the steering rows, packed two
+        # pixels apart, the rows above and below cover its top and bottom.
+        read -r _ _ _ h <<<"$at"
+        [ "${n:-0}" -ge "$((2 * h))" ] || unmarked+=("$name($n)")
         before=$at
     done
     [ "$order" = ok ] && pass || fail "$what: $order"
@@ -159,22 +172,23 @@ for config in "zh 96" "en 96" "zh 144" "en 144"; do
     read -r lang dpi <<<"$config"
     set_dpi "$dpi"
     if TOLVANE_LANG=$lang start_app "$two_lines"; then
-        tab_round "$lang at $dpi dpi" "$([ "$dpi" = 96 ] && echo yes || echo no)" "${stops_v7[@]}"
+        tab_round "$lang at $dpi dpi" "${stops_v7[@]}"
     else
         fail "$lang at $dpi dpi: start-up"
     fi
     stop_app
 done
 set_dpi 96
+dpi=96
 if start_app; then
-    tab_round "3.x" yes "${stops_v3[@]}"
+    tab_round "3.x" "${stops_v3[@]}"
 else
     fail "3.x: start-up"
 fi
 stop_app
 
-# Enter on a ticked box generates.
-generated() { inspect && [[ "$(control Label10)" == *" # tolvane "* ]]; }
+# Enter on a ticked box generates (3.x: the original's script).
+generated() { inspect && [[ "$(control Label10)" == *":global adslname"* ]]; }
 if start_app; then
     click_at Check1
     poll 50 has_focus Check1 && xdotool key Return
@@ -201,12 +215,22 @@ open_details() {
 }
 details_text() { awk '$1 == "child" && $2 == "Edit" { sub(/^([^ ]* ){7}/, ""); print }' "$work/window"; }
 clip_is_details() { [ "$(probe clipboard | tr -d '\r')" = "$(printf '%b' "$(details_text)" | tr -d '\r')" ]; }
+text_focused() { inspect 检查结果 && awk '$1 == "child" && $2 == "Edit" && $7 ~ /focus/ { found = 1 } END { exit !found }' "$work/window"; }
 clip_changed() { [ "$(probe clipboard)" != "$sentinel" ]; }
 blocks="Z:${router_fixtures//\//\\}\\v7_multiwan_pcc_blocks.rsc"
 if start_app "$blocks" && poll 20 set_sentinel && open_details; then
     [ -n "$(details_text)" ] && pass || fail "details: no text field: $(grep '^child' "$work/window")"
-    xdotool key --delay 60 shift+Tab ctrl+c
+    # Shift+Tab from OK to the text selects it; the box's X window may be
+    # made anew as it shows, so the keys go to the last one found.
+    for try in 1 2 3; do
+        box=$(xdotool search --onlyvisible --name '^检查结果$' 2>/dev/null | tail -n 1)
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        xdotool key shift+Tab
+        poll 30 text_focused && break
+    done
+    xdotool key ctrl+c
     check "details: the text is selected and copied" poll 50 clip_is_details
+    inspect 检查结果
     cp "$work/window" "$work/details"
     read -r _ bx by _ _ < <(grep '^client ' "$work/window")
     read -r x y w h < <(awk '$1 == "child" && $2 == "Button" && $8 == "复制命令" { print $3, $4, $5, $6 }' "$work/window")
