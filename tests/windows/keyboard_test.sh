@@ -213,7 +213,7 @@ open_details() {
     xdotool key --delay 60 Return
     poll 100 box_shown 检查结果 && poll 50 inspect 检查结果 && xdotool windowfocus --sync "$box" 2>/dev/null
 }
-details_text() { awk '$1 == "child" && $2 == "Edit" { sub(/^([^ ]* ){7}/, ""); print }' "$work/window"; }
+details_text() { awk '$1 == "child" && $2 == "Edit" { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' "$work/window"; }
 clip_is_details() { [ "$(probe clipboard | tr -d '\r')" = "$(printf '%b' "$(details_text)" | tr -d '\r')" ]; }
 text_focused() { inspect 检查结果 && awk '$1 == "child" && $2 == "Edit" && $7 ~ /focus/ { found = 1 } END { exit !found }' "$work/window"; }
 clip_changed() { [ "$(probe clipboard)" != "$sentinel" ]; }
@@ -244,7 +244,7 @@ if start_app "$blocks" && poll 20 set_sentinel && open_details; then
             awk 'NR == FNR { text = text $0 "\n"; next }
                  { n++; if (substr($0, 1, 1) != "/" || index(text, $0) == 0) { print "not in the details: " $0; bad = 1 } }
                  END { if (!n) { print "nothing copied"; bad = 1 } exit bad }' \
-                <(printf '%b\n' "$(awk '$1 == "child" && $2 == "Edit" { sub(/^([^ ]* ){7}/, ""); print }' "$work/details")" | tr -d '\r') \
+                <(printf '%b\n' "$(awk '$1 == "child" && $2 == "Edit" { sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, ""); print }' "$work/details")" | tr -d '\r') \
                 "$work/commands" && pass || fail "details: 复制命令 copied other than the command"
         else
             fail "details: 复制命令 copied nothing"
