@@ -127,6 +127,7 @@ void AddSessions(Accounts& accounts, const std::string& port, int count) {
     }
     for (int i = 0; i < count; ++i) {
         AccountRow row;
+        row.line = accounts.linePrefix + std::to_string(accounts.rows.size() + 1);
         row.wan = port;
         accounts.rows.push_back(row);
     }

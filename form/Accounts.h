@@ -48,6 +48,8 @@ struct Accounts {
     // empty: the cells are free text.
     std::vector<std::string> ports;
     RouterOsVersion version = RouterOsVersion::V7; // what the MAC column says
+    // Shown: a line's name is this and its number from 1 (ADSL接口名).
+    std::string linePrefix;
 
     bool operator==(const Accounts&) const = default;
 };
@@ -100,8 +102,8 @@ Phrase BackupWeightText();
 // name (7.x) or "port's" too (6.x, or a port in `oneMac`).
 void SessionMacs(Accounts& accounts);
 // Appends `count` lines of new PPPoE clients on `port`, sessions on it, each
-// with the placeholder login; nothing for an empty port or a count outside
-// 1 to kMaxSessionsPerPort.
+// with the placeholder login and its name from `linePrefix`; nothing for an empty port or a count
+// outside 1 to kMaxSessionsPerPort.
 void AddSessions(Accounts& accounts, const std::string& port, int count);
 // The ports of a list typed as "ether1, ether2" or "ether1 ether2".
 std::vector<std::string> PortList(const std::string& text);

@@ -119,6 +119,10 @@ constexpr int TwipsToPixels(int twips, int dpi = 96) {
 inline constexpr int kClientWidthTwips = 9120;
 inline constexpr int kClientHeightTwips = 9450;
 
+// Where the focus is as the window opens: the original's first field, though
+// the buttons above it come first in the tab order.
+inline constexpr Control kFirstFocus = Control::PppoePrefix;
+
 // The font of the fields, the boxes and the output area.
 inline constexpr ControlFont kWindowFont{"宋体", 9, false};
 

@@ -153,8 +153,9 @@ std::string FindingText(const Finding& f) {
         return "线路" + v("line") + "在" + q("port") +
                "上的虚拟接口（/interface macvlan，各有自己的MAC地址）上拨号，RouterOS从7.12起才有；"
                "导出文件来自" +
-               q("export") + "，它会拒绝整个脚本：请升级路由器，或用--one-mac " + v("port") +
-               "让这些会话共用端口的MAC";
+               q("export") + "，它会拒绝整个脚本：请升级路由器，或在“" +
+               TextOf(*FindControl(Control::Accounts)) + "”的“" + OneMacText() + "”中填入" +
+               q("port") + "，让这些会话共用端口的MAC";
     case FindingCode::SteerClash:
         return "mangle规则" + v("position") + "（action=" + q("action") +
                (f.Value("mark").empty() ? "" : " mark=" + q("mark")) +
@@ -564,6 +565,16 @@ std::string FillChoiceDetails(const FillChoice& choice) {
 }
 
 std::string DescribeFinding(const Finding& finding) {
+    if (CurrentLanguage() == Language::English && finding.code == FindingCode::NoMacvlan) {
+        // The window names its own field where the command line names its option.
+        const auto q = [&](std::string_view name) { return Quoted(finding.Value(name)); };
+        return Tag(finding.severity, finding.code) + "line " + std::string(finding.Value("line")) +
+               " dials on a virtual interface with a MAC of its own on " + q("port") +
+               " (/interface macvlan), which RouterOS has from 7.12; the export is from " +
+               q("export") + ", which refuses the whole script: upgrade the router, or add " +
+               q("port") + " to \"" + OneMacText() + "\" in " + Label(Control::Accounts) +
+               " so the sessions share the port's MAC";
+    }
     if (CurrentLanguage() == Language::English) {
         return router::FormatFinding(finding);
     }

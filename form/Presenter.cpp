@@ -855,6 +855,7 @@ void Presenter::EditAccounts() {
         }
     }
     edited.version = VersionAt(view_.Selection(Control::Version));
+    edited.linePrefix = prefix;
     edited.ports.clear();
     if (router_) {
         // The ports a line can dial or lease on: Ethernet-like interfaces.

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +59,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
            form::TwipsToPixels(form::kClientHeightTwips));
 
     controls_ = CreateControls(*this, *flatStyle_, presenter_);
+    controls_[form::IndexOf(form::kFirstFocus)]->setFocus(Qt::OtherFocusReason);
     setAcceptDrops(true);
     setMinimumSize(size()); // smaller, the controls would be cut off
 }
@@ -121,6 +123,22 @@ void Form1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     presenter_.ReadExport(file.toStdString());
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QWidget* focused = focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focused)) {
+        button->click();
+    } else if (qobject_cast<QCheckBox*>(focused) != nullptr ||
+               qobject_cast<QComboBox*>(focused) != nullptr) {
+        presenter_.Handle(form::Control::Generate, form::Event::Click);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 // The FormView operations, for every kind as FormView lays down.

@@ -35,6 +35,9 @@ protected:
     // A file dropped on the window is read as the router's export.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Enter that no control took: a button is clicked, as on Windows; on a
+    // box or a drop-down list the script is generated, as from a field.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The widget of `control`'s row as a T; nullptr for another kind or no row.

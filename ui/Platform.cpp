@@ -38,6 +38,8 @@ bool Platform::ShowBoxWithCopy(QWidget* owner, const QString& title, const QStri
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QAbstractButton* copyButton = box.addButton(copy, QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
+    // With a second button Qt finds no button for Escape of its own accord.
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
     return box.clickedButton() == copyButton;
 }

@@ -7,6 +7,7 @@
 #include "tests/support/Fixture.h"
 #include "tests/support/FormViewContract.h"
 #include "tests/support/Uplinks.h"
+#include "text/Shown.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -380,7 +382,8 @@ TEST_F(PresenterTest, TheDialogsInterfacesProbesListAndDirectReachTheRequest) {
                         "",
                         "",
                         {},
-                        RouterOsVersion::V7}));
+                        RouterOsVersion::V7,
+                        "ADSL-"}));
     expectUntouched(presenter.ReadRequest());
 
     view.edit = [](Accounts& accounts) {
@@ -554,6 +557,7 @@ TEST_F(PresenterTest, TheAccountsDialogDialsSessionsOnASharedPort) {
     view.boxes[Control::Pcc] = true;
     view.texts[Control::LineCount] = "2";
     int round = 0;
+    std::vector<std::string> addedNames; // shown in the dialog as the sessions are added
     view.edit = [&](Accounts& accounts) {
         switch (round++) {
         case 0: // two rows on ether1, then two sessions more on ether2
@@ -561,6 +565,9 @@ TEST_F(PresenterTest, TheAccountsDialogDialsSessionsOnASharedPort) {
             accounts.rows[1].wan = "ether1";
             AddSessions(accounts, "ether2", 2);
             AddSessions(accounts, "ether2", kMaxSessionsPerPort + 1); // refused: nothing added
+            for (const AccountRow& row : accounts.rows) {
+                addedNames.push_back(row.line);
+            }
             return true;
         case 1: // a one-MAC port with no sessions is refused, then ether1 is taken
             accounts.oneMac = "ether3";
@@ -574,6 +581,7 @@ TEST_F(PresenterTest, TheAccountsDialogDialsSessionsOnASharedPort) {
     };
     presenter.Handle(Control::Accounts, Event::Click);
     EXPECT_EQ(view.texts[Control::LineCount], "4");
+    EXPECT_EQ(addedNames, (std::vector<std::string>{"ADSL-1", "ADSL-2", "ADSL-3", "ADSL-4"}));
     presenter.Handle(Control::Accounts, Event::Click);
     ASSERT_EQ(view.dialogs.size(), 2u);
     std::vector<std::string> macs;
@@ -2449,6 +2457,75 @@ TEST_F(PresenterTest, TheWindowRemembersItsNoticesButNoWebHook) {
     const ScriptRequest request = p.ReadRequest();
     EXPECT_EQ(request.notify, (std::vector<std::string>{"log", "email:ops@example.net"}));
     EXPECT_EQ(request.notifyHold, 60);
+}
+
+} // namespace
+} // namespace tolvane::form
+
+namespace tolvane::form {
+namespace {
+
+// The window names the accounts dialog's field that shares a port's MAC,
+// where tolvane-script names its option; the port is quoted either way.
+TEST(FindingTexts, NoMacvlanNamesTheDialogsField) {
+    const router::Finding finding{router::Severity::Error,
+                                  router::FindingCode::NoMacvlan,
+                                  {{"line", "2"}, {"port", "ether\"1"}, {"export", "7.11"}}};
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SetLanguage(language);
+        const std::string text = DescribeFinding(finding);
+        EXPECT_NE(text.find(OneMacText()), std::string::npos) << text;
+        EXPECT_NE(text.find(TextOf(*FindControl(Control::Accounts))), std::string::npos) << text;
+        EXPECT_NE(text.find(tolvane::text::Quoted("ether\"1")), std::string::npos) << text;
+        EXPECT_EQ(text.find("--one-mac"), std::string::npos) << text;
+    }
+    SetLanguage(Language::Chinese);
+    EXPECT_NE(router::FormatFinding(finding).find("--one-mac"), std::string::npos);
+}
+
+} // namespace
+} // namespace tolvane::form
+
+namespace tolvane::form {
+namespace {
+
+// Tab goes top to bottom, left to right, but the original window's stops keep
+// their own order among the others: its commands before its mode boxes, so
+// the row of the mode boxes comes after the commands.
+TEST(ControlTable, TabFollowsTheLayoutAroundTheOriginalOrder) {
+    std::vector<const ControlRow*> stops;
+    for (const ControlRow& row : MainWindowControls()) {
+        if (row.tabIndex >= 0) {
+            stops.push_back(&row);
+        }
+    }
+    std::sort(stops.begin(), stops.end(),
+              [](const ControlRow* a, const ControlRow* b) { return a->tabIndex < b->tabIndex; });
+    std::vector<std::string> names;
+    for (const ControlRow* row : stops) {
+        names.push_back(row->name);
+    }
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{
+            "Command8", "Command7",                                                 // the export
+            "Text1",    "Text2",    "Text3",    "Text4",     "Text5",     "Combo1", // the fields
+            "Command1", "Command3", "Command2", "Command4",                         // the commands
+            "Check1",   "Check2",   "Command5", "Command6",  "Command12", // the mode boxes' row
+            "List1",                                                      // the findings
+            "Combo2",   "Text9",    "Text10",   "Command9",               // steering
+            "Combo3",   "Text11",   "Text12",   "Command10",              //
+            "Combo4",   "Text13",   "Text14",   "Command11", "Combo5",    "Text15",
+            "Text16",   "Text17"})); // the notices
+    const std::vector<std::string> original{"Text1",    "Text2",    "Text3",    "Text4",
+                                            "Text5",    "Command1", "Command3", "Command2",
+                                            "Command4", "Check1",   "Check2"};
+    std::vector<std::string> kept;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(kept), [&](const std::string& n) {
+        return std::find(original.begin(), original.end(), n) != original.end();
+    });
+    EXPECT_EQ(kept, original);
+    EXPECT_EQ(FindControl(kFirstFocus)->name, std::string("Text1"));
 }
 
 } // namespace

@@ -157,6 +157,10 @@ private slots:
     void windowGrows();
     void focusShows();
     void enterInAFieldGenerates();
+    void enterInTheWindowGenerates_data();
+    void enterInTheWindowGenerates();
+    void escapeClosesEveryDialog_data();
+    void escapeClosesEveryDialog();
     void copy();
     void about_data();
     void about();
@@ -628,17 +632,40 @@ void Form1Test::fontsDrawTheirTexts() {
 void Form1Test::tabOrder() {
     QApplication::setActiveWindow(form_.get());
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    Get<QLineEdit>("Text1")->setFocus();
-    QStringList visited;
-    for (int i = 0; i < 15; ++i) {
-        QWidget* focused = QApplication::focusWidget();
-        QVERIFY(focused != nullptr);
-        visited << focused->objectName();
-        QTest::keyClick(focused, Qt::Key_Tab);
-    }
-    QCOMPARE(visited, QStringList({"Text1", "Text2", "Text3", "Text4", "Text5", "Command1",
-                                   "Command3", "Command2", "Command4", "Check1", "Check2", "Combo1",
-                                   "Command7", "List1", "Text1"}));
+    // Tab from where the window starts, all the way round; greyed controls
+    // are passed over.
+    const auto round = [&](int stops) {
+        QStringList visited;
+        for (int i = 0; i < stops; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr) {
+                return visited;
+            }
+            visited << focused->objectName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        return visited;
+    };
+    QCOMPARE(round(15), QStringList({"Text1", "Text2", "Text3", "Text4", "Text5", "Combo1",
+                                     "Command1", "Command3", "Command2", "Command4", "Check1",
+                                     "Check2", "List1", "Command7", "Text1"}));
+
+    // With an export read, 7.x and PCC every other control takes the focus;
+    // the gateway range is the 3.x script's alone.
+    platform_.chosenFile = RouterFixture("v7_multiwan_pcc_blocks.rsc");
+    ClickWithoutBox("Command7");
+    platform_.asked.clear(); // the platform outlives the window: later tests count from none
+    platform_.folders.clear();
+    Get<QCheckBox>("Check2")->setChecked(true);
+    QCOMPARE(Get<QComboBox>("Combo1")->currentText(), QStringLiteral("7.x"));
+    Get<QPushButton>("Command8")->setFocus();
+    QCOMPARE(round(34),
+             QStringList({"Command8",  "Command7", "Text1",    "Text2",     "Text4",     "Text5",
+                          "Combo1",    "Command1", "Command3", "Command2",  "Command4",  "Check1",
+                          "Check2",    "Command5", "Command6", "Command12", "List1",     "Combo2",
+                          "Text9",     "Text10",   "Command9", "Combo3",    "Text11",    "Text12",
+                          "Command10", "Combo4",   "Text13",   "Text14",    "Command11", "Combo5",
+                          "Text15",    "Text16",   "Text17",   "Command8"}));
 }
 
 void Form1Test::startState() {
@@ -1492,6 +1519,101 @@ void Form1Test::enterInAFieldGenerates() {
     lan->setFocus();
     QTest::keyClick(lan, Qt::Key_Return);
     QVERIFY2(Output().startsWith(QStringLiteral(":global adslname")), qPrintable(Output()));
+}
+
+// Enter on a box or the version list generates, as in a field; on a button
+// it presses that button.
+void Form1Test::enterInTheWindowGenerates_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("generates");
+    QTest::newRow("mode box") << QStringLiteral("Check2") << true;
+    QTest::newRow("version list") << QStringLiteral("Combo1") << true;
+    QTest::newRow("Clear") << QStringLiteral("Command3") << false;
+}
+
+void Form1Test::enterInTheWindowGenerates() {
+    QFETCH(QString, focused);
+    QFETCH(bool, generates);
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Get<QCheckBox>("Check2")->setChecked(true);
+    Click("Command1");
+    QVERIFY(Output().startsWith(QStringLiteral(":global adslname")));
+    if (generates) {
+        Click("Command3");
+        QCOMPARE(Output(), QStringLiteral(" "));
+    }
+    auto* control = form_->findChild<QWidget*>(focused);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_Return);
+    if (generates) {
+        QVERIFY2(Output().startsWith(QStringLiteral(":global adslname")), qPrintable(Output()));
+    } else {
+        QCOMPARE(Output(), QStringLiteral(" ")); // Clear pressed
+    }
+    QCOMPARE(Get<QCheckBox>("Check2")->isChecked(), true); // Enter is not Space
+}
+
+// Escape closes each dialog as Cancel would: the accounts keep what they
+// were, the details copy nothing.
+void Form1Test::escapeClosesEveryDialog_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("accounts") << QStringLiteral("accounts");
+    QTest::newRow("details") << QStringLiteral("details");
+    QTest::newRow("About") << QStringLiteral("about");
+    QTest::newRow("input error") << QStringLiteral("error");
+}
+
+void Form1Test::escapeClosesEveryDialog() {
+    QFETCH(QString, dialog);
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    std::function<void()> open;
+    if (dialog == QLatin1String("accounts")) {
+        ChooseVersion(2);
+        open = [&] { Click("Command5"); };
+    } else if (dialog == QLatin1String("details")) {
+        platform_.chosenFile = RouterFixture("v7_multiwan_pcc_blocks.rsc");
+        ClickWithoutBox("Command7");
+        platform_.asked.clear();
+        platform_.folders.clear();
+        auto* list = Get<QListWidget>("List1");
+        list->setFocus();
+        open = [list] { QTest::keyClick(list, Qt::Key_Return); };
+    } else if (dialog == QLatin1String("about")) {
+        open = [&] { Click("Command4"); };
+    } else {
+        Get<QCheckBox>("Check1")->setChecked(true);
+        Get<QLineEdit>("Text2")->setText(QStringLiteral("0"));
+        open = [&] { Click("Command1"); };
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("left over"));
+    bool shown = false;
+    bool closed = false;
+    bool rejected = false;
+    PressWithModal(open, [&](QWidget* modal) {
+        shown = true;
+        if (dialog == QLatin1String("accounts")) {
+            modal->findChild<QLineEdit*>(QStringLiteral("user1"))->setText(QStringLiteral("typed"));
+        }
+        QWidget* target = modal->focusWidget() != nullptr ? modal->focusWidget() : modal;
+        QTest::keyClick(target, Qt::Key_Escape);
+        closed = QApplication::activeModalWidget() != modal && !modal->isVisible();
+        auto* asDialog = qobject_cast<QDialog*>(modal);
+        rejected = asDialog != nullptr && asDialog->result() != QDialog::Accepted;
+    });
+    QVERIFY(shown);
+    QVERIFY(closed);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("left over"));
+    if (dialog == QLatin1String("accounts")) {
+        QVERIFY(rejected);
+        QString user;
+        PressWithModal([&] { Click("Command5"); },
+                       [&](QWidget* modal) {
+                           user = modal->findChild<QLineEdit*>(QStringLiteral("user1"))->text();
+                       });
+        QVERIFY(user != QStringLiteral("typed"));
+    }
 }
 
 void Form1Test::clear() {

@@ -2,12 +2,13 @@
 # Drives the Win32 line accounts dialog under wine on a private X server with
 # the keyboard, as a user would, and checks the rows it gives back and what it
 # shows on screen.
-# Usage: accounts_dialog_test.sh HARNESS_EXE WINE64 WINEPREFIX SCREENSHOT_DIR
+# Usage: accounts_dialog_test.sh HARNESS_EXE WINE64 WINEPREFIX SCREENSHOT_DIR WIN_PROBE_EXE
 set -u
 harness=$1
 wine=$2
 export WINEPREFIX=$3
 shots=$4
+probe_exe=$5
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -280,6 +281,34 @@ for at in "40 96" "200 96"; do
     n=$(differing wheel-before wheel-after)
     [ "$n" -gt 1000 ] && pass || fail "the wheel at $at did not scroll the rows ($n pixels)"
 done
+
+# The sizing frame: a larger dialog gives its room to the rows' pane, OK and
+# 取消 keep to the right edge; it never shrinks below the size it opened at.
+probe() { timeout 30 "$wine" "$probe_exe" "$@" </dev/null 2>/dev/null; }
+# placed: "CLIENT_W CLIENT_H PANE_W PANE_H OK_GAP CANCEL_GAP" of the dialog as
+# it stands, each gap from the button's right edge to the client area's.
+placed() {
+    probe window 线路账号 | awk '
+        $1 == "client" { cw = $4; ch = $5 }
+        $1 == "child" && $2 == "TolvaneAccountRows" { pw = $5; ph = $6 }
+        $1 == "child" && $2 == "Button" && $8 == "确定" { ok = $3 + $5 }
+        $1 == "child" && $2 == "Button" && $8 == "取消" { cancel = $3 + $5 }
+        END { if (cw && pw && ok && cancel) print cw, ch, pw, ph, cw - ok, cw - cancel; else exit 1 }'
+}
+if open_dialog 3; then
+    first=$(placed) || fail "resize: the dialog's pane and buttons were not found"
+    read -r cw ch pw ph okgap cancelgap <<<"$first"
+    grown_by() { # grown_by DW DH: the pane grew by DW x DH, the buttons' gaps as before
+        [ "$(placed)" = "$((cw + $1)) $((ch + $2)) $((pw + $1)) $((ph + $2)) $okgap $cancelgap" ]
+    }
+    probe size 线路账号 $((cw + 200)) $((ch + 120))
+    check "resize: a larger dialog gives the pane its room and OK keeps to the right" \
+        poll 50 grown_by 200 120
+    probe size 线路账号 $((cw - 100)) $((ch - 60))
+    check "resize: the dialog never shrinks below its first size" poll 50 grown_by 0 0
+    keys Escape
+    close_harness
+fi
 
 # At 150 % the dialog is laid out half as large again, text and all.
 if open_dialog 3 电信; then

@@ -420,9 +420,10 @@ for entry in "${cases[@]}"; do
     stop_app
 done
 
-# Tab order: from the first field, Tab visits the other four fields, the four
-# commands, the two boxes, the version, the export's button and its findings
-# list, then comes round to the first field again.
+# Tab order: from the first field, where the window starts, Tab visits the
+# other four fields, the version, the four commands, the two boxes, the
+# findings list and the export's button, then comes round to the first field
+# again (the greyed controls are passed over).
 # Tabbing into a field selects its text, so a typed digit replaces it.
 if start_app; then
     win=$(xdotool search --onlyvisible --name '^Tolvane1\.0' | head -n 1)
@@ -430,7 +431,7 @@ if start_app; then
     xdotool key --delay 30 Tab type 3
     xdotool key --delay 30 Tab type 4
     xdotool key --delay 30 Tab type 5
-    xdotool key --delay 30 Tab Tab Tab Tab Tab space Tab Tab Tab Tab Tab type 1
+    xdotool key --delay 30 Tab Tab Tab Tab Tab Tab space Tab Tab Tab Tab type 1
     tab_order() {
         inspect "$caption" || return
         local name want line
@@ -518,7 +519,7 @@ copy_refusal_names_generate() {
     inspect "复制脚本" && grep -q '^child Static .*没有复制：.*点击开始生成脚本' "$work/window"
 }
 details_give_fix() {
-    inspect "检查结果" && grep -q '^child Static .*FastTrack已开启（filter规则.*原规则保持不变' "$work/window"
+    inspect "检查结果" && grep -q '^child Edit .*FastTrack已开启（filter规则.*原规则保持不变' "$work/window"
 }
 refusal_names_error() {
     inspect "与路由器配置冲突" && grep -q '^child Static .*错误\[no-wan-list\]' "$work/window"

@@ -127,7 +127,34 @@ void FitListRows(HWND list, HFONT font, int dpi) {
     SendMessageW(list, LB_SETITEMHEIGHT, 0, height);
 }
 
+constexpr const wchar_t* kFocusProc = L"TolvaneFocusProc";
+
+// Buttons tell their parent of the focus only with BS_NOTIFY, which would turn
+// a quick second click into a double-click; every kind tells it alike here.
+LRESULT CALLBACK FocusProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto original = reinterpret_cast<WNDPROC>(GetPropW(control, kFocusProc));
+    if (message == WM_NCDESTROY) {
+        RemovePropW(control, kFocusProc);
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    }
+    const LRESULT result = CallWindowProcW(original, control, message, wParam, lParam);
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        SendMessageW(GetParent(control), kFocusMessage, message == WM_SETFOCUS,
+                     reinterpret_cast<LPARAM>(control));
+    }
+    return result;
+}
+
 } // namespace
+
+void ReportFocus(HWND control) {
+    if (control == nullptr || GetPropW(control, kFocusProc) != nullptr) {
+        return;
+    }
+    SetPropW(control, kFocusProc,
+             reinterpret_cast<HANDLE>(GetWindowLongPtrW(control, GWLP_WNDPROC)));
+    SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FocusProc));
+}
 
 void DrawListItem(const DRAWITEMSTRUCT& item) {
     if (item.itemID == static_cast<UINT>(-1)) {

@@ -22,6 +22,12 @@ void DrawListItem(const DRAWITEMSTRUCT& item);
 
 HWND CreateControl(const form::ControlRow& row, HWND parent, HFONT font, int dpi);
 
+// Sent to a control's parent as the control takes the focus (wParam TRUE) or
+// loses it (FALSE), whatever its kind; lParam is the control.
+inline constexpr UINT kFocusMessage = WM_APP + 1;
+// Has `control` send kFocusMessage to its parent from now on.
+void ReportFocus(HWND control);
+
 // Replaces the items of a list (a drop-down list or a list box) with
 // `items`, one a line (UTF-8).
 void SetListItems(HWND control, form::ControlKind kind, std::string_view items);

@@ -2,6 +2,7 @@
 
 #include "form/Texts.h"
 #include "ui/win32/AccountsDialog.h"
+#include "ui/win32/DetailsBox.h"
 #include "ui/win32/OutputArea.h"
 #include "ui/win32/Picture.h"
 #include "ui/win32/ResourceIds.h"
@@ -96,6 +97,8 @@ bool Form1::Create(int showCommand) {
     dpi_ = dpi;
     fonts_ = std::make_unique<FontSet>(dpi);
     CreateControls();
+    // The focus cues show from the start, not only once Alt or Tab is pressed.
+    SendMessageW(window_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     SetBackground(MakeCanvas(dpi));
     canvasSize_ = ClientSize(dpi);
     // A file dropped on the window is read as the router's export.
@@ -129,10 +132,11 @@ void Form1::CreateControls() {
     controls_.assign(rows.size(), nullptr);
     for (const std::size_t i : order) {
         controls_[i] = CreateControl(rows[i], window_, fonts_->For(rows[i]), dpi_);
+        if (rows[i].tabIndex >= 0) {
+            ReportFocus(controls_[i]);
+        }
     }
-    const auto first = std::find_if(order.begin(), order.end(),
-                                    [&](std::size_t i) { return rows[i].tabIndex >= 0; });
-    focus_ = first != order.end() ? controls_[*first] : nullptr;
+    focus_ = controls_[form::IndexOf(form::kFirstFocus)];
 }
 
 void Form1::Layout(int dpi) {
@@ -185,6 +189,43 @@ void Form1::PaintBackground(HDC dc) const {
     BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
+    if (marked_ != nullptr) {
+        // A frame in the highlight colour, as the Qt window draws: flat
+        // buttons, check boxes and lists show little or nothing of their own.
+        const RECT outer = MarkPlace(marked_);
+        const int width = std::max(1, MulDiv(2, dpi_, USER_DEFAULT_SCREEN_DPI));
+        HBRUSH brush = GetSysColorBrush(COLOR_HIGHLIGHT);
+        const RECT sides[] = {{outer.left, outer.top, outer.right, outer.top + width},
+                              {outer.left, outer.bottom - width, outer.right, outer.bottom},
+                              {outer.left, outer.top, outer.left + width, outer.bottom},
+                              {outer.right - width, outer.top, outer.right, outer.bottom}};
+        for (const RECT& side : sides) {
+            FillRect(dc, &side, brush);
+        }
+    }
+}
+
+RECT Form1::MarkPlace(HWND control) const {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    // One pixel clear of the control, then the frame.
+    const int out = 1 + std::max(1, MulDiv(2, dpi_, USER_DEFAULT_SCREEN_DPI));
+    InflateRect(&place, out, out);
+    return place;
+}
+
+void Form1::Mark(HWND control) {
+    if (control == marked_) {
+        return;
+    }
+    for (HWND place : {marked_, control}) {
+        if (place != nullptr) {
+            const RECT rect = MarkPlace(place);
+            InvalidateRect(window_, &rect, TRUE);
+        }
+    }
+    marked_ = control;
 }
 
 // Labels and the output area show the picture behind them: the canvas brush,
@@ -251,16 +292,26 @@ LRESULT Form1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // findings list's lines.
         if (LOWORD(wParam) == IDOK) {
             // Enter, which the dialog manager reports as IDOK: on the findings
-            // list it opens its lines, in a field it generates.
-            if (const form::ControlRow* row = RowOf(GetFocus());
-                row != nullptr && (row->kind == form::ControlKind::ListBox ||
-                                   row->kind == form::ControlKind::TextField)) {
-                presenter_.Handle(row->id, form::Event::Open);
+            // list it opens its lines, in a field it generates, and so it does
+            // on a box or a drop-down list (a button takes it as its click).
+            if (const form::ControlRow* row = RowOf(GetFocus()); row != nullptr) {
+                if (row->kind == form::ControlKind::ListBox ||
+                    row->kind == form::ControlKind::TextField) {
+                    presenter_.Handle(row->id, form::Event::Open);
+                } else if (row->kind == form::ControlKind::CheckBox ||
+                           row->kind == form::ControlKind::DropDownList) {
+                    presenter_.Handle(form::Control::Generate, form::Event::Click);
+                }
             }
         } else if (lParam != 0) {
             OnCommand(LOWORD(wParam), HIWORD(wParam));
         }
         return 0;
+    case kFocusMessage: {
+        auto* control = reinterpret_cast<HWND>(lParam);
+        Mark(wParam != 0 ? control : (control == marked_ ? nullptr : marked_));
+        return 0;
+    }
     case WM_CTLCOLORSTATIC:
         return ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CTLCOLOREDIT: {
@@ -486,6 +537,13 @@ void Form1::ShowBox(form::BoxIcon icon, const std::string& title, const std::str
                        : icon == form::BoxIcon::Warning ? MB_ICONWARNING
                                                         : MB_ICONINFORMATION;
     MessageBoxW(window_, Widen(text).c_str(), Widen(title).c_str(), shown | MB_OK);
+}
+
+void Form1::ShowDetails(const std::string& title, const std::string& text,
+                        const std::string& commands) {
+    if (ShowDetailsBox(window_, title, text, commands.empty() ? "" : form::CopyCommandText())) {
+        CopyToClipboard(commands);
+    }
 }
 
 void Form1::OpenWebPage(const std::string& address) {

@@ -43,6 +43,10 @@ private:
     // Takes `canvas` (the picture on the window colour) as the background.
     void SetBackground(Bitmap canvas);
     void PaintBackground(HDC dc) const;
+    // Where the focus mark of `control` is drawn: a frame just outside it.
+    RECT MarkPlace(HWND control) const;
+    // Moves the focus mark to `control` (nullptr: none).
+    void Mark(HWND control);
     LRESULT ControlColour(HDC dc, HWND control);
     // Hands control `id`'s `notification` to the presenter as its event.
     void OnCommand(int id, WORD notification);
@@ -63,6 +67,8 @@ private:
     void CopyToClipboard(const std::string& text) override;
     void ShowBox(form::BoxIcon icon, const std::string& title, const std::string& text) override;
     void OpenWebPage(const std::string& address) override;
+    void ShowDetails(const std::string& title, const std::string& text,
+                     const std::string& commands) override;
     std::optional<std::string> ChooseFile(const std::string& title,
                                           const std::vector<form::FileType>& types,
                                           const std::string& folder) override;
@@ -70,6 +76,7 @@ private:
     HWND window_ = nullptr;
     std::vector<HWND> controls_; // in the table's order
     HWND focus_ = nullptr;       // kept while the window is inactive
+    HWND marked_ = nullptr;      // the control the focus mark is drawn around
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::unique_ptr<FontSet> fonts_;
     Bitmap canvas_; // the picture on the window colour, at least client-sized
