@@ -117,12 +117,13 @@ ring_changed() {
 }
 
 # The stops from the first field round to it again, with an export read (the
-# forget button), 7.x (accounts, undo, status, steering) and PCC (the
-# classifier), so every control but the 3.x script's gateway range takes the
-# focus; and at the start, 3.x, where that range does.
+# forget button), 7.x (accounts, undo, status, steering, notices) and PCC
+# (the classifier), so every control but the 3.x script's gateway range takes
+# the focus; and at the start, 3.x, where that range does.
 stops_v7=(Text2 Text4 Text5 Combo1 Command1 Command3 Command2 Command4 Check1 Check2
     Command5 Command6 Command12 List1 Combo2 Text9 Text10 Command9 Combo3 Text11 Text12
-    Command10 Combo4 Text13 Text14 Command11 Combo5 Command8 Command7 Text1)
+    Command10 Combo4 Text13 Text14 Command11 Combo5 Text15 Text16 Text17 Command8 Command7
+    Text1)
 stops_v3=(Text2 Text3 Text4 Text5 Combo1 Command1 Command3 Command2 Command4 Check1 Check2
     List1 Command7 Text1)
 two_lines="Z:${router_fixtures//\//\\}\\v7_defconf_two_pppoe.rsc"
