@@ -260,6 +260,13 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
             }
         }
     }
+    for (const std::string& table : footprint.routingTables) {
+        if (std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
+            config.routingTables.end()) {
+            add(Severity::Error, FindingCode::NameTaken,
+                {{"what", "routing-table"}, {"name", table}});
+        }
+    }
     for (const std::string& name : footprint.addressLists) {
         for (const AddressList& list : config.addressLists) {
             if (list.name == name) {

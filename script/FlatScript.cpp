@@ -303,6 +303,9 @@ constexpr Template kStatusHeader{"# tolvane status for RouterOS <version>: chang
 constexpr Template kStatusLook{":local up<i> \"down\"; :if ([:len [/ip route find <by>=<mark> comment=\"<own>\" active=yes]] > 0) do={:set up<i> \"up\"}; :local conns<i> [:len [/ip firewall connection find connection-mark=<mark>]]; :local bytes<i> 0; :foreach r in=[/ip firewall mangle find comment=\"tolvane: line <i>\"] do={:set bytes<i> ($bytes<i> + [/ip firewall mangle get $r bytes])}"};
 constexpr Template kStatusNoProbe{":local probe<i> \"-\""};
 constexpr Template kStatusProbe{":local probe<i> \"<probe> silent\"; :if ([/ping <probe> count=1] > 0) do={:set probe<i> \"<probe> answers\"}"};
+// 7.x: the probe's host route is in the probes' table alone; main would send
+// the ping by whichever line leads it.
+constexpr Template kStatusProbeV7{":local probe<i> \"<probe> silent\"; :if ([/ping <probe> count=1 routing-table=tolvane-probes] > 0) do={:set probe<i> \"<probe> answers\"}"};
 constexpr Template kStatusTitle{":put \"line | interface | state | probe | connections | bytes marked\""};
 constexpr Template kStatusPut{":put (\"<i> | <iface> | \" . $up<i> . \" | \" . $probe<i> . \" | \" . $conns<i> . \" | \" . $bytes<i>)"};
 constexpr Template kStatusMainV6{":foreach r in=[/ip route find where dst-address=0.0.0.0/0 and active and !routing-mark] do={:put (\"main table uses \" . [/ip route get $r gateway] . \" distance \" . [/ip route get $r distance] . \" (\" . [/ip route get $r comment] . \")\")}"};
@@ -1148,6 +1151,8 @@ void PutStatus(emit::Writer& out, const Config& config, std::string_view version
                          "own"_slot = Escaped(OwnRouteComment(config, line)));
         if (line.probes.empty()) {
             Put<kStatusNoProbe>(out, i);
+        } else if (tables) {
+            Put<kStatusProbeV7>(out, i, "probe"_slot = line.probes.front());
         } else {
             Put<kStatusProbe>(out, i, "probe"_slot = line.probes.front());
         }

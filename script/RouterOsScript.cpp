@@ -1425,6 +1425,14 @@ FootprintResult DescribeScript(const ScriptRequest& request) {
     footprint.wanList = config.wanList;
     footprint.lan = std::move(config.lan);
     footprint.keepUplinks = config.keepUplinks;
+    if (request.version == RouterOsVersion::V7) {
+        if (config.probes) {
+            footprint.routingTables.emplace_back(model::kProbeTableName);
+        }
+        for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
+            footprint.routingTables.push_back(model::KeptTableName(j));
+        }
+    }
     return {std::move(footprint), std::nullopt};
 }
 

@@ -324,6 +324,9 @@ struct ScriptFootprint {
     std::string wanList;                   // the interface list the lines join; empty: none
     std::vector<ipv4::Prefix> lan;         // the LAN prefixes, with no host bits
     std::vector<std::string> keepUplinks;  // the interfaces kept outside the balancing
+    // 7.x: the routing tables it adds that are no line's: the probes' and
+    // each kept uplink's.
+    std::vector<std::string> routingTables;
 };
 
 struct FootprintResult {

@@ -331,6 +331,30 @@ std::vector<Case> Cases() {
              r.steering = {{SteerKind::Destinations, 2, {{"203.0.113.0/24", false, {}}}}};
          },
          "the routing table \"tolvane-line-2-only\", which already exists"},
+        // The tables that are no line's: the probes' and a kept uplink's.
+        {"name-taken by the probes' table", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/routing table\nadd fib name=tolvane-probes\n");
+         },
+         [](ScriptRequest& r) {
+             r.probes = {"9.9.9.9", "1.1.1.1"};
+         },
+         [](const ScriptFootprint&) {
+             return std::string("/routing table\nadd fib name=tolvane-probes\n");
+         },
+         kNoChange, "the routing table \"tolvane-probes\", which already exists"},
+        {"name-taken by a kept uplink's table", FindingCode::NameTaken, Severity::Error,
+         [](const ScriptFootprint&) {
+             return std::string("/interface lte\nadd name=lte1\n/routing table\nadd fib "
+                                "name=tolvane-kept-1\n");
+         },
+         [](ScriptRequest& r) { r.keepUplinks = {"lte1"}; },
+         [](const ScriptFootprint&) {
+             return std::string("/interface lte\nadd name=lte1\n/routing table\nadd fib "
+                                "name=tolvane-kept-2\n");
+         },
+         [](ScriptRequest& r) { r.keepUplinks = {"lte1"}; },
+         "the routing table \"tolvane-kept-1\", which already exists"},
         {"name-taken by a steering list", FindingCode::NameTaken, Severity::Error,
          [](const ScriptFootprint&) {
              return std::string(

@@ -394,12 +394,14 @@ const CommandProperties& WatcherCommands(RouterOsVersion version) {
             {"/ip route get", {"comment", "distance", "gateway"}},
             // The clock's date and time, the connections by their mark, the rules'
             // bytes counters (Mangle: https://help.mikrotik.com/docs/display/ROS/Mangle)
-            // and /ping's count: first versions not documented.
+            // and /ping's count, and on 7.x its routing-table, which sends the
+            // ping by the probes' table: first versions not documented.
             {"/system clock get", {"date", "time"}},
             {"/ip firewall connection find", {"connection-mark"}},
             {"/ip firewall mangle find", {"comment"}},
             {"/ip firewall mangle get", {"bytes"}},
-            {"/ping", {"count"}},
+            {"/ping",
+             v7 ? std::set<std::string>{"count", "routing-table"} : std::set<std::string>{"count"}},
         };
         return commands;
     };
@@ -582,8 +584,9 @@ TEST(Status, ReadsOnlyAndFindsTheLinesItems) {
         static const std::regex menu(
             R"((?:^|[\[{;]) ?(/(?:[a-z-]+ )+?)(find|get|print|add|set|unset|remove|enable|disable|move|reset-counters|reset-counters-all|run|send|fetch|export|import)\b)",
             std::regex::multiline);
-        static const std::regex ping(R"((?:^|[\[{;]) ?/ping [0-9.]+ count=1\])",
-                                     std::regex::multiline);
+        static const std::regex ping(
+            R"((?:^|[\[{;]) ?/ping [0-9.]+ count=1( routing-table=tolvane-probes)?\])",
+            std::regex::multiline);
         static const std::regex colon(R"((?:^|[\[{;]) ?(:[a-z]+) )", std::regex::multiline);
         const auto count = [&](const std::regex& re) {
             return static_cast<std::size_t>(std::distance(

@@ -537,7 +537,7 @@ private:
         static const std::regex len(R"(^:len (\[.*\])$)");
         static const std::regex find(R"(^(/[a-z -]+?) find (.*)$)");
         static const std::regex get(R"(^(/[a-z -]+?) get \$([a-z]+) ([a-z-]+)$)");
-        static const std::regex ping(R"(^/ping ([0-9.]+) count=1$)");
+        static const std::regex ping(R"(^/ping ([0-9.]+) count=1( routing-table=([a-z-]+))?$)");
         std::smatch m;
         if (std::regex_match(text, m, len)) {
             const std::string ids = Value(m[1], vars);
@@ -581,7 +581,10 @@ private:
             return found == item.end() ? std::string() : found->second;
         }
         if (std::regex_match(text, m, ping)) {
-            return Count("/ip route", "[find dst-address=" + m[1].str() + "/32]") > 0 ? "1" : "0";
+            const std::string table = m[3].matched ? " routing-table=" + m[3].str() : "";
+            return Count("/ip route", "[find dst-address=" + m[1].str() + "/32" + table + "]") > 0
+                       ? "1"
+                       : "0";
         }
         throw std::string("not a reading command: [" + text + "]");
     }
