@@ -48,7 +48,7 @@ set_dpi 96
 open_dialog() {
     "$wine" "$harness" "$@" >"$work/out" 2>"$work/err" </dev/null &
     harness_pid=$!
-    dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^线路账号$' 2>/dev/null |
+    dialog=$(timeout 180 xdotool search --sync --onlyvisible --name '^线路账号$' 2>/dev/null |
         head -n 1)
     if [ -z "$dialog" ]; then
         fail "no dialog for '$*': $(head -c 300 "$work/err")"

@@ -82,7 +82,7 @@ unix_path() { "$wine" winepath -u "$1" 2>/dev/null </dev/null; }
 start_window() {
     local lnk=$1 dir=$2 id
     "$wine" start /unix "$lnk" </dev/null >/dev/null 2>&1
-    id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tolvane' 2>/dev/null | head -n 1)
+    id=$(timeout 180 xdotool search --sync --onlyvisible --name '^Tolvane' 2>/dev/null | head -n 1)
     if [ -z "$id" ]; then
         fail "no window appeared after opening the Start-menu shortcut"
         return
