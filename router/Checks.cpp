@@ -5,7 +5,9 @@
 #include "text/Shown.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -72,39 +74,6 @@ std::string Plural(const std::string& count, const char* one, const char* many) 
     return count + " " + (count == "1" ? one : many);
 }
 
-// The menus each check reads: when the export could not print one of them,
-// the check cannot be made. "/interface *" is every menu of one kind of
-// interface.
-struct CheckReads {
-    FindingCode code;
-    std::vector<std::string_view> menus;
-};
-
-const std::vector<CheckReads>& ChecksRead() {
-    static const std::vector<CheckReads> kReads = {
-        {FindingCode::AlreadyApplied,
-         {"/interface pppoe-client", "/interface list member", "/ip firewall mangle",
-          "/ip firewall nat", "/ip firewall filter", "/ip firewall address-list", "/ip route",
-          "/routing table"}},
-        {FindingCode::NameTaken,
-         {"/interface *", "/routing table", "/ip firewall address-list", "/interface list member"}},
-        {FindingCode::WanBusy, {"/interface pppoe-client"}},
-        {FindingCode::BridgePort, {"/interface bridge port"}},
-        {FindingCode::UnknownInterface, {"/interface *"}},
-        {FindingCode::UnknownUplink, {"/interface *"}},
-        {FindingCode::LanMismatch, {"/ip address", "/interface list member"}},
-        {FindingCode::DefaultRoute, {"/ip dhcp-client", "/ip route", "/interface pppoe-client"}},
-        {FindingCode::MangleFirst, {"/ip firewall mangle"}},
-        {FindingCode::ConnectionMarks, {"/ip firewall mangle"}},
-        {FindingCode::NoWanList, {"/interface list"}},
-        {FindingCode::ProbeRoute, {"/ip route"}},
-        {FindingCode::FastTrack, {"/ip firewall filter"}},
-        {FindingCode::OwnPolicyRouting, {"/ip firewall mangle"}},
-        {FindingCode::SteerClash, {"/ip firewall mangle"}},
-    };
-    return kReads;
-}
-
 // A section the export could not print hides `menu` when it is that menu or
 // one above it.
 bool Hides(std::string_view section, std::string_view menu) {
@@ -122,6 +91,681 @@ bool Hides(std::string_view section, std::string_view menu) {
                                menu[section.size()] == ' ');
 }
 
+using Add = std::function<void(Severity, FindingCode, Values)>;
+
+// What the checks share: the export, the request, what the script would add
+// and each line's uplink.
+struct Context {
+    const RouterConfig& config;
+    const ScriptRequest& request;
+    Add addAs;
+    // With the severity of the code's row.
+    void add(FindingCode code, Values values);
+    FootprintResult described{};
+    const ScriptFootprint& footprint() const { return described.footprint; }
+    // Each line's uplink; without uplink kinds every line is a new PPPoE client.
+    std::vector<tolvane::Uplink> uplinks{};
+    std::vector<std::string> scriptClients{};
+    std::vector<std::string> usedAsIs{}; // the interfaces existing: lines name
+    // An interface the export could not print is not known to be missing.
+    bool interfacesHidden = false;
+
+    bool IsNewClient(std::size_t n) const {
+        return KindRow(uplinks[n].kind).newClient && !footprint().lines[n].pppoe.empty();
+    }
+};
+
+bool IsLine(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A check adds its findings; false stops the checks after it.
+using Check = bool (*)(Context&);
+
+bool CheckVersion(Context& c) {
+    const int major = c.config.MajorVersion();
+    const int chosen = MajorNumber(c.request.version);
+    if (major != 0 && major != chosen) {
+        c.add(FindingCode::Version,
+              {{"chosen", std::to_string(chosen)}, {"export", c.config.version}});
+    }
+    return c.request.version != RouterOsVersion::V3;
+}
+
+bool CheckRequestValid(Context& c) {
+    c.described = DescribeScript(c.request);
+    if (c.described.error) {
+        c.add(FindingCode::InvalidRequest, {{"message", c.described.error->message}});
+        return false;
+    }
+    const ScriptFootprint& footprint = c.footprint();
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        const tolvane::Uplink pppoe{UplinkKind::Pppoe, footprint.lines[n].wan, {}};
+        c.uplinks.push_back(
+            c.request.uplinks.size() == footprint.lines.size() ? c.request.uplinks[n] : pppoe);
+    }
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        if (c.IsNewClient(n)) {
+            c.scriptClients.push_back(footprint.lines[n].pppoe);
+        } else if (KindRow(c.uplinks[n].kind).usedAsIs) {
+            c.usedAsIs.push_back(c.uplinks[n].port);
+        }
+    }
+    c.interfacesHidden =
+        std::any_of(c.config.exportErrors.begin(), c.config.exportErrors.end(),
+                    [](const ExportError& error) { return Hides(error.section, "/interface *"); });
+    return true;
+}
+
+bool CheckExportErrors(Context& c);
+
+bool CheckAlreadyApplied(Context& c) {
+    if (!c.config.tolvaneItems.empty()) {
+        const TaggedItem& first = c.config.tolvaneItems.front();
+        c.add(FindingCode::AlreadyApplied, {{"count", std::to_string(c.config.tolvaneItems.size())},
+                                            {"menu", first.menu},
+                                            {"comment", first.comment},
+                                            {"line", std::to_string(first.line)}});
+    }
+    return true;
+}
+
+// Names the script adds that the router has, and the virtual interfaces an
+// older 7.x lacks: one pass, line by line.
+bool CheckNames(Context& c) {
+    const RouterConfig& config = c.config;
+    const ScriptFootprint& footprint = c.footprint();
+    // MACVLAN came with 7.12 (https://help.mikrotik.com/docs/display/ROS/MACVLAN).
+    const bool noMacvlan =
+        config.MajorVersion() == 7 && config.MinorVersion() >= 0 && config.MinorVersion() < 12;
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        const ScriptFootprint::Line& line = footprint.lines[n];
+        if (const Interface* existing =
+                c.IsNewClient(n) ? config.FindInterface(line.pppoe) : nullptr) {
+            c.add(FindingCode::NameTaken,
+                  {{"what", "interface"}, {"name", line.pppoe}, {"existing", existing->kind}});
+        }
+        if (const Interface* existing =
+                line.macvlan.empty() ? nullptr : config.FindInterface(line.macvlan)) {
+            c.add(FindingCode::NameTaken, {{"what", "virtual-interface"},
+                                           {"name", line.macvlan},
+                                           {"existing", existing->kind}});
+        }
+        if (!line.macvlan.empty() && noMacvlan) {
+            c.add(
+                FindingCode::NoMacvlan,
+                {{"line", std::to_string(n + 1)}, {"port", line.wan}, {"export", config.version}});
+        }
+        for (const std::string& table : {line.table, line.onlyTable}) {
+            if (!table.empty() &&
+                std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
+                    config.routingTables.end()) {
+                c.add(FindingCode::NameTaken, {{"what", "routing-table"}, {"name", table}});
+            }
+        }
+        if (const InterfaceList* list =
+                footprint.wanList.empty() ? nullptr : config.FindList(footprint.wanList)) {
+            if (c.IsNewClient(n) && std::find(list->members.begin(), list->members.end(),
+                                              line.pppoe) != list->members.end()) {
+                c.add(FindingCode::NameTaken,
+                      {{"what", "list-member"}, {"name", line.pppoe}, {"list", list->name}});
+            }
+        }
+    }
+    for (const std::string& table : footprint.routingTables) {
+        if (std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
+            config.routingTables.end()) {
+            c.add(FindingCode::NameTaken, {{"what", "routing-table"}, {"name", table}});
+        }
+    }
+    for (const std::string& name : footprint.addressLists) {
+        for (const AddressList& list : config.addressLists) {
+            if (list.name == name) {
+                c.add(FindingCode::NameTaken, {{"what", "address-list"},
+                                               {"name", name},
+                                               {"entries", std::to_string(list.entries)}});
+            }
+        }
+    }
+    return true;
+}
+
+// Each line's port or interface: one pass, line by line.
+bool CheckUplinks(Context& c) {
+    const RouterConfig& config = c.config;
+    for (std::size_t n = 0; n < c.footprint().lines.size(); ++n) {
+        const std::string& wan = c.uplinks[n].port;
+        const std::string line = std::to_string(n + 1);
+        if (KindRow(c.uplinks[n].kind).usedAsIs) {
+            // The script routes through it and stops on the router when it is missing.
+            if (config.FindInterface(wan) == nullptr && !c.interfacesHidden) {
+                c.add(FindingCode::UnknownUplink, {{"line", line}, {"interface", wan}});
+            }
+            continue;
+        }
+        if (KindRow(c.uplinks[n].kind).newClient) {
+            // Only a new client beside one the router has clashes: that one
+            // can be the line instead.
+            for (const PppoeClient& client : config.pppoeClients) {
+                if (client.interface == wan && !client.disabled &&
+                    !IsLine(c.scriptClients, client.name) && !IsLine(c.usedAsIs, client.name)) {
+                    c.add(FindingCode::WanBusy,
+                          {{"line", line},
+                           {"interface", wan},
+                           {"client", client.name},
+                           {"use", FormatUplink({UplinkKind::Existing, client.name, {}})}});
+                }
+            }
+            // The script's own check stops it on the router; better to know now.
+            for (const BridgePort& port : config.bridgePorts) {
+                if (port.interface == wan && !port.disabled) {
+                    c.add(FindingCode::BridgePort,
+                          {{"line", line}, {"interface", wan}, {"bridge", port.bridge}});
+                }
+            }
+        }
+        if (config.FindInterface(wan) == nullptr) {
+            c.add(FindingCode::UnknownInterface, {{"line", line}, {"interface", wan}});
+        }
+    }
+    return true;
+}
+
+bool CheckLan(Context& c) {
+    const RouterConfig& config = c.config;
+    Ranges requested;
+    requested.Reserve(c.footprint().lan.size());
+    {
+        const auto counts = [](const Address& address) {
+            return !address.disabled && address.ipv4;
+        };
+        Ranges onRouter;
+        onRouter.Reserve(static_cast<std::size_t>(
+            std::count_if(config.addresses.begin(), config.addresses.end(), counts)));
+        for (const Address& address : config.addresses) {
+            if (counts(address)) {
+                onRouter.Add({address.networkAddress, address.networkLength});
+            }
+        }
+        onRouter.Sort();
+        for (const ipv4::Prefix& lan : c.footprint().lan) {
+            if (!onRouter.Overlaps(lan)) {
+                c.add(FindingCode::LanMismatch,
+                      {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
+            }
+            requested.Add(lan);
+        }
+    } // the router's ranges go before the LAN's addresses are gathered
+    requested.Sort();
+    for (const Address* address : FindLanAddresses(config).first) {
+        if (!requested.Holds({address->networkAddress, address->networkLength})) {
+            c.add(FindingCode::LanMismatch, {{"prefix", address->Network()}, {"side", "router"}});
+        }
+    }
+    return true;
+}
+
+bool CheckDefaultRoutes(Context& c) {
+    const RouterConfig& config = c.config;
+    // A line's own uplink is balanced, not competing: its default route is no finding.
+    std::vector<std::string> linePorts;
+    std::vector<std::string> lineGateways;
+    for (const tolvane::Uplink& uplink : c.uplinks) {
+        const UplinkKindRow& kind = KindRow(uplink.kind);
+        if (kind.leasedGateway) {
+            linePorts.push_back(uplink.port);
+        } else if (kind.fixedGateway) {
+            lineGateways.push_back(uplink.gateway);
+        } else if (kind.usedAsIs) {
+            lineGateways.push_back(uplink.port); // a route via the interface itself
+        }
+    }
+    for (const DhcpClient& client : config.dhcpClients) {
+        if (!client.disabled && client.addDefaultRoute && !IsLine(linePorts, client.interface)) {
+            c.add(FindingCode::DefaultRoute,
+                  {{"source", "dhcp-client"},
+                   {"name", client.interface},
+                   {"distance", std::to_string(client.defaultRouteDistance)}});
+        }
+    }
+    for (const Route& route : config.routes) {
+        const std::string gateway = route.gateway.substr(
+            0, std::min(route.gateway.find_first_of("%@"), route.gateway.size()));
+        if (!route.disabled && route.table == "main" && route.dstAddress == "0.0.0.0/0" &&
+            !IsLine(lineGateways, gateway)) {
+            c.add(FindingCode::DefaultRoute, {{"source", "route"},
+                                              {"name", route.gateway},
+                                              {"distance", std::to_string(route.distance)}});
+        }
+    }
+    for (const PppoeClient& client : config.pppoeClients) {
+        if (!client.disabled && client.addDefaultRoute && !IsLine(c.scriptClients, client.name) &&
+            !IsLine(c.usedAsIs, client.name)) {
+            c.add(FindingCode::DefaultRoute,
+                  {{"source", "pppoe-client"},
+                   {"name", client.name},
+                   {"distance", std::to_string(client.defaultRouteDistance)}});
+        }
+    }
+    return true;
+}
+
+// One connection carries one mark: a rule of the admin's that sets
+// connection marks on passing traffic (the usual queue-tree recipe) would
+// overwrite the line's, unless it marks only unmarked connections.
+bool OverwritesMarks(const MangleRule& rule) {
+    return !rule.disabled && rule.action == "mark-connection" && rule.connectionMark != "no-mark" &&
+           (rule.chain == "prerouting" || rule.chain == "forward" || rule.chain == "postrouting");
+}
+
+bool CheckConnectionMarks(Context& c) {
+    for (const MangleRule& rule : c.config.mangleRules) {
+        if (OverwritesMarks(rule)) {
+            c.add(FindingCode::ConnectionMarks, {{"position", std::to_string(rule.position)},
+                                                 {"chain", rule.chain},
+                                                 {"mark", rule.newConnectionMark}});
+        }
+    }
+    return true;
+}
+
+bool CheckMangleFirst(Context& c) {
+    for (const MangleRule& rule : c.config.mangleRules) {
+        if (rule.disabled || (rule.chain != "prerouting" && rule.chain != "output") ||
+            OverwritesMarks(rule)) {
+            continue;
+        }
+        const bool marks = rule.action == "mark-connection" || rule.action == "mark-routing";
+        const bool stops = rule.action.starts_with("mark-") && !rule.passthrough;
+        if (marks || stops || rule.action == "accept") {
+            const std::string& mark =
+                !rule.newRoutingMark.empty() ? rule.newRoutingMark : rule.newConnectionMark;
+            c.add(FindingCode::MangleFirst, {{"position", std::to_string(rule.position)},
+                                             {"chain", rule.chain},
+                                             {"action", rule.action},
+                                             {"mark", mark},
+                                             {"passthrough", rule.passthrough ? "yes" : "no"}});
+        }
+    }
+    return true;
+}
+
+// The router's own policy routing: traffic it sends by a routing mark of
+// its own, which the script's rules never see and which does not fail
+// over with the lines.
+bool CheckOwnPolicyRouting(Context& c) {
+    const RouterConfig& config = c.config;
+    for (const MangleRule& rule : config.mangleRules) {
+        if (rule.disabled || rule.chain != "prerouting" || rule.action != "mark-routing" ||
+            rule.newRoutingMark.empty()) {
+            continue;
+        }
+        const std::string& list =
+            !rule.dstAddressList.empty() ? rule.dstAddressList : rule.srcAddressList;
+        std::size_t entries = 0;
+        for (const AddressList& each : config.addressLists) {
+            entries += each.name == list ? each.entries : 0;
+        }
+        const auto routes =
+            std::count_if(config.routes.begin(), config.routes.end(),
+                          [&](const Route& route) { return route.table == rule.newRoutingMark; });
+        c.add(FindingCode::OwnPolicyRouting, {{"position", std::to_string(rule.position)},
+                                              {"mark", rule.newRoutingMark},
+                                              {"list", list},
+                                              {"side", list.empty()                   ? ""
+                                                       : !rule.dstAddressList.empty() ? "dst"
+                                                                                      : "src"},
+                                              {"entries", std::to_string(entries)},
+                                              {"routes", std::to_string(routes)}});
+    }
+    return true;
+}
+
+bool Steers(const Context& c) {
+    return !c.request.steering.empty();
+}
+
+// The steering rules take only unmarked new connections: one the router's
+// own rule marked first is never steered.
+bool CheckSteerClash(Context& c) {
+    for (const MangleRule& rule : c.config.mangleRules) {
+        if (!rule.disabled && rule.chain == "prerouting" &&
+            (rule.action == "mark-connection" ||
+             (rule.action == "mark-routing" && !rule.passthrough))) {
+            c.add(FindingCode::SteerClash,
+                  {{"position", std::to_string(rule.position)},
+                   {"action", rule.action},
+                   {"mark", !rule.newConnectionMark.empty() ? rule.newConnectionMark
+                                                            : rule.newRoutingMark}});
+        }
+    }
+    return true;
+}
+
+// The script stops on the missing list and on a probe's route on the
+// router; found here, they stop it before it is pasted.
+bool CheckWanList(Context& c) {
+    const std::string& list = c.footprint().wanList;
+    if (!list.empty() && !IsBuiltinList(list) && c.config.FindList(list) == nullptr) {
+        c.add(FindingCode::NoWanList, {{"list", list}});
+    }
+    return true;
+}
+
+bool CheckProbeRoutes(Context& c) {
+    std::unordered_map<std::string_view, const Route*> routesTo;
+    for (const Route& route : c.config.routes) {
+        routesTo.emplace(route.dstAddress, &route);
+    }
+    const ScriptFootprint& footprint = c.footprint();
+    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
+        for (const std::string& probe : footprint.lines[n].probes) {
+            for (const std::string& dst : {probe + "/32", probe}) {
+                if (const auto found = routesTo.find(dst); found != routesTo.end()) {
+                    c.add(FindingCode::ProbeRoute, {{"line", std::to_string(n + 1)},
+                                                    {"probe", probe},
+                                                    {"table", found->second->table},
+                                                    {"at", std::to_string(found->second->line)}});
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The lines' masquerade leaves IPsec traffic alone; a masquerade on the
+// list the lines join comes first and decides for them.
+bool CheckIpsec(Context& c) {
+    const std::string& wanList = c.footprint().wanList;
+    std::string masquerade = "none";
+    for (const Masquerade& rule : c.config.masquerades) {
+        if (!rule.disabled && !wanList.empty() && rule.outInterfaceList == wanList) {
+            masquerade = rule.ipsecPolicy == "out,none" ? "leaves" : "nats";
+            break;
+        }
+    }
+    const std::size_t policies = c.config.ipsecPolicies;
+    if (policies > 0 || masquerade == "nats") {
+        c.addAs(policies > 0 && masquerade == "nats" ? Severity::Warning : Severity::Note,
+                FindingCode::Ipsec,
+                {{"policies", std::to_string(policies)},
+                 {"masquerade", masquerade},
+                 {"list", wanList}});
+    }
+    return true;
+}
+
+// 6.x: a probe's host route in main takes every query to it, the router's
+// and the LAN's, by one line. 7.x keeps those routes in the probes' table.
+bool CheckProbeDns(Context& c) {
+    const ScriptFootprint& footprint = c.footprint();
+    for (std::size_t n = 0; n < footprint.lines.size() && c.request.version == RouterOsVersion::V6;
+         ++n) {
+        for (const std::string& probe : footprint.lines[n].probes) {
+            const auto has = [&](const std::vector<std::string>& servers) {
+                return std::find(servers.begin(), servers.end(), probe) != servers.end();
+            };
+            const bool router = has(c.config.dnsServers);
+            if (router || has(c.config.lanDnsServers)) {
+                c.add(FindingCode::ProbeIsDns, {{"line", std::to_string(n + 1)},
+                                                {"probe", probe},
+                                                {"source", router ? "router" : "lan"}});
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckFastTrack(Context& c) {
+    std::size_t enabled = 0;
+    const FastTrackRule* first = nullptr;
+    for (const FastTrackRule& rule : c.config.fastTrack) {
+        if (!rule.disabled) {
+            ++enabled;
+            first = first == nullptr ? &rule : first;
+        }
+    }
+    if (first != nullptr) {
+        c.add(FindingCode::FastTrack, {{"position", std::to_string(first->position)},
+                                       {"chain", first->chain},
+                                       {"count", std::to_string(enabled)}});
+    }
+    return true;
+}
+
+bool UsesInterfacesAsTheyAre(const Context& c) {
+    return !c.usedAsIs.empty();
+}
+
+// One row per finding code, in the order the checks run, so that findings
+// come out in that order. Codes one pass finds together (line by line) share
+// its check, which runs once, at the first of them. The texts: English in
+// FormatFinding below; the window's line, details and fix in both languages
+// in form/Findings.cpp (FindingText, Subject, Fix).
+struct FindingRow {
+    FindingCode code;
+    std::string_view name; // stable, for searching and for scripts
+    Severity severity;     // Ipsec: a warning or a note, as its check decides
+    Check check;
+    // The menus the check reads: when the export could not print one of them,
+    // the check cannot be made. "/interface *" is every menu of one kind of
+    // interface.
+    std::array<std::string_view, 8> menus{};
+    // Whether the check has anything to look at; none: always. It skips the
+    // pass at the pass's first row, and the not-checked warning at any.
+    bool (*applies)(const Context&) = nullptr;
+    // Where a not-checked warning for it comes among the others for one section.
+    int listed = 0;
+};
+
+constexpr FindingRow kRows[] = {
+    {FindingCode::Version, "version", Severity::Warning, CheckVersion},
+    {FindingCode::InvalidRequest, "invalid-request", Severity::Error, CheckRequestValid},
+    {FindingCode::ExportError, "export-error", Severity::Warning, CheckExportErrors},
+    {FindingCode::NotChecked, "not-checked", Severity::Warning, CheckExportErrors},
+    {FindingCode::AlreadyApplied,
+     "already-applied",
+     Severity::Error,
+     CheckAlreadyApplied,
+     {"/interface pppoe-client", "/interface list member", "/ip firewall mangle",
+      "/ip firewall nat", "/ip firewall filter", "/ip firewall address-list", "/ip route",
+      "/routing table"},
+     nullptr,
+     1},
+    {FindingCode::NameTaken,
+     "name-taken",
+     Severity::Error,
+     CheckNames,
+     {"/interface *", "/routing table", "/ip firewall address-list", "/interface list member"},
+     nullptr,
+     2},
+    {FindingCode::NoMacvlan, "no-macvlan", Severity::Error, CheckNames},
+    {FindingCode::WanBusy,
+     "wan-busy",
+     Severity::Error,
+     CheckUplinks,
+     {"/interface pppoe-client"},
+     nullptr,
+     3},
+    {FindingCode::BridgePort,
+     "bridge-port",
+     Severity::Error,
+     CheckUplinks,
+     {"/interface bridge port"},
+     nullptr,
+     4},
+    {FindingCode::UnknownInterface,
+     "unknown-interface",
+     Severity::Warning,
+     CheckUplinks,
+     {"/interface *"},
+     nullptr,
+     5},
+    {FindingCode::UnknownUplink,
+     "unknown-uplink",
+     Severity::Error,
+     CheckUplinks,
+     {"/interface *"},
+     UsesInterfacesAsTheyAre,
+     6},
+    {FindingCode::LanMismatch,
+     "lan-mismatch",
+     Severity::Warning,
+     CheckLan,
+     {"/ip address", "/interface list member"},
+     nullptr,
+     7},
+    {FindingCode::DefaultRoute,
+     "default-route",
+     Severity::Warning,
+     CheckDefaultRoutes,
+     {"/ip dhcp-client", "/ip route", "/interface pppoe-client"},
+     nullptr,
+     8},
+    {FindingCode::ConnectionMarks,
+     "connection-marks",
+     Severity::Error,
+     CheckConnectionMarks,
+     {"/ip firewall mangle"},
+     nullptr,
+     10},
+    {FindingCode::MangleFirst,
+     "mangle-first",
+     Severity::Warning,
+     CheckMangleFirst,
+     {"/ip firewall mangle"},
+     nullptr,
+     9},
+    {FindingCode::OwnPolicyRouting,
+     "own-policy-routing",
+     Severity::Note,
+     CheckOwnPolicyRouting,
+     {"/ip firewall mangle"},
+     nullptr,
+     14},
+    {FindingCode::SteerClash,
+     "steer-clash",
+     Severity::Warning,
+     CheckSteerClash,
+     {"/ip firewall mangle"},
+     Steers,
+     15},
+    {FindingCode::NoWanList,
+     "no-wan-list",
+     Severity::Error,
+     CheckWanList,
+     {"/interface list"},
+     nullptr,
+     11},
+    {FindingCode::ProbeRoute,
+     "probe-route",
+     Severity::Error,
+     CheckProbeRoutes,
+     {"/ip route"},
+     nullptr,
+     12},
+    {FindingCode::Ipsec, "ipsec", Severity::Note, CheckIpsec},
+    {FindingCode::ProbeIsDns, "probe-is-dns", Severity::Warning, CheckProbeDns},
+    {FindingCode::FastTrack,
+     "fasttrack",
+     Severity::Note,
+     CheckFastTrack,
+     {"/ip firewall filter"},
+     nullptr,
+     13},
+};
+
+constexpr bool EveryCodeOnce() {
+    for (std::size_t code = 0; code < kFindingCodeCount; ++code) {
+        std::size_t rows = 0;
+        for (const FindingRow& row : kRows) {
+            rows += static_cast<std::size_t>(row.code) == code ? 1 : 0;
+        }
+        if (rows != 1) {
+            return false;
+        }
+    }
+    return std::size(kRows) == kFindingCodeCount;
+}
+static_assert(EveryCodeOnce(), "every finding code has exactly one row");
+
+constexpr bool ListedOnceEach() {
+    for (const FindingRow& row : kRows) {
+        if ((row.menus[0].empty()) != (row.listed == 0)) {
+            return false; // a check that reads menus is listed, and only such a check
+        }
+        for (const FindingRow& other : kRows) {
+            if (&other != &row && row.listed != 0 && other.listed == row.listed) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(ListedOnceEach(), "each check that reads menus has its own place in the list");
+
+// A shared check runs once, at the first row of its pass.
+constexpr bool PassesTogether() {
+    for (std::size_t n = 0; n < std::size(kRows); ++n) {
+        for (std::size_t later = n + 2; later < std::size(kRows); ++later) {
+            if (kRows[later].check == kRows[n].check && kRows[later - 1].check != kRows[n].check) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(PassesTogether(), "the rows of one pass stand together");
+
+const FindingRow& RowOf(FindingCode code) {
+    for (const FindingRow& row : kRows) {
+        if (row.code == code) {
+            return row;
+        }
+    }
+    return kRows[0]; // every code has a row (asserted above)
+}
+
+bool CheckExportErrors(Context& c) {
+    // The checks that read menus, in the order their warnings are listed.
+    static const std::vector<const FindingRow*> kListed = [] {
+        std::vector<const FindingRow*> listed;
+        for (const FindingRow& row : kRows) {
+            if (row.listed != 0) {
+                listed.push_back(&row);
+            }
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const FindingRow* a, const FindingRow* b) { return a->listed < b->listed; });
+        return listed;
+    }();
+    for (const ExportError& error : c.config.exportErrors) {
+        c.add(FindingCode::ExportError,
+              {{"section", error.section}, {"line", std::to_string(error.line)}});
+        if (error.section.empty()) {
+            continue;
+        }
+        for (const FindingRow* row : kListed) {
+            if (row->applies != nullptr && !row->applies(c)) {
+                continue;
+            }
+            if (std::any_of(row->menus.begin(), row->menus.end(), [&](std::string_view menu) {
+                    return !menu.empty() && Hides(error.section, menu);
+                })) {
+                c.add(FindingCode::NotChecked, {{"check", std::string(row->name)},
+                                                {"section", error.section},
+                                                {"line", std::to_string(error.line)}});
+            }
+        }
+    }
+    return true;
+}
+
+void Context::add(FindingCode code, Values values) {
+    addAs(RowOf(code).severity, code, std::move(values));
+}
+
 } // namespace
 
 std::string_view Finding::Value(std::string_view name) const {
@@ -137,412 +781,24 @@ std::vector<Finding> CheckRequest(const RouterConfig& config, const ScriptReques
     std::vector<Finding> findings;
     // Per severity and code: how many were found, and the last one kept.
     std::map<std::pair<Severity, FindingCode>, std::pair<std::size_t, std::size_t>> kinds;
-    const auto add = [&](Severity severity, FindingCode code, Values values) {
-        auto& [count, last] = kinds[{severity, code}];
-        if (++count <= kFindingsKept) {
-            last = findings.size();
-            findings.push_back({severity, code, std::move(values)});
-        } else {
-            ++findings[last].alike;
+    Context context{config, request, [&](Severity severity, FindingCode code, Values values) {
+                        auto& [count, last] = kinds[{severity, code}];
+                        if (++count <= kFindingsKept) {
+                            last = findings.size();
+                            findings.push_back({severity, code, std::move(values)});
+                        } else {
+                            ++findings[last].alike;
+                        }
+                    }};
+    Check last = nullptr;
+    for (const FindingRow& row : kRows) {
+        if (row.check == last) {
+            continue; // its pass has run
         }
-    };
-
-    const int major = config.MajorVersion();
-    const int chosen = MajorNumber(request.version);
-    if (major != 0 && major != chosen) {
-        add(Severity::Warning, FindingCode::Version,
-            {{"chosen", std::to_string(chosen)}, {"export", config.version}});
-    }
-    if (request.version == RouterOsVersion::V3) {
-        return findings;
-    }
-    const FootprintResult described = DescribeScript(request);
-    if (described.error) {
-        add(Severity::Error, FindingCode::InvalidRequest, {{"message", described.error->message}});
-        return findings;
-    }
-    const ScriptFootprint& footprint = described.footprint;
-
-    // Each line's uplink; without uplink kinds every line is a new PPPoE client.
-    std::vector<tolvane::Uplink> uplinks;
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        const tolvane::Uplink pppoe{UplinkKind::Pppoe, footprint.lines[n].wan, {}};
-        uplinks.push_back(request.uplinks.size() == footprint.lines.size() ? request.uplinks[n]
-                                                                           : pppoe);
-    }
-    const auto isNewClient = [&](std::size_t n) {
-        return KindRow(uplinks[n].kind).newClient && !footprint.lines[n].pppoe.empty();
-    };
-    std::vector<std::string> scriptClients;
-    std::vector<std::string> usedAsIs; // the interfaces existing: lines name
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        if (isNewClient(n)) {
-            scriptClients.push_back(footprint.lines[n].pppoe);
-        } else if (KindRow(uplinks[n].kind).usedAsIs) {
-            usedAsIs.push_back(uplinks[n].port);
-        }
-    }
-    const auto isLine = [](const std::vector<std::string>& names, std::string_view name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    // An interface the export could not print is not known to be missing.
-    const bool interfacesHidden =
-        std::any_of(config.exportErrors.begin(), config.exportErrors.end(),
-                    [](const ExportError& error) { return Hides(error.section, "/interface *"); });
-
-    for (const ExportError& error : config.exportErrors) {
-        add(Severity::Warning, FindingCode::ExportError,
-            {{"section", error.section}, {"line", std::to_string(error.line)}});
-        if (error.section.empty()) {
-            continue;
-        }
-        for (const CheckReads& check : ChecksRead()) {
-            if (check.code == FindingCode::UnknownUplink && usedAsIs.empty()) {
-                continue; // no line uses an interface as it is
-            }
-            if (check.code == FindingCode::SteerClash && request.steering.empty()) {
-                continue; // nothing is steered
-            }
-            if (std::any_of(check.menus.begin(), check.menus.end(),
-                            [&](std::string_view menu) { return Hides(error.section, menu); })) {
-                add(Severity::Warning, FindingCode::NotChecked,
-                    {{"check", std::string(CodeName(check.code))},
-                     {"section", error.section},
-                     {"line", std::to_string(error.line)}});
-            }
-        }
-    }
-
-    if (!config.tolvaneItems.empty()) {
-        const TaggedItem& first = config.tolvaneItems.front();
-        add(Severity::Error, FindingCode::AlreadyApplied,
-            {{"count", std::to_string(config.tolvaneItems.size())},
-             {"menu", first.menu},
-             {"comment", first.comment},
-             {"line", std::to_string(first.line)}});
-    }
-
-    // MACVLAN came with 7.12 (https://help.mikrotik.com/docs/display/ROS/MACVLAN).
-    const bool noMacvlan =
-        config.MajorVersion() == 7 && config.MinorVersion() >= 0 && config.MinorVersion() < 12;
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        const ScriptFootprint::Line& line = footprint.lines[n];
-        if (const Interface* existing =
-                isNewClient(n) ? config.FindInterface(line.pppoe) : nullptr) {
-            add(Severity::Error, FindingCode::NameTaken,
-                {{"what", "interface"}, {"name", line.pppoe}, {"existing", existing->kind}});
-        }
-        if (const Interface* existing =
-                line.macvlan.empty() ? nullptr : config.FindInterface(line.macvlan)) {
-            add(Severity::Error, FindingCode::NameTaken,
-                {{"what", "virtual-interface"},
-                 {"name", line.macvlan},
-                 {"existing", existing->kind}});
-        }
-        if (!line.macvlan.empty() && noMacvlan) {
-            add(Severity::Error, FindingCode::NoMacvlan,
-                {{"line", std::to_string(n + 1)}, {"port", line.wan}, {"export", config.version}});
-        }
-        for (const std::string& table : {line.table, line.onlyTable}) {
-            if (!table.empty() &&
-                std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
-                    config.routingTables.end()) {
-                add(Severity::Error, FindingCode::NameTaken,
-                    {{"what", "routing-table"}, {"name", table}});
-            }
-        }
-        if (const InterfaceList* list =
-                footprint.wanList.empty() ? nullptr : config.FindList(footprint.wanList)) {
-            if (isNewClient(n) && std::find(list->members.begin(), list->members.end(),
-                                            line.pppoe) != list->members.end()) {
-                add(Severity::Error, FindingCode::NameTaken,
-                    {{"what", "list-member"}, {"name", line.pppoe}, {"list", list->name}});
-            }
-        }
-    }
-    for (const std::string& table : footprint.routingTables) {
-        if (std::find(config.routingTables.begin(), config.routingTables.end(), table) !=
-            config.routingTables.end()) {
-            add(Severity::Error, FindingCode::NameTaken,
-                {{"what", "routing-table"}, {"name", table}});
-        }
-    }
-    for (const std::string& name : footprint.addressLists) {
-        for (const AddressList& list : config.addressLists) {
-            if (list.name == name) {
-                add(Severity::Error, FindingCode::NameTaken,
-                    {{"what", "address-list"},
-                     {"name", name},
-                     {"entries", std::to_string(list.entries)}});
-            }
-        }
-    }
-
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        const std::string& wan = uplinks[n].port;
-        const std::string line = std::to_string(n + 1);
-        if (KindRow(uplinks[n].kind).usedAsIs) {
-            // The script routes through it and stops on the router when it is missing.
-            if (config.FindInterface(wan) == nullptr && !interfacesHidden) {
-                add(Severity::Error, FindingCode::UnknownUplink,
-                    {{"line", line}, {"interface", wan}});
-            }
-            continue;
-        }
-        if (KindRow(uplinks[n].kind).newClient) {
-            // Only a new client beside one the router has clashes: that one
-            // can be the line instead.
-            for (const PppoeClient& client : config.pppoeClients) {
-                if (client.interface == wan && !client.disabled &&
-                    !isLine(scriptClients, client.name) && !isLine(usedAsIs, client.name)) {
-                    add(Severity::Error, FindingCode::WanBusy,
-                        {{"line", line},
-                         {"interface", wan},
-                         {"client", client.name},
-                         {"use", FormatUplink({UplinkKind::Existing, client.name, {}})}});
-                }
-            }
-            // The script's own check stops it on the router; better to know now.
-            for (const BridgePort& port : config.bridgePorts) {
-                if (port.interface == wan && !port.disabled) {
-                    add(Severity::Error, FindingCode::BridgePort,
-                        {{"line", line}, {"interface", wan}, {"bridge", port.bridge}});
-                }
-            }
-        }
-        if (config.FindInterface(wan) == nullptr) {
-            add(Severity::Warning, FindingCode::UnknownInterface,
-                {{"line", line}, {"interface", wan}});
-        }
-    }
-
-    Ranges requested;
-    requested.Reserve(footprint.lan.size());
-    {
-        const auto counts = [](const Address& address) {
-            return !address.disabled && address.ipv4;
-        };
-        Ranges onRouter;
-        onRouter.Reserve(static_cast<std::size_t>(
-            std::count_if(config.addresses.begin(), config.addresses.end(), counts)));
-        for (const Address& address : config.addresses) {
-            if (counts(address)) {
-                onRouter.Add({address.networkAddress, address.networkLength});
-            }
-        }
-        onRouter.Sort();
-        for (const ipv4::Prefix& lan : footprint.lan) {
-            if (!onRouter.Overlaps(lan)) {
-                add(Severity::Warning, FindingCode::LanMismatch,
-                    {{"prefix", ipv4::FormatNetwork(lan)}, {"side", "request"}});
-            }
-            requested.Add(lan);
-        }
-    } // the router's ranges go before the LAN's addresses are gathered
-    requested.Sort();
-    for (const Address* address : FindLanAddresses(config).first) {
-        if (!requested.Holds({address->networkAddress, address->networkLength})) {
-            add(Severity::Warning, FindingCode::LanMismatch,
-                {{"prefix", address->Network()}, {"side", "router"}});
-        }
-    }
-
-    // A line's own uplink is balanced, not competing: its default route is no finding.
-    std::vector<std::string> linePorts;
-    std::vector<std::string> lineGateways;
-    for (const tolvane::Uplink& uplink : uplinks) {
-        const UplinkKindRow& kind = KindRow(uplink.kind);
-        if (kind.leasedGateway) {
-            linePorts.push_back(uplink.port);
-        } else if (kind.fixedGateway) {
-            lineGateways.push_back(uplink.gateway);
-        } else if (kind.usedAsIs) {
-            lineGateways.push_back(uplink.port); // a route via the interface itself
-        }
-    }
-    for (const DhcpClient& client : config.dhcpClients) {
-        if (!client.disabled && client.addDefaultRoute && !isLine(linePorts, client.interface)) {
-            add(Severity::Warning, FindingCode::DefaultRoute,
-                {{"source", "dhcp-client"},
-                 {"name", client.interface},
-                 {"distance", std::to_string(client.defaultRouteDistance)}});
-        }
-    }
-    for (const Route& route : config.routes) {
-        const std::string gateway = route.gateway.substr(
-            0, std::min(route.gateway.find_first_of("%@"), route.gateway.size()));
-        if (!route.disabled && route.table == "main" && route.dstAddress == "0.0.0.0/0" &&
-            !isLine(lineGateways, gateway)) {
-            add(Severity::Warning, FindingCode::DefaultRoute,
-                {{"source", "route"},
-                 {"name", route.gateway},
-                 {"distance", std::to_string(route.distance)}});
-        }
-    }
-    for (const PppoeClient& client : config.pppoeClients) {
-        if (!client.disabled && client.addDefaultRoute && !isLine(scriptClients, client.name) &&
-            !isLine(usedAsIs, client.name)) {
-            add(Severity::Warning, FindingCode::DefaultRoute,
-                {{"source", "pppoe-client"},
-                 {"name", client.name},
-                 {"distance", std::to_string(client.defaultRouteDistance)}});
-        }
-    }
-
-    // One connection carries one mark: a rule of the admin's that sets
-    // connection marks on passing traffic (the usual queue-tree recipe) would
-    // overwrite the line's, unless it marks only unmarked connections.
-    const auto overwritesMarks = [](const MangleRule& rule) {
-        return !rule.disabled && rule.action == "mark-connection" &&
-               rule.connectionMark != "no-mark" &&
-               (rule.chain == "prerouting" || rule.chain == "forward" ||
-                rule.chain == "postrouting");
-    };
-    for (const MangleRule& rule : config.mangleRules) {
-        if (overwritesMarks(rule)) {
-            add(Severity::Error, FindingCode::ConnectionMarks,
-                {{"position", std::to_string(rule.position)},
-                 {"chain", rule.chain},
-                 {"mark", rule.newConnectionMark}});
-        }
-    }
-
-    for (const MangleRule& rule : config.mangleRules) {
-        if (rule.disabled || (rule.chain != "prerouting" && rule.chain != "output") ||
-            overwritesMarks(rule)) {
-            continue;
-        }
-        const bool marks = rule.action == "mark-connection" || rule.action == "mark-routing";
-        const bool stops = rule.action.starts_with("mark-") && !rule.passthrough;
-        if (marks || stops || rule.action == "accept") {
-            const std::string& mark =
-                !rule.newRoutingMark.empty() ? rule.newRoutingMark : rule.newConnectionMark;
-            add(Severity::Warning, FindingCode::MangleFirst,
-                {{"position", std::to_string(rule.position)},
-                 {"chain", rule.chain},
-                 {"action", rule.action},
-                 {"mark", mark},
-                 {"passthrough", rule.passthrough ? "yes" : "no"}});
-        }
-    }
-
-    // The router's own policy routing: traffic it sends by a routing mark of
-    // its own, which the script's rules never see and which does not fail
-    // over with the lines.
-    for (const MangleRule& rule : config.mangleRules) {
-        if (rule.disabled || rule.chain != "prerouting" || rule.action != "mark-routing" ||
-            rule.newRoutingMark.empty()) {
-            continue;
-        }
-        const std::string& list =
-            !rule.dstAddressList.empty() ? rule.dstAddressList : rule.srcAddressList;
-        std::size_t entries = 0;
-        for (const AddressList& each : config.addressLists) {
-            entries += each.name == list ? each.entries : 0;
-        }
-        const auto routes =
-            std::count_if(config.routes.begin(), config.routes.end(),
-                          [&](const Route& route) { return route.table == rule.newRoutingMark; });
-        add(Severity::Note, FindingCode::OwnPolicyRouting,
-            {{"position", std::to_string(rule.position)},
-             {"mark", rule.newRoutingMark},
-             {"list", list},
-             {"side", list.empty()                   ? ""
-                      : !rule.dstAddressList.empty() ? "dst"
-                                                     : "src"},
-             {"entries", std::to_string(entries)},
-             {"routes", std::to_string(routes)}});
-    }
-    // The steering rules take only unmarked new connections: one the
-    // router's own rule marked first is never steered.
-    if (!request.steering.empty()) {
-        for (const MangleRule& rule : config.mangleRules) {
-            if (!rule.disabled && rule.chain == "prerouting" &&
-                (rule.action == "mark-connection" ||
-                 (rule.action == "mark-routing" && !rule.passthrough))) {
-                add(Severity::Warning, FindingCode::SteerClash,
-                    {{"position", std::to_string(rule.position)},
-                     {"action", rule.action},
-                     {"mark", !rule.newConnectionMark.empty() ? rule.newConnectionMark
-                                                              : rule.newRoutingMark}});
-            }
-        }
-    }
-
-    // The script stops on each of these on the router; found here, they stop
-    // it before it is pasted.
-    if (!footprint.wanList.empty() && !IsBuiltinList(footprint.wanList) &&
-        config.FindList(footprint.wanList) == nullptr) {
-        add(Severity::Error, FindingCode::NoWanList, {{"list", footprint.wanList}});
-    }
-    std::unordered_map<std::string_view, const Route*> routesTo;
-    for (const Route& route : config.routes) {
-        routesTo.emplace(route.dstAddress, &route);
-    }
-    for (std::size_t n = 0; n < footprint.lines.size(); ++n) {
-        for (const std::string& probe : footprint.lines[n].probes) {
-            for (const std::string& dst : {probe + "/32", probe}) {
-                if (const auto found = routesTo.find(dst); found != routesTo.end()) {
-                    add(Severity::Error, FindingCode::ProbeRoute,
-                        {{"line", std::to_string(n + 1)},
-                         {"probe", probe},
-                         {"table", found->second->table},
-                         {"at", std::to_string(found->second->line)}});
-                    break;
-                }
-            }
-        }
-    }
-
-    // The lines' masquerade leaves IPsec traffic alone; a masquerade on the
-    // list the lines join comes first and decides for them.
-    std::string masquerade = "none";
-    for (const Masquerade& rule : config.masquerades) {
-        if (!rule.disabled && !footprint.wanList.empty() &&
-            rule.outInterfaceList == footprint.wanList) {
-            masquerade = rule.ipsecPolicy == "out,none" ? "leaves" : "nats";
+        last = row.check;
+        if ((row.applies == nullptr || row.applies(context)) && !row.check(context)) {
             break;
         }
-    }
-    if (config.ipsecPolicies > 0 || masquerade == "nats") {
-        add(config.ipsecPolicies > 0 && masquerade == "nats" ? Severity::Warning : Severity::Note,
-            FindingCode::Ipsec,
-            {{"policies", std::to_string(config.ipsecPolicies)},
-             {"masquerade", masquerade},
-             {"list", footprint.wanList}});
-    }
-
-    // 6.x: a probe's host route in main takes every query to it, the router's
-    // and the LAN's, by one line. 7.x keeps those routes in the probes' table.
-    for (std::size_t n = 0; n < footprint.lines.size() && request.version == RouterOsVersion::V6;
-         ++n) {
-        for (const std::string& probe : footprint.lines[n].probes) {
-            const auto has = [&](const std::vector<std::string>& servers) {
-                return std::find(servers.begin(), servers.end(), probe) != servers.end();
-            };
-            const bool router = has(config.dnsServers);
-            if (router || has(config.lanDnsServers)) {
-                add(Severity::Warning, FindingCode::ProbeIsDns,
-                    {{"line", std::to_string(n + 1)},
-                     {"probe", probe},
-                     {"source", router ? "router" : "lan"}});
-            }
-        }
-    }
-
-    std::size_t enabled = 0;
-    const FastTrackRule* first = nullptr;
-    for (const FastTrackRule& rule : config.fastTrack) {
-        if (!rule.disabled) {
-            ++enabled;
-            first = first == nullptr ? &rule : first;
-        }
-    }
-    if (first != nullptr) {
-        add(Severity::Note, FindingCode::FastTrack,
-            {{"position", std::to_string(first->position)},
-             {"chain", first->chain},
-             {"count", std::to_string(enabled)}});
     }
     return findings;
 }
@@ -553,53 +809,7 @@ bool HasError(const std::vector<Finding>& findings) {
 }
 
 std::string_view CodeName(FindingCode code) {
-    switch (code) {
-    case FindingCode::AlreadyApplied:
-        return "already-applied";
-    case FindingCode::NameTaken:
-        return "name-taken";
-    case FindingCode::WanBusy:
-        return "wan-busy";
-    case FindingCode::UnknownUplink:
-        return "unknown-uplink";
-    case FindingCode::ConnectionMarks:
-        return "connection-marks";
-    case FindingCode::BridgePort:
-        return "bridge-port";
-    case FindingCode::UnknownInterface:
-        return "unknown-interface";
-    case FindingCode::LanMismatch:
-        return "lan-mismatch";
-    case FindingCode::DefaultRoute:
-        return "default-route";
-    case FindingCode::MangleFirst:
-        return "mangle-first";
-    case FindingCode::NoWanList:
-        return "no-wan-list";
-    case FindingCode::Version:
-        return "version";
-    case FindingCode::FastTrack:
-        return "fasttrack";
-    case FindingCode::InvalidRequest:
-        return "invalid-request";
-    case FindingCode::Ipsec:
-        return "ipsec";
-    case FindingCode::ProbeIsDns:
-        return "probe-is-dns";
-    case FindingCode::ProbeRoute:
-        return "probe-route";
-    case FindingCode::ExportError:
-        return "export-error";
-    case FindingCode::NotChecked:
-        return "not-checked";
-    case FindingCode::OwnPolicyRouting:
-        return "own-policy-routing";
-    case FindingCode::SteerClash:
-        return "steer-clash";
-    case FindingCode::NoMacvlan:
-        return "no-macvlan";
-    }
-    return "unknown";
+    return RowOf(code).name;
 }
 
 std::string_view SeverityName(Severity severity) {

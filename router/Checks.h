@@ -44,7 +44,12 @@ enum class FindingCode {
     SteerClash,       // position, action, mark: a rule of the router's marks new LAN
                       // connections before the script's steering rules see them
     NoMacvlan,        // line, port, export: a session's virtual interface needs RouterOS 7.12
+                      // (the last code: kFindingCodeCount counts up to it)
 };
+
+// How many codes there are; each has one row in Checks.cpp's table.
+inline constexpr std::size_t kFindingCodeCount =
+    static_cast<std::size_t>(FindingCode::NoMacvlan) + 1;
 
 struct Finding {
     Severity severity;

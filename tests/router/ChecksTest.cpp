@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -794,6 +795,22 @@ TEST(CheckRequest, SessionsOnOnePortNeedAVersionWithMacvlanAndFreeNames) {
                                           "interface=ether2\n",
                     request),
               (std::vector<std::string>{"bridge-port 1", "bridge-port 2"}));
+}
+
+// Each code has its own stable name and an English line; a code the table
+// or the texts left out would show here as a name shared or a bare tag.
+TEST(FindingCodes, EachHasItsOwnNameAndAnEnglishLine) {
+    std::set<std::string_view> names;
+    for (std::size_t n = 0; n < kFindingCodeCount; ++n) {
+        const auto code = static_cast<FindingCode>(n);
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(names.insert(CodeName(code)).second) << CodeName(code);
+        // The refused request's line is the generator's own message.
+        const std::string line = FormatFinding({Severity::Note, code, {{"message", "refused"}}});
+        const std::string tag = "note[" + std::string(CodeName(code)) + "]: ";
+        EXPECT_TRUE(line.starts_with(tag)) << line;
+        EXPECT_GT(line.size(), tag.size()) << line;
+    }
 }
 
 } // namespace
