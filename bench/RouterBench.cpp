@@ -69,21 +69,18 @@ constexpr char kRoutes[] = "routes";
 constexpr char kTiny[] = "tiny";
 constexpr char kBraces[] = "braces";
 constexpr char kMembers[] = "members";
-BENCHMARK_TEMPLATE(BM_FillAndCheck, kDhcp)->Arg(1000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_FillAndCheck, kRoutes)->Arg(1000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_FillAndCheck, kTiny)->Arg(1000)->Arg(250000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_FillAndCheck, kBraces)->Arg(1000)->Arg(250000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_FillAndCheck, kMembers)
-    ->Arg(1000)
-    ->Arg(250000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kDhcp)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kRoutes)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kTiny)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kBraces)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FillAndCheck, kMembers)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 // Many items of every menu the fill-in, the checks and the summary look
-// names up in, each name different.
+// names up in, each name different: three PPPoE items a name, so 16,000
+// stays within the cap of an interface menu.
 constexpr char kDistinct[] = "distinct";
 BENCHMARK_TEMPLATE(BM_FillAndCheck, kDistinct)
     ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(80000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond);
 
 // The summary of one shape, read once.
@@ -100,10 +97,6 @@ template <const char* kShape> void BM_Summary(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK_TEMPLATE(BM_Summary, kDistinct)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Summary, kDistinct)->Arg(5000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -169,7 +169,13 @@ ExportResult ReadExportFile(const std::string& utf8Path) {
 }
 
 std::size_t MaxItemsIn(std::string_view menu) {
-    return menu == "/ip firewall address-list" ? kMaxAddressListEntries : kMaxItemsPerMenu;
+    if (menu == "/ip firewall address-list") {
+        return kMaxAddressListEntries;
+    }
+    if (menu == "/ip route" || menu == "/ip dhcp-client" || menu.starts_with("/interface ")) {
+        return kMaxRecordsPerMenu;
+    }
+    return kMaxItemsPerMenu;
 }
 
 std::string_view RefusalName(Refusal reason) {

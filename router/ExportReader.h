@@ -22,8 +22,14 @@ inline constexpr std::size_t kMaxExportBytes = std::size_t{64} << 20;
 // far fewer, but for address lists, whose entries are only counted.
 inline constexpr std::size_t kMaxItemsPerMenu = 250'000;
 inline constexpr std::size_t kMaxAddressListEntries = 4'000'000;
+// Routes, DHCP clients and interface menus (list members, VLANs, ports…):
+// each item becomes a record of names, and a check may give a finding for
+// each, so it costs 10 to 40 times its line; a router has a few thousand.
+inline constexpr std::size_t kMaxRecordsPerMenu = 50'000;
 
-// kMaxAddressListEntries for /ip firewall address-list, else kMaxItemsPerMenu.
+// kMaxAddressListEntries for /ip firewall address-list, kMaxRecordsPerMenu
+// for /ip route, /ip dhcp-client and every /interface menu, else
+// kMaxItemsPerMenu.
 std::size_t MaxItemsIn(std::string_view menu);
 
 // Why a file is no export, for a window to say in its own language.
@@ -35,7 +41,7 @@ enum class Refusal {
     Binary,        // other binary data: a NUL byte
     NotExport,     // text, but not what /export prints: no menu line, or text before it
     TolvaneScript, // a script Tolvane wrote, not the router's export
-    TooManyItems,  // over kMaxItemsPerMenu items in one menu
+    TooManyItems,  // over MaxItemsIn(menu) items in one menu
     Directory,     // the path names a folder
     Device,        // the path names a device
     CannotOpen,    // the system refused to open it

@@ -303,7 +303,8 @@ TEST(ReadExport, RefusesFilesOverTheLimitBeforeReading) {
 }
 
 // Tiny items cost memory whatever they hold: one menu holds at most
-// kMaxItemsPerMenu, and the one past it is refused by menu and line.
+// MaxItemsIn(menu), fewer where each item becomes a record (routes, list
+// members), and the one past it is refused by menu, cap and line.
 TEST(ReadExport, RefusesAMenuWithMoreItemsThanTheCap) {
     const auto make = [](const std::string& menu, const std::string& item, std::size_t count) {
         std::string text = "# by RouterOS 7.16\n/interface list\nadd name=WAN\n" + menu + "\n";
@@ -316,19 +317,25 @@ TEST(ReadExport, RefusesAMenuWithMoreItemsThanTheCap) {
         std::string menu;
         std::string item;
         std::string shown;
+        std::size_t cap;
     } cases[] = {
-        {"/ip route", "add\n", "/ip route"},
-        {"/interface list member", "add interface=e1 list=WAN\n", "/interface list member"},
-        {"/ip fire\x1B]0;x\x07wall", "add\n", "/ip fire\\x1B]0;x\\x07wall"},
+        {"/ip route", "add\n", "/ip route", kMaxRecordsPerMenu},
+        {"/interface list member", "add interface=e1 list=WAN\n", "/interface list member",
+         kMaxRecordsPerMenu},
+        {"/interface vlan", "{\n", "/interface vlan", kMaxRecordsPerMenu},
+        {"/ip firewall filter", "add\n", "/ip firewall filter", kMaxItemsPerMenu},
+        {"/ip fire\x1B]0;x\x07wall", "add\n", "/ip fire\\x1B]0;x\\x07wall", kMaxItemsPerMenu},
     };
     for (const auto& c : cases) {
-        const ExportResult full = ReadExport(make(c.menu, c.item, kMaxItemsPerMenu));
+        EXPECT_EQ(MaxItemsIn(c.menu), c.cap) << c.menu;
+        const ExportResult full = ReadExport(make(c.menu, c.item, c.cap));
         EXPECT_TRUE(full.config) << c.menu << ": " << full.refusal;
-        const ExportResult over = ReadExport(make(c.menu, c.item, kMaxItemsPerMenu + 1));
+        const ExportResult over = ReadExport(make(c.menu, c.item, c.cap + 1));
         EXPECT_FALSE(over.config) << c.menu;
         EXPECT_EQ(over.reason, Refusal::TooManyItems) << c.menu;
-        EXPECT_EQ(over.refusal.rfind(c.shown + " holds more than 250000 items (line " +
-                                         std::to_string(kMaxItemsPerMenu + 5) + " is one too many)",
+        EXPECT_EQ(over.refusal.rfind(c.shown + " holds more than " + std::to_string(c.cap) +
+                                         " items (line " + std::to_string(c.cap + 5) +
+                                         " is one too many)",
                                      0),
                   0u)
             << over.refusal;
