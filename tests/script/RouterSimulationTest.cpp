@@ -1719,13 +1719,14 @@ TEST(RouterModel, AnAdoptedPppoeClientsDefaultRouteGivesWayAndComesBack) {
                 request.probes = ProbesFor(2);
             }
             Router router = UplinkRouter(version, false);
-            router.menus["/interface pppoe-client"].front()["default-route-distance"] = "4";
+            // At 1 the client's own route, were it left on, would stand ahead of the lines'.
+            router.menus["/interface pppoe-client"].front()["default-route-distance"] = "1";
             const Router before = router;
             EXPECT_EQ(ownEgress(before, {}), "pppoe-out1");
             ASSERT_EQ(router.Run(GenerateScript(request).text), "");
             const Router::Item& client = router.menus["/interface pppoe-client"].front();
             EXPECT_EQ(client.at("add-default-route"), "no");
-            EXPECT_EQ(client.at("default-route-distance"), "4");
+            EXPECT_EQ(client.at("default-route-distance"), "1");
             struct Case {
                 LineState state;
                 std::string egress;
