@@ -157,6 +157,51 @@ class ReadingUplinks(unittest.TestCase):
                     self.run_kinds(KINDS_BODY + body)
 
 
+HEAD_MODEMS = ("# tolvane for RouterOS 7.x: lines 2 (static:ether4@192.168.1.1, static:ether5@192.168.1.1), "
+               "new LAN connections balanced by nth, weights 1,1\n")
+
+
+class TwoModemsAtOneAddress(unittest.TestCase):
+    def test_each_port_gets_its_own_router_address_on_the_shared_network(self):
+        from tlab import topology
+        ports = topology.ethernet_ports([("static", "ether4@192.168.1.1"), ("static", "ether5@192.168.1.1"),
+                                         ("static", "ether6@100.67.5.1")])
+        self.assertEqual([(p["name"], p["network"], p["address"], p["gateway"]) for p in ports],
+                         [("ether4", "192.168.1.0/24", "192.168.1.3", "192.168.1.1"),
+                          ("ether5", "192.168.1.0/24", "192.168.1.4", "192.168.1.1"),
+                          ("ether6", "100.67.5.0/24", "100.67.5.3", "100.67.5.1")])
+
+    def test_probe_hosts_behind_a_gateway_on_a_port_belong_to_that_port(self):
+        from tlab import topology
+        body = CLIENTS.split("\n")[2] + "\n" + TABLES + "/routing table add name=tolvane-probes fib\n" + "".join(
+            f'/ip route add dst-address={h}/32 gateway="192.168.1.1%{p}" scope=10 routing-table=tolvane-probes\n'
+            f"/ip route add dst-address=0.0.0.0/0 gateway={h}@tolvane-probes check-gateway=ping target-scope=11 "
+            f"routing-table=tolvane-line-{k}\n"
+            for k, (h, p) in enumerate((("1.1.1.1", "ether4"), ("8.8.8.8", "ether5")), 1))
+        script = ros.Script(HEAD_MODEMS + "{\n" + body + "}\n")
+        ports = topology.ethernet_ports(script.kinds)
+        router = ros.Router(7, ["bridge", "int0"] + script.other_ports, [], [], ports)
+        script.apply(router)
+        p = translate.Plan(router, script, LAB)
+        self.assertEqual(p.probes, {"ether4": ["1.1.1.1"], "ether5": ["8.8.8.8"]})
+        hops = {(r["table"], r["dst"]): (r["kind"], r["gw"], r["dev"]) for r in p.route_model()
+                if r["origin"] == "script"}
+        self.assertEqual(hops[("tolvane-probes", "8.8.8.8/32")], ("via", "192.168.1.1", "ether5"))
+
+    def test_a_gateway_that_stops_answering_on_one_port_fails_that_port_alone(self):
+        routes = [route(0, "t1", "0.0.0.0/0", "via", "192.168.1.1", 1, check=True, dev="ether4"),
+                  route(1, "t1", "0.0.0.0/0", "via", "192.168.1.1", 2, check=True, dev="ether5"),
+                  route(2, "t2", "0.0.0.0/0", "via", "192.168.1.1", 1, check=True, dev="ether5")]
+        self.assertEqual(sorted({routed.probe_key(r) for r in routes}), ["192.168.1.1%ether4", "192.168.1.1%ether5"])
+        cases = [({}, ("ether4", "ether5")), ({"192.168.1.1%ether4": False}, ("ether5", "ether5")),
+                 ({"192.168.1.1%ether5": False}, ("ether4", None))]
+        for probe_up, (t1, t2) in cases:
+            with self.subTest(probe_up=probe_up):
+                got = routed.select_routes(routes, [], set(), probe_up, "script")
+                self.assertEqual(got[("t1", "0.0.0.0/0")][1], ("via", t1, "192.168.1.1"))
+                self.assertEqual(got.get(("t2", "0.0.0.0/0"), (None, (None, None)))[1][1], t2)
+
+
 class Translating(unittest.TestCase):
     def rule(self, args, head=HEAD7):
         body = CLIENTS + TABLES + f"/ip firewall mangle add chain=prerouting {args}\n"

@@ -1689,6 +1689,75 @@ TEST(RouterModel, EveryKindOfLineTakesItsShareByWeight) {
     }
 }
 
+// The admin's PPPoE client made a line: its own default route (at a distance
+// of the admin's) gives way to the script's, so the router's own traffic goes
+// by the lines and their probes; the undo gives the client's route back as it
+// was. The model has no routes of a client's own, so they are added here.
+TEST(RouterModel, AnAdoptedPppoeClientsDefaultRouteGivesWayAndComesBack) {
+    const auto ownEgress = [](const Router& router, const LineState& state) {
+        Router seen = router;
+        for (const Router::Item& client : router.menus.at("/interface pppoe-client")) {
+            if (client.at("add-default-route") == "yes") {
+                const auto distance = client.find("default-route-distance");
+                seen.menus["/ip route"].push_back(
+                    {{"dst-address", "0.0.0.0/0"},
+                     {"gateway", client.at("name")},
+                     {"distance", distance == client.end() ? "1" : distance->second},
+                     {"dynamic", client.at("name")}});
+            }
+        }
+        return Routing(seen, state).Egress("", Address(93, 184, 216, 34));
+    };
+    for (const auto version : {RouterOsVersion::V6, RouterOsVersion::V7}) {
+        for (const bool probes : {false, true}) {
+            SCOPED_TRACE(VersionName(version) + (probes ? " probes" : ""));
+            ScriptRequest request;
+            request.version = version;
+            request.params.adslnum = "2";
+            request.uplinks = UplinksOf({"existing:pppoe-out1", "pppoe:ether2"});
+            if (probes) {
+                request.probes = ProbesFor(2);
+            }
+            Router router = UplinkRouter(version, false);
+            // At 1 the client's own route, were it left on, would stand ahead of the lines'.
+            router.menus["/interface pppoe-client"].front()["default-route-distance"] = "1";
+            const Router before = router;
+            EXPECT_EQ(ownEgress(before, {}), "pppoe-out1");
+            ASSERT_EQ(router.Run(GenerateScript(request).text), "");
+            const Router::Item& client = router.menus["/interface pppoe-client"].front();
+            EXPECT_EQ(client.at("add-default-route"), "no");
+            EXPECT_EQ(client.at("default-route-distance"), "1");
+            struct Case {
+                LineState state;
+                std::string egress;
+            };
+            std::vector<Case> cases = {{{}, "pppoe-out1"},
+                                       {{{"pppoe-out1"}, {}}, "ADSL-2"},
+                                       {{{"ADSL-2"}, {}}, "pppoe-out1"},
+                                       {{{"pppoe-out1", "ADSL-2"}, {}}, ""}};
+            if (probes) {
+                cases.push_back({{{}, {"pppoe-out1"}}, "ADSL-2"});
+                cases.push_back({{{}, {"ADSL-2"}}, "pppoe-out1"});
+            }
+            for (const Case& c : cases) {
+                std::string what;
+                for (const auto& name : c.state.down) {
+                    what += "down " + name + " ";
+                }
+                for (const auto& name : c.state.dead) {
+                    what += "dead " + name + " ";
+                }
+                SCOPED_TRACE(what);
+                EXPECT_EQ(ownEgress(router, c.state), c.egress);
+            }
+            Router undone = router;
+            ASSERT_EQ(undone.Run(GenerateUndoScript(request).text), "");
+            EXPECT_EQ(undone.menus, before.menus);
+            EXPECT_EQ(ownEgress(undone, {}), "pppoe-out1");
+        }
+    }
+}
+
 // Weight 0: the backup carries nothing while any line with a weight is up,
 // whichever is down, and everything once all of them are; each table's
 // routes reach it last. With probes too, where a dead provider counts as

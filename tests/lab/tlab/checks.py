@@ -13,6 +13,7 @@ import re
 import subprocess
 import time
 
+from . import routed
 from . import topology as topo
 from .translate import ADMIN_PORT, PORT_FORWARD
 
@@ -123,7 +124,7 @@ class Runner:
 
     def line_gateways(self, line):
         """What the router pings to know the line works: its probes, or its gateway on its port."""
-        pinged = sorted({r["gw"] for r in self.plan.route_model()
+        pinged = sorted({routed.probe_key(r) for r in self.plan.route_model()
                          if r["kind"] == "via" and r.get("dev") == line and r.get("check")})
         return self.plan.probes.get(line, []) + pinged
 

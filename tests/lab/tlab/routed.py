@@ -32,20 +32,35 @@ class Prober:
     """check-gateway=ping: a probe every interval, two unanswered make the gateway fail."""
 
     def __init__(self, gateways, interval, mark):
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
+        # A gateway named with its port (192.168.1.1%ether4) is pinged out of that port
+        # alone: two modems may answer at one address, each on its own port.
+        self.socks = {}
         self.mark = mark
-        if mark:
-            self.sock.setsockopt(socket.SOL_SOCKET, SO_MARK, mark)
         self.interval = interval
         base = os.getpid() & 0x7FFF
-        self.gw = {g: {"id": (base + i * 97) & 0xFFFF, "seq": 0, "answered": True, "misses": 0,
-                       "up": True, "sent": 0, "replies": 0, "src": None} for i, g in enumerate(gateways)}
+        self.gw = {}
+        for i, g in enumerate(gateways):
+            addr, _, dev = g.partition("%")
+            self.sock_for(dev or None)
+            self.gw[g] = {"id": (base + i * 97) & 0xFFFF, "seq": 0, "answered": True, "misses": 0, "up": True,
+                          "sent": 0, "replies": 0, "src": None, "addr": addr, "dev": dev or None}
         self.source = "route"
         self.next = time.monotonic()
 
+    def sock_for(self, dev):
+        if dev not in self.socks:
+            s = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
+            if self.mark:
+                s.setsockopt(socket.SOL_SOCKET, SO_MARK, self.mark)
+            if dev:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_BINDTODEVICE, dev.encode())
+            self.socks[dev] = s
+        return self.socks[dev]
+
     def set_mark(self, mark):
         if mark != self.mark:
-            self.sock.setsockopt(socket.SOL_SOCKET, SO_MARK, mark)
+            for s in self.socks.values():
+                s.setsockopt(socket.SOL_SOCKET, SO_MARK, mark)
             self.mark = mark
 
     def due(self):
@@ -64,14 +79,15 @@ class Prober:
             payload = b"tolvane-lab-probe"
             pkt = struct.pack("!BBHHH", 8, 0, checksum(hdr + payload), st["id"], st["seq"]) + payload
             try:
+                sock = self.socks[st["dev"]]
                 if self.source == "kept":
                     # A probe session that keeps its source address until that address goes.
                     if st["src"] is None:
-                        st["src"] = route_source(g)
+                        st["src"] = route_source(st["addr"])
                     info = struct.pack("I4s4s", 0, socket.inet_aton(st["src"]), b"\0" * 4)
-                    self.sock.sendmsg([pkt], [(socket.IPPROTO_IP, 8, info)], 0, (g, 0))
+                    sock.sendmsg([pkt], [(socket.IPPROTO_IP, 8, info)], 0, (st["addr"], 0))
                 else:
-                    self.sock.sendto(pkt, (g, 0))
+                    sock.sendto(pkt, (st["addr"], 0))
                 st["sent"] += 1
             except OSError:
                 st["src"] = None  # no route or no source address: an unanswered probe
@@ -80,21 +96,30 @@ class Prober:
 
     def receive(self):
         changed = False
+        by_sock = {s: dev for dev, s in self.socks.items()}
         while True:
-            r, _, _ = select.select([self.sock], [], [], 0)
+            r, _, _ = select.select(list(by_sock), [], [], 0)
             if not r:
                 return changed
-            data, addr = self.sock.recvfrom(2048)
-            ihl = (data[0] & 0x0F) * 4
-            typ, _, _, pid, seq = struct.unpack("!BBHHH", data[ihl:ihl + 8])
-            st = self.gw.get(addr[0])
-            if typ == 0 and st and pid == st["id"]:
-                st["replies"] += 1
-                if seq == st["seq"]:
-                    st["answered"] = True
-                st["misses"] = 0
-                if not st["up"]:
-                    st["up"], changed = True, True
+            for sock in r:
+                data, addr = sock.recvfrom(2048)
+                ihl = (data[0] & 0x0F) * 4
+                typ, _, _, pid, seq = struct.unpack("!BBHHH", data[ihl:ihl + 8])
+                dev = by_sock[sock]
+                st = next((st for st in self.gw.values()
+                           if st["addr"] == addr[0] and st["dev"] == dev and st["id"] == pid), None)
+                if typ == 0 and st:
+                    st["replies"] += 1
+                    if seq == st["seq"]:
+                        st["answered"] = True
+                    st["misses"] = 0
+                    if not st["up"]:
+                        st["up"], changed = True, True
+
+
+def probe_key(r):
+    """What a check-gateway route pings: its gateway, on its port when it names one."""
+    return f"{r['gw']}%{r['dev']}" if r["kind"] == "via" and r.get("dev") else r["gw"]
 
 
 def route_source(addr):
@@ -141,7 +166,7 @@ def select_routes(routes, connected, down, probe_up, tie):
             elif r["kind"] == "via":
                 if r["dev"] in down:  # a DHCP line's port without carrier
                     continue
-                if r.get("check") and not probe_up.get(r["gw"], True):
+                if r.get("check") and not probe_up.get(probe_key(r), True):
                     continue
                 nexthop[r["order"]] = ("via", r["dev"], r["gw"])
             else:
@@ -184,7 +209,7 @@ def main():
     ctl_path, status_path = sys.argv[2], sys.argv[3]
     routes = cfg["routes"]
     tables = cfg["tables"]
-    gws = sorted({r["gw"] for r in routes if r.get("check")})
+    gws = sorted({probe_key(r) for r in routes if r.get("check")})
     ctl = json.load(open(ctl_path))
     prober = Prober(gws, cfg["interval"], cfg["probe_mark"] if ctl.get("probes") == "skip" else 0) if gws else None
     installed = {}

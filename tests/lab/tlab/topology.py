@@ -32,6 +32,7 @@ def ethernet_ports(kinds):
     line the /24 of the gateway its uplink names, the router at .2 (.3 when .2 is the gateway).
     """
     ports = []
+    seen = {}
     for j, (kind, arg) in enumerate(kinds, 1):
         if kind == "dhcp":
             ports.append(dict(kind=kind, name=arg, network=f"100.66.{j}.0/24", address=f"100.66.{j}.2",
@@ -40,7 +41,9 @@ def ethernet_ports(kinds):
             name, gateway = arg.split("@")
             net = ipaddress.ip_network(gateway + "/24", strict=False)
             hosts = [str(h) for h in net.hosts() if str(h) != gateway]
-            ports.append(dict(kind=kind, name=name, network=str(net), address=hosts[1], gateway=gateway))
+            # Modems at one address sit on separate ports; the router's address on each differs.
+            n = seen[gateway] = seen.get(gateway, 0) + 1
+            ports.append(dict(kind=kind, name=name, network=str(net), address=hosts[n], gateway=gateway))
     return ports
 
 
@@ -75,6 +78,14 @@ class Lab:
         self.ports = {p["name"]: dict(p) for p in ports}
         for name, p in self.ports.items():
             self.public[name], self.provider_addr[name] = p["address"], p["gateway"]
+        # Ports whose providers share one network (two modems at 192.168.1.1): each modem
+        # NATs to an address of its own upstream and forwards what comes in there to the
+        # router, so the servers still tell the lines apart.
+        nets = [p["network"] for p in ports]
+        self.modems = {}
+        for k, line in enumerate(lines, 1):
+            if line in self.ports and nets.count(self.ports[line]["network"]) > 1:
+                self.modems[line] = self.public[line] = f"100.124.{k}.1"
         self.uplinks = [dict(name=u, address=f"100.65.{k}.2", gateway=f"100.65.{k}.1", distance=uplink_distance)
                         for k, u in enumerate(uplinks, 1)]
         # PPPoE sessions sharing a port: line -> (port, session from 1). Each is
@@ -179,7 +190,24 @@ class Lab:
                 sh("ip", "link", "set", line, "up", ns=R)
                 sh("ip", "addr", "add", f"{port['gateway']}/{plen}", "dev", "lan0", ns=P)
                 sh("ip", "link", "set", "lan0", "up", ns=P)
-                self.provider_uplink(P, NET, f"100.124.{k}", f"e{k}", port["network"])
+                if line in self.modems:
+                    self.provider_uplink(P, NET, f"100.124.{k}", f"e{k}", None)
+                    sh("nft", "-f", "-", ns=P, input=f"""
+table ip modem {{
+  chain pre {{ type nat hook prerouting priority -100;
+    iifname "upl0" ip daddr {self.modems[line]} dnat to {port['address']} comment "everything to the router"
+  }}
+  chain post {{ type nat hook postrouting priority 100;
+    oifname "upl0" masquerade
+  }}
+  chain upstream {{ }}
+  chain forward_up {{ type filter hook forward priority -10;
+    jump upstream comment "its upstream, dead while the modem itself still answers"
+  }}
+}}
+""")
+                else:
+                    self.provider_uplink(P, NET, f"100.124.{k}", f"e{k}", port["network"])
                 self.provider_filter(P, "lan0", port["address"])
                 continue
             self.veth(R, line, P, "wan0")
@@ -312,7 +340,8 @@ table ip prov {{
         sh("ip", "addr", "add", f"{prefix}.2/30", "dev", net_if, ns=NET)
         sh("ip", "link", "set", net_if, "up", ns=NET)
         sh("ip", "route", "add", "default", "via", f"{prefix}.2", ns=P)
-        sh("ip", "route", "add", customers, "via", f"{prefix}.1", ns=NET)
+        if customers:
+            sh("ip", "route", "add", customers, "via", f"{prefix}.1", ns=NET)
 
     def provider_filter(self, P, dev, addr):
         # Real providers drop what does not come from the address they gave; the
@@ -387,6 +416,12 @@ table ip prov {{
 
     def provider_dead(self, line, dead):
         P = self.provider_of(line)
+        if line in self.modems:
+            if dead:
+                sh("nft", "add", "rule", "ip", "modem", "upstream", "drop", ns=P)
+            else:
+                sh("nft", "flush", "chain", "ip", "modem", "upstream", ns=P)
+            return
         if dead:
             sh("nft", "add", "rule", "ip", "prov", "dead", "drop", ns=P)
         else:

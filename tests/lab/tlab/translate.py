@@ -88,8 +88,10 @@ class Plan:
                if r.get("check-gateway") == "ping"}
         for r in self.router.items["/ip route"]:
             dst = r.get("dst-address", "")
-            if dst.endswith("/32") and r.get("gateway") in self.p2p and dst[:-3] in gws:
-                out.setdefault(r["gateway"], []).append(dst[:-3])
+            # Through a line's interface, or through its gateway on its port (192.168.1.1%ether4).
+            line = r.get("gateway", "").partition("%")[2] or r.get("gateway")
+            if dst.endswith("/32") and (line in self.p2p or "%" in r.get("gateway", "")) and dst[:-3] in gws:
+                out.setdefault(line, []).append(dst[:-3])
         return out
 
     def addr_set(self, name):
