@@ -1031,7 +1031,9 @@ void PutOnlyRoutes(emit::Writer& out, const Config& config, bool tables) {
 void PutKeptRoutes(emit::Writer& out, const Config& config, bool tables) {
     for (std::size_t j = 1; j <= config.keepUplinks.size(); ++j) {
         const auto uplink = "uplink"_slot = Word(config.keepUplinks[j - 1]);
-        const auto table = "table"_slot = KeptTableName(j);
+        // The slot holds a view: the name must outlive it.
+        const std::string tableName = KeptTableName(j);
+        const auto table = "table"_slot = tableName;
         if (tables) {
             Put<kKeptRouteV7>(out, uplink, table, "j"_slot = j);
             Put<kKeptDhcpRouteV7>(out, uplink, table, "j"_slot = j);
