@@ -391,17 +391,26 @@ InputError UplinksAndWans() {
                    "uplinks alone (pppoe:ether2 for a new PPPoE client on ether2)");
 }
 
+// Line `n`'s uplink as written, refused when it holds a control character.
+std::optional<InputError> ControlCharacterIn(const std::string& item, std::size_t n) {
+    if (!HasControlCharacter(item)) {
+        return std::nullopt;
+    }
+    return InPart(InputPart::Port,
+                  InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
+                                 "line " + std::to_string(n + 1) + ": " + Quoted(item) +
+                                     " holds a control character"),
+                         n));
+}
+
 // One line's uplink as the generator takes it: a port or interface named,
 // a static line's gateway a host address, kept in its dotted form.
 std::optional<InputError> CheckUplink(Uplink& uplink, std::size_t n) {
     // As the admin wrote it: FormatUplink gives back what ReadUplinks read.
     const std::string item = FormatUplink(uplink);
     const std::string line = "line " + std::to_string(n + 1) + ": ";
-    if (HasControlCharacter(item)) {
-        return InPart(InputPart::Port,
-                      InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                                     line + Quoted(item) + " holds a control character"),
-                             n));
+    if (auto error = ControlCharacterIn(item, n)) {
+        return error;
     }
     if (KindRow(uplink.kind).fixedGateway) {
         if (uplink.port.empty() || uplink.gateway.empty()) {
@@ -455,11 +464,8 @@ std::optional<InputError> CheckUplinks(const std::vector<Uplink>& given, int lin
 // What the parts hold is CheckUplink's to say.
 std::optional<InputError> ReadUplinkText(const std::string& item, std::size_t n, Uplink& uplink) {
     const std::string line = "line " + std::to_string(n + 1) + ": ";
-    if (HasControlCharacter(item)) {
-        return InPart(InputPart::Port,
-                      InLine(Problem(InputField::Uplinks, InputProblem::ControlCharacter, item,
-                                     line + Quoted(item) + " holds a control character"),
-                             n));
+    if (auto error = ControlCharacterIn(item, n)) {
+        return error;
     }
     std::optional<Uplink> split = SplitUplink(item);
     if (!split) {
